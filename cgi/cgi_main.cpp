@@ -1,0 +1,6 @@
+#include "cgi_entry.h"
+
+int main()
+{
+    return cgiMain();
+}

@@ -1,0 +1,28 @@
+// Reply writers and the debug log.
+#pragma once
+
+#define CGI_KIND_TEXT 0
+#define CGI_KIND_JSON 1
+
+int cgi_writeback_webserver(int kind, const char *text);
+int cgi_error_to_webserver(int kind);
+
+// Writes the two download header lines for `filename`.
+void cgi_download_header(const char *filename);
+
+// Appends one line to the debug log. `format` is always a literal of the
+// program's own, never request text.
+int cgi_log(const char *file, int line, const char *function, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// The caller's source file name without its folders.
+constexpr const char *cgi_log_file_name(const char *path)
+{
+    const char *base = path;
+    for (const char *p = path; *p; ++p)
+        if (*p == '/')
+            base = p + 1;
+    return base;
+}
+
+#define CGI_LOG(...) cgi_log(cgi_log_file_name(__FILE__), __LINE__, __func__, __VA_ARGS__)

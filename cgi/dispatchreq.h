@@ -1,0 +1,59 @@
+// The request registry: each request module registers its table of paths
+// from a start-up constructor; main dispatches the request to its handler.
+#pragma once
+
+#define MAX_WEBREQ_COUNT 512
+
+typedef int (*web_req_handler)(char *arg);
+
+struct web_res {
+    char path[8];               // "/6100", "/vb.htm": at most 7 characters
+    web_req_handler handler;
+};
+
+struct web_res_registry {
+    web_res rows[MAX_WEBREQ_COUNT];
+    unsigned char used[MAX_WEBREQ_COUNT];
+    int count;
+};
+
+extern web_res_registry g_web_res_registry;
+
+int WebResRegister(const web_res *rows, int n);
+int WebResUnregister(const web_res *rows, int n);
+const web_res *FindWebRes(const char *path);
+void DispatchWebReq(const char *path, char *arg);
+
+// Start-up order of the request modules. Constructor priorities fix it,
+// whatever order the linker puts the objects in; destructors run in reverse.
+#define WEB_RES_ORDER_AGING    201
+#define WEB_RES_ORDER_ALARM    202
+#define WEB_RES_ORDER_CAMERA   203
+#define WEB_RES_ORDER_NETWORK  204
+#define WEB_RES_ORDER_PTZ      205
+#define WEB_RES_ORDER_RECORD   206
+#define WEB_RES_ORDER_STATUS   207
+#define WEB_RES_ORDER_STORAGE  208
+#define WEB_RES_ORDER_PLAYBACK 209
+#define WEB_RES_ORDER_SYSTEM   210
+#define WEB_RES_ORDER_VIDEO    211
+
+// Defines register_<mod>_web_res and unregister_<mod>_web_res for `table`
+// and the constructor and destructor that call them.
+#define WEB_RES_MODULE(mod, table, order)                                      \
+    int register_##mod##_web_res()                                             \
+    {                                                                          \
+        return WebResRegister(table, static_cast<int>(sizeof(table) / sizeof(table[0]))); \
+    }                                                                          \
+    int unregister_##mod##_web_res()                                           \
+    {                                                                          \
+        return WebResUnregister(table, static_cast<int>(sizeof(table) / sizeof(table[0]))); \
+    }                                                                          \
+    __attribute__((constructor(order))) static void mod##_web_res_ctor()       \
+    {                                                                          \
+        register_##mod##_web_res();                                            \
+    }                                                                          \
+    __attribute__((destructor(order))) static void mod##_web_res_dtor()        \
+    {                                                                          \
+        unregister_##mod##_web_res();                                          \
+    }

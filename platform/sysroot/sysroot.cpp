@@ -1,0 +1,132 @@
+#include "sysroot.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Read on every call: in-process tests give each case a root of its own.
+std::string sysroot_root()
+{
+    const char *r = getenv("NVR_ROOT");
+    std::string s = r ? r : "";
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+std::string sysroot_path(const std::string &path)
+{
+    const std::string root = sysroot_root();
+    if (root.empty() || path.empty() || path[0] != '/')
+        return path;
+    return root + path;
+}
+
+std::string sysroot_program(const std::string &name)
+{
+    const std::string root = sysroot_root();
+    if (root.empty())
+        return name;
+    std::string::size_type slash = name.rfind('/');
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    return root + "/bin/" + base;
+}
+
+static int wait_status(pid_t pid)
+{
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// Forks, runs `child` in the child with standard output on a pipe when `out`
+// is given, and collects that output.
+template <typename Child>
+static int run_child(std::string *out, Child child)
+{
+    int fds[2] = {-1, -1};
+    if (out && pipe2(fds, O_CLOEXEC) < 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid < 0) {
+        if (out) {
+            close(fds[0]);
+            close(fds[1]);
+        }
+        return -1;
+    }
+    if (pid == 0) {
+        if (out) {
+            dup2(fds[1], STDOUT_FILENO);
+        }
+        child();
+        _exit(127);
+    }
+    if (out) {
+        close(fds[1]);
+        out->clear();
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            out->append(buf, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+    }
+    return wait_status(pid);
+}
+
+int sysroot_run(const std::vector<std::string> &argv, std::string *out)
+{
+    if (argv.empty())
+        return -1;
+    std::string prog = sysroot_program(argv[0]);
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    bool rooted = !sysroot_root().empty();
+    return run_child(out, [&] {
+        if (rooted || prog.find('/') != std::string::npos)
+            execv(prog.c_str(), args.data());
+        else
+            execvp(prog.c_str(), args.data());
+    });
+}
+
+int sysroot_shell(const std::string &cmd, std::string *out)
+{
+    const std::string root = sysroot_root();
+    return run_child(out, [&] {
+        if (!root.empty())
+            setenv("PATH", (root + "/bin").c_str(), 1);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char *>(nullptr));
+    });
+}
+
+double sysroot_time_scale()
+{
+    const char *s = getenv("NVR_TIME_SCALE");
+    if (!s || !*s)
+        return 1.0;
+    char *end = nullptr;
+    double v = strtod(s, &end);
+    return (end && *end == '\0' && v > 0) ? v : 1.0;
+}
+
+void sysroot_sleep_ms(long ms)
+{
+    double us = static_cast<double>(ms) * 1000.0 * sysroot_time_scale();
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(us)));
+}

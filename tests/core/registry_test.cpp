@@ -1,0 +1,137 @@
+#include "dispatchreq.h"
+#include "test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_called;
+
+int record_handler(char *arg)
+{
+    g_called = arg;
+    return 0;
+}
+
+// A table of n distinct paths "/p<prefix><i>".
+std::vector<web_res> make_table(int n, const char *prefix)
+{
+    std::vector<web_res> t(n);
+    for (int i = 0; i < n; ++i) {
+        snprintf(t[i].path, sizeof t[i].path, "/%s%d", prefix, i);
+        t[i].handler = record_handler;
+    }
+    return t;
+}
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = g_web_res_registry;
+        memset(&g_web_res_registry, 0, sizeof g_web_res_registry);
+        root_.enter();
+        g_called.clear();
+    }
+    void TearDown() override
+    {
+        g_web_res_registry = saved_;
+        unsetenv("NVR_ROOT");
+    }
+    web_res_registry saved_;
+    TestRoot root_;
+};
+
+TEST_F(Registry, FillsTo511RowsAndRefusesTheNextTableWithALogLine)
+{
+    auto a = make_table(500, "a");
+    auto b = make_table(11, "b");
+    auto c = make_table(1, "c");
+    EXPECT_EQ(0, WebResRegister(a.data(), 500));
+    EXPECT_EQ(0, WebResRegister(b.data(), 11));
+    EXPECT_EQ(511, g_web_res_registry.count);
+    EXPECT_EQ(-1, WebResRegister(c.data(), 1));
+    EXPECT_EQ(511, g_web_res_registry.count);
+    std::string log = root_.read_file("/mnt/nand/cgi_log.txt");
+    EXPECT_NE(std::string::npos,
+              log.find("dispatchreq:")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find(" in : [cgi debug] WEBREQ exceeded maximum value(MAX_WEBREQ_COUNT)\n"))
+        << log;
+}
+
+TEST_F(Registry, TableEndingAtExactly512IsRefusedWhole)
+{
+    auto a = make_table(500, "a");
+    auto b = make_table(12, "b");
+    ASSERT_EQ(0, WebResRegister(a.data(), 500));
+    EXPECT_EQ(-1, WebResRegister(b.data(), 12));
+    EXPECT_EQ(500, g_web_res_registry.count);
+    EXPECT_EQ(nullptr, FindWebRes("/b0"));
+}
+
+TEST_F(Registry, RefusesNullAndEmptyTables)
+{
+    auto a = make_table(1, "a");
+    EXPECT_EQ(-1, WebResRegister(nullptr, 1));
+    EXPECT_EQ(-1, WebResRegister(a.data(), 0));
+    EXPECT_EQ(-1, WebResUnregister(nullptr, 1));
+    EXPECT_EQ(-1, WebResUnregister(a.data(), 0));
+}
+
+TEST_F(Registry, FreedSlotsAreFilledFirstLowestFirst)
+{
+    auto a = make_table(3, "a");
+    auto b = make_table(4, "b");
+    auto c = make_table(3, "c");
+    auto d = make_table(5, "d");
+    ASSERT_EQ(0, WebResRegister(a.data(), 3));
+    ASSERT_EQ(0, WebResRegister(b.data(), 4));
+    ASSERT_EQ(0, WebResRegister(c.data(), 3));
+    ASSERT_EQ(0, WebResUnregister(b.data(), 4));
+    EXPECT_EQ(6, g_web_res_registry.count);
+    ASSERT_EQ(0, WebResRegister(d.data(), 5));
+    // d0-d3 take slots 3-6, d4 the first free slot after c (slot 10).
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(d[i].path, g_web_res_registry.rows[3 + i].path);
+    EXPECT_STREQ("/c0", g_web_res_registry.rows[7].path);
+    EXPECT_STREQ("/d4", g_web_res_registry.rows[10].path);
+}
+
+TEST_F(Registry, DispatchMatchesWholePathsExactly)
+{
+    web_res t[] = {{"/vb.htm", record_handler}, {"/6100", record_handler}};
+    ASSERT_EQ(0, WebResRegister(t, 2));
+    struct Case {
+        const char *path;
+        bool reached;
+    } cases[] = {
+        {"/vb.htm", true}, {"/VB.HTM", false}, {"/6100", true},
+        {"/6100/", false}, {"/610", false},    {"", false},
+    };
+    for (const Case &c : cases) {
+        g_called.clear();
+        char arg[] = "x=1";
+        DispatchWebReq(c.path, arg);
+        EXPECT_EQ(c.reached ? "x=1" : "", g_called) << c.path;
+    }
+    g_called.clear();
+    char arg[] = "y";
+    DispatchWebReq(nullptr, arg);
+    EXPECT_EQ("", g_called);
+}
+
+TEST_F(Registry, FindLooksAtRowsWhateverTheirFlags)
+{
+    web_res t[] = {{"/1000", record_handler}};
+    ASSERT_EQ(0, WebResRegister(t, 1));
+    EXPECT_EQ(&g_web_res_registry.rows[0], FindWebRes("/1000"));
+    EXPECT_EQ(nullptr, FindWebRes("/1001"));
+    EXPECT_EQ(nullptr, FindWebRes(nullptr));
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "cgi_entry.h"
+#include "cgi_reply.h"
+#include "test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Captures what a writer puts on cgiOut.
+template <typename F>
+std::string capture(F f)
+{
+    FILE *mem = tmpfile();
+    FILE *saved = cgiOut;
+    cgiOut = mem;
+    f();
+    cgiOut = saved;
+    fflush(mem);
+    rewind(mem);
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, mem)) > 0)
+        out.append(buf, n);
+    fclose(mem);
+    return out;
+}
+
+TEST(ReplyWriters, KindsAndErrorTexts)
+{
+    struct Case {
+        std::string got;
+        std::string want;
+    } cases[] = {
+        {capture([] { cgi_writeback_webserver(0, "OK"); }), "Content-type: text/plain\r\n\r\nOK"},
+        {capture([] { cgi_writeback_webserver(1, "{}"); }),
+         "Content-type: application/json\r\n\r\n{}"},
+        {capture([] { cgi_writeback_webserver(2, "x"); }), "x"},
+        {capture([] { EXPECT_EQ(-1, cgi_writeback_webserver(0, nullptr)); }), ""},
+        {capture([] { cgi_error_to_webserver(0); }), "Content-type: text/plain\r\n\r\nCGI ERROR"},
+        {capture([] { cgi_error_to_webserver(1); }),
+         "Content-type: application/json\r\n\r\n{status:\"CGI ERROR\"}"},
+        {capture([] { cgi_error_to_webserver(7); }), ""},
+        {capture([] { cgi_download_header("log.csv"); }),
+         "Content-Type:application/octet-stream\r\n"
+         "Content-Disposition: attachment; filename= log.csv\r\n\r\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.want, c.got);
+}
+
+TEST(DebugLog, LineFormatAndCutAt2047)
+{
+    TestRoot root;
+    root.enter();
+    ASSERT_EQ(0, cgi_log("file.cpp", 12, "fn", "value %d", 5));
+    std::string long_msg(3000, 'm');
+    ASSERT_EQ(0, cgi_log("file.cpp", 13, "", "%s", long_msg.c_str()));
+    std::string log = root.read_file("/mnt/nand/cgi_log.txt");
+    unsetenv("NVR_ROOT");
+
+    std::string::size_type nl = log.find('\n');
+    ASSERT_NE(std::string::npos, nl);
+    std::string first = log.substr(0, nl + 1);
+    // "[cgi debug] YYYY-MM-DD hh:mm:ss  file.cpp:12 in fn: value 5\n"
+    ASSERT_EQ(12u + 19u, first.find("  file.cpp:12 in fn: value 5\n")) << first;
+    EXPECT_EQ(0u, first.find("[cgi debug] "));
+    std::string second = log.substr(nl + 1);
+    EXPECT_EQ(2047u, second.size());
+    EXPECT_NE('\n', second.back());
+}
+
+TEST(DebugLog, FailsWhenTheFileCannotBeOpened)
+{
+    TestRoot root;
+    root.enter();
+    root.write_file("/mnt/nand/cgi_log.txt/x", "");  // a folder in the file's place
+    EXPECT_EQ(-1, cgi_log("f", 1, "g", "m"));
+    unsetenv("NVR_ROOT");
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// A fresh path root per test: the folders the programs expect, an empty
+// bin/ that holds only the tools a test links or fakes, and removal at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TestRoot {
+public:
+    TestRoot();
+    ~TestRoot();
+    TestRoot(const TestRoot &) = delete;
+    TestRoot &operator=(const TestRoot &) = delete;
+
+    const std::string &dir() const { return dir_; }
+    // The host path of the device path `device_path` ("/tmp/x" -> <root>/tmp/x).
+    std::string path(const std::string &device_path) const;
+
+    // Links the machine's own program `name` (found on PATH) into bin/.
+    void link_tool(const std::string &name) const;
+    // Copies the fake tests/fixtures/bin/<name> into bin/ under `as` (or its name).
+    void add_fake(const std::string &name, const std::string &as = "") const;
+
+    void write_file(const std::string &device_path, const std::string &data) const;
+    std::string read_file(const std::string &device_path) const;
+    bool exists(const std::string &device_path) const;
+    // Names in a device folder, sorted, without "." and "..".
+    std::vector<std::string> list(const std::string &device_path) const;
+
+    // Sets NVR_ROOT (and NVR_TIME_SCALE when given) in this process, for
+    // in-process tests of code that resolves paths.
+    void enter(const char *time_scale = nullptr) const;
+
+private:
+    std::string dir_;
+};
+
+// Creates every folder of `path` (mode 0755).
+void make_dirs(const std::string &path);
