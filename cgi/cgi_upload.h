@@ -1,0 +1,21 @@
+// The upload argument: what a multipart POST hands to its path's handler.
+#pragma once
+
+#include <cstddef>
+
+// Builds the upload argument from the parsed form and dispatches it.
+void cgiDealUpload();
+
+// True for the paths whose handlers take the upload themselves ("/1010",
+// "/6082", "/2079"): their argument is "temp" and the query string.
+bool is_upload_temp_path();
+
+// Copies the text behind `key` in `query`, up to the next '&' or the end,
+// into `out` (size bytes, cut to fit). 0, or -1 when an argument is missing,
+// `key` is empty, size < 1 or `key` does not occur.
+int get_query_value(const char *query, const char *key, char *out, size_t size);
+
+// Cleans a client file name for use as a name in /tmp. 0, or -1 when it is
+// refused (empty, `size` or more characters, "..", a leading '.', or nothing
+// left after dropping '/', '\' and control bytes).
+int sanitize_upload_name(char *out, size_t size, const char *name);
