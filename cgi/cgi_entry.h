@@ -62,9 +62,16 @@ void cgiReadRequestEnvironment();
 // The request entry; returns the process's exit status.
 int cgiMain();
 
+// GET: the query string with "%22" turned into '"' goes to the handler.
 void cgiDealGet();
+// Form or JSON POST: the raw body, at most 30719 characters and 128 lines.
 void cgiDealPost();
+// Copies src into dst replacing every oldText, left to right and without
+// overlaps, by newText; dst must hold the result. Returns dst.
 char *strrpl(char *dst, const char *src, const char *oldText, const char *newText);
+// Equal / begins with, letters compared without regard to case.
 bool cgiSameNoCase(const char *a, const char *b);
 bool cgiPrefixNoCase(const char *text, const char *prefix);
+// Frees the form entries and removes their temporary files; after a
+// restored capture also frees the text globals.
 void cgiReleaseAll();

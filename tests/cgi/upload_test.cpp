@@ -1,0 +1,210 @@
+#include "testcgi_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+const char kHeader[] = "Content-type: text/plain\r\n\r\n";
+
+using CgiUpload = TestCgi;
+
+// The line the echo handler writes for a plain field.
+std::string field_line(const std::string &name, const std::string &value)
+{
+    return "entry " + name + "|||" + std::to_string(value.size()) + "||-|" + value + "\n";
+}
+
+TEST_F(CgiUpload, OrdinaryPathGetsTheFileUnderItsCleanNameInTmp)
+{
+    struct Case {
+        std::string fileName, query, arg, stored;
+    } cases[] = {
+        {"D:\\fakepath\\backup.cfg", "", "/tmp/backup.cfg", "backup.cfg"},
+        {"a/b/../c.bin", "", "/tmp/c.bin", "c.bin"},
+        {"backup.cfg", "param:7&x=1", "/tmp/backup.cfg & 7", "backup.cfg"},
+        {"backup.cfg", "x=1&param:abc", "/tmp/backup.cfg & abc", "backup.cfg"},
+        {"backup.cfg", "param=7", "/tmp/backup.cfg", "backup.cfg"},
+        {"tab\there.bin", "", "/tmp/tabhere.bin", "tabhere.bin"},
+    };
+    for (const Case &c : cases) {
+        TestRoot fresh;
+        const std::string data = "CFG\r\nDATA\r\n--not-a-delimiter\r\n--XyZzy4";
+        std::string body = multipart_body({field_part("note", "x"), file_part("file", c.fileName, data)});
+        CgiResult r = run_testcgi(fresh, upload_request("/3000", body, c.query));
+        EXPECT_EQ(0, r.status) << c.fileName;
+        // The file has left its temporary name, so its entry names none.
+        // The part header reader drops every ':' of a header value.
+        std::string entryName = std::regex_replace(c.fileName, std::regex(":"), "");
+        EXPECT_EQ(kHeader + echo("/3000", c.arg) + field_line("note", "x") + "entry file|" +
+                      entryName + "|application/octet-stream|" + std::to_string(data.size()) + "||-|\n",
+                  r.out)
+            << c.fileName;
+        EXPECT_EQ(data, fresh.read_file("/tmp/" + c.stored));
+        std::vector<std::string> expected = {c.stored};
+        EXPECT_EQ(expected, fresh.list("/tmp")) << c.fileName;   // nothing else, no temporaries
+    }
+}
+
+TEST_F(CgiUpload, RefusedNamesBecomeUploadAndTheTime)
+{
+    struct Case {
+        std::string fileName, pattern;
+    } cases[] = {
+        {"..cfg", "upload_[0-9]+\\.cfg"},
+        {".bashrc", "upload_[0-9]+\\.bashrc"},
+        {"C:\\x\\.hidden", "upload_[0-9]+\\.hidden"},
+        {"a..b", "upload_[0-9]+\\.b"},
+        {"..", "upload_[0-9]+\\."},
+        {"a.." + std::string(40, 'e'), "upload_[0-9]+"},   // extension of 32 or more dropped
+    };
+    for (const Case &c : cases) {
+        TestRoot fresh;
+        CgiResult r = run_testcgi(fresh, upload_request("/3000", multipart_body({file_part("file", c.fileName, "D")})));
+        std::vector<std::string> names = fresh.list("/tmp");
+        ASSERT_EQ(1u, names.size()) << c.fileName;
+        EXPECT_TRUE(std::regex_match(names[0], std::regex(c.pattern))) << c.fileName << " -> " << names[0];
+        EXPECT_EQ(kHeader + echo("/3000", "/tmp/" + names[0]), r.out.substr(0, r.out.find("entry ")))
+            << c.fileName;
+    }
+}
+
+TEST_F(CgiUpload, AnUploadReplacesAFileOfItsNameButNeverAHiddenOne)
+{
+    root_.write_file("/tmp/backup.cfg", "old");
+    root_.write_file("/tmp/.marker", "keep");
+    run(upload_request("/3000", multipart_body({file_part("file", "backup.cfg", "new")})));
+    run(upload_request("/3000", multipart_body({file_part("file", ".marker", "evil")})));
+    EXPECT_EQ("new", root_.read_file("/tmp/backup.cfg"));
+    EXPECT_EQ("keep", root_.read_file("/tmp/.marker"));
+}
+
+TEST_F(CgiUpload, TemporaryNamePathsGetTheTemporaryFileWhichIsRemovedAfterwards)
+{
+    for (const char *path : {"/1019", "/oem"}) {
+        std::string body = multipart_body({file_part("file", "pkg.tar", "PKG")});
+        CgiResult r = run(upload_request(path, body, "lang=en&b=%22"));
+        std::smatch m;
+        std::string expected = std::string("^") + path +
+                               "\n(/tmp/cgic[A-Za-z0-9]{6}) & lang=en&b=%22\n"
+                               "entry file\\|pkg.tar\\|application/octet-stream\\|3\\|(/tmp/cgic[A-Za-z0-9]{6})\\|PKG\\|\n$";
+        std::string body_out = r.body();
+        ASSERT_TRUE(std::regex_match(body_out, m, std::regex(expected))) << body_out;
+        EXPECT_EQ(m[1], m[2]);   // the argument names the entry's own file
+        EXPECT_TRUE(temporaries().empty()) << path;
+        EXPECT_TRUE(root_.list("/tmp").empty()) << path;
+    }
+}
+
+TEST_F(CgiUpload, TakeItselfPathsGetTempAndTheQuery)
+{
+    for (const char *path : {"/6082", "/2079"}) {
+        std::string body = multipart_body({field_part("k", "v"), file_part("file", "f.bin", "BIN")});
+        CgiResult r = run(upload_request(path, body, "a=1"));
+        std::string out = r.body();
+        EXPECT_EQ(0u, out.find(echo(path, "temp & a=1") + field_line("k", "v"))) << out;
+        // The parsed file is still there while the handler runs ...
+        EXPECT_TRUE(std::regex_search(out, std::regex("entry file\\|f.bin\\|application/octet-stream\\|3\\|/tmp/cgic[A-Za-z0-9]{6}\\|BIN\\|\n$")))
+            << out;
+        // ... and gone when the request has ended.
+        EXPECT_TRUE(temporaries().empty()) << path;
+    }
+}
+
+TEST_F(CgiUpload, FirmwarePathNeverReadsItsBody)
+{
+    CgiRequest req = upload_request("/1010", multipart_body({file_part("file", "fw.bin", "FIRMWARE")}), "x=1");
+    CgiResult r = run(req);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(kHeader + echo("/1010", "temp & x=1"), r.out);
+    EXPECT_TRUE(r.stdin_untouched(req));
+    EXPECT_TRUE(root_.list("/tmp").empty());
+}
+
+TEST_F(CgiUpload, OrdinaryPathWithoutAUsableFileFieldWritesNothing)
+{
+    struct Case {
+        const char *what;
+        std::string body;
+    } cases[] = {
+        {"no file field", multipart_body({file_part("upload", "a.bin", "D")})},
+        {"plain field named file", multipart_body({field_part("file", "a.bin")})},
+        {"empty file name", multipart_body({file_part("file", "", "D")})},
+        {"file name of 128", multipart_body({file_part("file", std::string(128, 'n'), "D")})},
+        {"no delimiter", "just some bytes\r\nwithout a boundary\r\n"},
+        {"empty body", ""},
+        {"only the closing delimiter", "--XyZzy42--\r\n"},
+    };
+    for (const Case &c : cases) {
+        CgiResult r = run(upload_request("/3000", c.body));
+        EXPECT_EQ(0, r.status) << c.what;
+        EXPECT_EQ("", r.out) << c.what;
+        EXPECT_TRUE(root_.list("/tmp").empty()) << c.what;
+    }
+    // 127 characters still fit.
+    CgiResult r = run(upload_request("/3000", multipart_body({file_part("file", std::string(127, 'n'), "D")})));
+    EXPECT_EQ(kHeader + echo("/3000", "/tmp/" + std::string(127, 'n')), r.out.substr(0, r.out.find("entry ")));
+}
+
+TEST_F(CgiUpload, BoundaryFromAContentTypeWithOtherParameters)
+{
+    CgiRequest req = upload_request("/3000", multipart_body({file_part("file", "b.bin", "B")}, "abc"));
+    req.content_type = "multipart/form-data; charset=x; BOUNDARY=abc def";
+    CgiResult r = run(req);
+    EXPECT_EQ(0u, r.out.find(kHeader + echo("/3000", "/tmp/b.bin"))) << r.out;
+    EXPECT_EQ("B", root_.read_file("/tmp/b.bin"));
+}
+
+TEST_F(CgiUpload, OnlyFormDataPartsAreStored)
+{
+    std::string body = multipart_body({
+        {"Content-Disposition: attachment; name=\"file\"; filename=\"evil.bin\"\r\n",
+         "Content-Disposition: form-data; name=\"file\"; filename=\"inner.bin\"\r\n"},
+        field_part("after", "1"),
+        file_part("file", "good.bin", "GOOD"),
+    });
+    CgiResult r = run(upload_request("/3000", body));
+    EXPECT_EQ(kHeader + echo("/3000", "/tmp/good.bin") + field_line("after", "1") +
+                  "entry file|good.bin|application/octet-stream|4||-|\n",
+              r.out);
+    std::vector<std::string> only = {"good.bin"};
+    EXPECT_EQ(only, root_.list("/tmp"));
+}
+
+TEST_F(CgiUpload, ABodyThatEndsEarlyEndsWithStatus255AndLeavesNothing)
+{
+    std::string complete = multipart_body({field_part("a", "1"), file_part("file", "x.bin", std::string(5000, 'x'))});
+    for (size_t cut : {complete.size() - 20, complete.size() / 2, complete.size() - 3}) {
+        CgiRequest req = upload_request("/3000", complete.substr(0, cut));
+        CgiResult r = run(req);
+        EXPECT_EQ(255, r.status) << cut;
+        EXPECT_EQ("", r.out) << cut;
+        EXPECT_TRUE(root_.list("/tmp").empty()) << cut;
+    }
+}
+
+TEST_F(CgiUpload, ContentLengthBoundsTheBody)
+{
+    // Bytes past CONTENT_LENGTH are never taken: here the body ends after
+    // the first part's delimiter, and the part behind it is not seen.
+    std::string first = "--XyZzy42\r\n" + file_part("file", "x.bin", "").headers + "\r\nX\r\n--XyZzy42\r\n";
+    std::string rest = file_part("other", "y.bin", "").headers + "\r\nY\r\n--XyZzy42--\r\n";
+    CgiRequest req = upload_request("/3000", first + rest);
+    req.content_length = std::to_string(first.size());
+    CgiResult r = run(req);
+    EXPECT_EQ(kHeader + echo("/3000", "/tmp/x.bin") + "entry file|x.bin|application/octet-stream|1||-|\n", r.out);
+    std::vector<std::string> only = {"x.bin"};
+    EXPECT_EQ(only, root_.list("/tmp"));
+
+    // Declared shorter than its closing delimiter: the body ended early.
+    std::string body = multipart_body({file_part("file", "z.bin", "Z")});
+    req = upload_request("/3000", body);
+    req.content_length = std::to_string(body.size() - 10);
+    EXPECT_EQ(255, run(req).status);
+    EXPECT_EQ(only, root_.list("/tmp"));
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+#include "cgi_run.h"
+
+#include "session_store.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+std::string CgiResult::body() const
+{
+    std::string::size_type end = out.find("\r\n\r\n");
+    return end == std::string::npos ? out : out.substr(end + 4);
+}
+
+std::string webcgi_binary()
+{
+    return std::string(NVR_BINARY_DIR) + "/cgi/webcgi";
+}
+
+namespace {
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+void set_var(Env &env, const std::string &name, const std::string &value)
+{
+    for (auto &kv : env) {
+        if (kv.first == name) {
+            kv.second = value;
+            return;
+        }
+    }
+    env.emplace_back(name, value);
+}
+
+Env request_env(const TestRoot &root, const CgiRequest &req)
+{
+    Env env;
+    const char *path = getenv("PATH");
+    set_var(env, "PATH", path ? path : "/usr/bin:/bin");
+    // Sanitizer settings of the test run reach the program under test.
+    for (const char *keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char *v = getenv(keep))
+            set_var(env, keep, v);
+    set_var(env, "NVR_ROOT", root.dir());
+    set_var(env, "GATEWAY_INTERFACE", "CGI/1.1");
+    set_var(env, "SERVER_PROTOCOL", "HTTP/1.1");
+    set_var(env, "SERVER_SOFTWARE", "lighttpd");
+    set_var(env, "SERVER_NAME", req.host);
+    set_var(env, "SERVER_PORT", "80");
+    set_var(env, "SCRIPT_NAME", "/cgi-bin/webcgi");
+    set_var(env, "REQUEST_METHOD", req.method);
+    if (!req.path_info.empty())
+        set_var(env, "PATH_INFO", req.path_info);
+    set_var(env, "QUERY_STRING", req.query);
+    if (!req.content_type.empty())
+        set_var(env, "CONTENT_TYPE", req.content_type);
+    if (req.content_length)
+        set_var(env, "CONTENT_LENGTH", *req.content_length);
+    else if (!req.body.empty())
+        set_var(env, "CONTENT_LENGTH", std::to_string(req.body.size()));
+    if (!req.cookie.empty())
+        set_var(env, "HTTP_COOKIE", req.cookie);
+    set_var(env, "REMOTE_ADDR", req.remote_addr);
+    set_var(env, "HTTP_HOST", req.host);
+    for (const auto &kv : req.env)
+        set_var(env, kv.first, kv.second);
+    return env;
+}
+
+void close_fd(int &fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+void write_all(int fd, const std::string &data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Reads both pipes to their end.
+void collect(int outFd, int errFd, std::string &out, std::string &err)
+{
+    struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string *dest[2] = {&out, &err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buf[8192];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                fds[i].fd = -1;
+                --open;
+            } else {
+                dest[i]->append(buf, static_cast<size_t>(n));
+            }
+        }
+    }
+}
+
+std::string drain(int fd)
+{
+    std::string left;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return left;
+        left.append(buf, static_cast<size_t>(n));
+    }
+}
+} // namespace
+
+CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string &binary)
+{
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) < 0)
+        throw std::runtime_error("pipe failed");
+    if (pipe2(out, O_CLOEXEC) < 0 || pipe2(err, O_CLOEXEC) < 0)
+        throw std::runtime_error("pipe failed");
+
+    Env env = request_env(root, req);
+    std::vector<std::string> envText;
+    for (const auto &kv : env)
+        envText.push_back(kv.first + "=" + kv.second);
+    std::vector<char *> envp;
+    for (std::string &s : envText)
+        envp.push_back(&s[0]);
+    envp.push_back(nullptr);
+    std::string prog = binary;
+    char *argv[] = {&prog[0], nullptr};
+
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        // dup2 clears close-on-exec on the copies.
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        if (chdir(root.dir().c_str()) != 0)
+            _exit(126);
+        execve(prog.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    close_fd(out[1]);
+    close_fd(err[1]);
+
+    // The body is written from a thread of its own: a program that reads
+    // nothing must not block the test, and what it left is read back below.
+    int writeFd = in[1];
+    std::thread writer([writeFd, &req] {
+        write_all(writeFd, req.body);
+        close(writeFd);
+    });
+
+    CgiResult result;
+    collect(out[0], err[0], result.out, result.err);
+    close_fd(out[0]);
+    close_fd(err[0]);
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    result.stdin_left = drain(in[0]);
+    writer.join();
+    close_fd(in[0]);
+    return result;
+}
+
+std::string session_cookie(const TestRoot &root, const std::string &user)
+{
+    const char *old = getenv("NVR_ROOT");
+    std::string saved = old ? old : "";
+    setenv("NVR_ROOT", root.dir().c_str(), 1);
+    char id[SESSION_ID_LEN + 1];
+    bool ok = get_session_id(id) == 0 && session_store_add(id, user.c_str()) == 0;
+    if (old)
+        setenv("NVR_ROOT", saved.c_str(), 1);
+    else
+        unsetenv("NVR_ROOT");
+    if (!ok)
+        throw std::runtime_error("no session for " + user);
+    return "userName=" + user + "; sessionId=" + id;
+}

@@ -1,0 +1,50 @@
+// Runs a CGI program as the web server would: the CGI environment of one
+// request, the body on standard input, NVR_ROOT set to a test root; the
+// reply bytes, the exit status and what the program left of its input.
+#pragma once
+
+#include "test_root.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CgiRequest {
+    std::string method = "GET";          // REQUEST_METHOD
+    std::string path_info;               // PATH_INFO; not set when empty
+    std::string query;                   // QUERY_STRING
+    std::string content_type;            // CONTENT_TYPE; not set when empty
+    std::string cookie;                  // HTTP_COOKIE; not set when empty
+    std::string remote_addr = "192.168.1.20";
+    std::string host = "192.168.1.10";   // HTTP_HOST
+    std::string body;                    // standard input
+    // CONTENT_LENGTH; by default the body's size when there is a body.
+    std::optional<std::string> content_length;
+    // Further variables; one of the names above replaces the value set here
+    // (so {"PATH_INFO", ""} sets an empty PATH_INFO).
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
+struct CgiResult {
+    int status = -1;          // exit status 0-255; -1 when it ended by a signal
+    std::string out;          // standard output, byte for byte
+    std::string err;          // standard error (sanitizer reports land here)
+    std::string stdin_left;   // the part of the body the program never read
+
+    // The bytes after the header block ("\r\n\r\n"), or all when there is none.
+    std::string body() const;
+    // True when the program read nothing of a non-empty body.
+    bool stdin_untouched(const CgiRequest &req) const { return stdin_left == req.body; }
+};
+
+// The built webcgi program.
+std::string webcgi_binary();
+
+// Runs `binary` for `req` under `root` (also its working folder).
+CgiResult cgi_run(const TestRoot &root, const CgiRequest &req,
+                  const std::string &binary = webcgi_binary());
+
+// Makes a live session of `user` in the session store of `root` and returns
+// the browser's cookie text "userName=<user>; sessionId=<id>".
+std::string session_cookie(const TestRoot &root, const std::string &user);
