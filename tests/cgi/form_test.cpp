@@ -16,7 +16,7 @@
 namespace {
 
 // Form entries as the multipart parser leaves them.
-class Form : public ::testing::Test {
+class CgiForm : public ::testing::Test {
 protected:
     void SetUp() override { root_.enter(); }
     void TearDown() override
@@ -50,7 +50,7 @@ protected:
     int files_ = 0;
 };
 
-TEST_F(Form, StringsWithNormalisedLineBreaks)
+TEST_F(CgiForm, StringsWithNormalisedLineBreaks)
 {
     add("t", "a\r\n\r\nb");
     add("cr", "x\r\r\ny\n\rz");
@@ -86,7 +86,7 @@ TEST_F(Form, StringsWithNormalisedLineBreaks)
     EXPECT_EQ(1, need);
 }
 
-TEST_F(Form, NumbersWithDefaultsAndBounds)
+TEST_F(CgiForm, NumbersWithDefaultsAndBounds)
 {
     for (auto kv : std::vector<std::pair<const char *, const char *>>{
              {"sp", " 42"}, {"x", "x1"}, {"e", ""}, {"blank", " \t\r\n-7"}, {"plus", "+5x"},
@@ -124,7 +124,7 @@ TEST_F(Form, NumbersWithDefaultsAndBounds)
     EXPECT_DOUBLE_EQ(0.25, d);
 }
 
-TEST_F(Form, ChoicesAndMultipleEntries)
+TEST_F(CgiForm, ChoicesAndMultipleEntries)
 {
     add("c", "red");
     add("c", "pink");
@@ -175,7 +175,7 @@ TEST_F(Form, ChoicesAndMultipleEntries)
     EXPECT_EQ((std::vector<std::string>{"c", "one", "two"}), got);
 }
 
-TEST_F(Form, FileFields)
+TEST_F(CgiForm, FileFields)
 {
     add("plain", "v");
     add("file", "", "D\\fake\\a.bin", "application/x-bin", std::string(1500, 'z'), true);
@@ -225,7 +225,7 @@ TEST_F(Form, FileFields)
     EXPECT_EQ(cgiFormIO, cgiFormFileOpen("file", &f));
 }
 
-TEST_F(Form, CookieLookUp)
+TEST_F(CgiForm, CookieLookUp)
 {
     struct Case {
         const char *cookie, *name;
@@ -282,7 +282,7 @@ std::string written(Write write)
     return s;
 }
 
-TEST_F(Form, CookieExpiryIsInGmt)
+TEST_F(CgiForm, CookieExpiryIsInGmt)
 {
     struct Case {
         time_t when;
@@ -316,7 +316,7 @@ TEST_F(Form, CookieExpiryIsInGmt)
         << line;
 }
 
-TEST_F(Form, HeaderLinesAndEscapes)
+TEST_F(CgiForm, HeaderLinesAndEscapes)
 {
     struct Case {
         std::string got, want;

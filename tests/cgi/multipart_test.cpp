@@ -207,7 +207,7 @@ TEST_F(PartHeader, NameAndValueOfOneLine)
     }
 }
 
-TEST(Disposition, MainValueAndAskedParameters)
+TEST(PartDisposition, MainValueAndAskedParameters)
 {
     struct Case {
         const char *value;
