@@ -15,6 +15,7 @@ int cgi_init_log_info(op_log_record *record);
 int get_current_username(char *buffer);
 
 // Sends the record with REQ_LOG_WRITE (672 bytes) or REQ_LOG_WRITE_MASK (680
-// bytes) as a notification and closes the link again.
+// bytes) as a notification and closes the link again; the module's
+// dispatcher is the link's callback (a null one sends nothing).
 void cgi_send_log_info(kx_sock_callback dispatcher, const op_log_record *record);
 void cgi_send_log_mask_info(kx_sock_callback dispatcher, const op_log_mask_record *record);

@@ -13,8 +13,11 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+int read_frame(int fd, uint32_t *header, std::vector<unsigned char> &payload);
 
 struct Link {
     kx_sock_callback callback = nullptr;
@@ -28,9 +31,13 @@ struct Link {
 
     void read_replies()
     {
-        uint32_t header[KX_HDR_WORDS];
-        std::vector<unsigned char> payload;
-        while (kx_frame_read(fd, header, payload) == 1) {
+        for (;;) {
+            // A buffer of exactly the payload's size for each frame, so that a
+            // printer reading past it shows under the sanitizers.
+            uint32_t header[KX_HDR_WORDS];
+            std::vector<unsigned char> payload;
+            if (read_frame(fd, header, payload) != 1)
+                break;
             // A reply that arrives while the link closes is no longer wanted.
             if (stopping.load())
                 break;
@@ -128,6 +135,25 @@ int read_full(int fd, void *buf, size_t size)
     return 1;
 }
 
+// Reads one whole frame: 1 with `header` in host order and `payload` sized to
+// its length, 0 at the end of the stream before a frame began, -1 for a
+// broken or invalid frame (wrong magic, length over KX_SOCK_MAX_PAYLOAD).
+int read_frame(int fd, uint32_t *header, std::vector<unsigned char> &payload)
+{
+    uint32_t raw[KX_HDR_WORDS];
+    int rc = read_full(fd, raw, sizeof raw);
+    if (rc <= 0)
+        return rc;
+    for (int i = 0; i < KX_HDR_WORDS; ++i)
+        header[i] = le32toh(raw[i]);
+    if (header[KX_HDR_MAGIC] != KX_SOCK_MAGIC || header[KX_HDR_LEN] > KX_SOCK_MAX_PAYLOAD)
+        return -1;
+    payload.assign(header[KX_HDR_LEN], 0);
+    if (!payload.empty() && read_full(fd, payload.data(), payload.size()) != 1)
+        return -1;
+    return 1;
+}
+
 } // namespace
 
 int kx_frame_write(int fd, uint32_t kind, uint32_t seq, uint32_t code, uint32_t flags,
@@ -148,22 +174,6 @@ int kx_frame_write(int fd, uint32_t kind, uint32_t seq, uint32_t code, uint32_t 
     iov[1].iov_base = const_cast<void *>(data);
     iov[1].iov_len = size;
     return io_full(fd, iov, size > 0 ? 2 : 1) ? 0 : -1;
-}
-
-int kx_frame_read(int fd, uint32_t *header, std::vector<unsigned char> &payload)
-{
-    uint32_t raw[KX_HDR_WORDS];
-    int rc = read_full(fd, raw, sizeof raw);
-    if (rc <= 0)
-        return rc;
-    for (int i = 0; i < KX_HDR_WORDS; ++i)
-        header[i] = le32toh(raw[i]);
-    if (header[KX_HDR_MAGIC] != KX_SOCK_MAGIC || header[KX_HDR_LEN] > KX_SOCK_MAX_PAYLOAD)
-        return -1;
-    payload.assign(header[KX_HDR_LEN], 0);
-    if (!payload.empty() && read_full(fd, payload.data(), payload.size()) != 1)
-        return -1;
-    return 1;
 }
 
 int kx_sock_init(kx_sock_callback callback, int a, int b, const char *path)

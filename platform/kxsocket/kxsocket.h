@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 // A frame header: eight little-endian 32-bit words.
 enum {
@@ -49,11 +48,8 @@ int kx_sock_send_msg(int type, int code, const void *data, int size, uint64_t fl
 // returns. -1 when the thread has no link open.
 int kx_sock_uninit(int a);
 
-// Frame I/O on a connected stream socket, shared by both ends of the link.
-// Writes one whole frame; 0, or -1 when the connection failed.
+// Writes one whole frame on a connected stream socket (the daemon's replies
+// go out the same way); 0, or -1 when the connection failed or the payload is
+// refused.
 int kx_frame_write(int fd, uint32_t kind, uint32_t seq, uint32_t code, uint32_t flags,
                    const void *data, uint32_t size);
-// Reads one whole frame: 1 with `header` in host order and `payload` sized to
-// its length, 0 at the end of the stream before a frame began, -1 for a
-// broken or invalid frame (wrong magic, length over KX_SOCK_MAX_PAYLOAD).
-int kx_frame_read(int fd, uint32_t *header, std::vector<unsigned char> &payload);

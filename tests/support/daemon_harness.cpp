@@ -1,5 +1,6 @@
 #include "daemon_harness.h"
 
+#include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <cerrno>
@@ -151,6 +152,7 @@ bool DaemonHarness::start(const DaemonScript &script)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    std::cerr << "coredaemon did not come up:\n" << slurp(log);
     stop();
     return false;
 }
@@ -164,7 +166,13 @@ int DaemonHarness::stop()
     while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    int status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    // A daemon that fails on its way out (a sanitizer's report, for one)
+    // fails the test that ran it.
+    if (status != 0)
+        ADD_FAILURE() << "coredaemon ended with status " << status << ":\n"
+                      << slurp(root_.dir() + "/coredaemon.log");
+    return status;
 }
 
 std::vector<JournalEntry> DaemonHarness::journal() const

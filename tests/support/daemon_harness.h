@@ -68,7 +68,8 @@ public:
     // true once its socket accepts connections.
     bool start(const DaemonScript &script = DaemonScript());
     // SIGTERM, then waits for the process: it answers what it has received
-    // before it ends. Returns its exit status (-1 when it was not running).
+    // before it ends. Returns its exit status (-1 when it was not running or
+    // ended by a signal); a status other than 0 also fails the test.
     int stop();
     bool running() const { return pid_ > 0; }
 
