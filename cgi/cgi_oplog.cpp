@@ -1,0 +1,79 @@
+#include "cgi_oplog.h"
+
+#include "cgi_entry.h"
+#include "req_codes.h"
+#include "session_store.h"
+
+#include <cstring>
+
+// The value of the "userName" cookie item: items are separated by ';' with
+// white space after it, and match only when they begin with the name.
+static int username_from_cookie(char *buffer)
+{
+    static const char key[] = "userName=";
+    const char *p = cgiCookie ? cgiCookie : "";
+    while (*p) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const char *end = strchr(p, ';');
+        size_t item = end ? static_cast<size_t>(end - p) : strlen(p);
+        if (item >= sizeof key - 1 && strncmp(p, key, sizeof key - 1) == 0) {
+            size_t len = item - (sizeof key - 1);
+            if (len > OP_LOG_USER_LEN - 1)
+                len = OP_LOG_USER_LEN - 1;
+            char value[OP_LOG_USER_LEN];
+            memcpy(value, p + sizeof key - 1, len);
+            value[len] = '\0';
+            const char *eq = strchr(value, '=');
+            const char *name = eq ? eq + 1 : value;
+            memmove(buffer, name, strlen(name) + 1);
+            return 0;
+        }
+        if (!end)
+            break;
+        p = end + 1;
+    }
+    return -1;
+}
+
+int get_current_username(char *buffer)
+{
+    if (!buffer)
+        return -1;
+    buffer[0] = '\0';
+    // The session names the user; the cookie's own "userName" is only the
+    // fallback for requests without a live session (login, logout).
+    char id[64];
+    if (get_request_session_id(id, sizeof id) &&
+        session_store_user(id, buffer, OP_LOG_USER_LEN) == 0)
+        return 0;
+    buffer[0] = '\0';
+    return username_from_cookie(buffer);
+}
+
+int cgi_init_log_info(op_log_record *record)
+{
+    if (!record)
+        return -1;
+    memset(record, 0, sizeof *record);
+    record->mainType = OP_LOG_MAIN_OPERATION;
+    record->remote = 1;
+    get_current_username(record->user);
+    const char *addr = cgiRemoteAddr ? cgiRemoteAddr : "";
+    size_t len = strnlen(addr, sizeof record->ip - 1);
+    memcpy(record->ip, addr, len);
+    record->ip[len] = '\0';
+    return 0;
+}
+
+void cgi_send_log_info(kx_sock_callback dispatcher, const op_log_record *record)
+{
+    if (cgi_start_ipc(dispatcher, REQ_LOG_WRITE, sizeof *record, record, 1) == 0)
+        cgi_stop_ipc();
+}
+
+void cgi_send_log_mask_info(kx_sock_callback dispatcher, const op_log_mask_record *record)
+{
+    if (cgi_start_ipc(dispatcher, REQ_LOG_WRITE_MASK, sizeof *record, record, 1) == 0)
+        cgi_stop_ipc();
+}

@@ -1,0 +1,50 @@
+// The daemon's built-in answers, by request code. Each area registers a table
+// of its own from a file defaults_<area>.cpp:
+//
+//   static void answer_x(const daemon_request &req, std::vector<daemon_frame> &replies) { ... }
+//   static const daemon_default system_defaults[] = {
+//       {REQ_X, answer_x},
+//   };
+//   COREDAEMON_DEFAULTS(system, system_defaults)
+//
+// A script entry for a code takes the place of its built-in answer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct daemon_request {
+    uint32_t code;
+    const std::vector<unsigned char> &payload;
+};
+
+struct daemon_frame {
+    uint32_t code;
+    std::vector<unsigned char> payload;
+};
+
+// Fills `replies` with the frames to send back, in order; none for a
+// notification.
+typedef void (*daemon_handler)(const daemon_request &request, std::vector<daemon_frame> &replies);
+
+struct daemon_default {
+    int code;
+    daemon_handler handler;
+};
+
+// Adds a table; a code that another table already holds is a conflict that
+// keeps the daemon from starting (daemon_defaults_conflicts). Returns the
+// number of rows added.
+int daemon_defaults_register(const daemon_default *table, size_t count);
+// The handler of `code`, or null.
+daemon_handler daemon_default_find(int code);
+// The codes registered twice, empty when the tables agree.
+std::vector<int> daemon_defaults_conflicts();
+
+// Registers `table` (an array of daemon_default) at start-up.
+#define COREDAEMON_DEFAULTS(area, table)                                                           \
+    __attribute__((constructor)) static void area##_defaults_ctor()                                \
+    {                                                                                              \
+        daemon_defaults_register(table, sizeof(table) / sizeof(table[0]));                         \
+    }

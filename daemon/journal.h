@@ -1,0 +1,27 @@
+// The daemon's journal (--journal FILE): one JSON line per request received,
+//   {"code":3485,"size":672,"payload":"0400..."}
+// written and flushed before the request is answered.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class daemon_journal {
+public:
+    daemon_journal() = default;
+    daemon_journal(const daemon_journal &) = delete;
+    daemon_journal &operator=(const daemon_journal &) = delete;
+    ~daemon_journal();
+
+    // Opens `path` for appending; false when it cannot be opened.
+    bool open(const std::string &path);
+    // Nothing happens when no journal was opened.
+    void append(uint32_t code, const std::vector<unsigned char> &payload);
+
+private:
+    std::mutex mutex_;
+    FILE *file_ = nullptr;
+};
