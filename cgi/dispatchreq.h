@@ -49,11 +49,11 @@ void DispatchWebReq(const char *path, char *arg);
     {                                                                          \
         return WebResUnregister(table, static_cast<int>(sizeof(table) / sizeof(table[0]))); \
     }                                                                          \
-    __attribute__((constructor(order))) static void mod##_web_res_ctor()       \
+    __attribute__((constructor(order))) static void mod##_web_res_init()       \
     {                                                                          \
         register_##mod##_web_res();                                            \
     }                                                                          \
-    __attribute__((destructor(order))) static void mod##_web_res_dtor()        \
+    __attribute__((destructor(order))) static void mod##_web_res_exit()        \
     {                                                                          \
         unregister_##mod##_web_res();                                          \
     }
