@@ -59,6 +59,7 @@ struct FaultState {
     std::string spec;
     std::string kind;
     long at = 0;
+    bool once = false; // only the K-th operation fails, no power cut
     long count = 0;
     bool tripped = false;
 };
@@ -75,16 +76,18 @@ Fault fault_check(const char *kind)
         std::string::size_type colon = spec.find(':');
         if (colon != std::string::npos) {
             g_fault.kind = spec.substr(0, colon);
-            g_fault.at = strtol(spec.c_str() + colon + 1, nullptr, 10);
+            char *end = nullptr;
+            g_fault.at = strtol(spec.c_str() + colon + 1, &end, 10);
+            g_fault.once = end && strcmp(end, ":once") == 0;
         }
     }
     if (g_fault.tripped)
         return Fault::dead;
     if (g_fault.at <= 0 || g_fault.kind != kind)
         return Fault::none;
-    if (++g_fault.count < g_fault.at)
+    if (++g_fault.count != g_fault.at)
         return Fault::none;
-    g_fault.tripped = true;
+    g_fault.tripped = !g_fault.once;
     return Fault::cut_now;
 }
 

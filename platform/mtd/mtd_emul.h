@@ -10,7 +10,8 @@
 // Power cuts: NVR_MTD_FAULT="erase:K" or "write:K" makes the K-th erase or
 // write of this process (counted over every emulated partition) fail after
 // doing half of its work; from then on every erase and write fails, as with
-// the power gone. A new value of the variable starts a new count.
+// the power gone. With ":once" after K only that operation fails. A new
+// value of the variable starts a new count.
 #pragma once
 
 #include <cstdint>

@@ -96,7 +96,8 @@ TEST(Mtd, PowerCutStopsTheKthOperationHalfWay)
     struct Case {
         const char *fault;
         int good_ops; // operations that complete before the cut
-    } cases[] = {{"write:1", 0}, {"write:3", 2}, {"erase:2", 1}};
+        bool power_cut;
+    } cases[] = {{"write:1", 0, true}, {"write:3", 2, true}, {"erase:2", 1, true}, {"write:2:once", 1, false}};
     for (const Case &c : cases) {
         FlashRoot root;
         Dev d(FlashRoot::dev("uboot"));
@@ -119,7 +120,7 @@ TEST(Mtd, PowerCutStopsTheKthOperationHalfWay)
             EXPECT_EQ(std::string(500, '\xFF'), flash.substr(cut + 500, 500)) << c.fault;
         }
         // Once the power is gone nothing is written any more...
-        EXPECT_EQ(-1, mtd_erase(d.fd, 3 * kNorBlock, kNorBlock));
+        EXPECT_EQ(c.power_cut ? -1 : 0, mtd_erase(d.fd, 3 * kNorBlock, kNorBlock)) << c.fault;
         // ...until a new fault setting starts a new count.
         unsetenv("NVR_MTD_FAULT");
         EXPECT_EQ(0, mtd_erase(d.fd, 3 * kNorBlock, kNorBlock)) << c.fault;
