@@ -20,12 +20,11 @@ namespace {
 
 const size_t SPI_PIECE = 10240;
 const size_t NAND_MAX_PAGE = 2048;
-const size_t NAND_MAX_OOB = 64;
 
-// The NAND writer's work block, allocated once per process.
+// The NAND writer's work block, allocated once per process. No OOB data is
+// written, so it holds no OOB buffer.
 struct nand_globals {
     unsigned char page[NAND_MAX_PAGE];
-    unsigned char oob[NAND_MAX_OOB];
     unsigned char verify[NAND_MAX_PAGE];
 };
 nand_globals *ptr_to_globals;
@@ -218,7 +217,7 @@ long long nand_write_pages(int image_fd, int dev_fd, const mtd_info_user &info, 
         }
         ssize_t got = pread_full(image_fd, g.page, readlen, static_cast<off_t>(input));
         if (got != static_cast<ssize_t>(readlen)) {
-            if (got > 0 || got < 0)
+            if (got != 0)
                 perror("File I/O error on input file");
             else
                 fprintf(stderr, "read file return 0 size!\n");
