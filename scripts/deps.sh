@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libjson-c-dev libsqlite3-dev libssl-dev zlib1g-dev
-  libgtest-dev
+  libgtest-dev linux-libc-dev
   lighttpd curl
   unzip zip tar coreutils iproute2
 )

@@ -1,0 +1,169 @@
+// Boot parameters: the A/B switch, the reboot after it, memory size, boot
+// state and the setters.
+#include "boot_params.h"
+#include "capture.h"
+#include "flash_root.h"
+#include "fw_env.h"
+#include "part_table.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+void load_env(const FlashRoot &root, const Entries &entries)
+{
+    root.write_env(0, env_copy(entries, 1));
+    root.write_env(1, env_copy(entries, 0));
+    ASSERT_EQ(0, env_init());
+}
+
+std::string value(const char *name)
+{
+    const char *v = hs_getenv(name);
+    return v ? v : "(none)";
+}
+
+const std::string kDefaultFs2 =
+    "mem=1024M console=ttyAMA0,115200 ubi.mtd=fs2 root=ubi0:rootfs rw rootfstype=ubifs mmz=ddr,0,0,150M";
+
+struct SwitchCase {
+    const char *bootcmd, *bootargs;
+    int id, rc;
+    std::string after_cmd, after_args;
+    const char *out;
+};
+
+const SwitchCase kSwitchCases[] = {
+    {"nand read ker1; bootm", "mem=1024M ubi.mtd=fs1 rw", 0, 0, "nand read ker2; bootm", "mem=1024M ubi.mtd=fs2 rw",
+     "\tFilesys will switch to fs2 after reboot!\n"},
+    {"ker2", "ubi.mtd=fs2", 0, 0, "ker1", "ubi.mtd=fs1", "\tFilesys will switch to fs1 after reboot!\n"},
+    {"ker2", "ubi.mtd=fs1", 1, 0, "ker1", "ubi.mtd=fs1", "\tFilesys will switch to fs1 after reboot!\n"},
+    {"ker1", "console=ttyAMA0", 2, 0, "ker2", kDefaultFs2, "\tFilesys will switch to fs2 after reboot!\n"},
+    {"ker1", "ubi.mtd=fs1", 3, -1, "ker1", "ubi.mtd=fs1", "Unknown fs index, please choose 1 or 2\n"},
+    {"ker1", "ubi.mtd=fs1", -1, -1, "ker1", "ubi.mtd=fs1", "Unknown fs index, please choose 1 or 2\n"},
+    {"ker3", "ubi.mtd=fs1", 0, -1, "ker3", "ubi.mtd=fs1", "  unknow bootcmd!\n"},
+    {"ker1", "ubi.mtd=fs9", 1, -1, "ker1", "ubi.mtd=fs9", "unknow fs partition!\n"},
+    {"bootm", "ubi.mtd=fs1", 1, -1, "bootm", "ubi.mtd=fs1", "Can't find kernel partition!\n"},
+};
+
+TEST(BootParams, SwitchSetsBothDigitsInOneSave)
+{
+    for (const SwitchCase &c : kSwitchCases) {
+        SCOPED_TRACE(testing::Message() << c.bootcmd << " | " << c.bootargs << " | " << c.id);
+        FlashRoot root;
+        load_env(root, {std::string("bootcmd=") + c.bootcmd, std::string("bootargs=") + c.bootargs});
+        std::string before = root.read_env(0);
+        int rc = 0;
+        Output o = capture([&] { rc = set_env_boot(c.id); });
+        EXPECT_EQ(c.rc, rc);
+        EXPECT_EQ(c.out, o.out);
+        ASSERT_EQ(0, env_init());
+        EXPECT_EQ(c.after_cmd, value("bootcmd"));
+        EXPECT_EQ(c.after_args, value("bootargs"));
+        // One save: copy 0 (current, counter 1) is at 3, copy 1 at 2.
+        EXPECT_EQ(c.rc == 0 ? 3u : 1u, env_counter(root.read_env(0)));
+        if (c.rc != 0) {
+            EXPECT_EQ(before, root.read_env(0));
+        }
+    }
+}
+
+TEST(BootParams, RebootOnlyAfterAGoodSwitch)
+{
+    for (const SwitchCase &c : kSwitchCases) {
+        SCOPED_TRACE(testing::Message() << c.bootcmd << " | " << c.bootargs << " | " << c.id);
+        FlashRoot root;
+        load_env(root, {std::string("bootcmd=") + c.bootcmd, std::string("bootargs=") + c.bootargs});
+        int rc = 1;
+        capture([&] { rc = set_switch_filesys(c.id); });
+        EXPECT_EQ(c.rc, rc);
+        EXPECT_EQ(c.rc == 0 ? 1u : 0u, root.tool_log("reboot").size());
+    }
+    // A failed save is no switch either.
+    FlashRoot root;
+    load_env(root, {"bootcmd=ker1", "bootargs=ubi.mtd=fs1"});
+    setenv("NVR_MTD_FAULT", "write:1", 1);
+    EXPECT_EQ(-1, quiet([] { return set_switch_filesys(0); }));
+    EXPECT_TRUE(root.tool_log("reboot").empty());
+}
+
+TEST(BootParams, MemorySizeReplacesTheWholeNumber)
+{
+    struct Case {
+        const char *bootargs;
+        int mb, rc;
+        const char *after;
+    } cases[] = {
+        {"mem=1024M console=ttyAMA0", 256, 0, "mem=256M console=ttyAMA0"},
+        {"a mem=64M b", 148, 0, "a mem=148M b"},
+        {"mem=1024M", 512, 0, "mem=128M"},
+        {"console=ttyAMA0", 256, -1, "console=ttyAMA0"},
+    };
+    for (const Case &c : cases) {
+        FlashRoot root;
+        load_env(root, {std::string("bootargs=") + c.bootargs, "bootcmd=ker1"});
+        EXPECT_EQ(c.rc, quiet([&] { return set_cmdline_memory(c.mb); })) << c.bootargs;
+        EXPECT_EQ(c.after, value("bootargs")) << c.bootargs;
+    }
+}
+
+TEST(BootParams, BootState)
+{
+    struct Case {
+        const char *stored; // null: absent
+        int state;
+        const char *after;
+        unsigned counter; // of copy 0 afterwards: 1 unchanged, 3 saved
+    } cases[] = {
+        {"None", 1, "Done", 3}, {"Done", 1, "Done", 1}, {nullptr, 1, "(none)", 1},
+        {"Done", 0, "None", 3}, {"None", 0, "None", 1}, {"xNonex", 7, "Done", 3},
+    };
+    for (const Case &c : cases) {
+        FlashRoot root;
+        Entries e = {"a=1"};
+        if (c.stored)
+            e.push_back(std::string("bootState=") + c.stored);
+        load_env(root, e);
+        EXPECT_EQ(0, set_boot_state(c.state));
+        EXPECT_EQ(c.after, value("bootState"));
+        EXPECT_EQ(c.counter, env_counter(root.read_env(0)));
+    }
+}
+
+TEST(BootParams, Setters)
+{
+    FlashRoot root;
+    load_env(root, {"a=1"});
+    struct Case {
+        int (*set)(const char *);
+        const char *name;
+    } cases[] = {
+        {set_ptb_cmdline, "bootargs"}, {set_ptb_sn, "sn"},          {set_ptb_pri_file, "bootfile"},
+        {set_ptb_tftpd_ip, "serverip"}, {set_ptb_eth_mac, "ethaddr"}, {set_ptb_eth_ip, "ipaddr"},
+        {set_ptb_eth_netmask, "netmask"}, {set_ptb_eth_gateway, "gateway"}, {set_ptb_wifi_mac, "wifimac"},
+        {set_ptb_wifi_ip, "wifiip"},    {set_ptb_wifi_netmask, "wifinm"}, {set_ptb_wifi_gateway, "wifigw"},
+    };
+    for (const Case &c : cases) {
+        std::string v = std::string("value of ") + c.name;
+        EXPECT_EQ(0, c.set(v.c_str()));
+        EXPECT_EQ(v, value(c.name));
+    }
+    EXPECT_EQ(0, set_ptb_bootdelay(300));
+    EXPECT_EQ("44", value("bootdelay"));
+    EXPECT_EQ(0, set_ptb_autoboot(1));
+    EXPECT_EQ(0, set_ptb_autodownload(1));
+    EXPECT_EQ(0, set_ptb_pri_addr(0x80000000ul));
+
+    EXPECT_EQ(0, set_ptb_uboot_version("72.1.2.26"));
+    EXPECT_STREQ("name:uboot\tver:0x4801021a\tsize:0\tdate:0x00000000 ", hs_getenv("uboot"));
+    Output o = capture([] { EXPECT_EQ(-1, set_ptb_uboot_version("72.1")); });
+    EXPECT_EQ("uboot version format invalid, eg: xx.xx.xx.xx\n", o.out);
+    EXPECT_STREQ("name:uboot\tver:0x4801021a\tsize:0\tdate:0x00000000 ", hs_getenv("uboot"));
+    // Without a loaded environment every setter fails.
+    env_deinit();
+    EXPECT_EQ(-1, set_ptb_sn("x"));
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "boot_params.h"
+
+#include "fw_env.h"
+#include "part_table.h"
+#include "sysroot.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+const char *const default_bootargs =
+    "mem=1024M console=ttyAMA0,115200 ubi.mtd=fs1 root=ubi0:rootfs rw rootfstype=ubifs mmz=ddr,0,0,150M";
+
+// Sets ('0' + id) or, with id 0, swaps ('1' <-> '2') the digit at `c`;
+// false when the digit there is neither '1' nor '2'.
+static bool set_digit(char *c, int id)
+{
+    if (*c != '1' && *c != '2')
+        return false;
+    *c = id ? static_cast<char>('0' + id) : static_cast<char>(99 - *c);
+    return true;
+}
+
+int set_env_boot(int id)
+{
+    if (id < 0 || id > 2) {
+        printf("Unknown fs index, please choose 1 or 2\n");
+        return -1;
+    }
+    part_table t;
+    if (get_env_mtd_table(&t) != 0) {
+        printf("get_env_mtd_table faild!\n");
+        return -1;
+    }
+    char *ker = strstr(t.bootcmd, "ker");
+    if (!ker) {
+        printf("Can't find kernel partition!\n");
+        return -1;
+    }
+    if (!set_digit(ker + 3, id)) {
+        printf("  unknow bootcmd!\n");
+        return -1;
+    }
+    char *fs = strstr(t.bootargs, "=fs");
+    if (!fs) {
+        snprintf(t.bootargs, sizeof t.bootargs, "%s", default_bootargs);
+        fs = strstr(t.bootargs, "=fs");
+    }
+    if (!set_digit(fs + 3, id)) {
+        printf("unknow fs partition!\n");
+        return -1;
+    }
+    printf("\tFilesys will switch to fs%c after reboot!\n", fs[3]);
+    return set_env_cmdline(&t);
+}
+
+int set_switch_filesys(int id)
+{
+    if (id < 0 || id > 2) {
+        printf("Unknown fs index, please choose 1 or 2\n");
+        return -1;
+    }
+    if (set_env_boot(id) != 0)
+        return -1;
+    sysroot_sleep_ms(3000);
+    return sysroot_run({"reboot"});
+}
+
+int set_cmdline_memory(int mb)
+{
+    part_table t;
+    if (get_env_mtd_table(&t) != 0)
+        return -1;
+    char *mem = strstr(t.bootargs, "mem=");
+    if (!mem) {
+        printf("unknow memory of env!\n");
+        return -1;
+    }
+    const char *size = mb == 148 ? "148" : mb == 256 ? "256" : "128";
+    char *digits = mem + 4;
+    size_t old_len = strspn(digits, "0123456789");
+    std::string args = std::string(t.bootargs, digits) + size + (digits + old_len);
+    if (args.size() >= sizeof t.bootargs)
+        return -1;
+    snprintf(t.bootargs, sizeof t.bootargs, "%s", args.c_str());
+    return set_env_cmdline(&t);
+}
+
+int set_boot_state(int state)
+{
+    const char *value = hs_getenv("bootState");
+    if (!value)
+        return 0;
+    if (state && strstr(value, "None"))
+        return hs_setenv("bootState", "Done");
+    if (!state && strstr(value, "Done"))
+        return hs_setenv("bootState", "None");
+    return 0;
+}
+
+int set_ptb_cmdline(const char *text)
+{
+    return hs_setenv("bootargs", text);
+}
+
+int set_ptb_sn(const char *text)
+{
+    return hs_setenv("sn", text);
+}
+
+int set_ptb_bootdelay(int n)
+{
+    char value[8];
+    snprintf(value, sizeof value, "%d", n & 0xFF);
+    return hs_setenv("bootdelay", value);
+}
+
+int set_ptb_pri_file(const char *text)
+{
+    return hs_setenv("bootfile", text);
+}
+
+int set_ptb_tftpd_ip(const char *text)
+{
+    return hs_setenv("serverip", text);
+}
+
+int set_ptb_eth_mac(const char *text)
+{
+    return hs_setenv("ethaddr", text);
+}
+
+int set_ptb_eth_ip(const char *text)
+{
+    return hs_setenv("ipaddr", text);
+}
+
+int set_ptb_eth_netmask(const char *text)
+{
+    return hs_setenv("netmask", text);
+}
+
+int set_ptb_eth_gateway(const char *text)
+{
+    return hs_setenv("gateway", text);
+}
+
+int set_ptb_wifi_mac(const char *text)
+{
+    return hs_setenv("wifimac", text);
+}
+
+int set_ptb_wifi_ip(const char *text)
+{
+    return hs_setenv("wifiip", text);
+}
+
+int set_ptb_wifi_netmask(const char *text)
+{
+    return hs_setenv("wifinm", text);
+}
+
+int set_ptb_wifi_gateway(const char *text)
+{
+    return hs_setenv("wifigw", text);
+}
+
+int set_ptb_uboot_version(const char *text)
+{
+    uint32_t version = 0;
+    if (parse_uboot_version(text, &version) != 0)
+        return -1;
+    part_table t;
+    if (get_env_mtd_table(&t) != 0)
+        return -1;
+    t.part[PART_UBOOT].version = version;
+    return set_env_partition(PART_UBOOT, &t.part[PART_UBOOT]);
+}
+
+int set_ptb_autoboot(int)
+{
+    return 0;
+}
+
+int set_ptb_autodownload(int)
+{
+    return 0;
+}
+
+int set_ptb_pri_addr(unsigned long)
+{
+    return 0;
+}

@@ -1,0 +1,43 @@
+#include "crc32.h"
+
+namespace {
+
+struct Table {
+    uint32_t v[256];
+};
+
+constexpr Table make_table()
+{
+    Table t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t.v[n] = c;
+    }
+    return t;
+}
+
+constexpr Table table = make_table();
+static_assert(table.v[1] == 0x77073096u && table.v[255] == 0x2D02EF8Du, "CRC-32 table");
+
+} // namespace
+
+const uint32_t (&crc32_tab)[256] = table.v;
+
+uint32_t crc32_no_comp(uint32_t crc, const unsigned char *buf, size_t len)
+{
+    for (size_t i = 0; i < len; ++i)
+        crc = crc32_tab[(crc ^ buf[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+uint32_t crc32(uint32_t crc, const unsigned char *buf, size_t len)
+{
+    return ~crc32_no_comp(~crc, buf, len);
+}
+
+uint32_t crc32_wd(uint32_t crc, const unsigned char *buf, size_t len)
+{
+    return crc32(crc, buf, len);
+}

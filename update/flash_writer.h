@@ -1,0 +1,34 @@
+// Writers of one image payload into one flash partition: the boot loader on
+// SPI NOR, the other partitions on NAND (skipping and marking bad blocks).
+// Each reads the partition back, compares its CRC with the image header's
+// and only then records the partition in the boot environment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct update_item {
+    char dev[32];     // "/dev/" and the MTD device name of the target
+    char part[32];    // the partition name, one of the first 11 g_part_str names
+    uint32_t offset;  // payload position in the image file
+    uint32_t size;    // payload length
+    uint32_t flag;    // printed only
+    uint32_t addr;    // printed only
+    uint32_t version; // recorded with the partition
+    uint32_t date;    // recorded with the partition
+    uint32_t pad;     // 1: the last NAND page is filled up with 0xFF
+    uint32_t crc32;   // CRC-32 of the payload, from the slot's header entry
+};
+
+// The image is opened read-only at the device path `image_path`.
+int spi_flash_write_file(const char *image_path, const update_item *item);
+int nand_flash_write_file(const char *image_path, const update_item *item);
+// The same on an image the caller holds open (read with pread only).
+int spi_flash_write_fd(int image_fd, const update_item *item);
+int nand_flash_write_fd(int image_fd, const update_item *item);
+
+// Drops the page cache and syncs. 0, or -1 when the cache could not be dropped.
+int clean_memory_and_sync();
+
+// size bytes cleared to zero, or nullptr.
+void *xzalloc(size_t size);
