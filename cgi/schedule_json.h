@@ -1,0 +1,32 @@
+// Week schedules between the database record and the browser's JSON: the
+// full form (8 days of 12 periods with action types) and the camera form
+// (printed as 8 x 12 without action types, read as 7 x 10).
+#pragma once
+
+#include "records/schedule.h"
+
+#include <json-c/json.h>
+
+#define WEB_SCHEDULE_DAYS 8
+#define WEB_SCHEDULE_PERIODS 12
+#define IPC_SCHEDULE_DAYS 7
+#define IPC_SCHEDULE_PERIODS 10
+
+// A new array of 8 days of 12 {"startTime", "endTime", "actionType"};
+// nullptr for a null record. The caller owns it.
+json_object *get_schedule_json_object(const schedule *s);
+json_object *get_schedule_json_object_ex(const schedule *s);
+
+// Reads member `key` of `obj` (8 days of 12 [start, end, actionType]) into a
+// cleared record; 0, or -1 when an argument is null or the member is absent
+// (the record is then untouched).
+int get_schedule_by_json(json_object *obj, const char *key, schedule *s);
+int get_schedule_by_json_ex(json_object *obj, const char *key, schedule *s);
+
+// The camera form: 8 days of 12 {"startTime", "endTime"}, both empty for
+// every period of a day whose wholedayEnable is 0.
+json_object *get_schedule_json_object_ipc(const schedule *s);
+
+// The camera form in: 7 days of 10 [start, end] into a cleared record, days
+// 0 to 6 marked wholedayEnable 1; 0 or -1 as get_schedule_by_json.
+int get_schedule_by_json_ipc(json_object *obj, const char *key, schedule *s);

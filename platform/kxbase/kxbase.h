@@ -1,0 +1,25 @@
+// The operating-system services library: URL coding, channel masks and
+// network look-ups.
+#pragma once
+
+#include "kxnet.h"
+
+#include <cstdint>
+
+// Percent-encodes `src` into `dst` (at most size - 1 characters, always
+// terminated): letters, digits and "-_.~" stay, every other byte becomes
+// %XX. Returns the length, or -1 for a null argument or when the whole text
+// did not fit (dst then holds the escapes that did, none cut).
+int get_url_encode(const char *src, char *dst, int size);
+
+// Decodes %XX escapes of `text` in place; other characters, and a '%' that
+// does not start two hexadecimal digits, stay. Returns the new length, or -1
+// for a null text.
+int get_url_decode(char *text);
+
+// The 64-bit mask of a '0'/'1' text: bit i set when character i is '1'
+// (i below 64); 0 for a null text.
+uint64_t get_channel_mask(const char *text);
+
+// Sets bit `bit` (0-63) of *mask; other bits and a null mask are ignored.
+void kx_set_bit(uint64_t *mask, int bit);

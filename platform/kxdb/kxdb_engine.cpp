@@ -1,0 +1,338 @@
+#include "kxdb_engine.h"
+
+#include "sysroot.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace kxdb {
+
+namespace {
+
+// Long enough for every request process queued on the write lock; a write
+// holds it only for one record or one copy.
+const int BUSY_TIMEOUT_MS = 15000;
+
+class statement {
+public:
+    statement(sqlite3 *h, const std::string &sql)
+    {
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s_, nullptr) != SQLITE_OK)
+            s_ = nullptr;
+    }
+    ~statement() { sqlite3_finalize(s_); }
+    statement(const statement &) = delete;
+    statement &operator=(const statement &) = delete;
+    explicit operator bool() const { return s_ != nullptr; }
+    sqlite3_stmt *get() const { return s_; }
+
+private:
+    sqlite3_stmt *s_ = nullptr;
+};
+
+class connection {
+public:
+    explicit connection(const char *db)
+    {
+        if (!db || db[0] == '\0')
+            return;
+        std::string path = sysroot_path(db);
+        if (sqlite3_open_v2(path.c_str(), &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(h_);
+            h_ = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(h_, BUSY_TIMEOUT_MS);
+        // Persistent in the file; a database left in rollback mode still works.
+        exec("PRAGMA journal_mode=WAL");
+    }
+    ~connection() { sqlite3_close_v2(h_); }
+    connection(const connection &) = delete;
+    connection &operator=(const connection &) = delete;
+
+    explicit operator bool() const { return h_ != nullptr; }
+    sqlite3 *get() const { return h_; }
+    bool exec(const char *sql) { return sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3 *h_ = nullptr;
+};
+
+// Table names reach SQL text; the family list gives only plain identifiers,
+// and anything else is refused here as well.
+bool is_identifier(const char *name)
+{
+    if (!name || !((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z') ||
+                   name[0] == '_'))
+        return false;
+    for (const char *p = name; *p; ++p) {
+        char c = *p;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+bool valid(const table &t, long long id)
+{
+    return is_identifier(t.name) && t.size > 0 && id >= 0 && id < t.ids;
+}
+
+bool table_exists(connection &c, const char *name)
+{
+    statement st(c.get(), "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1");
+    if (!st)
+        return false;
+    sqlite3_bind_text(st.get(), 1, name, -1, SQLITE_STATIC);
+    return sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
+bool create_table(connection &c, const char *name)
+{
+    std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + name +
+                      " (id INTEGER PRIMARY KEY, data BLOB NOT NULL)";
+    return c.exec(sql.c_str());
+}
+
+bool create_param_table(connection &c)
+{
+    return c.exec("CREATE TABLE IF NOT EXISTS param (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+}
+
+// Runs `body` inside BEGIN IMMEDIATE ... COMMIT: the write lock is taken
+// before anything is read, so concurrent writers queue instead of failing.
+template <typename Body>
+int write_transaction(connection &c, Body body)
+{
+    if (!c || !c.exec("BEGIN IMMEDIATE"))
+        return -1;
+    int rc = body();
+    if (rc < 0 || !c.exec("COMMIT")) {
+        c.exec("ROLLBACK");
+        return -1;
+    }
+    return rc;
+}
+
+bool store_row(connection &c, const table &t, long long id, const void *data)
+{
+    statement st(c.get(), std::string("INSERT OR REPLACE INTO ") + t.name + " (id, data) VALUES (?1, ?2)");
+    if (!st)
+        return false;
+    sqlite3_bind_int64(st.get(), 1, id);
+    sqlite3_bind_blob(st.get(), 2, data, static_cast<int>(t.size), SQLITE_STATIC);
+    return sqlite3_step(st.get()) == SQLITE_DONE;
+}
+
+// 1 when read, 0 when absent or of another size, -1 on failure.
+int fetch_row(connection &c, const table &t, long long id, void *out)
+{
+    statement st(c.get(), std::string("SELECT data FROM ") + t.name + " WHERE id = ?1");
+    if (!st)
+        return -1;
+    sqlite3_bind_int64(st.get(), 1, id);
+    int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_DONE)
+        return 0;
+    if (rc != SQLITE_ROW)
+        return -1;
+    const void *blob = sqlite3_column_blob(st.get(), 0);
+    if (static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)) != t.size || !blob)
+        return 0;
+    memcpy(out, blob, t.size);
+    return 1;
+}
+
+} // namespace
+
+int get(const char *db, const table &t, long long id, void *out)
+{
+    if (!out || !valid(t, id))
+        return -1;
+    connection c(db);
+    if (!c || !table_exists(c, t.name))
+        return -1;
+    return fetch_row(c, t, id, out) == 1 ? 0 : -1;
+}
+
+int put(const char *db, const table &t, long long id, const void *data)
+{
+    if (!data)
+        return -1;
+    return put_each(db, t, {{id, data}});
+}
+
+int get_range(const char *db, const table &t, long long first, int room, void *out, int *filled)
+{
+    if (filled)
+        *filled = 0;
+    if (!out || !filled || room < 0 || !valid(t, first))
+        return -1;
+    connection c(db);
+    if (!c)
+        return -1;
+    if (!table_exists(c, t.name))
+        return 0;
+    statement st(c.get(), std::string("SELECT id, data FROM ") + t.name +
+                              " WHERE id >= ?1 AND id < ?2 ORDER BY id");
+    if (!st)
+        return -1;
+    sqlite3_bind_int64(st.get(), 1, first);
+    sqlite3_bind_int64(st.get(), 2, first + room);
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        long long slot = sqlite3_column_int64(st.get(), 0) - first;
+        const void *blob = sqlite3_column_blob(st.get(), 1);
+        if (slot < 0 || slot >= room || !blob ||
+            static_cast<size_t>(sqlite3_column_bytes(st.get(), 1)) != t.size)
+            continue;
+        memcpy(static_cast<char *>(out) + slot * t.size, blob, t.size);
+        *filled = static_cast<int>(slot + 1);
+    }
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+int put_each(const char *db, const table &t,
+             const std::vector<std::pair<long long, const void *>> &rows)
+{
+    for (const auto &r : rows)
+        if (!r.second || !valid(t, r.first))
+            return -1;
+    if (!is_identifier(t.name))
+        return -1;
+    connection c(db);
+    return write_transaction(c, [&] {
+        if (!create_table(c, t.name))
+            return -1;
+        for (const auto &r : rows)
+            if (!store_row(c, t, r.first, r.second))
+                return -1;
+        return 0;
+    });
+}
+
+int update_each(const char *db, const table &t, const std::vector<long long> &ids,
+                const std::function<void(void *)> &change)
+{
+    for (long long id : ids)
+        if (!valid(t, id))
+            return -1;
+    if (!is_identifier(t.name))
+        return -1;
+    connection c(db);
+    std::vector<char> buf(t.size);
+    return write_transaction(c, [&] {
+        if (!create_table(c, t.name))
+            return -1;
+        for (long long id : ids) {
+            int got = fetch_row(c, t, id, buf.data());
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                continue;
+            change(buf.data());
+            if (!store_row(c, t, id, buf.data()))
+                return -1;
+        }
+        return 0;
+    });
+}
+
+int list(const char *db, const table &t, std::vector<std::pair<long long, std::string>> &rows)
+{
+    rows.clear();
+    if (!is_identifier(t.name))
+        return -1;
+    connection c(db);
+    if (!c)
+        return -1;
+    if (!table_exists(c, t.name))
+        return 0;
+    statement st(c.get(), std::string("SELECT id, data FROM ") + t.name + " ORDER BY id");
+    if (!st)
+        return -1;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        const char *blob = static_cast<const char *>(sqlite3_column_blob(st.get(), 1));
+        int n = sqlite3_column_bytes(st.get(), 1);
+        rows.emplace_back(sqlite3_column_int64(st.get(), 0), std::string(blob ? blob : "", blob ? n : 0));
+    }
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+int param_get(const char *db, const char *key, std::string &value)
+{
+    if (!key)
+        return -1;
+    connection c(db);
+    if (!c)
+        return -1;
+    if (!table_exists(c, "param"))
+        return 1;
+    statement st(c.get(), "SELECT value FROM param WHERE key = ?1");
+    if (!st)
+        return -1;
+    sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
+    int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_DONE)
+        return 1;
+    if (rc != SQLITE_ROW)
+        return -1;
+    const unsigned char *text = sqlite3_column_text(st.get(), 0);
+    value.assign(text ? reinterpret_cast<const char *>(text) : "");
+    return 0;
+}
+
+int param_put(const char *db, const char *key, const char *value, bool replace)
+{
+    if (!key || !value)
+        return -1;
+    connection c(db);
+    return write_transaction(c, [&] {
+        if (!create_param_table(c))
+            return -1;
+        statement st(c.get(), replace ? "INSERT OR REPLACE INTO param (key, value) VALUES (?1, ?2)"
+                                      : "INSERT OR IGNORE INTO param (key, value) VALUES (?1, ?2)");
+        if (!st)
+            return -1;
+        sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st.get(), 2, value, -1, SQLITE_STATIC);
+        if (sqlite3_step(st.get()) != SQLITE_DONE)
+            return -1;
+        return sqlite3_changes(c.get()) > 0 ? 0 : 1;
+    });
+}
+
+int param_list(const char *db, std::vector<std::pair<std::string, std::string>> &rows)
+{
+    rows.clear();
+    connection c(db);
+    if (!c)
+        return -1;
+    if (!table_exists(c, "param"))
+        return 0;
+    statement st(c.get(), "SELECT key, value FROM param ORDER BY key");
+    if (!st)
+        return -1;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        const unsigned char *k = sqlite3_column_text(st.get(), 0);
+        const unsigned char *v = sqlite3_column_text(st.get(), 1);
+        rows.emplace_back(k ? reinterpret_cast<const char *>(k) : "",
+                          v ? reinterpret_cast<const char *>(v) : "");
+    }
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
+{
+    std::vector<long long> ids;
+    for (int n = 0; n < 64 && n < limit; ++n)
+        if (mask & (uint64_t(1) << n))
+            ids.push_back(first + n);
+    return ids;
+}
+
+} // namespace kxdb

@@ -1,0 +1,63 @@
+// The storage under the configuration-database library: one SQLite file per
+// database path (rooted), one table per record family or named table, each
+// (id INTEGER PRIMARY KEY, data BLOB NOT NULL) holding the record bytes.
+// Table names come only from the fixed family list; every value is bound.
+// Each call opens its own connection, so request processes share nothing but
+// the file: WAL journal, a busy timeout, one transaction per write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kxdb {
+
+struct table {
+    const char *name;  // SQL table name, from the family list
+    size_t size;       // bytes of one stored value
+    long long ids;     // valid row ids: 0 .. ids - 1
+};
+
+// One row into `out` (t.size bytes). -1 when the row is absent, has another
+// size, or the database cannot be read.
+int get(const char *db, const table &t, long long id, void *out);
+
+// Creates or replaces one row.
+int put(const char *db, const table &t, long long id, const void *data);
+
+// Rows first .. first + room - 1: the row with id first + i goes to slot i
+// of `out`; other slots are left as they are. *filled := highest slot
+// filled + 1 (0 when none).
+int get_range(const char *db, const table &t, long long first, int room, void *out, int *filled);
+
+// Stores every (id, bytes) pair in one transaction: all of them or none.
+int put_each(const char *db, const table &t,
+             const std::vector<std::pair<long long, const void *>> &rows);
+
+// Reads each present row of `ids`, lets `change` alter its bytes and stores
+// it back, all in one write transaction; absent rows are skipped.
+int update_each(const char *db, const table &t, const std::vector<long long> &ids,
+                const std::function<void(void *)> &change);
+
+// Every row, in id order (for the database tool and the test harness).
+int list(const char *db, const table &t, std::vector<std::pair<long long, std::string>> &rows);
+
+// Named parameters: the table param(key TEXT PRIMARY KEY, value TEXT NOT NULL).
+// 0 with the value, 1 when the key is absent, -1 on a database failure.
+int param_get(const char *db, const char *key, std::string &value);
+// Creates or replaces (replace = true), or creates only (false: 1 when the
+// key exists, the stored value is kept).
+int param_put(const char *db, const char *key, const char *value, bool replace);
+int param_list(const char *db, std::vector<std::pair<std::string, std::string>> &rows);
+
+// Ids of a 64-bit mask: bit n gives first + n, for n below `limit`.
+std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit);
+
+// The fixed list of every table of the family list.
+const std::vector<const table *> &tables();
+const table *find_table(const std::string &name);
+
+} // namespace kxdb

@@ -1,0 +1,127 @@
+// The fixed table list, built once from the family list.
+#include "kxdb.h"
+
+#include <cstring>
+#include <string>
+
+// One table per family that is not named.
+#define KXDB_BY_ID(rec, plural, type, ids) const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), ids};
+#define KXDB_KEYED(rec, plural, type, ids, key) \
+    const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), ids};
+#define KXDB_BLOCK(family, row, rows, key, ids, read, write, copy) \
+    const kxdb::table kxdb_table_##family = {#family, sizeof(row) * (rows), ids};
+#define KXDB_TYPED_BLOCK(family, row, rows, key, types, ids, read, write, copy) \
+    const kxdb::table kxdb_table_##family = {#family, sizeof(row) * (rows), (long long)(types) * (ids)};
+#include "kxdb_families.def"
+
+namespace {
+
+// Sizes and id ranges of the named families, for their tables.
+#define KXDB_NAMED_BLOCK(family, row, rows, key, ids, read, write, copy) \
+    const kxdb::table kxdb_family_##family = {#family, sizeof(row) * (rows), ids};
+#define KXDB_NAMED(family, type, key, ids) const kxdb::table kxdb_family_##family = {#family, sizeof(type), ids};
+#include "kxdb_families.def"
+
+#define KXDB_TABLE_NAME(family, name) \
+    const kxdb::table kxdb_named_##name = {#name, kxdb_family_##family.size, kxdb_family_##family.ids};
+#include "kxdb_families.def"
+
+struct named_entry {
+    const char *family;
+    const kxdb::table *t;
+};
+
+const named_entry named_tables[] = {
+#define KXDB_TABLE_NAME(family, name) {#family, &kxdb_named_##name},
+#include "kxdb_families.def"
+};
+
+struct column_entry {
+    const char *table;
+    const char *column;
+    const kxdb::table *t;
+    size_t offset;
+};
+
+const std::vector<column_entry> &columns()
+{
+    static const std::vector<column_entry> list = {
+#define KXDB_COLUMN(table, column, type, field) \
+    {#table, #column, &kxdb_table_##table, offsetof(type, field)},
+#include "kxdb_families.def"
+    };
+    return list;
+}
+
+#define KXDB_COLUMN(table, column, type, field) \
+    static_assert(sizeof(type::field) == sizeof(int32_t), "int column");
+#include "kxdb_families.def"
+
+} // namespace
+
+namespace kxdb {
+
+const std::vector<const table *> &tables()
+{
+    static const std::vector<const table *> list = [] {
+        std::vector<const table *> v = {
+#define KXDB_BY_ID(rec, plural, type, ids) &kxdb_table_##rec,
+#define KXDB_KEYED(rec, plural, type, ids, key) &kxdb_table_##rec,
+#define KXDB_BLOCK(family, row, rows, key, ids, read, write, copy) &kxdb_table_##family,
+#define KXDB_TYPED_BLOCK(family, row, rows, key, types, ids, read, write, copy) &kxdb_table_##family,
+#include "kxdb_families.def"
+        };
+        for (const named_entry &e : named_tables)
+            v.push_back(e.t);
+        return v;
+    }();
+    return list;
+}
+
+const table *find_table(const std::string &name)
+{
+    for (const table *t : tables())
+        if (name == t->name)
+            return t;
+    return nullptr;
+}
+
+const table *named_table(const char *family, const char *name, size_t max)
+{
+    if (!family || !name)
+        return nullptr;
+    std::string n(name, strnlen(name, max));
+    for (const named_entry &e : named_tables)
+        if (strcmp(e.family, family) == 0 && n == e.t->name)
+            return e.t;
+    return nullptr;
+}
+
+} // namespace kxdb
+
+int copy_table_column_int(const char *db, const char *table, const char *column, int value,
+                          uint64_t mask, const char *key)
+{
+    if (!table || !column || !key || strcmp(key, "id") != 0)
+        return -1;
+    for (const column_entry &c : columns()) {
+        if (strcmp(c.table, table) != 0 || strcmp(c.column, column) != 0)
+            continue;
+        size_t offset = c.offset;
+        int32_t v = value;
+        return kxdb::update_each(db, *c.t, kxdb::mask_ids(mask, 0, c.t->ids),
+                                 [&](void *row) { memcpy(static_cast<char *>(row) + offset, &v, sizeof v); });
+    }
+    return -1;
+}
+
+int converse_chn_alarmid_to_event_in(int input)
+{
+    return input >= 0 && input < 4 ? PTZ_TYPE_CAMERA_ALARM_IN + input : -1;
+}
+
+int read_alarm_audio_file(const char *db, alarm_audio_file (&rows)[ALARM_AUDIO_FILES])
+{
+    int count = ALARM_AUDIO_FILES;
+    return read_alarm_audio_files(db, rows, &count);
+}

@@ -1,0 +1,101 @@
+// Several request processes reading and writing the same database at once.
+#include "kxdb.h"
+#include "test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const int PROCESSES = 4;
+const int ROUNDS = 40;
+
+// Runs `work(k)` in PROCESSES child processes; the number that failed.
+template <typename Work>
+int in_processes(Work work)
+{
+    std::vector<pid_t> pids;
+    for (int k = 0; k < PROCESSES; ++k) {
+        pid_t pid = fork();
+        if (pid == 0)
+            _exit(work(k) ? 0 : 1);
+        pids.push_back(pid);
+    }
+    int failed = 0;
+    for (pid_t pid : pids) {
+        int st = 0;
+        if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
+            ++failed;
+    }
+    return failed;
+}
+
+class KxdbConcurrency : public ::testing::Test {
+protected:
+    void SetUp() override { root.enter(); }
+    void TearDown() override { unsetenv("NVR_ROOT"); }
+    TestRoot root;
+};
+
+TEST_F(KxdbConcurrency, WritersOfSeveralProcessesAllLand)
+{
+    int failed = in_processes([](int k) {
+        bool ok = true;
+        for (int i = 0; i < ROUNDS; ++i) {
+            std::string key = "p" + std::to_string(k) + "_" + std::to_string(i);
+            ok = set_param_int(key.c_str(), k * 1000 + i) == 0 && ok;
+            schedule s;
+            memset(&s, 0, sizeof s);
+            s.day[0].periods[0].actionType = k * 1000 + i;
+            ok = write_motion_effective_schedule(KXDB_PATH, &s, k * 16 + i % 16) == 0 && ok;
+            // A reader meanwhile sees whole records only.
+            schedule r;
+            if (read_motion_effective_schedule(KXDB_PATH, &r, k * 16) == 0)
+                ok = r.day[0].periods[0].actionType / 1000 == k && ok;
+        }
+        return ok;
+    });
+    EXPECT_EQ(0, failed);
+    for (int k = 0; k < PROCESSES; ++k) {
+        for (int i = 0; i < ROUNDS; ++i) {
+            std::string key = "p" + std::to_string(k) + "_" + std::to_string(i);
+            EXPECT_EQ(k * 1000 + i, get_param_int(key.c_str(), -1)) << key;
+        }
+        schedule s;
+        ASSERT_EQ(0, read_motion_effective_schedule(KXDB_PATH, &s, k * 16 + (ROUNDS - 1) % 16));
+        EXPECT_EQ(k * 1000 + ROUNDS - 1, s.day[0].periods[0].actionType);
+    }
+}
+
+TEST_F(KxdbConcurrency, ReadChangeWriteOfOneRowLosesNoUpdate)
+{
+    // Each process counts in its own column of the same rows; an update
+    // that read the row outside the write transaction would lose the
+    // counts of the others.
+    const kxdb::table t = {"counters", sizeof(int32_t) * PROCESSES, 64};
+    int32_t zero[PROCESSES] = {0};
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, zero));
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 63, zero));
+    int failed = in_processes([&](int k) {
+        for (int i = 0; i < ROUNDS; ++i)
+            if (kxdb::update_each(KXDB_PATH, t, kxdb::mask_ids(1ull | (1ull << 63), 0, 64),
+                                  [k](void *row) { static_cast<int32_t *>(row)[k] += 1; }) != 0)
+                return false;
+        return true;
+    });
+    EXPECT_EQ(0, failed);
+    for (int id : {0, 63}) {
+        int32_t got[PROCESSES];
+        ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, id, got));
+        for (int k = 0; k < PROCESSES; ++k)
+            EXPECT_EQ(ROUNDS, got[k]) << "row " << id << " process " << k;
+    }
+}
+
+} // namespace

@@ -1,0 +1,369 @@
+#include "kxdb.h"
+#include "test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class Kxdb : public ::testing::Test {
+protected:
+    void SetUp() override { root.enter(); }
+    void TearDown() override { unsetenv("NVR_ROOT"); }
+    TestRoot root;
+};
+
+schedule sample_schedule(int seed)
+{
+    schedule s;
+    memset(&s, 0, sizeof s);
+    for (int d = 0; d < SCHEDULE_DAYS; ++d) {
+        snprintf(s.day[d].periods[0].startTime, 32, "%02d:00", (d + seed) % 24);
+        s.day[d].periods[47].actionType = seed;
+        s.day[d].wholedayEnable = d & 1;
+    }
+    return s;
+}
+
+TEST_F(Kxdb, RecordsRoundTripUnderTheRootAndAbsentRowsFail)
+{
+    schedule s = sample_schedule(7), got;
+    ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s, 5));
+    memset(&got, 0x5a, sizeof got);
+    ASSERT_EQ(0, read_motion_effective_schedule(KXDB_PATH, &got, 5));
+    EXPECT_EQ(0, memcmp(&s, &got, sizeof s));
+    EXPECT_TRUE(root.exists("/mnt/nand/app/kxdb.db"));
+
+    // Absent rows, ids beyond the family and other database files fail and
+    // leave the caller's record as it was.
+    memset(&got, 0x5a, sizeof got);
+    schedule untouched = got;
+    EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, 6));
+    EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_ANPR_PATH, &got, 5));
+    EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, 64));
+    EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, -1));
+    EXPECT_EQ(-1, write_motion_effective_schedule(KXDB_PATH, &s, 64));
+    EXPECT_EQ(-1, write_motion_effective_schedule(KXDB_PATH, nullptr, 1));
+    EXPECT_EQ(-1, write_motion_effective_schedule(nullptr, &s, 1));
+    EXPECT_EQ(0, memcmp(&untouched, &got, sizeof got));
+
+    // A write replaces the row.
+    schedule s2 = sample_schedule(9);
+    ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s2, 5));
+    ASSERT_EQ(0, read_motion_effective_schedule(KXDB_PATH, &got, 5));
+    EXPECT_EQ(0, memcmp(&s2, &got, sizeof s2));
+
+    // A database whose folder does not exist cannot be opened.
+    EXPECT_EQ(-1, write_motion_effective_schedule("/mnt/nowhere/kxdb.db", &s, 1));
+}
+
+TEST_F(Kxdb, BulkReadsPutRowIInSlotIWithinTheRoom)
+{
+    alarm_audio_file f;
+    for (int id : {1, 3, 9}) {
+        memset(&f, 0, sizeof f);
+        f.id = id;
+        f.enable = 1;
+        snprintf(f.name, sizeof f.name, "file%d.wav", id);
+        ASSERT_EQ(0, write_alarm_audio_file(KXDB_PATH, &f));
+    }
+    alarm_audio_file rows[ALARM_AUDIO_FILES + 1];
+    struct Case {
+        int room;
+        int filled;
+    } cases[] = {{10, 10}, {11, 10}, {4, 4}, {3, 2}, {1, 0}, {0, 0}, {-5, 0}};
+    for (const Case &c : cases) {
+        memset(rows, 0x7f, sizeof rows);
+        int count = c.room;
+        EXPECT_EQ(0, read_alarm_audio_files(KXDB_PATH, rows, &count)) << c.room;
+        EXPECT_EQ(c.filled, count) << c.room;
+        int room = c.room < 0 ? 0 : c.room;
+        for (int i = 0; i < ALARM_AUDIO_FILES + 1; ++i) {
+            bool stored = (i == 1 || i == 3 || i == 9) && i < room && i < ALARM_AUDIO_FILES;
+            if (stored) {
+                EXPECT_EQ(i, rows[i].id);
+                EXPECT_STREQ(("file" + std::to_string(i) + ".wav").c_str(), rows[i].name);
+            } else {
+                EXPECT_EQ(0x7f7f7f7f, rows[i].id) << "slot " << i << " room " << c.room;
+            }
+        }
+    }
+
+    alarm_audio_file ten[ALARM_AUDIO_FILES];
+    memset(ten, 0, sizeof ten);
+    ASSERT_EQ(0, read_alarm_audio_file(KXDB_PATH, ten));
+    EXPECT_EQ(1, ten[9].enable);
+    EXPECT_EQ(0, ten[8].enable);
+}
+
+TEST_F(Kxdb, BatchWritesStoreMaskedRowsWithTheirKeys)
+{
+    alarm_audio_file rows[ALARM_AUDIO_FILES];
+    memset(rows, 0, sizeof rows);
+    for (int i = 0; i < ALARM_AUDIO_FILES; ++i) {
+        rows[i].id = 99;  // a wrong key: the row's place decides
+        rows[i].enable = i;
+    }
+    ASSERT_EQ(0, write_alarm_audio_files(KXDB_PATH, rows, 4, (1u << 0) | (1u << 2) | (1u << 5)));
+    alarm_audio_file got;
+    for (int i = 0; i < ALARM_AUDIO_FILES; ++i) {
+        memset(&got, 0, sizeof got);
+        int rc = read_alarm_audio_file(KXDB_PATH, &got, i);
+        if (i == 0 || i == 2) {
+            ASSERT_EQ(0, rc) << i;
+            EXPECT_EQ(i, got.id);
+            EXPECT_EQ(i, got.enable);
+        } else {
+            EXPECT_EQ(-1, rc) << i;  // 5 is beyond the count of 4
+        }
+    }
+}
+
+TEST_F(Kxdb, CopiesReachBits0And63AndSetTheTargetKeys)
+{
+    const uint64_t mask = 1ull | (1ull << 63);
+
+    schedule s = sample_schedule(3), got;
+    ASSERT_EQ(0, copy_motion_effective_schedules(KXDB_PATH, &s, mask));
+    for (int id : {0, 63}) {
+        ASSERT_EQ(0, read_motion_effective_schedule(KXDB_PATH, &got, id)) << id;
+        EXPECT_EQ(0, memcmp(&s, &got, sizeof s));
+    }
+    for (int id : {1, 31, 32, 62})
+        EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, id)) << id;
+
+    // PTZ blocks: rows of the source (id 7) get the target id; a copy for
+    // one type leaves the other types alone.
+    ptz_params rows[PTZ_PARAMS_ROWS];
+    memset(rows, 0, sizeof rows);
+    rows[0] = {7, 3, 0, 1, 5, 0, 0};
+    rows[1] = {7, 4, 0, 3, 0, 0, 2};
+    ASSERT_EQ(0, copy_ptz_params_all(KXDB_PATH, rows, 2, mask));
+    ptz_params back[PTZ_PARAMS_ROWS];
+    for (int id : {0, 63}) {
+        int count = 0;
+        memset(back, 0, sizeof back);
+        ASSERT_EQ(0, read_ptz_params(KXDB_PATH, back, 2, id, &count));
+        EXPECT_EQ(PTZ_PARAMS_ROWS, count);
+        EXPECT_EQ(id, back[0].id);
+        EXPECT_EQ(id, back[1].id);
+        EXPECT_EQ(4, back[1].acto_ptz_channel);
+        EXPECT_EQ(2, back[1].acto_ptz_pattern);
+        EXPECT_EQ(0, back[2].acto_ptz_channel);
+    }
+    int count = -1;
+    EXPECT_EQ(-1, read_ptz_params(KXDB_PATH, back, 1, 0, &count));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(-1, copy_ptz_params_all(KXDB_PATH, rows, PTZ_TYPES, mask));
+
+    // Named tables: white-LED rows and HTTP notifications.
+    whiteled_params led[WHITELED_PARAMS_ROWS];
+    memset(led, 0, sizeof led);
+    led[0] = {12, 5, 1, 30};
+    ASSERT_EQ(0, copy_whiteled_params(KXDB_PATH, "alarm_in_white_led_params", led, mask));
+    param_table_selector sel = {63, "alarm_in_white_led_params"};
+    whiteled_params led_back[WHITELED_PARAMS_ROWS];
+    ASSERT_EQ(0, read_whiteled_params(KXDB_PATH, led_back, &sel, &count));
+    EXPECT_EQ(63, led_back[0].chn);
+    EXPECT_EQ(30, led_back[0].time);
+    EXPECT_EQ(-1, copy_whiteled_params(KXDB_PATH, "no_such_table", led, mask));
+
+    http_notification_params h;
+    memset(&h, 0, sizeof h);
+    h.chnId = 4;
+    snprintf(h.url, sizeof h.url, "http://x/y");
+    ASSERT_EQ(0, copy_http_notification_params(KXDB_PATH, "motion_http_notification_params", &h, mask));
+    http_notification_params hb;
+    ASSERT_EQ(0, read_http_notification_params(KXDB_PATH, &hb, "motion_http_notification_params", 63));
+    EXPECT_EQ(63, hb.chnId);
+    EXPECT_STREQ("http://x/y", hb.url);
+    EXPECT_EQ(-1, read_http_notification_params(KXDB_PATH, &hb, "motion_http_notification_params", 1));
+
+    // An empty mask copies nothing and succeeds.
+    EXPECT_EQ(0, copy_motion_effective_schedules(KXDB_PATH, &s, 0));
+}
+
+TEST_F(Kxdb, KeysOfBlockFamiliesStayApart)
+{
+    ptz_params a[PTZ_PARAMS_ROWS], b[PTZ_PARAMS_ROWS], got[PTZ_PARAMS_ROWS];
+    memset(a, 0, sizeof a);
+    memset(b, 0, sizeof b);
+    a[0].acto_ptz_channel = 11;
+    b[0].acto_ptz_channel = 22;
+    // (type 0, source 1) and (type 1, source 0) are different blocks.
+    ASSERT_EQ(0, write_ptz_params_all(KXDB_PATH, a, 0, 1));
+    ASSERT_EQ(0, write_ptz_params_all(KXDB_PATH, b, 1, 0));
+    int count = 0;
+    ASSERT_EQ(0, read_ptz_params(KXDB_PATH, got, 0, 1, &count));
+    EXPECT_EQ(11, got[0].acto_ptz_channel);
+    ASSERT_EQ(0, read_ptz_params(KXDB_PATH, got, 1, 0, &count));
+    EXPECT_EQ(22, got[0].acto_ptz_channel);
+    for (auto key : {std::pair<int, int>{-1, 0}, {PTZ_TYPES, 0}, {0, -1}, {0, 64}})
+        EXPECT_EQ(-1, write_ptz_params_all(KXDB_PATH, a, key.first, key.second));
+
+    // The people-counting PTZ rows are a table of their own.
+    ptz_params group[PEOPLECNT_PTZ_PARAMS_ROWS], gback[PEOPLECNT_PTZ_PARAMS_ROWS];
+    memset(group, 0, sizeof group);
+    group[15].acto_ptz_channel = 9;
+    ASSERT_EQ(0, write_peoplecnt_ptz_params_ex(KXDB_PATH, group, 1));
+    ASSERT_EQ(0, read_peoplecnt_ptz_params(KXDB_PATH, gback, 1, &count));
+    EXPECT_EQ(PEOPLECNT_PTZ_PARAMS_ROWS, count);
+    EXPECT_EQ(9, gback[15].acto_ptz_channel);
+
+    // The same source in two named tables.
+    whiteled_params m[WHITELED_PARAMS_ROWS], v[WHITELED_PARAMS_ROWS], r[WHITELED_PARAMS_ROWS];
+    memset(m, 0, sizeof m);
+    memset(v, 0, sizeof v);
+    m[0].mode = 1;
+    v[0].mode = 2;
+    ASSERT_EQ(0, write_whiteled_params_all(KXDB_PATH, m, "motion_white_led_params", 3));
+    ASSERT_EQ(0, write_whiteled_params_all(KXDB_PATH, v, "video_loss_white_led_params", 3));
+    param_table_selector sm = {3, "motion_white_led_params"}, sv = {3, "video_loss_white_led_params"};
+    ASSERT_EQ(0, read_whiteled_params(KXDB_PATH, r, &sm, &count));
+    EXPECT_EQ(1, r[0].mode);
+    ASSERT_EQ(0, read_whiteled_params(KXDB_PATH, r, &sv, &count));
+    EXPECT_EQ(2, r[0].mode);
+    // A table of another family is not a white-LED table.
+    EXPECT_EQ(-1, write_whiteled_params_all(KXDB_PATH, m, "motion_warning_light_params", 3));
+    EXPECT_EQ(-1, write_whiteled_params_all(KXDB_PATH, m, nullptr, 3));
+    EXPECT_EQ(-1, read_whiteled_params(KXDB_PATH, r, nullptr, &count));
+    // A selector whose name fills all 64 bytes is read within them.
+    param_table_selector full;
+    memset(&full, 'a', sizeof full);
+    full.id = 3;
+    count = 5;
+    EXPECT_EQ(-1, read_whiteled_params(KXDB_PATH, r, &full, &count));
+    EXPECT_EQ(0, count);
+}
+
+TEST_F(Kxdb, TableNamesNeverReachSqlUnlessThePlainIdentifiersOfTheList)
+{
+    for (const kxdb::table *t : kxdb::tables()) {
+        std::string n = t->name;
+        EXPECT_EQ(n.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"),
+                  std::string::npos)
+            << n;
+        EXPECT_EQ(t, kxdb::find_table(n)) << "duplicate " << n;
+        EXPECT_GT(t->size, 0u);
+        EXPECT_GT(t->ids, 0);
+    }
+    char data[4] = {1, 2, 3, 4};
+    const kxdb::table bad = {"x; DROP TABLE param", 4, 1};
+    EXPECT_EQ(-1, kxdb::put(KXDB_PATH, bad, 0, data));
+    EXPECT_EQ(-1, kxdb::get(KXDB_PATH, bad, 0, data));
+}
+
+TEST_F(Kxdb, RowsOfAnotherSizeReadAsAbsent)
+{
+    const kxdb::table four = {"sized_rows", 4, 8}, eight = {"sized_rows", 8, 8};
+    char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, four, 2, data));
+    char out[8] = {0};
+    EXPECT_EQ(-1, kxdb::get(KXDB_PATH, eight, 2, out));
+    int filled = -1;
+    EXPECT_EQ(0, kxdb::get_range(KXDB_PATH, eight, 0, 8, out, &filled));
+    EXPECT_EQ(0, filled);
+    EXPECT_EQ(0, kxdb::get(KXDB_PATH, four, 2, out));
+}
+
+TEST_F(Kxdb, UpdatesChangePresentRowsOnly)
+{
+    const kxdb::table t = {"int_rows", 8, 64};
+    int32_t row[2] = {5, 6};
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, row));
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 63, row));
+    ASSERT_EQ(0, kxdb::update_each(KXDB_PATH, t, kxdb::mask_ids(1ull | (1ull << 40) | (1ull << 63), 0, 64),
+                                   [](void *r) { static_cast<int32_t *>(r)[1] = 42; }));
+    int32_t got[2];
+    for (int id : {0, 63}) {
+        ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, id, got));
+        EXPECT_EQ(5, got[0]);
+        EXPECT_EQ(42, got[1]);
+    }
+    EXPECT_EQ(-1, kxdb::get(KXDB_PATH, t, 40, got));
+
+    // copy_table_column_int goes only through the fixed column list.
+    EXPECT_EQ(-1, copy_table_column_int(KXDB_PATH, "int_rows", "x", 1, 1, "id"));
+    EXPECT_EQ(-1, copy_table_column_int(KXDB_PATH, "record", "mode", 1, 1, "chn"));
+    EXPECT_EQ(-1, copy_table_column_int(KXDB_PATH, nullptr, "mode", 1, 1, "id"));
+}
+
+TEST(KxdbMasks, MaskIdsAreTrue64BitMasks)
+{
+    EXPECT_EQ((std::vector<long long>{0, 31, 32, 63}),
+              kxdb::mask_ids(1ull | (1ull << 31) | (1ull << 32) | (1ull << 63), 0, 64));
+    EXPECT_EQ((std::vector<long long>{130, 133}), kxdb::mask_ids(0x9ull | (1ull << 40), 130, 10));
+    EXPECT_TRUE(kxdb::mask_ids(0, 0, 64).empty());
+}
+
+TEST(KxdbCameraAlarmInputs, FourDistinctPtzTypes)
+{
+    EXPECT_EQ(-1, converse_chn_alarmid_to_event_in(-1));
+    EXPECT_EQ(-1, converse_chn_alarmid_to_event_in(4));
+    for (int i = 0; i < 4; ++i) {
+        int t = converse_chn_alarmid_to_event_in(i);
+        EXPECT_GE(t, 0);
+        EXPECT_LT(t, PTZ_TYPES);
+        for (int used : {0, 1, 2, 5, 13, 14, 17, 20, 21, 22, 25, 26})
+            EXPECT_NE(used, t);
+        if (i > 0) {
+            EXPECT_EQ(converse_chn_alarmid_to_event_in(i - 1) + 1, t);
+        }
+    }
+}
+
+class KxdbParams : public Kxdb {};
+
+TEST_F(KxdbParams, DefaultsUntilStored)
+{
+    EXPECT_EQ(32, get_param_int("max_cameras", 32));
+    char buf[16];
+    EXPECT_EQ(-1, get_param_value("hardware_version", buf, sizeof buf, "V1.1"));
+    EXPECT_STREQ("V1.1", buf);
+    EXPECT_EQ(1, check_param_key("max_cameras"));
+
+    ASSERT_EQ(0, set_param_int("max_cameras", 16));
+    EXPECT_EQ(16, get_param_int("max_cameras", 32));
+    EXPECT_EQ(0, check_param_key("max_cameras"));
+
+    struct Case {
+        const char *stored;
+        int got;
+    } cases[] = {{"7", 7}, {"-3", -3}, {" 12", 12}, {"12\n", 12}, {"x", 99},
+                 {"", 99}, {"4x", 99}, {"99999999999", 99}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(0, set_param_value("n", c.stored));
+        EXPECT_EQ(c.got, get_param_int("n", 99)) << "'" << c.stored << "'";
+    }
+}
+
+TEST_F(KxdbParams, TextsAreCutToTheBufferAndAddKeepsAStoredValue)
+{
+    ASSERT_EQ(0, add_param_value("decode", "0123456789abcdef"));
+    char buf[8];
+    EXPECT_EQ(0, get_param_value("decode", buf, sizeof buf, "d"));
+    EXPECT_STREQ("0123456", buf);
+    EXPECT_EQ(-1, get_param_value("decode", buf, 0, "d"));
+    EXPECT_EQ(-1, get_param_value("decode", nullptr, 8, "d"));
+
+    EXPECT_EQ(1, add_param_value("decode", "other"));
+    EXPECT_EQ(0, get_param_value("decode", buf, sizeof buf, "d"));
+    EXPECT_STREQ("0123456", buf);
+    ASSERT_EQ(0, set_param_value("decode", "1"));
+    EXPECT_EQ(1, get_param_int("decode", 0));
+
+    // Keys and values are bound, never part of the SQL text.
+    const char *odd = "k'); DROP TABLE param; --";
+    ASSERT_EQ(0, set_param_value(odd, "v'\""));
+    char v[8];
+    EXPECT_EQ(0, get_param_value(odd, v, sizeof v, ""));
+    EXPECT_STREQ("v'\"", v);
+    EXPECT_EQ(1, get_param_int("decode", 0));
+    EXPECT_EQ(-1, set_param_value(nullptr, "x"));
+    EXPECT_EQ(-1, set_param_value("x", nullptr));
+}
+
+} // namespace

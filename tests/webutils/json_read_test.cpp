@@ -1,0 +1,107 @@
+#include "json_owner.h"
+#include "web_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(JsonRead, BodiesThatDoNotParseGiveNoObject)
+{
+    EXPECT_EQ(nullptr, get_request_tokener_json_object(nullptr));
+    EXPECT_EQ(nullptr, get_request_tokener_json_object("{\"a\":"));
+    EXPECT_EQ(nullptr, get_request_tokener_json_object("not json"));
+    EXPECT_EQ(nullptr, get_request_tokener_json_object(""));
+    JsonPtr ok(get_request_tokener_json_object("{\"a\":1}"));
+    ASSERT_NE(nullptr, ok.get());
+    EXPECT_TRUE(json_object_is_type(ok.get(), json_type_object));
+}
+
+TEST(JsonRead, ValueFromABody)
+{
+    struct Case {
+        const char *body;
+        const char *key;
+        int result, value;
+    } cases[] = {
+        {"{\"id\":\"7\"}", "id", 0, 7},   {"{\"id\":7}", "id", 0, 7},    {"{\"id\":true}", "id", 0, 1},
+        {"{\"id\":{\"a\":1}}", "id", 0, 0}, {"{\"id\":null}", "id", -1, -9}, {"{\"x\":1}", "id", -1, -9},
+        {"not json", "id", -1, -9},       {"[1]", "id", -1, -9},         {"{\"id\":1}", nullptr, -1, -9},
+        {nullptr, "id", -1, -9},
+    };
+    for (const Case &c : cases) {
+        int v = -9;
+        EXPECT_EQ(c.result, on_cgi_get_value_by_json(c.body, c.key, &v)) << (c.body ? c.body : "null");
+        EXPECT_EQ(c.value, v) << (c.body ? c.body : "null");
+    }
+    EXPECT_EQ(-1, on_cgi_get_value_by_json("{\"id\":1}", "id", nullptr));
+}
+
+TEST(JsonRead, IntegerAndTextMembers)
+{
+    JsonPtr obj(json_tokener_parse(
+        "{\"n\":\"12\",\"d\":3.7,\"s\":\"01234567890123456789\",\"o\":{\"k\":[1]},\"z\":null,\"i\":42}"));
+    int v = -1;
+    EXPECT_EQ(0, on_cgi_get_int_from_json(obj.get(), "n", &v));
+    EXPECT_EQ(12, v);
+    EXPECT_EQ(0, on_cgi_get_int_from_json(obj.get(), "d", &v));
+    EXPECT_EQ(3, v);
+    v = -1;
+    EXPECT_EQ(-1, on_cgi_get_int_from_json(obj.get(), "missing", &v));
+    EXPECT_EQ(-1, on_cgi_get_int_from_json(obj.get(), "z", &v));
+    EXPECT_EQ(-1, v);
+    EXPECT_EQ(-1, on_cgi_get_int_from_json(nullptr, "n", &v));
+
+    struct Case {
+        const char *key;
+        int size, result;
+        std::string text;
+    } cases[] = {
+        {"s", 8, 0, "0123456"},   {"s", 64, 0, "01234567890123456789"}, {"s", 1, 0, ""},
+        {"i", 8, 0, "42"},        {"o", 64, 0, "{ \"k\": [ 1 ] }"},     {"missing", 8, -1, "keep"},
+        {"z", 8, -1, "keep"},     {"s", 0, -1, "keep"},
+    };
+    for (const Case &c : cases) {
+        char buf[64] = "keep";
+        EXPECT_EQ(c.result, on_cgi_get_string_from_json(obj.get(), c.key, buf, c.size)) << c.key;
+        EXPECT_EQ(c.text, buf) << c.key << " " << c.size;
+    }
+    JsonPtr arr(json_tokener_parse("[\"s\"]"));
+    char buf[8] = "keep";
+    EXPECT_EQ(-1, on_cgi_get_string_from_json(arr.get(), "s", buf, sizeof buf));
+}
+
+TEST(JsonRead, ElementAccessChecksTypes)
+{
+    JsonPtr obj(json_tokener_parse("{\"a\":[1,null,\"x\"],\"o\":{\"b\":2}}"));
+    json_object *a = cgi_json_member(obj.get(), "a");
+    EXPECT_EQ(3u, cgi_json_length(a));
+    EXPECT_EQ(0u, cgi_json_length(cgi_json_member(obj.get(), "o")));
+    EXPECT_EQ(nullptr, cgi_json_element(a, 1));
+    EXPECT_EQ(nullptr, cgi_json_element(a, 3));
+    EXPECT_EQ(nullptr, cgi_json_element(cgi_json_member(obj.get(), "o"), 0));
+    EXPECT_EQ(nullptr, cgi_json_member(a, "b"));
+    EXPECT_STREQ("x", cgi_json_text(cgi_json_element(a, 2)));
+    EXPECT_STREQ("", cgi_json_text(nullptr));
+
+    struct Case {
+        const char *json;
+        bool ok;
+        int value;
+    } cases[] = {{"5", true, 5},       {"-3", true, -3},      {"2.9", true, 2},  {"\"17\"", true, 17},
+                 {"\"1x\"", false, 0}, {"\"\"", false, 0},     {"true", false, 0}, {"[1]", false, 0},
+                 {"{}", false, 0},     {"\"99999999999\"", false, 0}};
+    for (const Case &c : cases) {
+        JsonPtr v(json_tokener_parse(c.json));
+        int out = 0;
+        EXPECT_EQ(c.ok, cgi_json_int_value(v.get(), &out)) << c.json;
+        if (c.ok) {
+            EXPECT_EQ(c.value, out) << c.json;
+        }
+    }
+    int out;
+    EXPECT_FALSE(cgi_json_int_value(nullptr, &out));
+}
+
+} // namespace
