@@ -1,39 +1,24 @@
 #include "cgi_oplog.h"
 
 #include "cgi_entry.h"
+#include "cgi_form.h"
 #include "req_codes.h"
 #include "session_store.h"
 
 #include <cstring>
 
-// The value of the "userName" cookie item: items are separated by ';' with
-// white space after it, and match only when they begin with the name.
+// The "userName" cookie item, cut to the field; a value holding '=' keeps
+// only what follows the first one.
 static int username_from_cookie(char *buffer)
 {
-    static const char key[] = "userName=";
-    const char *p = cgiCookie ? cgiCookie : "";
-    while (*p) {
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        const char *end = strchr(p, ';');
-        size_t item = end ? static_cast<size_t>(end - p) : strlen(p);
-        if (item >= sizeof key - 1 && strncmp(p, key, sizeof key - 1) == 0) {
-            size_t len = item - (sizeof key - 1);
-            if (len > OP_LOG_USER_LEN - 1)
-                len = OP_LOG_USER_LEN - 1;
-            char value[OP_LOG_USER_LEN];
-            memcpy(value, p + sizeof key - 1, len);
-            value[len] = '\0';
-            const char *eq = strchr(value, '=');
-            const char *name = eq ? eq + 1 : value;
-            memmove(buffer, name, strlen(name) + 1);
-            return 0;
-        }
-        if (!end)
-            break;
-        p = end + 1;
-    }
-    return -1;
+    char value[OP_LOG_USER_LEN];
+    cgiFormResultType r = cgiCookieString("userName", value, sizeof value);
+    if (r != cgiFormSuccess && r != cgiFormTruncated)
+        return -1;
+    const char *eq = strchr(value, '=');
+    const char *name = eq ? eq + 1 : value;
+    memmove(buffer, name, strlen(name) + 1);
+    return 0;
 }
 
 int get_current_username(char *buffer)

@@ -1,6 +1,7 @@
 #include "session_store.h"
 
 #include "cgi_entry.h"
+#include "cgi_form.h"
 #include "sysroot.h"
 
 #include <cerrno>
@@ -209,27 +210,11 @@ bool get_request_session_id(char *out, size_t size)
 {
     if (!out || size == 0)
         return false;
-    out[0] = '\0';
-    const char *p = cgiCookie ? cgiCookie : "";
-    static const char key[] = "sessionId=";
-    while (*p) {
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        const char *end = strchr(p, ';');
-        size_t item = end ? static_cast<size_t>(end - p) : strlen(p);
-        if (item >= sizeof key - 1 && strncmp(p, key, sizeof key - 1) == 0) {
-            size_t len = item - (sizeof key - 1);
-            if (len == 0 || len > 63 || len >= size)
-                return false;
-            memcpy(out, p + sizeof key - 1, len);
-            out[len] = '\0';
-            return true;
-        }
-        if (!end)
-            break;
-        p = end + 1;
-    }
-    return false;
+    char value[64];
+    bool ok = cgiCookieString("sessionId", value, sizeof value) == cgiFormSuccess &&
+              value[0] != '\0' && strlen(value) < size;
+    snprintf(out, size, "%s", ok ? value : "");
+    return ok;
 }
 
 bool cgiCheckSession()
