@@ -9,6 +9,8 @@
 // answer.
 #pragma once
 
+#include "kxbase.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -27,7 +29,3 @@ using daemon_script = std::map<int, std::vector<script_reply>>;
 // Reads the script file into `script`; false with a message in `error`.
 bool load_daemon_script(const std::string &path, daemon_script &script, std::string &error);
 
-// Lower-case hex of `size` bytes, and back (false for odd length or a
-// non-hex digit).
-std::string hex_encode(const unsigned char *data, size_t size);
-bool hex_decode(const char *text, std::vector<unsigned char> &out);

@@ -1,10 +1,13 @@
-// The operating-system services library: URL coding, channel masks and
-// network look-ups.
+// The operating-system services library: URL and hex coding, channel masks
+// and network look-ups.
 #pragma once
 
 #include "kxnet.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Percent-encodes `src` into `dst` (at most size - 1 characters, always
 // terminated): letters, digits and "-_.~" stay, every other byte becomes
@@ -23,3 +26,10 @@ uint64_t get_channel_mask(const char *text);
 
 // Sets bit `bit` (0-63) of *mask; other bits and a null mask are ignored.
 void kx_set_bit(uint64_t *mask, int bit);
+
+// The value of one hexadecimal digit, or -1.
+int hex_digit(char c);
+// Lower-case hex of `size` bytes, and back (false for an odd length or a
+// character that is not a hexadecimal digit).
+std::string hex_encode(const unsigned char *data, size_t size);
+bool hex_decode(const char *text, std::vector<unsigned char> &out);

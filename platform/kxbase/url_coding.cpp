@@ -32,17 +32,6 @@ int get_url_encode(const char *src, char *dst, int size)
     return n;
 }
 
-static int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int get_url_decode(char *text)
 {
     if (!text)
@@ -50,7 +39,7 @@ int get_url_decode(char *text)
     char *out = text;
     for (const char *p = text; *p;) {
         int hi, lo;
-        if (p[0] == '%' && (hi = hex_value(p[1])) >= 0 && (lo = hex_value(p[2])) >= 0) {
+        if (p[0] == '%' && (hi = hex_digit(p[1])) >= 0 && (lo = hex_digit(p[2])) >= 0) {
             *out++ = static_cast<char>(hi * 16 + lo);
             p += 3;
         } else {

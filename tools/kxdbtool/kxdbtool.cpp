@@ -8,6 +8,7 @@
 //   {"table": "motion_effective_schedule", "id": 3, "hex": "...", "db": "/mnt/nand/app/kxdb.db"}
 // "db" is optional (default: the --db path). `dump` prints rows in the same
 // form, so a dump can be seeded again.
+#include "kxbase.h"
 #include "kxdb.h"
 
 #include <json-c/json.h>
@@ -44,39 +45,15 @@ int usage()
 
 std::string to_hex(const std::string &bytes)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return hex_encode(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
 }
 
 bool from_hex(const char *hex, std::string &out)
 {
-    size_t n = strlen(hex);
-    if (n % 2)
+    std::vector<unsigned char> bytes;
+    if (!hex_decode(hex, bytes))
         return false;
-    out.clear();
-    for (size_t i = 0; i < n; i += 2) {
-        int hi = hex_digit(hex[i]), lo = hex_digit(hex[i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out += static_cast<char>(hi * 16 + lo);
-    }
+    out.assign(bytes.begin(), bytes.end());
     return true;
 }
 
