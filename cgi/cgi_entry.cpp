@@ -194,19 +194,24 @@ static void free_text_global(const char **global)
     *global = cgiNone;
 }
 
+void cgiFreeEntry(cgiEntryRecord *e)
+{
+    if (e->tfileName && e->tfileName[0])
+        unlink(sysroot_path(e->tfileName).c_str());
+    free(e->attr);
+    free(e->value);
+    free(e->fileName);
+    free(e->contentType);
+    free(e->tfileName);
+    free(e);
+}
+
 void cgiReleaseAll()
 {
     cgiEntryRecord *e = cgiEntryList;
     while (e) {
         cgiEntryRecord *next = e->next;
-        if (e->tfileName && e->tfileName[0])
-            unlink(sysroot_path(e->tfileName).c_str());
-        free(e->attr);
-        free(e->value);
-        free(e->fileName);
-        free(e->contentType);
-        free(e->tfileName);
-        free(e);
+        cgiFreeEntry(e);
         e = next;
     }
     cgiEntryList = nullptr;

@@ -74,4 +74,6 @@ bool cgiSameNoCase(const char *a, const char *b);
 bool cgiPrefixNoCase(const char *text, const char *prefix);
 // Frees the form entries and removes their temporary files; after a
 // restored capture also frees the text globals.
+// Frees one entry and removes its temporary file, if it has one.
+void cgiFreeEntry(cgiEntryRecord *e);
 void cgiReleaseAll();

@@ -161,18 +161,6 @@ private:
 };
 } // namespace
 
-static void free_entry(cgiEntryRecord *e)
-{
-    if (e->tfileName && e->tfileName[0])
-        unlink(sysroot_path(e->tfileName).c_str());
-    free(e->attr);
-    free(e->value);
-    free(e->fileName);
-    free(e->contentType);
-    free(e->tfileName);
-    free(e);
-}
-
 // Copies `length` saved bytes into a new temporary file named in `name`.
 static cgiEnvironmentResultType restore_file(FILE *in, int length, char *name, size_t size)
 {
@@ -240,7 +228,7 @@ static cgiEnvironmentResultType read_entries(CaptureReader &rd)
                                          ? read_entry(rd, e)
                                          : cgiEnvironmentMemory;
         if (r != cgiEnvironmentSuccess) {
-            free_entry(e);
+            cgiFreeEntry(e);
             return r;
         }
         *tail = e;

@@ -345,16 +345,6 @@ static void read_part_headers(cgiMultipartStream *mp, PartHeaders &h)
     }
 }
 
-static void free_entry(cgiEntryRecord *e)
-{
-    free(e->attr);
-    free(e->value);
-    free(e->fileName);
-    free(e->contentType);
-    free(e->tfileName);
-    free(e);
-}
-
 // Builds the entry of one read part and appends it to the list; takes `text`.
 static int add_entry(const PartHeaders &h, char *text, int length, const char *tempName)
 {
@@ -370,7 +360,7 @@ static int add_entry(const PartHeaders &h, char *text, int length, const char *t
     e->contentType = strdup(h.contentType);
     e->tfileName = strdup(tempName);
     if (!e->attr || !e->value || !e->fileName || !e->contentType || !e->tfileName) {
-        free_entry(e);
+        cgiFreeEntry(e);
         return CGI_PARSE_MEMORY;
     }
     cgiEntryRecord **tail = &cgiEntryList;
