@@ -122,36 +122,50 @@ static std::string slurp(const std::string &file)
     return data;
 }
 
+extern char **environ;
+
 RunResult UpdateRoot::run(const std::vector<std::string> &args,
                           const std::vector<std::pair<std::string, std::string>> &env) const
 {
     const std::string out_file = path("/tmp/.update.out"), err_file = path("/tmp/.update.err");
     std::vector<std::string> argv = {UPDATE_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> cargv;
+    // The child's environment is made here: after fork only exec follows.
+    std::vector<std::pair<std::string, std::string>> vars = {{"NVR_ROOT", dir()}};
+    vars.insert(vars.end(), env.begin(), env.end());
+    std::vector<std::string> envs;
+    for (char **e = environ; *e; ++e) {
+        std::string entry = *e, name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto &v : vars)
+            replaced = replaced || v.first == name;
+        if (!replaced)
+            envs.push_back(entry);
+    }
+    for (const auto &v : vars)
+        envs.push_back(v.first + "=" + v.second);
+    std::vector<char *> cargv, cenv;
     for (std::string &a : argv)
         cargv.push_back(&a[0]);
     cargv.push_back(nullptr);
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
+    for (std::string &e : envs)
+        cenv.push_back(&e[0]);
+    cenv.push_back(nullptr);
+    int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    RunResult r;
+    pid_t pid = out >= 0 && err >= 0 && in >= 0 ? fork() : -1;
     if (pid == 0) {
-        int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0)
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir().c_str()) != 0)
             _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (const auto &e : env)
-            setenv(e.first.c_str(), e.second.c_str(), 1);
-        if (chdir(dir().c_str()) != 0)
-            _exit(126);
-        execv(cargv[0], cargv.data());
+        execve(cargv[0], cargv.data(), cenv.data());
         _exit(127);
     }
-    RunResult r;
+    for (int fd : {out, err, in}) {
+        if (fd >= 0)
+            close(fd);
+    }
     int st = 0;
     if (pid > 0 && waitpid(pid, &st, 0) == pid)
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
