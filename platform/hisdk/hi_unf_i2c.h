@@ -1,9 +1,14 @@
-// The SDK's I2C interface. On the recorder the maker's library is linked in
-// place of this one. Here every device on every bus is a file: device `addr`
-// on bus `bus` is the rooted file "/dev/hi_i2c.<bus>-<addr>" (addr as two
-// lower-case hex digits, e.g. "/dev/hi_i2c.1-a2"), whose bytes are the
-// device's registers (byte n = register n). The driver device itself is the
-// rooted "/dev/hi_i2c": HI_UNF_I2C_Init fails when it cannot be opened.
+// The SDK's I2C interface (HI_UNF_I2C_*), standing in for the maker's
+// library, which the recorder links in its place. Here every device on every
+// bus is a file: device `addr` on bus `bus` is the rooted file
+// "/dev/hi_i2c.<bus>-<addr>" (addr as two lower-case hex digits, e.g.
+// "/dev/hi_i2c.1-a2"), whose bytes are the device's registers (byte n =
+// register n). The driver device itself is the rooted "/dev/hi_i2c":
+// HI_UNF_I2C_Init fails when it cannot be opened.
+//
+// hi_i2c_read_request is the driver's own read request, for programs that
+// talk to the driver directly: the ioctl on the recorder, the same device
+// files in tests.
 #pragma once
 
 #include <cstdint>
