@@ -139,8 +139,25 @@ int upfw_payload_crc(int fd, uint32_t offset, uint32_t size, uint32_t *crc)
 int UPFW_list_intfo(const char *path)
 {
     upfw_header h;
-    if (upfw_read_header(path, &h) != 0)
+    int fd = open_with_header(path, &h);
+    if (fd < 0)
         return -1;
+    close(fd);
+    upfw_list_header(h);
+    return 0;
+}
+
+int upfw_list_fd(int fd, const char *path)
+{
+    upfw_header h;
+    if (fd < 0 || upfw_read_header_fd(fd, path, &h) != 0)
+        return -1;
+    upfw_list_header(h);
+    return 0;
+}
+
+void upfw_list_header(const upfw_header &h)
+{
     printf("Image info: \n");
     for (const upfw_entry &e : h.entry) {
         std::string name = upfw_entry_name(e);
@@ -157,7 +174,6 @@ int UPFW_list_intfo(const char *path)
         }
         print_version(e.version);
     }
-    return 0;
 }
 
 int upfw_verify_fd(int fd, const upfw_header &h)
@@ -290,17 +306,9 @@ static mode_t default_file_mode()
     return 0666 & ~mask;
 }
 
-int UPFW_analysis_img(const char *path, int all)
+// Extracts the entries of an image whose header has been read.
+static int analysis_entries(int fd, const upfw_header &h, int all)
 {
-    if (!path) {
-        fprintf(stderr, "Please input datafile\n");
-        return -1;
-    }
-    printf("==============name %s=\n", path);
-    upfw_header h;
-    int fd = open_with_header(path, &h);
-    if (fd < 0)
-        return -1;
     int rc = 0;
     for (int i = 0; i < UPFW_SLOTS && rc == 0; ++i) {
         const upfw_entry &e = h.entry[i];
@@ -323,6 +331,30 @@ int UPFW_analysis_img(const char *path, int all)
             rc = -1;
         }
     }
+    return rc;
+}
+
+int UPFW_analysis_img(const char *path, int all)
+{
+    if (!path) {
+        fprintf(stderr, "Please input datafile\n");
+        return -1;
+    }
+    printf("==============name %s=\n", path);
+    upfw_header h;
+    int fd = open_with_header(path, &h);
+    if (fd < 0)
+        return -1;
+    int rc = analysis_entries(fd, h, all);
     close(fd);
     return rc;
+}
+
+int upfw_analysis_fd(int fd, const char *path, int all)
+{
+    printf("==============name %s=\n", path);
+    upfw_header h;
+    if (fd < 0 || upfw_read_header_fd(fd, path, &h) != 0)
+        return -1;
+    return analysis_entries(fd, h, all);
 }

@@ -69,6 +69,9 @@ int upfw_crc_matches(uint32_t expected, uint32_t computed);
 int upfw_payload_crc(int fd, uint32_t offset, uint32_t size, uint32_t *crc);
 
 int UPFW_list_intfo(const char *path);
+// The same on an open image; `path` names it in messages.
+int upfw_list_fd(int fd, const char *path);
+void upfw_list_header(const upfw_header &header);
 // Prints every present named slot and tests its CRC; the table is not used.
 int UPFW_verify(const char *path, const part_table *table);
 // The same on an open image whose header has been read.
@@ -77,6 +80,8 @@ int upfw_verify_fd(int fd, const upfw_header &header);
 // Extracts the tool copy ("cmd") to "/dev/shm/update" (all = 0), or slots 0
 // to 3 to their out_upfw_name paths (all != 0).
 int UPFW_analysis_img(const char *path, int all);
+// The same on an open image; `path` names it in messages.
+int upfw_analysis_fd(int fd, const char *path, int all);
 // Copies one payload to the device path `out_path` through a temporary file
 // in the same folder, which takes `mode` and replaces `out_path` only when
 // exactly `size` bytes with the CRC `crc` were copied.

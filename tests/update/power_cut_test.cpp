@@ -1,0 +1,98 @@
+// Power cuts at every write and erase of an update run: whatever the point,
+// the environment on the flash boots a complete kernel / root file system
+// pair, no record describes a partition that does not hold its payload, and
+// the result log is left.
+#include "update_root.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+const uint32_t kNewRecordDate = kNewDate;
+
+int signed_status(int exit_status)
+{
+    return exit_status > 127 ? exit_status - 256 : exit_status;
+}
+
+// The partitions a run may rewrite, with what they must then hold.
+std::vector<std::pair<const char *, std::string>> rewritable(const Payloads &p)
+{
+    return {{"uboot", p.bld}, {"ker2", p.ker}, {"fs2", p.fs}, {"logo", p.jpg}};
+}
+
+void expect_bootable(UpdateRoot &root, const RunResult &r)
+{
+    root.enter("0.001");
+    int pair = root.boot_pair();
+    ASSERT_NE(0, pair) << "bootargs and bootcmd disagree";
+    if (pair == 1) {
+        EXPECT_TRUE(root.holds("ker1", root.p.old_ker));
+        EXPECT_TRUE(root.holds("fs1", root.p.old_fs));
+    } else {
+        EXPECT_TRUE(root.holds("ker2", root.p.ker));
+        EXPECT_TRUE(root.holds("fs2", root.p.fs));
+    }
+    char date[16];
+    snprintf(date, sizeof date, "date:0x%08x", kNewRecordDate);
+    for (const auto &part : rewritable(root.p)) {
+        if (root.env(part.first).find(date) != std::string::npos) {
+            EXPECT_TRUE(root.holds(part.first, part.second)) << part.first << " recorded but not written";
+        }
+    }
+    std::stringstream log(root.read_file("/mnt/nand/upfw.log"));
+    std::string status, text;
+    std::getline(log, status);
+    std::getline(log, text);
+    EXPECT_EQ(std::to_string(signed_status(r.status)), status);
+    EXPECT_FALSE(text.empty());
+}
+
+TEST(UpdatePowerCut, AtEveryWriteTheEnvironmentBootsACompletePair)
+{
+    const int kBatch = 8, kLimit = 400;
+    for (const char *mode : {"write:%d", "erase:%d"}) {
+        SCOPED_TRACE(mode);
+        std::set<int> statuses;
+        bool finished = false;
+        for (int k = 1; !finished && k < kLimit; k += kBatch) {
+            std::vector<std::unique_ptr<UpdateRoot>> roots;
+            std::vector<std::string> faults;
+            for (int i = 0; i < kBatch; ++i) {
+                roots.emplace_back(new UpdateRoot);
+                roots.back()->put_image(roots.back()->release());
+                char fault[32];
+                snprintf(fault, sizeof fault, mode, k + i);
+                faults.push_back(fault);
+            }
+            std::vector<RunResult> results(kBatch);
+            std::vector<std::thread> runs;
+            for (int i = 0; i < kBatch; ++i)
+                runs.emplace_back([&, i] { results[i] = roots[i]->run({"-u"}, {{"NVR_MTD_FAULT", faults[i]}}); });
+            for (std::thread &t : runs)
+                t.join();
+            for (int i = 0; i < kBatch; ++i) {
+                SCOPED_TRACE(faults[i]);
+                expect_bootable(*roots[i], results[i]);
+                int status = signed_status(results[i].status);
+                statuses.insert(status);
+                if (status == 0) {
+                    // The fault lay beyond the last write: the update is whole.
+                    EXPECT_EQ(2, roots[i]->boot_pair());
+                    finished = true;
+                }
+            }
+        }
+        EXPECT_TRUE(finished) << "no run got past its last write";
+        // A cut in each writer and in the final save was met.
+        for (int s : {-5, -8, -9, -1, -10})
+            EXPECT_EQ(1u, statuses.count(s)) << "status " << s << " never seen";
+    }
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+// The update flow: the other pair written and switched to, the refusals
+// before any write, the slot selection and the failure statuses.
+#include "capture.h"
+#include "fw_env.h"
+#include "part_table.h"
+#include "update_flow.h"
+#include "update_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+struct Flow {
+    int status = 1;
+    Output o;
+};
+
+Flow run_flow(const char *path = kImagePath)
+{
+    Flow f;
+    EXPECT_EQ(0, quiet([] { return env_init(); }));
+    f.o = capture([&] { f.status = UPFW_run_update(path); });
+    env_deinit();
+    return f;
+}
+
+std::string new_record(const char *part, uint32_t version, const std::string &payload)
+{
+    std::string r = record(part, version, static_cast<uint32_t>(payload.size()), kNewDate);
+    return r.substr(r.find('=') + 1);
+}
+
+TEST(UpdateFlow, WritesTheOtherPairAndSwitchesBootToIt)
+{
+    for (int pair : {1, 2}) {
+        SCOPED_TRACE(pair);
+        UpdateRoot root(pair);
+        root.put_image(root.release());
+        const std::string ker = pair == 1 ? "ker2" : "ker1", fs = pair == 1 ? "fs2" : "fs1";
+        const std::string old_ker = "ker" + std::to_string(pair), old_fs = "fs" + std::to_string(pair);
+        Flow f = run_flow();
+        ASSERT_EQ(0, f.status) << f.o.err;
+        EXPECT_NE(std::string::npos, f.o.out.find("Update Success:"));
+        EXPECT_TRUE(root.holds(ker, root.p.ker));
+        EXPECT_TRUE(root.holds(fs, root.p.fs));
+        EXPECT_TRUE(root.holds(old_ker, root.p.old_ker));
+        EXPECT_TRUE(root.holds(old_fs, root.p.old_fs));
+        EXPECT_EQ(3 - pair, root.boot_pair());
+        EXPECT_NE(std::string::npos, root.env("bootargs").find("ubi.mtd=" + fs + " root=ubi0"));
+        EXPECT_NE(std::string::npos, root.env("bootcmd").find(ker + " 0x400000"));
+        EXPECT_EQ(new_record(ker.c_str(), kNewKernel, root.p.ker), root.env(ker.c_str()));
+        EXPECT_EQ(new_record(fs.c_str(), kNewFs, root.p.fs), root.env(fs.c_str()));
+        // Newer loader and other logo rewritten; the same base parameters not.
+        EXPECT_TRUE(root.holds("uboot", root.p.bld));
+        EXPECT_EQ(new_record("uboot", kNewLoader, root.p.bld), root.env("uboot"));
+        EXPECT_TRUE(root.holds("logo", root.p.jpg));
+        EXPECT_EQ(std::string(kNandBlock, '\xFF'), root.flash("baseparam").substr(0, kNandBlock));
+        EXPECT_EQ(record("baseparam", kOldParam, kNandPage).substr(10), root.env("baseparam"));
+    }
+}
+
+TEST(UpdateFlow, WriteOrderFollowsTheSlots)
+{
+    UpdateRoot root;
+    ImageBuilder b = root.release();
+    b.slot(6, {"bld2", root.p.bld2, kNewLoader2 - 0x100, kNewDate}); // variant 1 as well: written after jpg
+    root.put_image(b);
+    Flow f = run_flow();
+    ASSERT_EQ(0, f.status) << f.o.err;
+    std::vector<std::string> order;
+    for (std::string::size_type at = 0; (at = f.o.out.find("Update ", at)) != std::string::npos; ++at) {
+        std::string::size_type end = f.o.out.find(" partition:", at);
+        if (end != std::string::npos && end - at < 20)
+            order.push_back(f.o.out.substr(at + 7, end - at - 7));
+    }
+    EXPECT_EQ((std::vector<std::string>{"uboot", "ker2", "fs2", "logo", "uboot"}), order);
+    EXPECT_TRUE(root.holds("uboot", root.p.bld2));
+}
+
+// Each case changes the recorder or the image; the flow must refuse with
+// the status before anything on the flash changes.
+TEST(UpdateFlow, RefusesBeforeAnyWrite)
+{
+    struct Case {
+        const char *what;
+        int pair;
+        std::vector<std::string> env;
+        std::function<void(ImageBuilder &, const Payloads &)> image;
+        const char *cmdline; // rooted /proc/cmdline, or none
+        int status;
+        const char *message; // in standard error
+    };
+    auto none = [](ImageBuilder &, const Payloads &) {};
+    const std::vector<Case> cases = {
+        {"pairs disagree", 1, {"bootcmd=nand read 0x82000000 ker2 0x400000;bootm"}, none, nullptr, -4,
+         "bootargs boots fs1 but bootcmd boots ker2"},
+        {"NFS root", 1, {"bootargs=root=/dev/nfs nfsroot=10.0.0.1:/nfs"}, none, nullptr, -4,
+         "bootargs not find fs, maybe NFS!\n"},
+        {"unknown fs digit", 1, {"bootargs=ubi.mtd=fs3 root=ubi0:rootfs"}, none, nullptr, -4,
+         "unknow fs partition!\n"},
+        {"no kernel in bootcmd", 1, {"bootcmd=bootm 0x82000000"}, none, nullptr, -4, " bootcmd is null!\n"},
+        {"unknown kernel digit", 1, {"bootcmd=nand read 0x82000000 kerX"}, none, nullptr, -4, "  unknow bootcmd!\n"},
+        {"second update before the reboot", 2, {}, none, "console=ttyAMA0 ubi.mtd=fs1 root=ubi0:rootfs", -4,
+         "fs1 is the running system"},
+        {"no kernel entry", 1, {}, [](ImageBuilder &b, const Payloads &) {
+             b.slot(1, {"ker", "", kNewKernel, kNewDate, 0, false});
+         }, nullptr, -8, "No kernel image!\n"},
+        {"no root file system entry", 1, {}, [](ImageBuilder &b, const Payloads &) {
+             b.slot(2, {"fs", "", kNewFs, kNewDate, 1, false});
+         }, nullptr, -9, "No filesys image!\n"},
+        {"named slot CRC wrong", 1, {}, [](ImageBuilder &b, const Payloads &p) {
+             SlotSpec s{"jpg", p.jpg, kNewLogo, kNewDate, 1};
+             s.crc_delta = 1;
+             b.slot(5, s);
+         }, nullptr, -2, "check_img_crc jpg failed\n"},
+        {"unnamed kernel slot CRC wrong", 1, {}, [](ImageBuilder &b, const Payloads &p) {
+             SlotSpec s{"", p.ker, kNewKernel, kNewDate};
+             s.crc_delta = 1;
+             b.slot(1, s);
+         }, nullptr, -2, "check_img_crc slot 1 failed\n"},
+        {"record of bootargs too long", 1, {"bootargs=ubi.mtd=fs1 " + std::string(600, 'x')}, none, nullptr, -4,
+         "flprog_get_part_table faild!\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRoot root(c.pair);
+        if (!c.env.empty())
+            root.seed_env(root.env_for(c.pair, c.env));
+        ImageBuilder b = root.release();
+        c.image(b, root.p);
+        root.put_image(b);
+        if (c.cmdline)
+            root.write_file("/proc/cmdline", c.cmdline);
+        std::vector<std::string> before = root.snapshot();
+        Flow f = run_flow();
+        EXPECT_EQ(c.status, f.status);
+        EXPECT_NE(std::string::npos, f.o.err.find(c.message)) << f.o.err;
+        EXPECT_TRUE(before == root.snapshot()) << "the flash changed";
+        EXPECT_EQ(std::string::npos, f.o.out.find(" partition:"));
+    }
+}
+
+TEST(UpdateFlow, NfsRootPrintsTheCmdline)
+{
+    UpdateRoot root;
+    root.seed_env(root.env_for(1, {"bootargs=root=/dev/nfs nfsroot=10.0.0.1:/nfs"}));
+    root.put_image(root.release());
+    Flow f = run_flow();
+    EXPECT_EQ(-4, f.status);
+    EXPECT_NE(std::string::npos, f.o.out.find("cmdline: root=/dev/nfs nfsroot=10.0.0.1:/nfs \n"));
+}
+
+TEST(UpdateFlow, RunningPairFromProcCmdline)
+{
+    UpdateRoot root;
+    // The pair the system started from: writing the other one is allowed.
+    root.write_file("/proc/cmdline", "mem=1024M ubi.mtd=fs1 root=ubi0:rootfs\n");
+    EXPECT_EQ(1, upfw_running_pair());
+    root.write_file("/proc/cmdline", "root=/dev/nfs nfsroot=10.0.0.1:/nfs\n");
+    EXPECT_EQ(0, upfw_running_pair());
+    root.put_image(root.release());
+    root.write_file("/proc/cmdline", "mem=1024M ubi.mtd=fs1 root=ubi0:rootfs\n");
+    Flow f = run_flow();
+    EXPECT_EQ(0, f.status) << f.o.err;
+}
+
+TEST(UpdateFlow, TheOpenImageIsWrittenEvenWhenThePathIsReplaced)
+{
+    UpdateRoot root;
+    root.put_image(root.release());
+    int fd = open(root.path(kImagePath).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ImageBuilder replaced = root.release();
+    replaced.slot(1, {"ker", pattern(root.p.ker.size(), 77), kNewKernel, kNewDate});
+    replaced.slot(2, {"fs", pattern(root.p.fs.size(), 78), kNewFs, kNewDate, 1});
+    root.put_image(replaced, "/dev/shm/replacement.bin");
+    ASSERT_EQ(0, rename(root.path("/dev/shm/replacement.bin").c_str(), root.path(kImagePath).c_str()));
+    ASSERT_EQ(0, quiet([] { return env_init(); }));
+    int status = 1;
+    Output o = capture([&] { status = UPFW_run_update_fd(fd, kImagePath); });
+    close(fd);
+    env_deinit();
+    ASSERT_EQ(0, status) << o.err;
+    EXPECT_TRUE(root.holds("ker2", root.p.ker));
+    EXPECT_TRUE(root.holds("fs2", root.p.fs));
+}
+
+// A failed write ends the flow with its status; the old pair still boots and
+// what was written before stays written and recorded.
+TEST(UpdateFlow, FailedWritesKeepTheOldPairBooting)
+{
+    struct Case {
+        const char *what;
+        std::function<void(UpdateRoot &)> spoil;
+        int status;
+        std::vector<const char *> written; // partitions that hold the new payloads
+    };
+    auto all_bad = [](UpdateRoot &r, const char *name) {
+        mtd_emul_geometry g = r.geometry(name);
+        for (uint32_t b = 0; b < g.size / g.erasesize; ++b)
+            g.bad.push_back(b);
+        mtd_emul_write_geometry(r.path(FlashRoot::dev(name)), g);
+    };
+    const std::vector<Case> cases = {
+        {"loader device unusable", [](UpdateRoot &r) { unlink(r.path("/dev/mtd0.geom").c_str()); }, -5, {}},
+        {"kernel partition all bad", [&](UpdateRoot &r) { all_bad(r, "ker2"); }, -8, {"uboot"}},
+        {"root file system all bad", [&](UpdateRoot &r) { all_bad(r, "fs2"); }, -9, {"uboot", "ker2"}},
+        {"logo all bad", [&](UpdateRoot &r) { all_bad(r, "logo"); }, -1, {"uboot", "ker2", "fs2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRoot root;
+        root.put_image(root.release());
+        c.spoil(root);
+        Flow f = run_flow();
+        EXPECT_EQ(c.status, f.status);
+        if (c.status == -1) {
+            EXPECT_NE(std::string::npos, f.o.err.find("nand_flash_write_file unkown parttition faild!\n"));
+        }
+        EXPECT_EQ(1, root.boot_pair());
+        EXPECT_TRUE(root.holds("ker1", root.p.old_ker));
+        EXPECT_TRUE(root.holds("fs1", root.p.old_fs));
+        for (const char *part : c.written)
+            EXPECT_NE(std::string::npos, root.env(part).find("date:0x07ea0601")) << part;
+    }
+}
+
+using Slots = std::vector<std::pair<int, uint32_t>>;
+
+upfw_header header_with(const Slots &slots)
+{
+    upfw_header h;
+    memset(&h, 0, sizeof h);
+    for (const auto &s : slots) {
+        h.entry[s.first].offset = 2048;
+        h.entry[s.first].size = 100;
+        h.entry[s.first].version = s.second;
+    }
+    return h;
+}
+
+TEST(UpdateFlow, SlotSelection)
+{
+    struct Case {
+        const char *what;
+        uint32_t uboot, baseparam, logo;
+        Slots slots;
+        std::vector<int> selected;
+    };
+    const std::vector<Case> cases = {
+        {"loader equal to the record", kOldLoader, kOldParam, kOldLogo, {{0, kOldLoader}, {1, 1}, {2, 1}}, {1, 2}},
+        {"loader newer", kOldLoader, kOldParam, kOldLogo, {{0, kNewLoader}, {1, 1}, {2, 1}}, {0, 1, 2}},
+        {"loader older", kOldLoader, kOldParam, kOldLogo, {{0, kOldLoader - 1}, {1, 1}, {2, 1}}, {1, 2}},
+        {"loader of the other variant", kOldLoader, kOldParam, kOldLogo, {{0, 0x4801021F}, {1, 1}, {2, 1}}, {1, 2}},
+        {"2048 MB unit: only bld2", 0x4801021A, kOldParam, kOldLogo,
+         {{0, 0x4801011F}, {6, 0x4801021B}, {1, 1}, {2, 1}}, {1, 2, 6}},
+        {"param lower but different", kOldLoader, 0x48010105, kOldLogo, {{4, 0x48010104}, {1, 1}, {2, 1}}, {1, 2, 4}},
+        {"param differing in byte 0 only", kOldLoader, 0x48010105, kOldLogo, {{4, 0x47010105}, {1, 1}, {2, 1}},
+         {1, 2, 4}},
+        {"param equal", kOldLoader, kOldParam, kOldLogo, {{4, kOldParam}, {1, 1}, {2, 1}}, {1, 2}},
+        {"logo of another variant byte", kOldLoader, kOldParam, kOldLogo, {{5, 0x48010202}, {1, 1}, {2, 1}}, {1, 2}},
+        {"logo different", kOldLoader, kOldParam, kOldLogo, {{5, 0x48010003}, {1, 1}, {2, 1}}, {1, 2, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        part_table t;
+        memset(&t, 0, sizeof t);
+        t.part[PART_UBOOT].version = c.uboot;
+        t.part[PART_BASEPARAM].version = c.baseparam;
+        t.part[PART_LOGO].version = c.logo;
+        upfw_header h = header_with(c.slots);
+        bool selected[UPFW_SLOTS];
+        ASSERT_EQ(0, upfw_select_slots(h, t, selected));
+        std::vector<int> got;
+        for (int i = 0; i < UPFW_SLOTS; ++i) {
+            if (selected[i])
+                got.push_back(i);
+        }
+        EXPECT_EQ(c.selected, got);
+    }
+}
+
+TEST(UpdateFlow, TargetPartitions)
+{
+    EXPECT_EQ(PART_KER2, upfw_slot_partition(1, 2));
+    EXPECT_EQ(PART_FS2, upfw_slot_partition(2, 2));
+    EXPECT_EQ(PART_KER1, upfw_slot_partition(1, 1));
+    EXPECT_EQ(PART_FS1, upfw_slot_partition(2, 1));
+    EXPECT_EQ(PART_UBOOT, upfw_slot_partition(6, 1));
+    EXPECT_EQ(-1, upfw_slot_partition(3, 1));
+    EXPECT_EQ(-1, upfw_slot_partition(7, 1));
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+// The command line of `update`: setting options carried out in the order
+// given, then at most one image job (list, extract the tool copy, write) on
+// one image file, whose outcome goes to the result log "/mnt/nand/upfw.log".
+#pragma once
+
+#include <cstddef>
+
+constexpr size_t UPFW_PATH_SIZE = 128; // at most 127 characters
+extern const char *const default_image_path;
+
+struct upfw_options {
+    char path[UPFW_PATH_SIZE] = {};
+    bool upfw = false;     // write the image
+    bool analysis = false; // extract the tool copy
+    bool oem = false;      // extract the tool copy, without the compatibility check
+    bool list = false;     // list the image
+    // -S: the system to switch to (and reboot into) once the image job and
+    // its log are done; -1 when not given.
+    int switch_id = -1;
+};
+
+bool upfw_has_image_job(const upfw_options &opts);
+
+// The option loop: each setting option acts at once; a failing one prints
+// its failure text and parsing goes on; an option that is not in the tables
+// ends parsing. Without an image job a requested switch runs at the end.
+// 0, or -1 when an error was marked.
+int parse_command_line(int argc, char *argv[], upfw_options *opts);
+
+void print_usage();
+
+// The status text of the update outcome `status` (without a newline).
+const char *upfw_status_text(int status);
+// Rewrites the result log: the status line, then `text` cut to 255
+// characters (also written to standard error). The bytes of text written, or -1.
+int UPFW_log(int status, const char *text);

@@ -1,0 +1,77 @@
+// The update tool: setting options, then at most one image job on one image
+// file, opened once so that every phase reads the same file.
+#include "boot_params.h"
+#include "command_line.h"
+#include "fw_env.h"
+#include "update_flow.h"
+#include "upfw_image.h"
+#include "version_check.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const int STATUS_MISMATCH = -14;
+
+int log_status(int status, const std::string &text)
+{
+    UPFW_log(status, text.c_str());
+    return status;
+}
+
+// Runs the image job on the open image `fd`; the exit status.
+int run_image_job(const upfw_options &opts, int fd)
+{
+    const char *path = opts.path;
+    if (!opts.oem && (opts.upfw || opts.analysis) && UPFW_version_check_fd(fd) != 0)
+        return log_status(STATUS_MISMATCH, "firmware mismatch!\n");
+    if (opts.list) {
+        printf("List upfw %s infomation.\n", path);
+        if (upfw_list_fd(fd, path) != 0) {
+            fprintf(stderr, "List upfw %s infomation failed!\n", path);
+            return -1;
+        }
+    }
+    if (opts.analysis || opts.oem) {
+        printf("Analysis image %s \n", path);
+        int rc = upfw_analysis_fd(fd, path, 0);
+        if (rc != 0)
+            return log_status(rc, std::string("Analysis ") + path + " faild!\n");
+    }
+    if (!opts.upfw)
+        return 0;
+    printf("Begin update %s \n", path);
+    int status = UPFW_run_update_fd(fd, path);
+    return log_status(status, std::string(upfw_status_text(status)) + "\n");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    env_init(); // without an environment the setters and the flow refuse
+    upfw_options opts;
+    if (parse_command_line(argc, argv, &opts) != 0) {
+        print_usage();
+        env_deinit();
+        return -1;
+    }
+    if (!upfw_has_image_job(opts)) {
+        env_deinit();
+        return 0;
+    }
+    int fd = upfw_open_image(opts.path);
+    int status = run_image_job(opts, fd);
+    if (fd >= 0)
+        close(fd);
+    fflush(stdout);
+    // Switching after a failed job could boot a pair that was half written.
+    if (opts.switch_id >= 0 && status == 0 && set_switch_filesys(opts.switch_id) != 0) {
+        fputs("switch system faild.\n", stderr);
+        status = -1;
+    }
+    env_deinit();
+    return status;
+}

@@ -1,0 +1,276 @@
+#include "update_flow.h"
+
+#include "flash_writer.h"
+#include "part_table.h"
+#include "sysroot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const int SLOT_BLD = 0, SLOT_KER = 1, SLOT_FS = 2, SLOT_PARAM = 4, SLOT_JPG = 5, SLOT_BLD2 = 6;
+
+unsigned variant(uint32_t version)
+{
+    return (version >> 8) & 0xFF;
+}
+
+// The pair digit after `key` in `text`: 1 or 2; 0 when `key` is absent; -1
+// for any other character.
+int pair_digit(const char *text, const char *key)
+{
+    const char *at = strstr(text, key);
+    if (!at)
+        return 0;
+    char c = at[strlen(key)];
+    return c == '1' ? 1 : c == '2' ? 2 : -1;
+}
+
+void set_digit(char *text, const char *key, int pair)
+{
+    if (char *at = strstr(text, key))
+        at[strlen(key)] = static_cast<char>('0' + pair);
+}
+
+// A boot loader built for the installed memory variant and newer than it.
+bool newer_loader(const upfw_entry &e, const part_record &uboot)
+{
+    return upfw_entry_present(e) && variant(e.version) == variant(uboot.version) && e.version > uboot.version;
+}
+
+bool other_version(const upfw_entry &e, const part_record &installed)
+{
+    return upfw_entry_present(e) && variant(e.version) == variant(installed.version) &&
+           e.version != installed.version;
+}
+
+// The slots that the image check skips (no name) are checked here: every
+// slot that is written has its CRC proved first.
+int verify_unnamed_slots(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS])
+{
+    for (int i = 0; i < UPFW_SLOTS; ++i) {
+        const upfw_entry &e = h.entry[i];
+        if (!selected[i] || !upfw_entry_name(e).empty())
+            continue;
+        uint32_t crc = 0;
+        if (upfw_payload_crc(fd, e.offset, e.size, &crc) != 0 || upfw_crc_matches(e.crc32, crc) != 0) {
+            fprintf(stderr, "check_img_crc slot %d failed\n", i);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void print_item(const update_item &item)
+{
+    printf("Update %s partition:\n", item.part);
+    printf("dev \t    = %s\n", item.dev);
+    printf("offset   = 0x%08X\n", item.offset);
+    printf("size\t    = 0x%08X (%d K)\n", item.size, item.size >> 10);
+    printf("addr\t    = 0x%08X\n", item.addr);
+    printf("flag\t    = 0x%08X\n", item.flag);
+    printf("date\t    = %d/%d/%d\n", item.date >> 16, (item.date >> 8) & 0xFF, item.date & 0xFF);
+    printf("version = %d.%d.%d.%d\n", item.version >> 24, (item.version >> 16) & 0xFF, (item.version >> 8) & 0xFF,
+           item.version & 0xFF);
+}
+
+int write_failure_status(int slot)
+{
+    switch (slot) {
+    case SLOT_BLD:
+    case SLOT_BLD2:
+        return -5;
+    case SLOT_KER:
+        return -8;
+    case SLOT_FS:
+        return -9;
+    default:
+        fprintf(stderr, "nand_flash_write_file unkown parttition faild!\n");
+        return -1;
+    }
+}
+
+// Writes slot `slot` of the open image into partition `part`. 0 or the
+// flow's status.
+int write_slot(int fd, const upfw_entry &e, int slot, int part, const mtd_part_info rows[PART_COUNT])
+{
+    update_item item;
+    memset(&item, 0, sizeof item);
+    snprintf(item.dev, sizeof item.dev, "%.*s", static_cast<int>(sizeof rows[part].dev), rows[part].dev);
+    snprintf(item.part, sizeof item.part, "%s", g_part_str[part]);
+    item.offset = e.offset;
+    item.size = e.size;
+    item.flag = e.flag;
+    item.addr = e.addr;
+    item.version = e.version;
+    item.date = e.date;
+    item.pad = 1;
+    item.crc32 = e.crc32;
+    print_item(item);
+    clean_memory_and_sync();
+    bool spi = slot == SLOT_BLD || slot == SLOT_BLD2;
+    int rc = spi ? spi_flash_write_fd(fd, &item) : nand_flash_write_fd(fd, &item);
+    if (rc != 0)
+        return write_failure_status(slot);
+    clean_memory_and_sync();
+    return 0;
+}
+
+} // namespace
+
+int upfw_boot_pair(const part_table &t)
+{
+    int fs = pair_digit(t.bootargs, "=fs");
+    if (fs == 0) {
+        printf("cmdline: %s \n", t.bootargs);
+        fprintf(stderr, "bootargs not find fs, maybe NFS!\n");
+        return -4;
+    }
+    if (fs < 0) {
+        fprintf(stderr, "unknow fs partition!\n");
+        return -4;
+    }
+    printf("  current is fs%d ", fs);
+    int ker = pair_digit(t.bootcmd, "ker");
+    if (ker == 0) {
+        fprintf(stderr, " bootcmd is null!\n");
+        return -4;
+    }
+    if (ker < 0) {
+        fprintf(stderr, "  unknow bootcmd!\n");
+        return -4;
+    }
+    printf("  current is ker%d ", ker);
+    if (fs != ker) {
+        // Writing either pair could leave the boot loader starting a kernel
+        // and a root file system that do not belong together.
+        fprintf(stderr, "\nbootargs boots fs%d but bootcmd boots ker%d!\n", fs, ker);
+        return -4;
+    }
+    return fs;
+}
+
+int upfw_running_pair()
+{
+    std::ifstream in(sysroot_path("/proc/cmdline"));
+    if (!in)
+        return 0;
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::max(pair_digit(cmdline.c_str(), "=fs"), 0);
+}
+
+void upfw_set_boot_pair(part_table &t, int pair)
+{
+    set_digit(t.bootargs, "=fs", pair);
+    set_digit(t.bootcmd, "ker", pair);
+}
+
+int upfw_slot_partition(int slot, int target)
+{
+    switch (slot) {
+    case SLOT_BLD:
+    case SLOT_BLD2:
+        return PART_UBOOT;
+    case SLOT_KER:
+        return target == 2 ? PART_KER2 : PART_KER1;
+    case SLOT_FS:
+        return target == 2 ? PART_FS2 : PART_FS1;
+    case SLOT_PARAM:
+        return PART_BASEPARAM;
+    case SLOT_JPG:
+        return PART_LOGO;
+    default:
+        return -1;
+    }
+}
+
+int upfw_select_slots(const upfw_header &h, const part_table &t, bool selected[UPFW_SLOTS])
+{
+    for (int i = 0; i < UPFW_SLOTS; ++i)
+        selected[i] = false;
+    const part_record &uboot = t.part[PART_UBOOT];
+    selected[SLOT_BLD] = newer_loader(h.entry[SLOT_BLD], uboot);
+    selected[SLOT_BLD2] = newer_loader(h.entry[SLOT_BLD2], uboot);
+    selected[SLOT_PARAM] = other_version(h.entry[SLOT_PARAM], t.part[PART_BASEPARAM]);
+    selected[SLOT_JPG] = other_version(h.entry[SLOT_JPG], t.part[PART_LOGO]);
+    if (!upfw_entry_present(h.entry[SLOT_FS])) {
+        fprintf(stderr, "No filesys image!\n");
+        return -9;
+    }
+    if (!upfw_entry_present(h.entry[SLOT_KER])) {
+        fprintf(stderr, "No kernel image!\n");
+        return -8;
+    }
+    selected[SLOT_FS] = selected[SLOT_KER] = true;
+    return 0;
+}
+
+int UPFW_run_update_fd(int fd, const char *path)
+{
+    upfw_header h;
+    if (fd < 0 || upfw_read_header_fd(fd, path, &h) != 0) {
+        fprintf(stderr, "image_get_header_info faild!\n");
+        return -1;
+    }
+    printf("Get old ptb information!\n");
+    part_table t;
+    if (get_env_mtd_table(&t) != 0) {
+        fprintf(stderr, "flprog_get_part_table faild!\n");
+        return -4;
+    }
+    printf("Verify image %s \n", path);
+    if (upfw_verify_fd(fd, h) != 0) {
+        fprintf(stderr, "Verify update firmware faild!\n");
+        return -2;
+    }
+    printf("Get mtd device information!\n");
+    mtd_part_info rows[PART_COUNT];
+    if (get_mtd_info(rows) != 0) {
+        fprintf(stderr, "get_mtd_info faild!\n");
+        return -4;
+    }
+    int pair = upfw_boot_pair(t);
+    if (pair < 0)
+        return -4;
+    const int target = 3 - pair;
+    if (upfw_running_pair() == target) {
+        // An update since the last boot: the other pair is the running one.
+        fprintf(stderr, "\nfs%d is the running system, reboot before the next update!\n", target);
+        return -4;
+    }
+    upfw_set_boot_pair(t, target);
+    bool selected[UPFW_SLOTS];
+    if (int rc = upfw_select_slots(h, t, selected))
+        return rc;
+    if (verify_unnamed_slots(fd, h, selected) != 0) {
+        fprintf(stderr, "Verify update firmware faild!\n");
+        return -2;
+    }
+    for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
+        if (!selected[slot])
+            continue;
+        if (int rc = write_slot(fd, h.entry[slot], slot, upfw_slot_partition(slot, target), rows))
+            return rc;
+    }
+    if (set_env_cmdline(&t) != 0) {
+        fprintf(stderr, "set_env_cmdline faild!\n");
+        return -10;
+    }
+    printf("Update Success:\n");
+    return 0;
+}
+
+int UPFW_run_update(const char *path)
+{
+    int fd = path ? upfw_open_image(path) : -1;
+    int rc = UPFW_run_update_fd(fd, path ? path : "");
+    if (fd >= 0)
+        close(fd);
+    return rc;
+}

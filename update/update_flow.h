@@ -1,0 +1,35 @@
+// The update flow: writes the kernel and root file system of an upgrade
+// image into the pair that is not booted, rewrites the boot loader, base
+// parameters and logo in place when the image carries suitable ones, and
+// only when every write succeeded switches bootargs and bootcmd to the
+// freshly written pair in one environment save.
+#pragma once
+
+#include "upfw_image.h"
+
+struct part_table;
+
+// 0 or a negative status: -1 unreadable header or failed base-parameter /
+// logo write, -2 a payload CRC mismatch, -4 partition records, /proc/mtd or
+// boot parameters unusable (also: the target pair is the running one), -5
+// boot-loader write, -8 no kernel or kernel write, -9 no root file system or
+// its write, -10 the final save.
+int UPFW_run_update(const char *path);
+// The same on an open image: every phase reads this one file.
+int UPFW_run_update_fd(int fd, const char *path);
+
+// The pair (1 or 2) that bootargs and bootcmd boot; -4 with the message
+// when they name none, or different pairs.
+int upfw_boot_pair(const part_table &table);
+// The pair the running system started from, as the rooted /proc/cmdline
+// tells it: 1, 2, or 0 when it cannot be told (no file, NFS root).
+int upfw_running_pair();
+// Sets both bootargs and bootcmd of the table (in memory) to pair `pair`.
+void upfw_set_boot_pair(part_table &table, int pair);
+
+// The slots to write, by the target rules: 0, -8 (no kernel) or -9 (no root
+// file system).
+int upfw_select_slots(const upfw_header &header, const part_table &table, bool selected[UPFW_SLOTS]);
+// The partition (PART_*) that slot `slot` is written to when pair `target`
+// (1 or 2) is written; -1 for slots that are never written.
+int upfw_slot_partition(int slot, int target);

@@ -1,0 +1,88 @@
+// The result log and the status texts of the update outcome.
+#include "command_line.h"
+
+#include "sysroot.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const LOG_PATH = "/mnt/nand/upfw.log";
+const size_t LOG_TEXT_MAX = 255;
+
+struct status_row {
+    int status;
+    const char *text;
+};
+const status_row STATUS_TEXTS[] = {
+    {0, "update success!"},
+    {-1, "update faild!"},
+    {-2, "verify update firmware faild!"},
+    {-3, "analysis update firmware faild!"},
+    {-4, "update ptb partition faild!"},
+    {-5, "update bld partition faild!"},
+    {-6, "update hal partition faild!"},
+    {-7, "update dsp partition faild!"},
+    {-8, "update kernel partition faild!"},
+    {-9, "update filesys partition faild!"},
+    {-10, "update cmdline faild!"},
+    {-11, "kernel 1 version mismatch!"},
+    {-12, "kernel 2 version mismatch!"},
+};
+
+bool write_all(int fd, const char *buf, size_t len)
+{
+    while (len > 0) {
+        ssize_t n = write(fd, buf, len);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buf += n;
+        len -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+const char *upfw_status_text(int status)
+{
+    for (const status_row &r : STATUS_TEXTS) {
+        if (r.status == status)
+            return r.text;
+    }
+    return "unknow error!";
+}
+
+int UPFW_log(int status, const char *text)
+{
+    if (!text)
+        text = "";
+    // Readable by all, written by this tool only.
+    int fd = open(sysroot_path(LOG_PATH).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        perror("open /mnt/nand/upfw.log");
+        return -1;
+    }
+    char line[16];
+    int n = snprintf(line, sizeof line, "%d\n", status);
+    if (!write_all(fd, line, static_cast<size_t>(n))) {
+        perror("write /mnt/nand/upfw.log");
+        close(fd);
+        return -1;
+    }
+    fputs(text, stderr);
+    size_t len = strnlen(text, LOG_TEXT_MAX);
+    if (!write_all(fd, text, len)) {
+        perror("write upfw.log");
+        close(fd);
+        return -1;
+    }
+    close(fd);
+    return static_cast<int>(len);
+}
