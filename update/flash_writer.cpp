@@ -1,6 +1,7 @@
 #include "flash_writer.h"
 
 #include "crc32.h"
+#include "full_io.h"
 #include "mtd.h"
 #include "part_table.h"
 #include "sysroot.h"
@@ -84,36 +85,9 @@ bool image_holds_payload(int image_fd, const update_item &item)
     return true;
 }
 
-ssize_t pread_full(int fd, void *buf, size_t len, off_t off)
+static ssize_t mtd_pread_full(int fd, void *buf, size_t len, off_t off)
 {
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = pread(fd, static_cast<char *>(buf) + done, len - done, off + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return done ? static_cast<ssize_t>(done) : -1;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-ssize_t mtd_pread_full(int fd, void *buf, size_t len, off_t off)
-{
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = mtd_pread(fd, static_cast<char *>(buf) + done, len - done, off + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return done ? static_cast<ssize_t>(done) : -1;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    return pread_full_with(mtd_pread, fd, buf, len, off);
 }
 
 void flash_sync()

@@ -2,6 +2,7 @@
 #include "upfw_image.h"
 
 #include "crc32.h"
+#include "full_io.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,20 +21,6 @@ std::string upfw_creat_output = "updateFM.bin";
 static const uint32_t CREATOR_DATE = 0x07EA0516; // 2026/5/22
 static const char *const CREATOR_VERSION = "9.0.19-r9-c1";
 static const size_t ALIGN = 2048;
-
-static bool write_all(int fd, const void *buf, size_t len)
-{
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = write(fd, static_cast<const char *>(buf) + done, len - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 long long upfw_file_size(const char *path)
 {

@@ -1,6 +1,7 @@
 #include "upfw_image.h"
 
 #include "crc32.h"
+#include "full_io.h"
 #include "sysroot.h"
 
 #include <cerrno>
@@ -50,20 +51,6 @@ int upfw_open_image(const char *path)
     if (fd < 0)
         perror("open output imager");
     return fd;
-}
-
-static bool read_all(int fd, void *buf, size_t len)
-{
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = read(fd, static_cast<char *>(buf) + done, len - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 int upfw_read_header_fd(int fd, const char *path, upfw_header *header)
@@ -210,20 +197,6 @@ int UPFW_verify(const char *path, const part_table *)
     int rc = upfw_verify_fd(fd, h);
     close(fd);
     return rc;
-}
-
-static bool write_all(int fd, const void *buf, size_t len)
-{
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = write(fd, static_cast<const char *>(buf) + done, len - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Copies the payload into `out_fd`; 0 when exactly `size` bytes with the CRC

@@ -1,5 +1,6 @@
 // The result log and the status texts of the update outcome.
 #include "command_line.h"
+#include "full_io.h"
 
 #include "sysroot.h"
 
@@ -33,20 +34,6 @@ const status_row STATUS_TEXTS[] = {
     {-11, "kernel 1 version mismatch!"},
     {-12, "kernel 2 version mismatch!"},
 };
-
-bool write_all(int fd, const char *buf, size_t len)
-{
-    while (len > 0) {
-        ssize_t n = write(fd, buf, len);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buf += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
