@@ -85,7 +85,11 @@ static int run_firmware_upgrade(int32_t reset, bool json_reply)
         return 0;
     }
     if (json_reply) {
-        reply_res(flag);
+        // {"res": 0} is the success answer, so a time-out cannot be shown as 0.
+        if (flag == 0)
+            cgi_error_to_webserver(CGI_KIND_TEXT);
+        else
+            reply_res(flag);
     } else {
         char text[16];
         snprintf(text, sizeof text, "%d", flag);
