@@ -158,7 +158,7 @@ TEST(Upgrade, DownloadOfAnImage)
         online_upgrade_req req;
         memcpy(&req, p.data(), sizeof req);
         EXPECT_STREQ(c.path, req.path);
-        EXPECT_EQ(c.body.find(req.url) != std::string::npos, true) << req.url;
+        EXPECT_NE(std::string::npos, c.body.find(std::string("\"") + req.url + "\"")) << req.url;
     }
 }
 

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #define LANG_DIR "/opt/app/www/webfile/json"
 #define LANG_LIST_PATH LANG_DIR "/languages.json"
