@@ -220,7 +220,8 @@ bool get_request_session_id(char *out, size_t size)
 bool cgiCheckSession()
 {
     const char *path = cgiPathInfo ? cgiPathInfo : "";
-    if (strcmp(path, "/1000") == 0 || strcmp(path, "/1018") == 0)
+    // The login page loads its texts (/json) before a session exists.
+    if (strcmp(path, "/1000") == 0 || strcmp(path, "/1018") == 0 || strcmp(path, "/json") == 0)
         return true;
     char id[64];
     if (!get_request_session_id(id, sizeof id))

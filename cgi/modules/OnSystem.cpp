@@ -2,20 +2,53 @@
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
 #include "dispatchreq.h"
+#include "kxdb.h"
 #include "req_codes.h"
 #include "system/system.h"
+#include "system/upgrade.h"
+#include "vbopt.h"
 
 #include <cstring>
 
 static const web_res web_res_system[] = {
+    {"/1001", on_change_language},
+    {"/1010", on_upgrade_system},
+    {"/1011", on_clean_upgrade_files},
+    {"/json", on_get_lang_json},
     {"/1019", on_upload_ignored},
+    {"/vb.htm", on_http_option_request},
+    {"/oem", on_upload_oem},
     {"/dw.cgi", on_download_stub},
+    {"/6082", on_upgrade_camera},
+    {"/6084", on_stop_upgrade_camera},
+    {"/6083", on_start_upgrade_camera},
+    {"/6085", on_get_online_upgrade},
+    {"/6086", on_del_online_upgrade},
+    {"/6087", on_check_nvr_online_upgrade},
+    {"/6088", on_nvr_online_upgrade},
+    {"/6089", on_check_ipc_online_upgrade},
+    {"/1034", on_cgi_upgrade_system_init},
+    {"/6320", on_get_audio_file_list},
+    {"/6321", on_upload_audio_file},
+    {"/6322", on_add_audio_file},
+    {"/6323", on_del_audio_file},
+    {"/6324", on_rename_audio_file},
+    {"/6325", on_audio_file_action},
 };
 
 WEB_RES_MODULE(system, web_res_system, WEB_RES_ORDER_SYSTEM)
 
 static const cgi_reply_route system_reply_routes[] = {
-    {0, 0, nullptr},
+    {req_reply_code(REQ_CHECK_ONLINE_UPGRADE), sizeof(online_upgrade_info), on_check_nvr_online_upgrade_cb},
+    {req_reply_code(REQ_DOWNLOAD_ONLINE_UPGRADE), sizeof(int32_t), on_get_online_upgrade_cb},
+    {req_reply_code(REQ_DELETE_ONLINE_UPGRADE), sizeof(int32_t), on_del_online_upgrade_cb},
+    {req_reply_code(REQ_UPGRADE_CAMERA), sizeof(camera_upgrade_reply), on_start_upgrade_camera_cb},
+    {req_reply_code(REQ_CHECK_IPC_ONLINE_UPGRADE), ONLINE_UPGRADE_BLOCK_SIZE, on_check_ipc_online_upgrade_cb},
+    {req_reply_code(REQ_GET_AUDIO_FILES), sizeof(alarm_audio_file), on_get_audio_file_list_cb},
+    {req_reply_code(REQ_ADD_AUDIO_FILE), sizeof(int32_t), on_add_audio_file_cb},
+    {req_reply_code(REQ_DELETE_AUDIO_FILES), sizeof(int32_t), on_del_audio_file_cb},
+    {req_reply_code(REQ_RENAME_AUDIO_FILE), sizeof(int32_t), on_rename_audio_file_cb},
+    {req_reply_code(REQ_AUDIO_FILE_ACTION), sizeof(int32_t), on_audio_file_action_cb},
 };
 
 int on_system_ipc_callback(int value, const uint32_t *header, const void *payload)

@@ -129,7 +129,7 @@ TEST_F(SessionStore, ConcurrentAddsFromSeveralProcessesAllLand)
     EXPECT_EQ(static_cast<size_t>(procs * per + 1), names.size());  // and .lock
 }
 
-TEST_F(SessionStore, CheckExemptsOnlyTheLoginPaths)
+TEST_F(SessionStore, CheckExemptsOnlyTheLoginPathsAndTheirTexts)
 {
     char id[33];
     get_session_id(id);
@@ -144,6 +144,9 @@ TEST_F(SessionStore, CheckExemptsOnlyTheLoginPaths)
     } cases[] = {
         {"/1000", "", true},
         {"/1018", "", true},
+        {"/json", "", true},
+        {"/json2", "", false},
+        {"/jso", "", false},
         {"/6100", "", false},
         {"/6100", live, true},
         {"/6100", last, true},

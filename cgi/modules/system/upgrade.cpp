@@ -1,0 +1,383 @@
+// Firmware and camera upgrades: the web side announces, starts, checks and
+// cancels them through the core daemon and reports the outcome.
+#include "system.h"
+#include "upgrade.h"
+
+#include "cgi_entry.h"
+#include "cgi_ipc.h"
+#include "cgi_oplog.h"
+#include "cgi_reply.h"
+#include "json_owner.h"
+#include "req_codes.h"
+#include "sysroot.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define UPGRADE_LOG_PARAMETER 900
+#define UPGRADE_LOG_START 203
+#define UPGRADE_LOG_RESTART 200
+#define UPGRADE_INIT_PAUSE_MS 500
+
+static void notify(int code, int size, const void *data)
+{
+    cgi_start_ipc(on_system_ipc_callback, code, size, data, 1);
+    cgi_stop_ipc();
+}
+
+// Sends a request and waits; false when no reply was handled in time.
+static bool exchange(int code, int size, const void *data)
+{
+    cgi_start_ipc(on_system_ipc_callback, code, size, data, 0);
+    cgi_stop_ipc();
+    return g_callback_done.load() != 0;
+}
+
+static void send_upgrade_log(int sub_type)
+{
+    op_log_record rec;
+    cgi_init_log_info(&rec);
+    rec.subType = sub_type;
+    rec.parameter = UPGRADE_LOG_PARAMETER;
+    cgi_send_log_info(on_system_ipc_callback, &rec);
+}
+
+static bool device_file_exists(const char *device_path)
+{
+    struct stat st;
+    return stat(sysroot_path(device_path).c_str(), &st) == 0;
+}
+
+static void reply_json(json_object *obj)
+{
+    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(obj));
+}
+
+static void reply_res(int res)
+{
+    JsonPtr obj(json_object_new_object());
+    json_object_object_add(obj.get(), "res", json_object_new_int(res));
+    reply_json(obj.get());
+}
+
+// Applies the image in place after the announcement; a daemon result of 0
+// or 1 is success (the flag holds 1 then), and the restart follows the reply.
+static int run_firmware_upgrade(int32_t reset, bool json_reply)
+{
+    send_upgrade_log(UPGRADE_LOG_START);
+    exchange(REQ_UPGRADE_FIRMWARE, sizeof reset, &reset);
+    int flag = g_callback_done.load();
+    if (flag == 1) {
+        if (json_reply)
+            reply_res(0);
+        else
+            cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+        send_upgrade_log(UPGRADE_LOG_RESTART);
+        notify(REQ_REBOOT, 0, nullptr);
+        return 0;
+    }
+    if (json_reply) {
+        // {"res": 0} is the success answer, so a time-out cannot be shown as 0.
+        if (flag == 0)
+            cgi_error_to_webserver(CGI_KIND_TEXT);
+        else
+            reply_res(flag);
+    } else {
+        char text[16];
+        snprintf(text, sizeof text, "%d", flag);
+        cgi_writeback_webserver(CGI_KIND_TEXT, text);
+    }
+    return 0;
+}
+
+int on_upgrade_system(char *arg)
+{
+    if (!arg) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return 0;
+    }
+    char word[256] = "", option[8] = "";
+    sscanf(arg, "%255s & %7s", word, option);
+    int32_t reset = strstr(option, "reset") ? 1 : 0;
+    return run_firmware_upgrade(reset, false);
+}
+
+int on_clean_upgrade_files(char *)
+{
+    cgi_writeback_webserver(CGI_KIND_TEXT, device_file_exists(UPGRADE_IMAGE_PATH) ? "Error" : "OK");
+    return 0;
+}
+
+int on_cgi_upgrade_system_init(char *)
+{
+    notify(REQ_UPGRADE_INIT, 0, nullptr);
+    sysroot_sleep_ms(UPGRADE_INIT_PAUSE_MS);
+    reply_res(0);
+    return 0;
+}
+
+int on_get_online_upgrade(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    int type;
+    if (!body || on_cgi_get_int_from_json(body.get(), "type", &type) != 0 ||
+        (type != 0 && type != 1)) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return 0;
+    }
+    online_upgrade_req req;
+    memset(&req, 0, sizeof req);
+    on_cgi_get_string_from_json(body.get(), "url", req.url, sizeof req.url);
+    copy_field(req.path, type == 0 ? UPGRADE_IMAGE_PATH : UPGRADE_CAMERA_IMAGE_PATH);
+    notify(REQ_UPGRADE_INIT, 0, nullptr);
+    if (!exchange(REQ_DOWNLOAD_ONLINE_UPGRADE, sizeof req, &req))
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+    return 0;
+}
+
+int on_del_online_upgrade(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    int type;
+    if (!body || on_cgi_get_int_from_json(body.get(), "type", &type) != 0 ||
+        (type != 0 && type != 1)) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return 0;
+    }
+    if (type == 0) {
+        unlink(sysroot_path(UPGRADE_IMAGE_PATH).c_str());
+        reply_res(0);
+        return 0;
+    }
+    // The daemon removes the camera image it downloaded.
+    if (!exchange(REQ_DELETE_ONLINE_UPGRADE, 0, nullptr))
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+    return 0;
+}
+
+int on_check_nvr_online_upgrade(char *)
+{
+    if (!exchange(REQ_CHECK_ONLINE_UPGRADE, 0, nullptr))
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+    return 0;
+}
+
+int on_nvr_online_upgrade(char *)
+{
+    notify(REQ_UPGRADE_INIT, 0, nullptr);
+    return run_firmware_upgrade(0, true);
+}
+
+int on_check_ipc_online_upgrade(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return 0;
+    }
+    char ch[65] = "";
+    on_cgi_get_string_from_json(body.get(), "ch", ch, sizeof ch);
+    uint64_t mask = 0;
+    for (int i = 0; ch[i] == '0' || ch[i] == '1'; ++i)
+        if (ch[i] == '1')
+            mask |= uint64_t{1} << i;
+    if (!exchange(REQ_CHECK_IPC_ONLINE_UPGRADE, sizeof mask, &mask))
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+    return 0;
+}
+
+// The first form entry "file" that still has its temporary file.
+static cgiEntryRecord *uploaded_file()
+{
+    for (cgiEntryRecord *e = cgiEntryList; e; e = e->next)
+        if (strcmp(e->attr, "file") == 0)
+            return e->tfileName && e->tfileName[0] ? e : nullptr;
+    return nullptr;
+}
+
+// Copies `src` to `dst` through a new file beside `dst`, renamed into place.
+static bool copy_into_place(const std::string &src, const std::string &dst)
+{
+    int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    std::string tmpl = dst + ".XXXXXX";
+    int out = mkostemp(&tmpl[0], O_CLOEXEC);
+    bool ok = out >= 0;
+    char buf[65536];
+    while (ok) {
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+    }
+    close(in);
+    if (out >= 0 && close(out) != 0)
+        ok = false;
+    if (ok)
+        ok = rename(tmpl.c_str(), dst.c_str()) == 0;
+    if (!ok && out >= 0)
+        unlink(tmpl.c_str());
+    return ok;
+}
+
+// Puts the uploaded camera image where the upgrade takes it; an image of an
+// earlier upload never stands in for one that could not be stored.
+static void store_camera_image()
+{
+    cgiEntryRecord *e = uploaded_file();
+    if (!e)
+        return;
+    std::string src = sysroot_path(e->tfileName);
+    std::string dst = sysroot_path(UPGRADE_CAMERA_IMAGE_PATH);
+    unlink(dst.c_str());
+    if (rename(src.c_str(), dst.c_str()) == 0) {
+        e->tfileName[0] = '\0';   // moved: nothing left to remove at the end
+        return;
+    }
+    if (errno == EXDEV)
+        copy_into_place(src, dst);
+}
+
+int on_upgrade_camera(char *)
+{
+    store_camera_image();
+    cgi_writeback_webserver(CGI_KIND_TEXT,
+                            device_file_exists(UPGRADE_CAMERA_IMAGE_PATH) ? "OK" : "Error");
+    return 0;
+}
+
+int on_start_upgrade_camera(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return 0;
+    }
+    camera_upgrade_req req;
+    memset(&req, 0, sizeof req);
+    int value = 0;
+    if (on_cgi_get_int_from_json(body.get(), "chnid", &value) == 0)
+        req.chnid = value;
+    value = 0;
+    if (on_cgi_get_int_from_json(body.get(), "reset", &value) == 0)
+        req.reset = value;
+    copy_field(req.path, UPGRADE_CAMERA_IMAGE_PATH);
+    if (!exchange(REQ_UPGRADE_CAMERA, sizeof req, &req))
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+    return 0;
+}
+
+int on_stop_upgrade_camera(char *)
+{
+    unlink(sysroot_path(UPGRADE_CAMERA_IMAGE_PATH).c_str());
+    notify(REQ_STOP_CAMERA_UPGRADE, 0, nullptr);
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Reply printers: without a whole record they answer the JSON error text.
+
+static void print_error()
+{
+    cgi_error_to_webserver(CGI_KIND_JSON);
+    g_callback_done.store(1);
+}
+
+static json_object *upgrade_info_json(const online_upgrade_info &info)
+{
+    json_object *obj = json_object_new_object();
+    json_object_object_add(obj, "state", json_object_new_int(info.state));
+    json_object_object_add(obj, "fileSize", json_object_new_int(info.fileSize));
+    json_object_object_add(obj, "softversion", json_field(info.softversion));
+    json_object_object_add(obj, "url", json_field(info.url));
+    json_object_object_add(obj, "description", json_field(info.description));
+    return obj;
+}
+
+void on_check_nvr_online_upgrade_cb(int count, const void *payload)
+{
+    if (count < 1 || !payload) {
+        print_error();
+        return;
+    }
+    online_upgrade_info info;
+    memcpy(&info, payload, sizeof info);
+    JsonPtr obj(upgrade_info_json(info));
+    reply_json(obj.get());
+    g_callback_done.store(1);
+}
+
+static void print_res(int count, const void *payload)
+{
+    if (count < 1 || !payload) {
+        print_error();
+        return;
+    }
+    int32_t res;
+    memcpy(&res, payload, sizeof res);
+    reply_res(res);
+    g_callback_done.store(1);
+}
+
+void on_get_online_upgrade_cb(int count, const void *payload)
+{
+    print_res(count, payload);
+}
+
+void on_del_online_upgrade_cb(int count, const void *payload)
+{
+    print_res(count, payload);
+}
+
+void on_start_upgrade_camera_cb(int count, const void *payload)
+{
+    if (count < 1 || !payload) {
+        print_error();
+        return;
+    }
+    camera_upgrade_reply rep;
+    memcpy(&rep, payload, sizeof rep);
+    JsonPtr obj(json_object_new_object());
+    json_object_object_add(obj.get(), "chnid", json_object_new_int(rep.chnid));
+    json_object_object_add(obj.get(), "status", json_object_new_int(rep.status));
+    reply_json(obj.get());
+    g_callback_done.store(1);
+}
+
+void on_check_ipc_online_upgrade_cb(int count, const void *payload)
+{
+    if (count < 1 || !payload) {
+        print_error();
+        return;
+    }
+    const unsigned char *block = static_cast<const unsigned char *>(payload);
+    JsonPtr obj(json_object_new_object());
+    json_object *list = json_object_new_array();
+    for (int i = 0; i < ONLINE_UPGRADE_BLOCK; ++i) {
+        online_upgrade_info info;
+        memcpy(&info, block + static_cast<size_t>(i) * sizeof info, sizeof info);
+        json_object_array_add(list, upgrade_info_json(info));
+    }
+    json_object_object_add(obj.get(), "check", list);
+    reply_json(obj.get());
+    g_callback_done.store(1);
+}

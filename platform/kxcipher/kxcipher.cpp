@@ -1,0 +1,130 @@
+#include "kxcipher.h"
+
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <memory>
+
+int kx_base64_decode(const char *text, unsigned char *out, int length)
+{
+    if (!text || !out || length < 0)
+        return -1;
+    std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> ctx(EVP_ENCODE_CTX_new(),
+                                                                         EVP_ENCODE_CTX_free);
+    if (!ctx)
+        return -1;
+    EVP_DecodeInit(ctx.get());
+    int n = 0, tail = 0;
+    if (EVP_DecodeUpdate(ctx.get(), out, &n, reinterpret_cast<const unsigned char *>(text),
+                         length) < 0)
+        return -1;
+    if (EVP_DecodeFinal(ctx.get(), out + n, &tail) < 0)
+        return -1;
+    return n + tail;
+}
+
+static const char url_alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+int base64EncodeUrl(const unsigned char *data, int length, char *out, int size)
+{
+    if (!out || size < 1)
+        return 0;
+    out[0] = '\0';
+    if (!data || length <= 0)
+        return 0;
+    // Four characters per whole group of three bytes, two or three for a rest.
+    long long need = static_cast<long long>(length) / 3 * 4;
+    if (length % 3)
+        need += length % 3 + 1;
+    if (need >= size)
+        return 0;
+    int o = 0;
+    for (int i = 0; i < length; i += 3) {
+        unsigned v = static_cast<unsigned>(data[i]) << 16;
+        int rest = length - i;
+        if (rest > 1)
+            v |= static_cast<unsigned>(data[i + 1]) << 8;
+        if (rest > 2)
+            v |= data[i + 2];
+        out[o++] = url_alphabet[(v >> 18) & 63];
+        out[o++] = url_alphabet[(v >> 12) & 63];
+        if (rest > 1)
+            out[o++] = url_alphabet[(v >> 6) & 63];
+        if (rest > 2)
+            out[o++] = url_alphabet[v & 63];
+    }
+    out[o] = '\0';
+    return o;
+}
+
+static int url_value(char c)
+{
+    const char *p = c ? strchr(url_alphabet, c) : nullptr;
+    return p ? static_cast<int>(p - url_alphabet) : -1;
+}
+
+int base64DecodeUrl(const char *text, unsigned char *out, int size)
+{
+    if (!text || !out || size < 0)
+        return -1;
+    size_t len = strlen(text);
+    if (len % 4 == 0) {
+        // Padding is optional, but when present it completes the last group.
+        for (int i = 0; i < 2 && len > 0 && text[len - 1] == '='; ++i)
+            --len;
+    }
+    if (len % 4 == 1)
+        return -1;
+    size_t decoded = len / 4 * 3 + (len % 4 ? len % 4 - 1 : 0);
+    if (decoded > static_cast<size_t>(size))
+        return -1;
+    size_t o = 0;
+    for (size_t i = 0; i < len; i += 4) {
+        size_t group = len - i < 4 ? len - i : 4;
+        unsigned v = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            int d = k < group ? url_value(text[i + k]) : 0;
+            if (d < 0)
+                return -1;
+            v = (v << 6) | static_cast<unsigned>(d);
+        }
+        unsigned char bytes[3] = {static_cast<unsigned char>(v >> 16),
+                                  static_cast<unsigned char>(v >> 8),
+                                  static_cast<unsigned char>(v)};
+        size_t keep = group - 1;
+        // Bits below the last whole byte must be clear: one text per name.
+        if (keep < 3 && bytes[keep] != 0)
+            return -1;
+        memcpy(out + o, bytes, keep);
+        o += keep;
+    }
+    return static_cast<int>(o);
+}
+
+#define AES_WEB_KEY_LEN 32
+#define AES_WEB_BLOCK 16
+
+int aesDecryWeb(const unsigned char *cipher, const char *key, unsigned char *out, int length)
+{
+    if (!cipher || !key || !out || strnlen(key, AES_WEB_KEY_LEN + 1) != AES_WEB_KEY_LEN)
+        return 0;
+    if (length < 2 * AES_WEB_BLOCK || length % AES_WEB_BLOCK != 0)
+        return 0;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                         EVP_CIPHER_CTX_free);
+    if (!ctx)
+        return 0;
+    const unsigned char *iv = cipher;
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                           reinterpret_cast<const unsigned char *>(key), iv) != 1)
+        return 0;
+    // With the vector taken off, the blocks and the held-back last block fit
+    // in `length` bytes.
+    int n = 0, tail = 0;
+    if (EVP_DecryptUpdate(ctx.get(), out, &n, cipher + AES_WEB_BLOCK, length - AES_WEB_BLOCK) != 1)
+        return 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), out + n, &tail) != 1)
+        return 0;
+    return n + tail;
+}

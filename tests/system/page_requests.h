@@ -1,0 +1,103 @@
+// Requests of the system pages as the browser sends them, run with a live
+// session and fast daemon waits, and what the daemon was sent.
+#pragma once
+
+#include "cgi_run.h"
+#include "daemon_harness.h"
+#include "kxfs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define TEXT_HEADER "Content-type: text/plain\r\n\r\n"
+#define JSON_HEADER "Content-type: application/json\r\n\r\n"
+#define JSON_ERROR JSON_HEADER "{status:\"CGI ERROR\"}"
+#define TEXT_ERROR TEXT_HEADER "CGI ERROR"
+
+// A daemon that stays silent answers a waiting page after its budget, which
+// this scale shrinks from 40 s to 40 ms.
+inline const char *kFastWaits = "0.001";
+
+inline CgiRequest page_get(const std::string &path, const std::string &query = "")
+{
+    CgiRequest r;
+    r.path_info = path;
+    r.query = query;
+    return r;
+}
+
+inline CgiRequest page_post(const std::string &path, const std::string &body,
+                            const std::string &type = "application/json")
+{
+    CgiRequest r;
+    r.method = "POST";
+    r.path_info = path;
+    r.content_type = type;
+    r.body = body;
+    return r;
+}
+
+// A multipart POST with one file field "file".
+inline CgiRequest page_upload(const std::string &path, const std::string &file_name,
+                              const std::string &data, const std::string &query = "")
+{
+    const std::string boundary = "XyZzy42";
+    CgiRequest r;
+    r.method = "POST";
+    r.path_info = path;
+    r.query = query;
+    r.content_type = "multipart/form-data; boundary=" + boundary;
+    r.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+             file_name + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" +
+             boundary + "--\r\n";
+    return r;
+}
+
+// Runs webcgi with a session of "admin" (unless the request has a cookie) and
+// fast waits; a sanitizer report fails the test.
+inline CgiResult run_page(const TestRoot &root, CgiRequest req)
+{
+    if (req.cookie.empty())
+        req.cookie = session_cookie(root, "admin");
+    req.env.emplace_back("NVR_TIME_SCALE", kFastWaits);
+    CgiResult r = cgi_run(root, req);
+    EXPECT_EQ(0, r.status) << req.path_info;
+    EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
+    return r;
+}
+
+// The requests of one code, in order.
+inline std::vector<JournalEntry> sent(const std::vector<JournalEntry> &journal, int code)
+{
+    std::vector<JournalEntry> out;
+    for (const JournalEntry &e : journal)
+        if (e.code == code)
+            out.push_back(e);
+    return out;
+}
+
+// The codes in order, with the sub-type of each operation-log entry as
+// "3485:<subType>".
+inline std::vector<std::string> sent_codes(const std::vector<JournalEntry> &journal)
+{
+    std::vector<std::string> out;
+    for (const JournalEntry &e : journal) {
+        std::string s = std::to_string(e.code);
+        if (e.code == 3485 && e.payload.size() == sizeof(op_log_record)) {
+            op_log_record rec;
+            memcpy(&rec, e.payload.data(), sizeof rec);
+            s += ":" + std::to_string(rec.subType) + "/" + std::to_string(rec.parameter);
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+template <typename T>
+Bytes int_bytes(T v)
+{
+    return record_bytes(v);
+}
