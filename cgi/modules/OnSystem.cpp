@@ -8,14 +8,23 @@
 #include <cstring>
 
 static const web_res web_res_system[] = {
+    {"/1000", on_user_login},
+    {"/6070", on_get_user_list},
+    {"/6071", on_add_new_user},
+    {"/6072", on_set_user_info},
+    {"/6073", on_del_user_info},
+    {"/1014", on_user_logout},
+    {"/1018", on_user_login_from_mail},
     {"/1019", on_upload_ignored},
     {"/dw.cgi", on_download_stub},
+    {"/6074", on_get_oem_user_list},
+    {"/6077", on_cgi_set_user_info},
 };
 
 WEB_RES_MODULE(system, web_res_system, WEB_RES_ORDER_SYSTEM)
 
 static const cgi_reply_route system_reply_routes[] = {
-    {0, 0, nullptr},
+    {req_reply_code(REQ_LOGIN_FROM_MAIL), 4, on_user_login_from_mail_cb},
 };
 
 int on_system_ipc_callback(int value, const uint32_t *header, const void *payload)
