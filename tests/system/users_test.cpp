@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -344,6 +346,46 @@ TEST_F(Users, NoticeAndDefaultAccounts)
     ASSERT_EQ(1u, journal.size());
     EXPECT_EQ(REQ_USERS_CHANGED, journal[0].code);
     EXPECT_EQ(0u, journal[0].size);
+}
+
+TEST(UserLibrary, LookUpsAndConcurrentAdds)
+{
+    TestRoot root;
+    root.enter();
+    seed_user(root, make_user(0, "admin"));
+    user gone = make_user(1, "gone");
+    gone.enable = 0;
+    seed_user(root, gone);
+    seed_user(root, make_user(3, std::string(63, 'x')));
+
+    user found;
+    memset(&found, 0, sizeof found);
+    found.id = -1;
+    EXPECT_EQ(-1, read_user_by_name(KXDB_PATH, &found, "gone"));   // a free slot has no name
+    EXPECT_EQ(-1, read_user_by_name(KXDB_PATH, &found, "admi"));
+    EXPECT_EQ(-1, read_user_by_name(KXDB_PATH, &found, std::string(64, 'x').c_str()));
+    EXPECT_EQ(-1, found.id);
+    EXPECT_EQ(0, read_user_by_name(KXDB_PATH, &found, std::string(63, 'x').c_str()));
+    EXPECT_EQ(3, found.id);
+    EXPECT_EQ(2, read_user_count(KXDB_PATH));
+
+    // Each add takes a slot of its own, the freed one and the unused ones first.
+    std::vector<int> ids(8, -1);
+    std::vector<std::thread> adders;
+    for (int i = 0; i < 8; ++i) {
+        adders.emplace_back([&ids, i] {
+            user u = make_user(-1, "t" + std::to_string(i));
+            if (add_user(KXDB_PATH, &u) == 0)
+                ids[static_cast<size_t>(i)] = u.id;
+        });
+    }
+    for (std::thread &t : adders)
+        t.join();
+    EXPECT_EQ((std::set<int>{1, 2, 4, 5, 6, 7, 8, 9}), std::set<int>(ids.begin(), ids.end()));
+    EXPECT_EQ(10, read_user_count(KXDB_PATH));
+    for (int id : ids)
+        EXPECT_EQ(id, DbSeed(root).read<user>("user", id)->id);
+    unsetenv("NVR_ROOT");
 }
 
 } // namespace
