@@ -473,8 +473,13 @@ void cgiHeaderCookieSetString(const char *name, const char *value, int secondsTo
 {
     char expires[64];
     cgiCookieExpiry(time(nullptr) + secondsToLive, expires, sizeof expires);
-    fprintf(cgiOut, "Set-Cookie: %s=%s; domain=%s; expires=%s; path=%s\r\n", name, value, domain,
-            expires, path);
+    // An empty domain attribute is malformed: without a domain the cookie
+    // belongs to the host that sent it.
+    if (!domain || domain[0] == '\0')
+        fprintf(cgiOut, "Set-Cookie: %s=%s; expires=%s; path=%s\r\n", name, value, expires, path);
+    else
+        fprintf(cgiOut, "Set-Cookie: %s=%s; domain=%s; expires=%s; path=%s\r\n", name, value,
+                domain, expires, path);
 }
 
 void cgiHeaderCookieSetInteger(const char *name, int value, int secondsToLive,

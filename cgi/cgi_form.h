@@ -67,7 +67,7 @@ cgiFormResultType cgiCookies(char ***result);
 // the moment `when`.
 void cgiCookieExpiry(time_t when, char *out, size_t size);
 
-// Header lines.
+// Header lines. A null or empty domain leaves the cookie without one.
 void cgiHeaderCookieSetString(const char *name, const char *value, int secondsToLive,
                               const char *path, const char *domain);
 void cgiHeaderCookieSetInteger(const char *name, int value, int secondsToLive,

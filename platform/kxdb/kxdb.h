@@ -14,6 +14,8 @@
 #include "records/peoplecnt_wled_params.h"
 #include "records/ptz_params.h"
 #include "records/schedule.h"
+#include "records/user.h"
+#include "records/user_oem.h"
 #include "records/warning_light_params.h"
 #include "records/whiteled_params.h"
 

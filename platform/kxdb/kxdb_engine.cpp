@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kxdb {
@@ -238,6 +239,36 @@ int update_each(const char *db, const table &t, const std::vector<long long> &id
         }
         return 0;
     });
+}
+
+long long put_first_free(const char *db, const table &t,
+                         const std::function<bool(const void *)> &is_free,
+                         const std::function<void(void *, long long)> &fill)
+{
+    if (!is_identifier(t.name) || t.size == 0)
+        return -1;
+    connection c(db);
+    long long chosen = -1;
+    int rc = write_transaction(c, [&] {
+        if (!create_table(c, t.name))
+            return -1;
+        std::vector<char> buf(t.size);
+        for (long long id = 0; id < t.ids; ++id) {
+            int got = fetch_row(c, t, id, buf.data());
+            if (got < 0)
+                return -1;
+            if (got == 1 && !is_free(buf.data()))
+                continue;
+            std::fill(buf.begin(), buf.end(), 0);
+            fill(buf.data(), id);
+            if (!store_row(c, t, id, buf.data()))
+                return -1;
+            chosen = id;
+            return 0;
+        }
+        return -1;
+    });
+    return rc < 0 ? -1 : chosen;
 }
 
 int list(const char *db, const table &t, std::vector<std::pair<long long, std::string>> &rows)

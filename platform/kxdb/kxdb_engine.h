@@ -42,6 +42,14 @@ int put_each(const char *db, const table &t,
 int update_each(const char *db, const table &t, const std::vector<long long> &ids,
                 const std::function<void(void *)> &change);
 
+// Stores a new row at the lowest id of 0 .. t.ids - 1 whose row is absent or
+// accepted by `is_free`, in one write transaction: `fill` writes the row's
+// t.size bytes (zeroed before) for that id. The id, or -1 when every id is
+// taken or the database fails.
+long long put_first_free(const char *db, const table &t,
+                         const std::function<bool(const void *)> &is_free,
+                         const std::function<void(void *, long long)> &fill);
+
 // Every row, in id order (for the database tool and the test harness).
 int list(const char *db, const table &t, std::vector<std::pair<long long, std::string>> &rows);
 

@@ -48,3 +48,23 @@ void on_add_audio_file_cb(int count, const void *payload);
 void on_del_audio_file_cb(int count, const void *payload);
 void on_rename_audio_file_cb(int count, const void *payload);
 void on_audio_file_action_cb(int count, const void *payload);
+
+// Login and sessions.
+int on_user_login(char *arg);
+int on_user_logout(char *arg);
+// Makes sure the certificate folders exist; 0, or -1 when one could not be made.
+int config_ssl_params();
+// True for exactly 32 hexadecimal digits: a stored password hash.
+bool is_md5_text(const char *text);
+
+// User accounts.
+int on_get_user_list(char *arg);
+int on_add_new_user(char *arg);
+int on_set_user_info(char *arg);
+int on_del_user_info(char *arg);
+int on_get_oem_user_list(char *arg);
+int on_cgi_set_user_info(char *arg);
+
+// E-mail link entry.
+int on_user_login_from_mail(char *arg);
+void on_user_login_from_mail_cb(int count, const void *payload);

@@ -1,0 +1,5 @@
+/* Linked against webcgi's shared libraries: what loading them costs. */
+int main(void)
+{
+    return 0;
+}

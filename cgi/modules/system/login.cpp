@@ -1,0 +1,183 @@
+// Login and logout: the sessions of the browser interface.
+#include "cgi_oplog.h"
+#include "cgi_reply.h"
+#include "json_owner.h"
+#include "kxdb.h"
+#include "session_store.h"
+#include "sysroot.h"
+#include "system/system.h"
+#include "system/user_fields.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+#define LOGIN_SUB_TYPE 201
+#define LOGOUT_SUB_TYPE 202
+#define LOGIN_PARAMETER 900
+
+int config_ssl_params()
+{
+    int rc = 0;
+    // The parent first: mkdir makes one level.
+    for (const char *dir : {"/mnt/nand/ssl", "/mnt/nand/ssl/tmp"}) {
+        if (IsDirExisted(dir) == 0)
+            continue;
+        if (web_system({"mkdir", sysroot_path(dir)}) != 0)
+            rc = -1;
+    }
+    return rc;
+}
+
+bool is_md5_text(const char *text)
+{
+    if (!text)
+        return false;
+    size_t n = 0;
+    for (; text[n]; ++n) {
+        char c = text[n];
+        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex || n >= 32)
+            return false;
+    }
+    return n == 32;
+}
+
+static unsigned char ascii_lower(unsigned char c)
+{
+    return static_cast<unsigned char>(c + ((c >= 'A' && c <= 'Z') ? 32 : 0));
+}
+
+// The sent hash against the stored one, letters without regard to case; the
+// time taken does not depend on where they differ.
+static bool same_md5(const char (&stored)[USER_PASSWORD_LEN], const char (&sent)[33])
+{
+    unsigned diff = strnlen(sent, sizeof sent) == 32 ? 0 : 1;
+    for (size_t i = 0; i < 32; ++i)
+        diff |= ascii_lower(static_cast<unsigned char>(stored[i])) ^
+                ascii_lower(static_cast<unsigned char>(sent[i]));
+    return diff == 0;
+}
+
+// The login's result: the account's type, -1 (no such account, disabled,
+// wrong or unusable credentials) or -2 (an account that may not log in here).
+static int login_type(const char *name, const char (&md5)[33], const user &account)
+{
+    if (name[0] == '\0' || account.id == -1 || account.enable != 1)
+        return -1;
+    if (account.type == 3)
+        return -2;
+    char stored[USER_PASSWORD_LEN];
+    copy_field(stored, field_text(account.password).c_str());
+    if (!is_md5_text(stored) || !same_md5(stored, md5))
+        return -1;
+    return account.type;
+}
+
+static void add_int(json_object *o, const char *key, int value)
+{
+    json_object_object_add(o, key, json_object_new_int(value));
+}
+
+static void add_rights(json_object *o, const user &account, const user_int_field (&rights)[10])
+{
+    for (const user_int_field &r : rights)
+        add_int(o, r.key, account.*r.field);
+}
+
+static void add_param_text(json_object *o, const char *key, const char *param, char *buf, int size,
+                           const char *def)
+{
+    get_param_value(param, buf, size, def);
+    json_object_object_add(o, key, json_object_new_string(buf));
+}
+
+static void add_account(json_object *o, const user &account, const char *session_id)
+{
+    json_object_object_add(o, "userName", json_field(account.name));
+    add_int(o, "permission", account.permission);
+    add_rights(o, account, user_local_rights);
+    json_object_object_add(o, "localliveview", json_field(account.localliveview));
+    json_object_object_add(o, "localplayback", json_field(account.localplayback));
+    // The browser reads the login's key under this spelling.
+    add_int(o, "remotePermisson", account.remotePermission);
+    add_rights(o, account, user_remote_rights);
+    json_object_object_add(o, "remoteliveview", json_field(account.remoteliveview));
+    json_object_object_add(o, "remoteplayback", json_field(account.remoteplayback));
+    json_object_object_add(o, "sessionId", json_object_new_string(session_id));
+    add_int(o, "failoverMode", get_param_int("failover_mode", 0));
+    add_int(o, "sameChannel", get_param_int("same_channel_exist", 0) == 2 ? 1 : 0);
+    char hardware[32];
+    add_param_text(o, "hardwareVersion", "hardware_version", hardware, sizeof hardware, "V1.1");
+    char text[256];
+    add_param_text(o, "softwareVersion", "software_version", text, sizeof text, "7x.7.0.9");
+    add_param_text(o, "model", "model", text, sizeof text, "");
+}
+
+static void send_login_log(const char *name)
+{
+    op_log_record log;
+    cgi_init_log_info(&log);
+    log.subType = LOGIN_SUB_TYPE;
+    log.parameter = LOGIN_PARAMETER;
+    // The browser has no "userName" cookie before its first login.
+    copy_field(log.user, name);
+    cgi_send_log_info(on_system_ipc_callback, &log);
+}
+
+int on_user_login(char *arg)
+{
+    if (!arg || arg[0] == '\0')
+        return 0;
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req)
+        return 0;
+    config_ssl_params();
+
+    char name[256] = "";
+    char md5[33] = "";
+    on_cgi_get_string_from_json(req.get(), "userName", name, sizeof name);
+    on_cgi_get_string_from_json(req.get(), "md5", md5, sizeof md5);
+
+    user account;
+    memset(&account, 0, sizeof account);
+    account.id = -1;
+    read_user_by_name(KXDB_PATH, &account, name);
+    int type = login_type(name, md5, account);
+
+    char session_id[SESSION_ID_LEN + 1] = "";
+    if (type >= 0) {
+        // A session that could not be recorded would turn every next request
+        // away: the login fails visibly instead.
+        if (get_session_id(session_id) != 0 ||
+            session_store_add(session_id, field_text(account.name).c_str()) != 0) {
+            CGI_LOG("no session could be recorded");
+            cgi_error_to_webserver(CGI_KIND_TEXT);
+            return 0;
+        }
+    }
+
+    JsonPtr reply(json_object_new_object());
+    add_int(reply.get(), "type", type);
+    if (type >= 0) {
+        add_account(reply.get(), account, session_id);
+        send_login_log(name);
+    }
+    cgi_writeback_webserver(CGI_KIND_TEXT, json_object_to_json_string(reply.get()));
+    return 0;
+}
+
+int on_user_logout(char *)
+{
+    // The entry names the user of the session, before the session goes.
+    op_log_record log;
+    cgi_init_log_info(&log);
+    log.subType = LOGOUT_SUB_TYPE;
+    log.parameter = LOGIN_PARAMETER;
+    char id[64];
+    if (get_request_session_id(id, sizeof id))
+        session_store_remove(id);
+    cgi_send_log_info(on_system_ipc_callback, &log);
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    return 0;
+}

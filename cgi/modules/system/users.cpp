@@ -1,0 +1,340 @@
+// The user accounts: list, add, change, delete, and the branding package's
+// default accounts.
+#include "cgi_ipc.h"
+#include "cgi_oplog.h"
+#include "cgi_reply.h"
+#include "json_owner.h"
+#include "kxdb.h"
+#include "req_codes.h"
+#include "session_store.h"
+#include "system/system.h"
+#include "system/user_fields.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define USER_LOG_SUB_TYPE 204
+#define USER_ADD_PARAMETER 921
+#define USER_DELETE_PARAMETER 922
+// Names clash when they agree in this many leading characters.
+#define USER_NAME_CLASH_LEN 31
+
+static void add_int(json_object *o, const char *key, int value)
+{
+    json_object_object_add(o, key, json_object_new_int(value));
+}
+
+static void add_rights(json_object *o, const user &u, const user_int_field (&rights)[10])
+{
+    for (const user_int_field &r : rights)
+        add_int(o, r.key, u.*r.field);
+}
+
+// The rows of every id; slots without a row read as free.
+static std::vector<user> read_all_users()
+{
+    std::vector<user> rows(USER_MAX_COUNT);
+    memset(rows.data(), 0, rows.size() * sizeof(user));
+    int count = USER_MAX_COUNT;
+    if (read_users(KXDB_PATH, rows.data(), &count) != 0)
+        count = 0;
+    rows.resize(static_cast<size_t>(count));
+    return rows;
+}
+
+// True when an account other than `except` has a name that agrees with
+// `name` in its first USER_NAME_CLASH_LEN characters.
+static bool user_name_clash(const char *name, int except)
+{
+    std::vector<user> rows = read_all_users();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].enable != 0 && static_cast<int>(i) != except &&
+            strncmp(field_text(rows[i].name).c_str(), name, USER_NAME_CLASH_LEN) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Bit i of each mask: character i (i < 32) of its channel string is '1'.
+static void set_channel_masks(user &u)
+{
+    for (size_t m = 0; m < 4; ++m) {
+        const char *s = u.*user_channel_strings[m].field;
+        uint32_t mask = 0;
+        for (size_t i = 0; i < 32 && i < USER_CHANNELS_LEN && s[i] != '\0'; ++i)
+            if (s[i] == '1')
+                mask |= uint32_t(1) << i;
+        u.channel_masks[m] = mask;
+    }
+}
+
+// Copies each right and channel string that the request carries.
+static void take_rights(json_object *req, user &u)
+{
+    for (const auto *rights : {&user_local_rights, &user_remote_rights}) {
+        for (const user_int_field &r : *rights) {
+            int v;
+            if (on_cgi_get_int_from_json(req, r.key, &v) == 0)
+                u.*r.field = v;
+        }
+    }
+    for (const user_text_field &f : user_channel_strings) {
+        char text[USER_CHANNELS_LEN];
+        if (on_cgi_get_string_from_json(req, f.key, text, sizeof text) == 0)
+            copy_field(u.*f.field, text);
+    }
+}
+
+static void send_users_changed(const int32_t *id)
+{
+    if (cgi_start_ipc(on_system_ipc_callback, REQ_USERS_CHANGED, id ? sizeof *id : 0, id, 1) == 0)
+        cgi_stop_ipc();
+}
+
+static void send_user_log(int parameter)
+{
+    op_log_record log;
+    cgi_init_log_info(&log);
+    log.subType = USER_LOG_SUB_TYPE;
+    log.parameter = parameter;
+    cgi_send_log_info(on_system_ipc_callback, &log);
+}
+
+// An integer member; false when it is absent or not a whole number.
+static bool json_int(json_object *req, const char *key, int *out)
+{
+    return cgi_json_int_value(cgi_json_member(req, key), out);
+}
+
+static bool permission_word(json_object *req, const char *key)
+{
+    int v;
+    return json_int(req, key, &v) && v >= -1;
+}
+
+// A name and a password hash that an account can be logged in with.
+static bool usable_credentials(json_object *req)
+{
+    json_object *name = cgi_json_member(req, "name");
+    json_object *password = cgi_json_member(req, "password");
+    return json_object_is_type(name, json_type_string) && json_object_get_string_len(name) > 0 &&
+           json_object_is_type(password, json_type_string) &&
+           is_md5_text(json_object_get_string(password));
+}
+
+static int check_add_user_info(json_object *req)
+{
+    int type;
+    if (!json_int(req, "type", &type) || type < 0 || type > 3)
+        return -1;
+    if (!permission_word(req, "permission") || !permission_word(req, "remotePermission"))
+        return -1;
+    return usable_credentials(req) ? 0 : -1;
+}
+
+static int check_del_user_info(json_object *req)
+{
+    int id, type;
+    if (!json_int(req, "id", &id) || id < 0 || id >= USER_MAX_COUNT)
+        return -1;
+    if (!json_int(req, "type", &type) || type < 0 || type > 3)
+        return -1;
+    return 0;
+}
+
+int on_get_user_list(char *)
+{
+    std::vector<user> rows = read_all_users();
+    JsonPtr list(json_object_new_array());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const user &u = rows[i];
+        if (u.enable == 0)
+            continue;
+        json_object *o = json_object_new_object();
+        add_int(o, "id", static_cast<int>(i));
+        add_int(o, "enable", u.enable);
+        json_object_object_add(o, "name", json_field(u.name));
+        // The stored hash never leaves the recorder.
+        json_object_object_add(o, "password", json_object_new_string(""));
+        add_int(o, "type", u.type);
+        add_int(o, "permission", u.permission);
+        add_rights(o, u, user_local_rights);
+        json_object_object_add(o, "localliveview", json_field(u.localliveview));
+        json_object_object_add(o, "localplayback", json_field(u.localplayback));
+        add_int(o, "remotePermission", u.remotePermission);
+        add_rights(o, u, user_remote_rights);
+        json_object_object_add(o, "remoteliveview", json_field(u.remoteliveview));
+        json_object_object_add(o, "remoteplayback", json_field(u.remoteplayback));
+        json_object_array_add(list.get(), o);
+    }
+    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(list.get()));
+    return 0;
+}
+
+int on_add_new_user(char *arg)
+{
+    if (!arg || arg[0] == '\0')
+        return 0;
+    if (read_user_count(KXDB_PATH) >= USER_MAX_COUNT) {
+        cgi_writeback_webserver(CGI_KIND_TEXT, "FAILED_FULL");
+        return 0;
+    }
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req || check_add_user_info(req.get()) != 0)
+        return 0;
+
+    char name[USER_NAME_LEN];
+    on_cgi_get_string_from_json(req.get(), "name", name, sizeof name);
+    if (user_name_clash(name, -1)) {
+        cgi_writeback_webserver(CGI_KIND_TEXT, "SAMEUSER");
+        return 0;
+    }
+
+    user u;
+    memset(&u, 0, sizeof u);
+    u.enable = 1;
+    copy_field(u.name, name);
+    char password[33];
+    on_cgi_get_string_from_json(req.get(), "password", password, sizeof password);
+    copy_field(u.password, password);
+    json_int(req.get(), "type", &u.type);
+    json_int(req.get(), "permission", &u.permission);
+    json_int(req.get(), "remotePermission", &u.remotePermission);
+    take_rights(req.get(), u);
+    copy_field(u.short_text, "0");
+    set_channel_masks(u);
+
+    // Taken by another request since the count above.
+    if (add_user(KXDB_PATH, &u) != 0) {
+        cgi_writeback_webserver(CGI_KIND_TEXT, "FAILED_FULL");
+        return 0;
+    }
+    send_users_changed(nullptr);
+    send_user_log(USER_ADD_PARAMETER);
+    char reply[32];
+    snprintf(reply, sizeof reply, "%s%d", "id=", u.id);
+    cgi_writeback_webserver(CGI_KIND_TEXT, reply);
+    return 0;
+}
+
+int on_set_user_info(char *arg)
+{
+    if (!arg || arg[0] == '\0')
+        return 0;
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req)
+        return 0;
+    int id = 0;
+    if (cgi_json_member(req.get(), "id") && !json_int(req.get(), "id", &id))
+        return 0;
+    if (id < 0 || id >= USER_MAX_COUNT)
+        return 0;
+
+    user u;
+    memset(&u, 0, sizeof u);
+    bool in_use = read_user(KXDB_PATH, &u, id) == 0 && u.enable != 0;
+    // A free slot comes back into use only as an account one can log in to.
+    if (!in_use && !usable_credentials(req.get()))
+        return 0;
+    const std::string old_name = in_use ? field_text(u.name) : std::string();
+    u.id = id;
+    u.enable = 1;
+
+    if (cgi_json_member(req.get(), "name")) {
+        char name[USER_NAME_CLASH_LEN + 1];
+        on_cgi_get_string_from_json(req.get(), "name", name, sizeof name);
+        if (user_name_clash(name, id)) {
+            cgi_writeback_webserver(CGI_KIND_TEXT, "SAMEUSER");
+            return 0;
+        }
+        copy_field(u.name, name);
+    }
+    bool password_changed = false;
+    char password[33] = "";
+    on_cgi_get_string_from_json(req.get(), "password", password, sizeof password);
+    if (password[0] != '\0') {
+        password_changed = strcasecmp(field_text(u.password).c_str(), password) != 0;
+        copy_field(u.password, password);
+    }
+    json_int(req.get(), "type", &u.type);
+    take_rights(req.get(), u);
+    set_channel_masks(u);
+
+    write_user(KXDB_PATH, &u);
+    // Sessions are held by name: a new password or a new name ends those of
+    // the account as it was.
+    if (in_use && (password_changed || old_name != field_text(u.name)))
+        session_store_remove_user(old_name.c_str());
+    int32_t changed = id;
+    send_users_changed(&changed);
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    return 0;
+}
+
+int on_del_user_info(char *arg)
+{
+    if (!arg || arg[0] == '\0')
+        return 0;
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req || check_del_user_info(req.get()) != 0)
+        return 0;
+    int id = 0;
+    json_int(req.get(), "id", &id);
+
+    user old;
+    memset(&old, 0, sizeof old);
+    bool in_use = read_user(KXDB_PATH, &old, id) == 0 && old.enable != 0;
+    user freed;
+    memset(&freed, 0, sizeof freed);
+    freed.id = id;
+    write_user(KXDB_PATH, &freed);
+    if (in_use)
+        session_store_remove_user(field_text(old.name).c_str());
+
+    int32_t changed = id;
+    send_users_changed(&changed);
+    send_user_log(USER_DELETE_PARAMETER);
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    return 0;
+}
+
+int on_cgi_set_user_info(char *)
+{
+    send_users_changed(nullptr);
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    return 0;
+}
+
+int on_get_oem_user_list(char *)
+{
+    // The branding database exists only with a branding package; a read
+    // would create it.
+    if (IsFileExisted(KXDB_OEM_PATH) != 0)
+        return 0;
+    std::vector<user_oem> rows(USER_OEM_MAX_COUNT);
+    memset(rows.data(), 0, rows.size() * sizeof(user_oem));
+    int count = USER_OEM_MAX_COUNT;
+    if (read_users_oem(KXDB_OEM_PATH, rows.data(), &count) != 0)
+        count = 0;
+    JsonPtr list(json_object_new_array());
+    for (int i = 0; i < count; ++i) {
+        const user_oem &u = rows[static_cast<size_t>(i)];
+        if (u.enable == 0)
+            continue;
+        json_object *o = json_object_new_object();
+        add_int(o, "id", u.id);
+        add_int(o, "enable", u.enable);
+        json_object_object_add(o, "name", json_field(u.name));
+        json_object_object_add(o, "password", json_object_new_string(""));
+        add_int(o, "type", u.type);
+        add_int(o, "permission", u.permission);
+        add_int(o, "remotePermission", u.remotePermission);
+        json_object_array_add(list.get(), o);
+    }
+    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(list.get()));
+    return 0;
+}

@@ -1,0 +1,24 @@
+// The accounts' notices and the e-mail link: nothing to reload here, and
+// every e-mail link is answered 0, which sends the browser to the login page.
+#include "daemon_defaults.h"
+#include "req_codes.h"
+
+#include <cstdint>
+
+static void on_users_changed(const daemon_request &, std::vector<daemon_frame> &)
+{
+}
+
+static void on_login_from_mail(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    const int32_t result = 0;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(&result);
+    replies.push_back({static_cast<uint32_t>(req_reply_code(static_cast<int>(request.code))),
+                       std::vector<unsigned char>(p, p + sizeof result)});
+}
+
+static const daemon_default users_defaults[] = {
+    {REQ_USERS_CHANGED, on_users_changed},
+    {REQ_LOGIN_FROM_MAIL, on_login_from_mail},
+};
+COREDAEMON_DEFAULTS(users, users_defaults)

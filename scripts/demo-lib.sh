@@ -1,0 +1,144 @@
+# Shared by scripts/run.sh (the local demo) and the end-to-end test: the demo
+# root, its administrator account, the lighttpd configuration, and starting
+# and stopping coredaemon and lighttpd. Source it; it defines functions only.
+#
+# A demo folder holds:
+#   root/     the path root (NVR_ROOT) of webcgi and coredaemon
+#   www/      lighttpd's document root: cgi-bin/webcgi, a link to the build
+#   state/    lighttpd.conf, the logs, lighttpd's upload folder
+
+# demo_layout DEMO_DIR SOURCE_DIR BUILD_DIR: a fresh demo folder.
+demo_layout() {
+  local demo="$1" src="$2" build="$3" root="$1/root" d t
+  rm -rf "$root" "$demo/www" "$demo/state"
+  for d in /bin /tmp /var/run /mnt/nand/app /mnt/nand2 /dev/shm /proc/net \
+           /opt/app/www/webfile/json; do
+    mkdir -p "$root$d"
+  done
+  # With a root set the programs run tools only from its bin/: the machine's
+  # harmless ones, and the fakes of the tests for everything that would
+  # change the machine (reboot, flash tools, ...).
+  for t in mkdir tar unzip cp mv rm touch chmod cat uptime; do
+    if command -v "$t" >/dev/null 2>&1; then
+      ln -s "$(command -v "$t")" "$root/bin/$t"
+    fi
+  done
+  for t in "$src"/tests/fixtures/bin/*; do
+    if [ -f "$t" ]; then install -m 0755 "$t" "$root/bin/"; fi
+  done
+  mkdir -p "$demo/www/cgi-bin" "$demo/state/uploads"
+  ln -s "$build/cgi/webcgi" "$demo/www/cgi-bin/webcgi"
+}
+
+# The bytes of a text field: TEXT, then NULs up to WIDTH bytes, as hex.
+_demo_hex_text() {
+  local text="$1" width="$2" hex
+  hex="$(printf '%s' "$text" | od -An -v -tx1 | tr -d ' \n')"
+  printf '%s' "$hex"
+  printf '%*s' $(( (width - ${#text}) * 2 )) '' | tr ' ' '0'
+}
+
+# A little-endian 32-bit integer as hex.
+_demo_le32() {
+  local v=$(( $1 & 0xffffffff ))
+  printf '%02x%02x%02x%02x' $(( v & 255 )) $(( (v >> 8) & 255 )) \
+         $(( (v >> 16) & 255 )) $(( (v >> 24) & 255 ))
+}
+
+# demo_seed_admin DEMO_DIR BUILD_DIR NAME: stores account 0, an administrator
+# (type 0) with every right on every channel. The password comes from the
+# environment variable NVR_ADMIN_PASSWORD; only its MD5 is stored.
+demo_seed_admin() {
+  local demo="$1" build="$2" name="$3" md5 all hex i
+  if [ -z "${NVR_ADMIN_PASSWORD:-}" ]; then
+    echo "demo: NVR_ADMIN_PASSWORD is empty" >&2
+    return 1
+  fi
+  md5="$(printf '%s' "$NVR_ADMIN_PASSWORD" | md5sum | cut -c1-32)"
+  all="$(printf '%64s' '' | tr ' ' '1')"
+  hex="$(_demo_le32 0)$(_demo_le32 1)"              # id, enable
+  hex+="$(_demo_hex_text "$name" 64)"
+  hex+="$(_demo_hex_text "$md5" 36)"
+  hex+="$(_demo_le32 0)"                            # type
+  for i in 1 2 3 4; do hex+="$(_demo_hex_text "$all" 65)"; done
+  hex+="$(_demo_hex_text '' 33)$(_demo_hex_text 0 19)"
+  for i in $(seq 20); do hex+="$(_demo_le32 1)"; done  # the twenty rights
+  hex+="$(_demo_le32 -1)$(_demo_le32 -1)"           # permission words
+  for i in 1 2 3 4; do hex+="ffffffff"; done        # channel masks
+  printf '{"table": "user", "id": 0, "hex": "%s"}\n' "$hex" |
+    NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
+}
+
+# demo_lighttpd_conf DEMO_DIR PORT: lighttpd on 127.0.0.1:PORT running webcgi
+# through mod_cgi. A request for /cgi-bin/webcgi/1000 reaches webcgi with
+# PATH_INFO "/1000" and NVR_ROOT in its environment.
+demo_lighttpd_conf() {
+  local demo="$1" port="$2"
+  cat <<EOF
+server.modules = ("mod_setenv", "mod_cgi")
+server.document-root = "$demo/www"
+server.bind = "127.0.0.1"
+server.port = $port
+server.errorlog = "$demo/state/error.log"
+server.upload-dirs = ("$demo/state/uploads")
+server.follow-symlink = "enable"
+cgi.assign = ("/webcgi" => "")
+setenv.add-environment = ("NVR_ROOT" => "$demo/root")
+EOF
+}
+
+DEMO_DAEMON_PID=""
+DEMO_LIGHTTPD_PID=""
+
+# demo_start_daemon DEMO_DIR BUILD_DIR: coredaemon in the root, until its
+# socket is there. Its output goes to state/coredaemon.log.
+demo_start_daemon() {
+  local demo="$1" build="$2" i
+  NVR_ROOT="$demo/root" "$build/daemon/coredaemon" >"$demo/state/coredaemon.log" 2>&1 &
+  DEMO_DAEMON_PID=$!
+  for i in $(seq 100); do
+    [ -S "$demo/root/var/run/kxsocket" ] && return 0
+    kill -0 "$DEMO_DAEMON_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "demo: coredaemon did not start (see $demo/state/coredaemon.log)" >&2
+  return 1
+}
+
+# demo_start_lighttpd DEMO_DIR PORT: lighttpd in the foreground of a
+# background job, until it has bound its port. 1 when it could not start
+# (the port taken, for one); its error log says why.
+demo_start_lighttpd() {
+  local demo="$1" port="$2" log="$1/state/error.log" i
+  demo_lighttpd_conf "$demo" "$port" >"$demo/state/lighttpd.conf"
+  : >"$log"
+  lighttpd -D -f "$demo/state/lighttpd.conf" >>"$demo/state/lighttpd.log" 2>&1 &
+  DEMO_LIGHTTPD_PID=$!
+  for i in $(seq 200); do
+    if ! kill -0 "$DEMO_LIGHTTPD_PID" 2>/dev/null; then
+      wait "$DEMO_LIGHTTPD_PID" 2>/dev/null || true
+      DEMO_LIGHTTPD_PID=""
+      return 1
+    fi
+    # Written once the port is bound, so a server already on it is not
+    # mistaken for ours.
+    if grep -q 'server started' "$log" 2>/dev/null; then return 0; fi
+    sleep 0.05
+  done
+  kill -TERM "$DEMO_LIGHTTPD_PID" 2>/dev/null || true
+  wait "$DEMO_LIGHTTPD_PID" 2>/dev/null || true
+  DEMO_LIGHTTPD_PID=""
+  return 1
+}
+
+# Stops what demo_start_* started, by its process id, and waits for it.
+demo_stop() {
+  local pid
+  for pid in "$DEMO_LIGHTTPD_PID" "$DEMO_DAEMON_PID"; do
+    [ -n "$pid" ] || continue
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  DEMO_LIGHTTPD_PID=""
+  DEMO_DAEMON_PID=""
+}
