@@ -1,10 +1,12 @@
-// The operating-system services library: URL coding, channel masks and
-// network look-ups.
+// The operating-system services library: URL coding, channel masks,
+// network look-ups, the log-text catalogue, the pipe runner and file copies.
 #pragma once
 
 #include "kxnet.h"
+#include "log_text.h"
 
 #include <cstdint>
+#include <cstdio>
 
 // Percent-encodes `src` into `dst` (at most size - 1 characters, always
 // terminated): letters, digits and "-_.~" stay, every other byte becomes
@@ -23,3 +25,16 @@ uint64_t get_channel_mask(const char *text);
 
 // Sets bit `bit` (0-63) of *mask; other bits and a null mask are ignored.
 void kx_set_bit(uint64_t *mask, int bit);
+
+// Runs the fixed command line `cmd` with the shell (with a path root set,
+// only the root's bin/ is on its PATH) and connects its standard output
+// (mode "r") or input ("w") to the returned stream; nullptr when it cannot be
+// started. Callers never put request text in `cmd`.
+FILE *kx_vpopen(const char *cmd, const char *mode);
+// Closes a stream of kx_vpopen and waits for its command: the exit status,
+// or -1 for a stream kx_vpopen did not give or a command ended by a signal.
+int kx_vpclose(FILE *stream);
+
+// Copies everything from `fd_in` to `fd_out` from their current positions,
+// in the kernel where it can; the number of bytes copied, or -1.
+long long kx_spliced_copy_ex(int fd_in, int fd_out);
