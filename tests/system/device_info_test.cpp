@@ -144,6 +144,13 @@ TEST(Uptime, TextEndsBeforeTheUserCountOrTheLoad)
         EXPECT_EQ(c.text, std::string(buf)) << c.printed;
         unsetenv("NVR_ROOT");
     }
+    // A rooted run finds no uptime but the root's own.
+    TestRoot bare;
+    bare.enter();
+    char buf[64] = "x";
+    EXPECT_EQ(-1, get_uptime_text(buf, sizeof buf));
+    EXPECT_STREQ("", buf);
+    unsetenv("NVR_ROOT");
 }
 
 TEST(HostName, LettersDigitsHyphensAndShortLabels)
