@@ -1,11 +1,13 @@
-// The operating-system services library: URL and hex coding, channel masks
-// and network look-ups.
+// The operating-system services library: URL and hex coding, channel masks,
+// network look-ups, the log-text catalogue, the pipe runner and file copies.
 #pragma once
 
 #include "kxnet.h"
+#include "log_text.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,3 +35,16 @@ int hex_digit(char c);
 // character that is not a hexadecimal digit).
 std::string hex_encode(const unsigned char *data, size_t size);
 bool hex_decode(const char *text, std::vector<unsigned char> &out);
+
+// Runs the fixed command line `cmd` with the shell (with a path root set,
+// only the root's bin/ is on its PATH) and connects its standard output
+// (mode "r") or input ("w") to the returned stream; nullptr when it cannot be
+// started. Callers never put request text in `cmd`.
+FILE *kx_vpopen(const char *cmd, const char *mode);
+// Closes a stream of kx_vpopen and waits for its command: the exit status,
+// or -1 for a stream kx_vpopen did not give or a command ended by a signal.
+int kx_vpclose(FILE *stream);
+
+// Copies everything from `fd_in` to `fd_out` from their current positions,
+// in the kernel where it can; the number of bytes copied, or -1.
+long long kx_spliced_copy_ex(int fd_in, int fd_out);

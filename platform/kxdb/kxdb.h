@@ -8,14 +8,23 @@
 
 #include "kxdb_typed.h"
 
+#include "records/access_filter.h"
 #include "records/alarm_audio_file.h"
+#include "records/autoreboot_conf.h"
+#include "records/camera.h"
+#include "records/disk_maintain_info.h"
+#include "records/display.h"
 #include "records/http_notification_params.h"
+#include "records/motion.h"
+#include "records/network.h"
 #include "records/param_table_selector.h"
 #include "records/peoplecnt_wled_params.h"
+#include "records/port.h"
 #include "records/ptz_params.h"
 #include "records/schedule.h"
 #include "records/user.h"
 #include "records/user_oem.h"
+#include "records/upnp.h"
 #include "records/warning_light_params.h"
 #include "records/whiteled_params.h"
 
@@ -45,9 +54,28 @@ int converse_chn_alarmid_to_event_in(int input);
 // The ten audio-file rows, row i in slot i.
 int read_alarm_audio_file(const char *db, alarm_audio_file (&rows)[ALARM_AUDIO_FILES]);
 
+// Sets the address of camera slot `slot` (0-63) to `address` (cut to 63
+// characters) and its id to the slot; a slot without a stored record is left
+// as it is. 0, or -1 for a bad argument or a failed write.
+int write_camera_ip(const char *db, int slot, const char *address);
+
+// The stored factory MAC address of the first interface as bare hexadecimal
+// digits (the named parameter "mac_conf"), cut to 31 characters, into `text`
+// (32 bytes). 0, or -1 when none is stored (the text is then empty).
+int read_mac_conf(char *text);
+
+// The address-filter rows: up to ACCESS_FILTER_ROWS rows into `rows` and
+// their number into *count (0 when none are stored); the write replaces the
+// whole list with the first `count` rows (at most ACCESS_FILTER_ROWS).
+int read_access_filter(const char *db, access_filter (&rows)[ACCESS_FILTER_ROWS], int *count);
+int write_access_filter(const char *db, const access_filter *rows, int count);
+
 // ---------------------------------------------------------------------------
 // The typed functions of every family of kxdb_families.def.
 //
+// KXDB_SINGLE(rec, type):                          the one record of its table
+//   int read_<rec>(db, type *r);
+//   int write_<rec>(db, const type *r);
 // KXDB_BY_ID(rec, plural, type, ids):
 //   int read_<rec>(db, type *r, int id);
 //   int write_<rec>(db, const type *r, int id);
@@ -77,6 +105,17 @@ int read_alarm_audio_file(const char *db, alarm_audio_file (&rows)[ALARM_AUDIO_F
 // tables other than those of the list are refused.
 
 #define KXDB_NO_KEY(type) static_cast<int32_t type::*>(nullptr)
+
+#define KXDB_SINGLE(rec, type)                                                                \
+    extern const kxdb::table kxdb_table_##rec;                                                \
+    inline int read_##rec(const char *db, type *r)                                            \
+    {                                                                                         \
+        return kxdb::read_record(db, kxdb_table_##rec, 0, r);                                 \
+    }                                                                                         \
+    inline int write_##rec(const char *db, const type *r)                                     \
+    {                                                                                         \
+        return kxdb::write_record(db, kxdb_table_##rec, 0, r);                                \
+    }
 
 #define KXDB_BY_ID(rec, plural, type, ids)                                                    \
     extern const kxdb::table kxdb_table_##rec;                                                \

@@ -5,6 +5,7 @@
 #include <string>
 
 // One table per family that is not named.
+#define KXDB_SINGLE(rec, type) const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), 1};
 #define KXDB_BY_ID(rec, plural, type, ids) const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), ids};
 #define KXDB_KEYED(rec, plural, type, ids, key) \
     const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), ids};
@@ -65,6 +66,7 @@ const std::vector<const table *> &tables()
 {
     static const std::vector<const table *> list = [] {
         std::vector<const table *> v = {
+#define KXDB_SINGLE(rec, type) &kxdb_table_##rec,
 #define KXDB_BY_ID(rec, plural, type, ids) &kxdb_table_##rec,
 #define KXDB_KEYED(rec, plural, type, ids, key) &kxdb_table_##rec,
 #define KXDB_BLOCK(family, row, rows, key, ids, read, write, copy) &kxdb_table_##family,

@@ -1,7 +1,9 @@
 // The system module: handlers and reply printers of its pages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The module's reply dispatcher; every daemon request of the module names it.
 int on_system_ipc_callback(int value, const uint32_t *header, const void *payload);
@@ -68,3 +70,91 @@ int on_cgi_set_user_info(char *arg);
 // E-mail link entry.
 int on_user_login_from_mail(char *arg);
 void on_user_login_from_mail_cb(int count, const void *payload);
+
+// ---------------------------------------------------------------------------
+// Log search, log detail and log export; restart, restore, configuration
+// files and diagnosis; device information and general settings; maintenance
+// settings.
+
+struct json_object;
+
+// Sends a notification to the core daemon (no reply awaited).
+void system_notify(int code, const void *payload, int size);
+// Sends an operation-log entry of main type 4 from this request.
+void system_log_operation(int sub_type, int parameter, int channel);
+// The integer of member `key`, 0 when it is absent.
+int system_body_int(json_object *obj, const char *key);
+void system_add_int(json_object *obj, const char *key, int value);
+
+// Log search (/1002) and log detail (/1021).
+int on_get_log_info(char *arg);
+int on_get_log_details(char *arg);
+void on_log_search_info_cb(int count, const void *payload);
+// Gets the reply's byte length: the text is read within it.
+void on_log_web_get_log_detail_cb(int length, const void *payload);
+// 0 for a search or export object the pages accept (a plain "language"
+// included), else -1.
+int check_log_search_info(json_object *obj);
+int log_main_type_to_key(int main_type);
+// 1 when the entry's chanNo numbers a disk, else 0.
+int log_channo_is_disk(int main_type, int sub_type);
+// The client address of a log entry as the log pages show it; the stored
+// text is read within its field of `size` bytes.
+std::string log_display_ip(const char *ip, size_t size);
+// The time text in `pattern` as local time, into *seconds; 0, or -1 when the
+// text does not match.
+int log_parse_time(const char *text, const char *pattern, int32_t *seconds);
+
+// Log export (/1003), export state (/1022), log types (/1015).
+int on_download_logfile(char *arg);
+int on_check_download_log(char *arg);
+int on_get_log_type_list(char *arg);
+void on_log_web_export_info_cb(int count, const void *payload);
+int log_extra_event_types_enabled();
+// One CSV cell: RFC 4180 quoting, and a leading quote mark for
+// a text a spreadsheet would read as a formula; `always_quote` for a cell
+// that is quoted in any case.
+std::string log_csv_text(const std::string &text, bool always_quote = false);
+
+// Restart, restore, configuration files, diagnosis.
+int on_restart_device(char *arg);
+int on_get_restart_state(char *arg);
+int on_restore_device(char *arg);
+int on_export_config(char *arg);
+int on_download_config(char *arg);
+int on_import_config(char *arg);
+int on_export_diagnosis(char *arg);
+int on_download_diagnosis(char *arg);
+// Gets the reply's byte length.
+void on_export_diagnosis_cb(int length, const void *payload);
+void fix_motion_defaults();
+
+// Device information and general settings.
+int on_get_system_info(char *arg);
+int on_set_system_info(char *arg);
+int on_get_general_info(char *arg);
+int on_set_general_info(char *arg);
+void on_get_system_info_cb(int count, const void *payload);
+int check_system_info(json_object *obj);
+int check_general_info(json_object *obj);
+int get_uptime_text(char *buffer, int size);
+// Letters, digits, '-' and '.', labels of 1 to 63 characters.
+bool is_valid_host_name(const char *name);
+
+// Maintenance settings.
+int on_get_auto_maintenance(char *arg);
+int on_set_auto_maintenance(char *arg);
+int on_get_auto_reboot(char *arg);
+int on_set_auto_reboot(char *arg);
+int on_get_access_filter(char *arg);
+int on_set_access_filter(char *arg);
+int on_get_upnp_info(char *arg);
+int on_set_upnp_info(char *arg);
+int on_clear_fs_dbup_flag(char *arg);
+int on_clear_permission_update(char *arg);
+int on_modify_poe_camera_pwd(char *arg);
+int on_poe_camera_notify(char *arg);
+int on_set_camera_ip_batch(char *arg);
+// Gets the reply's byte length.
+void on_modify_poe_camera_pwd_cb(int length, const void *payload);
+int check_auto_maintenance(json_object *obj);

@@ -1,0 +1,309 @@
+// Device information (/1009, /1020), device id and host name (/1012) and
+// the general settings of the local outputs (/6080, /6081).
+#include "system.h"
+
+#include "cgi_ipc.h"
+#include "cgi_reply.h"
+#include "json_owner.h"
+#include "kxbase.h"
+#include "kxdb.h"
+#include "req_codes.h"
+#include "sys_info_reply.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#define APPLY_SECTION_SIZE 32
+
+int get_uptime_text(char *buffer, int size)
+{
+    if (!buffer || size < 1)
+        return -1;
+    buffer[0] = '\0';
+    FILE *p = kx_vpopen("uptime", "r");
+    if (!p)
+        return -1;
+    size_t got = fread(buffer, 1, static_cast<size_t>(size - 1), p);
+    buffer[got] = '\0';
+    kx_vpclose(p);
+    // " 10:15:01 up 3 days,  2:04,  2 users,  load average: ..." ends before
+    // the user count; a text without "users" ends before "load".
+    long cut;
+    if (const char *users = strstr(buffer, "users"))
+        cut = (users - buffer) - 5;
+    else if (const char *l = strchr(buffer, 'l'))
+        cut = (l - buffer) - 2;
+    else
+        return -1;
+    buffer[cut < 0 ? 0 : cut] = '\0';
+    return 0;
+}
+
+static std::string param_text(const char *key, int size, const char *def)
+{
+    std::vector<char> buf(static_cast<size_t>(size), '\0');
+    get_param_value(key, buf.data(), size, def);
+    buf.back() = '\0';
+    return buf.data();
+}
+
+int on_get_system_info(char *)
+{
+    cgi_start_ipc(on_system_ipc_callback, REQ_GET_SYSTEM_INFO, 0, nullptr, 0);
+    cgi_stop_ipc();
+    if (g_callback_done.load() == 0)
+        cgi_error_to_webserver(CGI_KIND_JSON);
+    return 0;
+}
+
+static void add_text(json_object *o, const char *key, const std::string &value)
+{
+    json_object_object_add(o, key, json_object_new_string(value.c_str()));
+}
+
+void on_get_system_info_cb(int count, const void *payload)
+{
+    if (count < 1 || !payload)
+        return;
+    sys_info_reply r;
+    memcpy(&r, payload, sizeof r);
+    char uptime[64];
+    get_uptime_text(uptime, sizeof uptime);
+
+    JsonPtr info(json_object_new_object());
+    json_object *o = info.get();
+    add_text(o, "hostName", "");
+    add_text(o, "deviceName", field_text(r.model));
+    system_add_int(o, "deviceId", r.deviceId);
+    add_text(o, "product", field_text(r.model));
+    add_text(o, "hwver", field_text(r.hwver));
+    add_text(o, "software", field_text(r.software));
+    system_add_int(o, "oemversion", r.oemversion);
+    add_text(o, "sn", field_text(r.sn));
+    add_text(o, "prefix", field_text(r.prefix));
+    add_text(o, "pluginVersion", param_text("plugin_version", 32, "1.0"));
+    add_text(o, "mpluginVersion", param_text("mplugin_version", 32, "1.0"));
+    add_text(o, "macAddress", field_text(r.macAddress));
+    system_add_int(o, "kxddns", r.kxddns);
+    add_text(o, "uptime", uptime);
+    add_text(o, "sncode", field_text(r.sn));
+    json_object *res = json_object_new_object();
+    system_add_int(res, "displayNum", r.displayNum);
+    system_add_int(res, "maxAudioOut", r.maxAudioOut);
+    system_add_int(res, "maxNetworkLan", r.maxNetworkLan);
+    system_add_int(res, "maxSensor", r.maxSensor);
+    system_add_int(res, "maxAlarm", r.maxAlarm);
+    system_add_int(res, "maxCameras", r.maxCameras);
+    system_add_int(res, "masRs485", r.masRs485);
+    json_object_object_add(o, "resource", res);
+    system_add_int(o, "kxfsDbup", get_param_int("kxfs_dbup", 0));
+    system_add_int(o, "transProtocol", get_param_int("transport_protocol", 0));
+    system_add_int(o, "streamInfo", get_param_int("stream_information", 0));
+    system_add_int(o, "oemonlineupdate", get_param_int("oemupdateonline", 0));
+    add_text(o, "company", param_text("company", 64, "Vantrelle"));
+    system_add_int(o, "isSupportTalk", r.isSupportTalk);
+    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(o));
+    g_callback_done.store(1);
+}
+
+bool is_valid_host_name(const char *name)
+{
+    if (!name || !*name)
+        return false;
+    size_t label = 0;
+    for (const char *p = name;; ++p) {
+        char c = *p;
+        if (c == '.' || c == '\0') {
+            if (label == 0 || label > 63)
+                return false;
+            if (c == '\0')
+                return true;
+            label = 0;
+            continue;
+        }
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+            return false;
+        ++label;
+    }
+}
+
+static std::string host_name_of(json_object *obj, const char *key)
+{
+    char name[sizeof(network::hostName)] = "";
+    on_cgi_get_string_from_json(obj, key, name, sizeof name);
+    return name;
+}
+
+int check_system_info(json_object *obj)
+{
+    int id = 0;
+    if (!cgi_json_member(obj, "hostName") || !is_valid_host_name(host_name_of(obj, "hostName").c_str()))
+        return -1;
+    if (on_cgi_get_int_from_json(obj, "deviceId", &id) != 0 || id < 1 || id > 255)
+        return -1;
+    return 0;
+}
+
+// Stores the host name in the network record; a record that cannot be read
+// is left alone.
+static void store_host_name(const std::string &name)
+{
+    network n;
+    memset(&n, 0, sizeof n);
+    if (read_network(KXDB_PATH, &n) != 0)
+        return;
+    copy_field(n.hostName, name.c_str());
+    write_network(KXDB_PATH, &n);
+}
+
+static void announce_device_id_and_host_name(int device_id)
+{
+    int32_t id = device_id;
+    system_notify(REQ_DEVICE_ID_CHANGED, &id, sizeof id);
+    char section[APPLY_SECTION_SIZE];
+    memset(section, 0, sizeof section);
+    snprintf(section, sizeof section, "%s", "hostname");
+    system_notify(REQ_APPLY_SERVICE, section, sizeof section);
+}
+
+int on_set_system_info(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj || check_system_info(obj.get()) != 0)
+        return -1;
+    int id = 0;
+    on_cgi_get_int_from_json(obj.get(), "deviceId", &id);
+    store_host_name(host_name_of(obj.get(), "hostName"));
+    set_param_int("deviceid", id);
+    announce_device_id_and_host_name(id);
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    return 0;
+}
+
+static int param_text_int(const char *key, const char *def)
+{
+    return atoi(param_text(key, 8, def).c_str());
+}
+
+int on_get_general_info(char *)
+{
+    display d;
+    memset(&d, 0, sizeof d);
+    read_display(KXDB_PATH, &d);
+    network n;
+    memset(&n, 0, sizeof n);
+    read_network(KXDB_PATH, &n);
+
+    JsonPtr info(json_object_new_object());
+    json_object *o = info.get();
+    system_add_int(o, "displayMode", param_text_int("display_mode", "0"));
+    system_add_int(o, "hdmihotplug", param_text_int("hdmihotplug", "1"));
+    system_add_int(o, "mainResolution", d.mainResolution);
+    system_add_int(o, "hdmiAudioOn", d.hdmiAudioOn);
+    system_add_int(o, "homologous", get_param_int("homologous", 1));
+    system_add_int(o, "curControl", d.curControl);
+    system_add_int(o, "subEnable", d.subEnable);
+    system_add_int(o, "subResolution", d.subResolution);
+    system_add_int(o, "audioOutputOn", d.audioOutputOn);
+    system_add_int(o, "audioVolume", d.audioVolume);
+    system_add_int(o, "deviceId", param_text_int("deviceid", "255"));
+    add_text(o, "hostname", field_text(n.hostName));
+    system_add_int(o, "wizardEnable", param_text_int("wizard_enable", "0"));
+    system_add_int(o, "hideTaskBar", param_text_int("hide_taskbar", "0"));
+    system_add_int(o, "hideToolBar", param_text_int("hide_toolbar", "0"));
+    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(o));
+    return 0;
+}
+
+int check_general_info(json_object *obj)
+{
+    if (!cgi_json_member(obj, "mainResolution") || !cgi_json_member(obj, "subResolution") ||
+        !cgi_json_member(obj, "hostname"))
+        return -1;
+    for (const char *flag : {"audioOutputOn", "hdmiAudioOn", "wizardEnable", "displayMode", "subEnable"}) {
+        int v = system_body_int(obj, flag);
+        if (v != 0 && v != 1)
+            return -1;
+    }
+    int volume = system_body_int(obj, "audioVolume");
+    if (volume < 0 || volume > 100 || volume % 10 != 0)
+        return -1;
+    int id = system_body_int(obj, "deviceId");
+    if (id < 0 || id > 256)
+        return -1;
+    return 0;
+}
+
+struct output_resolution_req {
+    int32_t screen;   // 0 main, 1 sub
+    int32_t resolution;
+};
+
+struct audio_output_req {
+    int32_t hdmiAudioOn;
+    int32_t audioOutputOn;
+    int32_t audioVolume;
+};
+
+int on_set_general_info(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj || check_general_info(obj.get()) != 0)
+        return -1;
+    json_object *o = obj.get();
+    display d;
+    memset(&d, 0, sizeof d);
+    const bool have_display = read_display(KXDB_PATH, &d) == 0;
+    const int cur_control = d.curControl;
+    const int main_before = d.mainResolution;
+    const int sub_before = d.subResolution;
+
+    d.mainResolution = system_body_int(o, "mainResolution");
+    d.audioOutputOn = system_body_int(o, "audioOutputOn");
+    d.audioVolume = system_body_int(o, "audioVolume");
+    d.audioStereo = system_body_int(o, "audioStereo");
+    d.hdmiAudioOn = system_body_int(o, "hdmiAudioOn");
+    d.subResolution = system_body_int(o, "subResolution");
+    const int sub_enable = system_body_int(o, "subEnable");
+    const int homologous = system_body_int(o, "homologous");
+    const int homologous_changed = system_body_int(o, "isHomologousChanged");
+    if (homologous_changed) {
+        set_param_int("homologous", homologous);
+        d.subEnable = homologous == 0 ? 1 : 0;
+        set_param_int("quick_screen", d.subEnable);
+    }
+    // A display record that cannot be read is not replaced by one made
+    // from the request alone.
+    if (have_display)
+        write_display(KXDB_PATH, &d);
+    if (d.subEnable != sub_enable && cur_control == 0 && !homologous_changed) {
+        int32_t v = sub_enable;
+        system_notify(REQ_SET_SUB_OUTPUT, &v, sizeof v);
+    }
+    std::string host = host_name_of(o, "hostname");
+    if (is_valid_host_name(host.c_str()))
+        store_host_name(host);
+    const int device_id = system_body_int(o, "deviceId");
+    set_param_int("deviceid", device_id);
+    set_param_int("wizard_enable", system_body_int(o, "wizardEnable"));
+    set_param_int("display_mode", system_body_int(o, "displayMode"));
+    set_param_int("hdmihotplug", system_body_int(o, "hdmihotplug"));
+    set_param_int("stream_information", system_body_int(o, "streamInfo"));
+    announce_device_id_and_host_name(device_id);
+    if (d.mainResolution != main_before || d.subResolution != sub_before) {
+        output_resolution_req main_out = {0, d.mainResolution};
+        output_resolution_req sub_out = {1, d.subResolution};
+        system_notify(REQ_SET_OUTPUT_RESOLUTION, &main_out, sizeof main_out);
+        system_notify(REQ_SET_OUTPUT_RESOLUTION, &sub_out, sizeof sub_out);
+        system_notify(REQ_RESOLUTION_CHANGED, nullptr, 0);
+    }
+    audio_output_req audio = {d.hdmiAudioOn, d.audioOutputOn, d.audioVolume};
+    system_notify(REQ_SET_AUDIO_OUTPUT, &audio, sizeof audio);
+    system_log_operation(204, 913, 0);
+    cgi_writeback_webserver(CGI_KIND_TEXT, cur_control != 0 ? "SUB" : "OK");
+    if (homologous_changed)
+        system_notify(REQ_REBOOT, nullptr, 0);
+    return 0;
+}

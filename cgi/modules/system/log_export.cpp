@@ -1,0 +1,283 @@
+// Log export as CSV (/1003), export state (/1022) and the catalogue of log
+// types (/1015).
+#include "system.h"
+
+#include "cgi_entry.h"
+#include "cgi_ipc.h"
+#include "cgi_reply.h"
+#include "json_owner.h"
+#include "kxbase.h"
+#include "kxdb.h"
+#include "log_records.h"
+#include "req_codes.h"
+#include "sysroot.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#define LOG_EXPORT_MARKER "/tmp/log/log_web"
+#define LOG_TYPE_TEXT_SIZE 256
+
+// What the export printer needs of the request.
+static char g_export_language[32];
+static int g_export_main_type;
+
+static const char *log_file_word(int main_type)
+{
+    switch (main_type) {
+    case 2: return "Event";
+    case 4: return "Operation";
+    case 8: return "Information";
+    case 32: return "Exception";
+    case 64: return "Debug";
+    default: return "All";
+    }
+}
+
+int log_extra_event_types_enabled()
+{
+    return 1;
+}
+
+std::string log_csv_text(const std::string &text, bool always_quote)
+{
+    std::string cell = text;
+    // A leading = + - @ would make a spreadsheet read the cell as a formula.
+    if (!cell.empty() && strchr("=+-@", cell[0]))
+        cell.insert(cell.begin(), '\'');
+    if (!always_quote && cell.find_first_of(",\"\r\n") == std::string::npos)
+        return cell;
+    std::string quoted = "\"";
+    for (char c : cell) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// An operation-log export whose first sub-type is not 10 carries three bit
+// sets: element j is 10 plus a mask whose bit k stands for sub-type
+// base j + k. A missing element selects nothing.
+static void expand_operation_sub_types(log_search_req &req)
+{
+    static const int bases[3] = {101, 131, 200};
+    int64_t sets[3];
+    for (int j = 0; j < 3; ++j)
+        sets[j] = j < req.subTypeNum ? req.subType[j] - 10 : 0;
+    int n = 0;
+    for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 30; ++k)
+            if (static_cast<uint64_t>(sets[j]) & (uint64_t(1) << k))
+                req.subType[n++] = bases[j] + k;
+    for (int i = n; i < LOG_SUB_TYPES; ++i)
+        req.subType[i] = 0;
+    req.subTypeNum = n;
+}
+
+int on_download_logfile(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj || check_log_search_info(obj.get()) != 0)
+        return -1;
+    log_search_req req;
+    memset(&req, 0, sizeof req);
+    char start[32] = "", end[32] = "";
+    on_cgi_get_string_from_json(obj.get(), "startTime", start, sizeof start);
+    on_cgi_get_string_from_json(obj.get(), "endTime", end, sizeof end);
+    json_object *subs = cgi_json_member(obj.get(), "subTypeArr");
+    if (log_parse_time(start, "%Y-%m-%dT%H:%M:%S", &req.startTime) != 0 ||
+        log_parse_time(end, "%Y-%m-%dT%H:%M:%S", &req.endTime) != 0 ||
+        cgi_json_length(subs) > LOG_SUB_TYPES)
+        return -1;
+    on_cgi_get_int_from_json(obj.get(), "mainType", &req.mainType);
+    req.subTypeNum = static_cast<int32_t>(cgi_json_length(subs));
+    for (int i = 0; i < req.subTypeNum; ++i)
+        req.subType[i] = json_object_get_int(cgi_json_element(subs, static_cast<size_t>(i)));
+    if (req.mainType == 4 && req.subType[0] != 10)
+        expand_operation_sub_types(req);
+    on_cgi_get_int_from_json(obj.get(), "na", &req.noChn);
+    char channels[65] = "";
+    on_cgi_get_string_from_json(obj.get(), "ch", channels, sizeof channels);
+    req.chnMask = strtoull(channels, nullptr, 10);
+    req.page = 1;
+    g_export_main_type = req.mainType;
+    on_cgi_get_string_from_json(obj.get(), "language", g_export_language, sizeof g_export_language);
+
+    // The marker tells /1022 that an export is waiting for the daemon.
+    mkdir(sysroot_path("/tmp/log").c_str(), 0755);
+    const std::string marker = sysroot_path(LOG_EXPORT_MARKER);
+    FILE *m = fopen(marker.c_str(), "w");
+    cgi_start_ipc(on_system_ipc_callback, REQ_EXPORT_LOG, sizeof req, &req, 0);
+    cgi_stop_ipc();
+    if (g_callback_done.load() == 0)
+        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (m)
+        fclose(m);
+    unlink(marker.c_str());
+    return 0;
+}
+
+static std::string log_text(int key)
+{
+    char text[LOG_TYPE_TEXT_SIZE];
+    text[0] = '\0';
+    trans_get_value(key, text, sizeof text);
+    return text;
+}
+
+static std::string local_time_text(time_t when, const char *format)
+{
+    struct tm tm;
+    memset(&tm, 0, sizeof tm);
+    localtime_r(&when, &tm);
+    char text[64];
+    snprintf(text, sizeof text, format, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+             tm.tm_min, tm.tm_sec);
+    return text;
+}
+
+static void write_csv_row(FILE *out, int number, const log_export_entry &entry)
+{
+    const op_log_record &e = entry.log;
+    std::string parameter = log_text(e.parameter);
+    std::string detail = field_text(entry.detail);
+    fprintf(out, "%d,", number);
+    fprintf(out, "%s,", log_csv_text(local_time_text(e.pts, "%4d-%02d-%02d %02d:%02d:%02d")).c_str());
+    fprintf(out, "%s,", log_csv_text(log_text(log_main_type_to_key(e.mainType))).c_str());
+    fprintf(out, "%s,", log_csv_text(log_text(static_cast<int32_t>(e.subType))).c_str());
+    fprintf(out, "%s,", log_csv_text(parameter.empty() ? "N/A" : parameter).c_str());
+    fprintf(out, "%s,", log_csv_text(field_text(e.user)).c_str());
+    fprintf(out, "%s,", log_csv_text(log_display_ip(e.ip, sizeof e.ip)).c_str());
+    fprintf(out, "%d,", e.chanNo);
+    fprintf(out, "%s,", log_csv_text(detail.empty() ? "N/A" : detail, true).c_str());
+    fputs("\r\n", out);
+    fflush(out);
+}
+
+// The rows of the daemon's export file, up to the last whole entry.
+static void write_csv_rows(FILE *out, const std::string &path)
+{
+    FILE *in = fopen(path.c_str(), "rb");
+    if (!in)
+        return;
+    int32_t n = 0;
+    if (fread(&n, sizeof n, 1, in) == 1) {
+        log_export_entry entry;
+        for (int32_t i = 0; i < n && fread(&entry, sizeof entry, 1, in) == 1; ++i)
+            write_csv_row(out, i + 1, entry);
+    }
+    fclose(in);
+    unlink(path.c_str());
+}
+
+void on_log_web_export_info_cb(int count, const void *payload)
+{
+    if (count < 1 || !payload)
+        return;
+    log_export_reply reply;
+    memcpy(&reply, payload, sizeof reply);
+    trans_init(g_export_language);
+    std::string when = local_time_text(time(nullptr), "%4d%02d%02d%02d%02d%02d");
+    char mac[64] = "";
+    read_mac_conf(mac);
+
+    FILE *out = cgiOut ? cgiOut : stdout;
+    fputs("Content-Type:application/octet-stream\r\n", out);
+    fprintf(out, "Content-Disposition: attachment; filename= %s_log_%s_%s.csv\r\n\r\n",
+            log_file_word(g_export_main_type), mac, when.c_str());
+    for (const char *column : {"Number", "Time", "Main", "Sub", "Parameter", "User", "Ip",
+                               "Channel", "Log information"})
+        fprintf(out, "%s,", column);
+    fputs("\r\n", out);
+    fflush(out);
+    std::string path = field_text(reply.path);
+    if (!path.empty())
+        write_csv_rows(out, sysroot_path(path));
+    trans_deinit();
+    g_callback_done.store(1);
+}
+
+int on_check_download_log(char *)
+{
+    cgi_writeback_webserver(CGI_KIND_TEXT, IsFileExisted(LOG_EXPORT_MARKER) == 0 ? "OK" : "NO");
+    return 0;
+}
+
+// The sub-types /1015 lists for a main type, in the page's order.
+static std::vector<int> log_sub_types(int main_type)
+{
+    std::vector<int> list = {10};
+    auto range = [&list](int from, int to, std::initializer_list<int> without) {
+        for (int t = from; t <= to; ++t)
+            if (std::find(without.begin(), without.end(), t) == without.end())
+                list.push_back(t);
+    };
+    switch (main_type) {
+    case 2:
+        if (get_param_int("oem_type", 0) == 90)
+            range(11, 36, {31, 32});
+        else
+            range(11, 36, {15, 16, 31, 32});
+        range(38, 41, {});
+        if (log_extra_event_types_enabled())
+            list.insert(list.end(), {37, 42});
+        range(43, 44, {});
+        break;
+    case 4:
+        range(101, 144, {});
+        range(200, 228, {});
+        break;
+    case 8:
+        range(500, 521, {507, 508, 509, 510});
+        break;
+    case 32:
+        range(400, 413, {408});
+        break;
+    case 64:
+        range(600, 603, {});
+        break;
+    }
+    return list;
+}
+
+int on_get_log_type_list(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    char language[16] = "";
+    if (!obj || on_cgi_get_string_from_json(obj.get(), "lan", language, sizeof language) != 0 ||
+        trans_init(language) != 0) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    JsonPtr page(json_object_new_object());
+    json_object *mains = json_object_new_array();
+    json_object *subs = json_object_new_array();
+    for (int main_type : {1, 2, 4, 8, 32, 64}) {
+        json_object *m = json_object_new_object();
+        json_object_object_add(m, "key", json_object_new_int(main_type));
+        json_object_object_add(m, "name",
+                               json_object_new_string(log_text(log_main_type_to_key(main_type)).c_str()));
+        json_object_array_add(mains, m);
+        json_object *list = json_object_new_array();
+        for (int sub : log_sub_types(main_type)) {
+            json_object *s = json_object_new_object();
+            json_object_object_add(s, "key", json_object_new_int(sub));
+            json_object_object_add(s, "name", json_object_new_string(log_text(sub).c_str()));
+            json_object_array_add(list, s);
+        }
+        json_object_array_add(subs, list);
+    }
+    json_object_object_add(page.get(), "mainType", mains);
+    json_object_object_add(page.get(), "subType", subs);
+    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(page.get()));
+    trans_deinit();
+    return 0;
+}

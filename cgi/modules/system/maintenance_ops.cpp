@@ -1,0 +1,252 @@
+// Restart and restore, configuration export, download and import, and the
+// diagnosis archive.
+#include "system.h"
+
+#include "cgi_entry.h"
+#include "cgi_ipc.h"
+#include "cgi_reply.h"
+#include "json_owner.h"
+#include "kxbase.h"
+#include "kxdb.h"
+#include "maintenance_records.h"
+#include "req_codes.h"
+#include "sysroot.h"
+#include "web_utils.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define KXCORE_FILE "/tmp/kxcore"
+#define EXPORT_DOWN_FILE "/tmp/.export_down_file"
+#define DIAGNOSIS_RUNNING_FILE "/tmp/tmp_diagnostic"
+// What /1007 and /6310 produced, so that the downloads send and remove that
+// file and no other. Uploads cannot make names with a leading '.'.
+#define EXPORT_STATE_FILE "/tmp/.export_config_name"
+#define DIAGNOSIS_STATE_FILE "/tmp/.diagnosis_archive"
+
+#define CONFIG_COPY_BLOCK 4095
+
+// The name of a file directly in `dir`: `path` is dir + "/" + name, and the
+// name has no '/' and is not "." or "..".
+static bool file_in_dir(const std::string &path, const std::string &dir, std::string &name)
+{
+    const std::string prefix = dir + "/";
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    name = path.substr(prefix.size());
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// The first line of a small file of text, cut to `max` characters; empty
+// when it cannot be read.
+static std::string read_text_line(const char *device_path, size_t max)
+{
+    size_t size = 0;
+    char *data = kx_get_file_data(device_path, &size);
+    if (!data)
+        return "";
+    std::string text(data, size);
+    free(data);
+    text = text.substr(0, text.find_first_of(std::string("\r\n\0", 3)));
+    return text.size() > max ? text.substr(0, max) : text;
+}
+
+static void remember(const char *state_file, const std::string *text)
+{
+    if (text)
+        kx_wirte_file_data(state_file, text->c_str(), text->size());
+    else
+        unlink(sysroot_path(state_file).c_str());
+}
+
+int on_restart_device(char *)
+{
+    system_log_operation(200, 900, 0);
+    system_notify(REQ_REBOOT, nullptr, 0);
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    return 0;
+}
+
+// Channel 0's motion intervals start at 20 where they are still 0.
+void fix_motion_defaults()
+{
+    motion m;
+    memset(&m, 0, sizeof m);
+    if (read_motion(KXDB_PATH, &m, 0) != 0)
+        return;
+    m.id = 0;
+    if (m.interval == 0)
+        m.interval = 20;
+    if (m.email_interval == 0)
+        m.email_interval = 20;
+    write_motion(KXDB_PATH, &m);
+}
+
+int on_get_restart_state(char *)
+{
+    fix_motion_defaults();
+    bool started = access(sysroot_path(KXCORE_FILE).c_str(), R_OK) == 0;
+    cgi_writeback_webserver(CGI_KIND_TEXT, started ? "OK" : "NO OK");
+    return 0;
+}
+
+int on_restore_device(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj)
+        return -1;
+    restore_defaults_req req;
+    memset(&req, 0, sizeof req);
+    on_cgi_get_int_from_json(obj.get(), "keepIp", &req.keepIp);
+    on_cgi_get_int_from_json(obj.get(), "keepUser", &req.keepUser);
+    // The recorder restarts: the browser gets its answer first.
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    system_notify(REQ_RESTORE_DEFAULTS, &req, sizeof req);
+    system_notify(REQ_RESTORE_NOTICE, nullptr, 0);
+    system_log_operation(215, 900, 0);
+    system_notify(REQ_REBOOT, nullptr, 0);
+    return 0;
+}
+
+int on_export_config(char *)
+{
+    const std::string tmp = sysroot_path("/tmp");
+    if (web_system({"kxprofile", "-e", tmp}) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    std::string path = read_text_line(EXPORT_DOWN_FILE, 255);
+    char reply[512] = "OK";
+    std::string::size_type slash = path.rfind('/');
+    if (slash != std::string::npos)
+        snprintf(reply, sizeof reply, "OK filename=%s\r\n", path.c_str() + slash + 1);
+    std::string name;
+    remember(EXPORT_STATE_FILE, file_in_dir(path, tmp, name) ? &name : nullptr);
+    system_log_operation(213, 900, 0);
+    cgi_writeback_webserver(CGI_KIND_TEXT, reply);
+    return 0;
+}
+
+int on_download_config(char *)
+{
+    // The profile tool names the file by its path under the folder it was
+    // given, the rooted /tmp.
+    std::string path = read_text_line(EXPORT_DOWN_FILE, 1167);
+    std::string name;
+    if (!file_in_dir(path, sysroot_path("/tmp"), name) ||
+        name != read_text_line(EXPORT_STATE_FILE, 255))
+        return -1;
+    FILE *in = fopen(path.c_str(), "rb");
+    if (!in)
+        return -1;
+    FILE *out = cgiOut ? cgiOut : stdout;
+    cgi_download_header(name.c_str());
+    char block[CONFIG_COPY_BLOCK];
+    size_t n;
+    while ((n = fread(block, 1, sizeof block, in)) > 0)
+        fwrite(block, 1, n, out);
+    fflush(out);
+    fclose(in);
+    unlink(path.c_str());
+    remember(EXPORT_STATE_FILE, nullptr);
+    return 0;
+}
+
+int on_import_config(char *arg)
+{
+    // Only an upload brings the argument: the path of the file the request
+    // core moved into /tmp, maybe followed by " & " and a value.
+    if (!arg || !*arg || !cgiSameNoCase(cgiContentType, "multipart/form-data"))
+        return -1;
+    std::string path = arg;
+    std::string::size_type amp = path.find(" & ");
+    if (amp != std::string::npos)
+        path.erase(amp);
+    std::string name;
+    if (!file_in_dir(path, "/tmp", name))
+        return -1;
+    const std::string file = sysroot_path(path);
+    bool imported = web_system({"kxprofile", "-i", file}) == 0;
+    bool removed = unlink(file.c_str()) == 0;
+    if (!imported || !removed) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    system_log_operation(214, 900, 0);
+    return 0;
+}
+
+int on_export_diagnosis(char *)
+{
+    if (IsFileExisted(DIAGNOSIS_RUNNING_FILE) == 0) {
+        cgi_writeback_webserver(CGI_KIND_TEXT, "Failed");
+        return -1;
+    }
+    diagnosis_req req;
+    memset(&req, 0, sizeof req);
+    snprintf(req.dir, sizeof req.dir, "%s", "/tmp");
+    cgi_start_ipc(on_system_ipc_callback, REQ_EXPORT_DIAGNOSIS, sizeof req, &req, 0);
+    cgi_stop_ipc();
+    if (g_callback_done.load() == 0)
+        cgi_writeback_webserver(CGI_KIND_TEXT, "Failed");
+    return 0;
+}
+
+void on_export_diagnosis_cb(int length, const void *payload)
+{
+    if (!payload || length < static_cast<int>(sizeof(diagnosis_reply_head)))
+        return;
+    diagnosis_reply_head head;
+    memcpy(&head, payload, sizeof head);
+    const char *text = static_cast<const char *>(payload) + sizeof head;
+    std::string path(text, strnlen(text, static_cast<size_t>(length) - sizeof head));
+    if (head.result < 0) {
+        cgi_writeback_webserver(CGI_KIND_TEXT, "Failed");
+        g_callback_done.store(1);
+        return;
+    }
+    std::string name;
+    remember(DIAGNOSIS_STATE_FILE, file_in_dir(path, "/tmp", name) ? &path : nullptr);
+    char encoded[1024];
+    get_url_encode(path.c_str(), encoded, sizeof encoded);
+    char reply[256];
+    snprintf(reply, sizeof reply, "OK/%s\r\n", encoded);
+    cgi_writeback_webserver(CGI_KIND_TEXT, reply);
+    g_callback_done.store(1);
+}
+
+int on_download_diagnosis(char *arg)
+{
+    if (!arg || !*arg)
+        return -1;
+    char path[256];
+    snprintf(path, sizeof path, "%s", arg);
+    get_url_decode(path);
+    std::string name;
+    if (!file_in_dir(path, "/tmp", name) || read_text_line(DIAGNOSIS_STATE_FILE, 255) != path)
+        return -1;
+    const std::string file = sysroot_path(path);
+    int fd_in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_in < 0)
+        return -1;
+    FILE *out = cgiOut ? cgiOut : stdout;
+    cgi_download_header(name.c_str());
+    fflush(out);
+    const int fd_out = fileno(out);
+    if (kx_spliced_copy_ex(fd_in, fd_out) < 0) {
+        struct stat st;
+        memset(&st, 0, sizeof st);
+        fstat(fd_in, &st);
+        CGI_LOG("fd_in:%d fd_out:%d filestat.st_size:%d", fd_in, fd_out, static_cast<int>(st.st_size));
+        CGI_LOG("Error copying input file [%d] to output file [%d]\n", fd_in, fd_out);
+    }
+    fflush(out);
+    close(fd_in);
+    unlink(file.c_str());
+    remember(DIAGNOSIS_STATE_FILE, nullptr);
+    return 0;
+}

@@ -1,0 +1,63 @@
+// Library calls of the system pages that touch one field of a record, a
+// stored text, or a whole list.
+#include "kxdb.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int write_camera_ip(const char *db, int slot, const char *address)
+{
+    if (!address || slot < 0 || slot >= CAMERA_SLOTS)
+        return -1;
+    char text[sizeof(camera::ipAddr)];
+    snprintf(text, sizeof text, "%s", address);
+    return kxdb::update_each(db, kxdb_table_camera, {slot}, [&](void *row) {
+        camera *c = static_cast<camera *>(row);
+        c->id = slot;
+        memset(c->ipAddr, 0, sizeof c->ipAddr);
+        memcpy(c->ipAddr, text, strlen(text));
+    });
+}
+
+int read_mac_conf(char *text)
+{
+    if (!text)
+        return -1;
+    text[0] = '\0';
+    std::string value;
+    if (kxdb::param_get(KXDB_PATH, "mac_conf", value) != 0)
+        return -1;
+    snprintf(text, 32, "%s", value.c_str());
+    return 0;
+}
+
+int read_access_filter(const char *db, access_filter (&rows)[ACCESS_FILTER_ROWS], int *count)
+{
+    if (!count)
+        return -1;
+    *count = 0;
+    access_filter_list list;
+    memset(&list, 0, sizeof list);
+    if (read_access_filter_list(db, &list) != 0)
+        return 0;
+    int n = list.count < 0 ? 0 : list.count > ACCESS_FILTER_ROWS ? ACCESS_FILTER_ROWS : list.count;
+    for (int i = 0; i < n; ++i) {
+        rows[i] = list.rows[i];
+        rows[i].address[sizeof rows[i].address - 1] = '\0';
+    }
+    *count = n;
+    return 0;
+}
+
+int write_access_filter(const char *db, const access_filter *rows, int count)
+{
+    if (count < 0 || (count > 0 && !rows))
+        return -1;
+    access_filter_list list;
+    memset(&list, 0, sizeof list);
+    list.count = count > ACCESS_FILTER_ROWS ? ACCESS_FILTER_ROWS : count;
+    for (int i = 0; i < list.count; ++i)
+        list.rows[i] = rows[i];
+    return write_access_filter_list(db, &list);
+}

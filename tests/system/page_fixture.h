@@ -1,0 +1,148 @@
+// Black-box runs of the system pages: a fresh root with a logged-in cookie,
+// the daemon substitute, and readers of what webcgi sent it.
+#pragma once
+
+#include "cgi_entry.h"
+#include "cgi_run.h"
+#include "daemon_harness.h"
+#include "db_seed.h"
+#include "test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define TEXT_HEADER "Content-type: text/plain\r\n\r\n"
+#define JSON_HEADER "Content-type: application/json\r\n\r\n"
+#define JSON_ERROR JSON_HEADER "{status:\"CGI ERROR\"}"
+
+inline CgiRequest page_get(const std::string &path, const std::string &query = "")
+{
+    CgiRequest r;
+    r.path_info = path;
+    r.query = query;
+    return r;
+}
+
+inline CgiRequest page_post(const std::string &path, const std::string &json)
+{
+    CgiRequest r;
+    r.method = "POST";
+    r.path_info = path;
+    r.content_type = "application/json";
+    r.body = json;
+    return r;
+}
+
+// A browser's upload of one file in the form field "file".
+inline CgiRequest page_upload(const std::string &path, const std::string &file_name,
+                              const std::string &data, const std::string &query = "")
+{
+    const std::string boundary = "XyZzy42";
+    CgiRequest r;
+    r.method = "POST";
+    r.path_info = path;
+    r.query = query;
+    r.content_type = "multipart/form-data; boundary=" + boundary;
+    r.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+             file_name + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" +
+             boundary + "--\r\n";
+    return r;
+}
+
+inline std::vector<int> journal_codes(const std::vector<JournalEntry> &journal)
+{
+    std::vector<int> codes;
+    for (const JournalEntry &e : journal)
+        codes.push_back(e.code);
+    return codes;
+}
+
+// The payload of a journal entry as a record; a payload of another size
+// fails the test and gives a cleared record.
+template <typename T>
+T journal_record(const JournalEntry &e)
+{
+    T rec;
+    memset(&rec, 0, sizeof rec);
+    EXPECT_EQ(sizeof rec, e.payload.size()) << "code " << e.code;
+    if (e.payload.size() == sizeof rec)
+        memcpy(&rec, e.payload.data(), sizeof rec);
+    return rec;
+}
+
+class PageTest : public ::testing::Test {
+protected:
+    PageTest() : cookie(session_cookie(root, "admin")), db(root) {}
+
+    // Runs webcgi with the logged-in cookie; sanitizer reports fail the test.
+    CgiResult run(CgiRequest req)
+    {
+        if (req.cookie.empty())
+            req.cookie = cookie;
+        CgiResult r = cgi_run(root, req);
+        EXPECT_EQ(0, r.status) << req.path_info;
+        EXPECT_EQ("", r.err) << req.path_info;
+        return r;
+    }
+
+    // Stops the daemon, so that every request it got is in the journal.
+    std::vector<JournalEntry> journal()
+    {
+        daemon.stop();
+        return daemon.journal();
+    }
+
+    TestRoot root;
+    std::string cookie;
+    DbSeed db;
+    DaemonHarness daemon{root};
+};
+
+// In-process runs of a handler, with the page written to a stream that notes
+// how many requests the daemon had received when the page was first written.
+class InProcessPageTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        root.enter();
+        saved_out_ = cgiOut;
+        cookie_io_functions_t io = {nullptr, &InProcessPageTest::write_page, nullptr, nullptr};
+        cgiOut = fopencookie(this, "w", io);
+        ASSERT_NE(nullptr, cgiOut);
+        setvbuf(cgiOut, nullptr, _IONBF, 0);
+        saved_cookie_ = cgiCookie;
+        cgiCookie = cookie.c_str();
+    }
+
+    void TearDown() override
+    {
+        fclose(cgiOut);
+        cgiOut = saved_out_;
+        cgiCookie = saved_cookie_;
+        daemon.stop();
+        unsetenv("NVR_ROOT");
+    }
+
+    std::string page;
+    // Requests journaled when the first byte of the page was written; -1
+    // while nothing was written.
+    long journaled_at_reply = -1;
+
+private:
+    static ssize_t write_page(void *self, const char *buf, size_t size)
+    {
+        InProcessPageTest *t = static_cast<InProcessPageTest *>(self);
+        if (t->journaled_at_reply < 0)
+            t->journaled_at_reply = static_cast<long>(t->daemon.journal().size());
+        t->page.append(buf, size);
+        return static_cast<ssize_t>(size);
+    }
+
+    FILE *saved_out_ = nullptr;
+    const char *saved_cookie_ = nullptr;
+};
