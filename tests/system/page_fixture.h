@@ -6,6 +6,7 @@
 #include "cgi_run.h"
 #include "daemon_harness.h"
 #include "db_seed.h"
+#include "page_requests.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>
@@ -15,44 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#define TEXT_HEADER "Content-type: text/plain\r\n\r\n"
-#define JSON_HEADER "Content-type: application/json\r\n\r\n"
-#define JSON_ERROR JSON_HEADER "{status:\"CGI ERROR\"}"
-
-inline CgiRequest page_get(const std::string &path, const std::string &query = "")
-{
-    CgiRequest r;
-    r.path_info = path;
-    r.query = query;
-    return r;
-}
-
-inline CgiRequest page_post(const std::string &path, const std::string &json)
-{
-    CgiRequest r;
-    r.method = "POST";
-    r.path_info = path;
-    r.content_type = "application/json";
-    r.body = json;
-    return r;
-}
-
-// A browser's upload of one file in the form field "file".
-inline CgiRequest page_upload(const std::string &path, const std::string &file_name,
-                              const std::string &data, const std::string &query = "")
-{
-    const std::string boundary = "XyZzy42";
-    CgiRequest r;
-    r.method = "POST";
-    r.path_info = path;
-    r.query = query;
-    r.content_type = "multipart/form-data; boundary=" + boundary;
-    r.body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-             file_name + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" +
-             boundary + "--\r\n";
-    return r;
-}
 
 inline std::vector<int> journal_codes(const std::vector<JournalEntry> &journal)
 {

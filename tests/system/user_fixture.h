@@ -5,6 +5,7 @@
 #include "db_seed.h"
 #include "kxdb.h"
 #include "kxfs.h"
+#include "page_requests.h"
 #include "json_owner.h"
 
 #include <json-c/json.h>
@@ -48,22 +49,16 @@ inline void seed_user(const TestRoot &root, const user &u)
 inline CgiRequest json_post(const std::string &path, const std::string &body,
                             const std::string &cookie = "")
 {
-    CgiRequest r;
-    r.method = "POST";
-    r.path_info = path;
-    r.content_type = "application/json";
-    r.body = body;
+    CgiRequest r = page_post(path, body);
     r.cookie = cookie;
     return r;
 }
 
 inline CgiRequest get_request(const std::string &path, const std::string &cookie = "",
-                      const std::string &query = "")
+                              const std::string &query = "")
 {
-    CgiRequest r;
-    r.path_info = path;
+    CgiRequest r = page_get(path, query);
     r.cookie = cookie;
-    r.query = query;
     return r;
 }
 
