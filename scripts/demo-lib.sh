@@ -69,6 +69,19 @@ demo_seed_admin() {
     NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
 }
 
+# demo_seed_settings DEMO_DIR BUILD_DIR: cleared records of the device-wide
+# settings (display, retention, automatic restart, address filter, UPnP,
+# network, ports), as a recorder has them from the factory, so that the
+# settings pages have a record to change.
+demo_seed_settings() {
+  local demo="$1" build="$2" tool="$2/tools/kxdbtool/kxdbtool" table size t
+  for t in display disk_maintain_info autoreboot_conf access_filter_list upnp network port; do
+    size="$(NVR_ROOT="$demo/root" "$tool" tables | awk -v t="$t" '$1 == t { print $2 }')"
+    [ -n "$size" ] || continue
+    printf '{"table": "%s", "id": 0, "hex": "%s"}\n' "$t" "$(printf '%*s' $((size * 2)) '' | tr ' ' 0)"
+  done | NVR_ROOT="$demo/root" "$tool" seed -
+}
+
 # demo_lighttpd_conf DEMO_DIR PORT: lighttpd on 127.0.0.1:PORT running webcgi
 # through mod_cgi. A request for /cgi-bin/webcgi/1000 reaches webcgi with
 # PATH_INFO "/1000" and NVR_ROOT in its environment.
