@@ -29,23 +29,6 @@
 static const char url_alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-// Sends a request and waits; false when no reply was handled in time.
-static bool exchange(int code, int size, const void *data)
-{
-    cgi_start_ipc(on_system_ipc_callback, code, size, data, 0);
-    cgi_stop_ipc();
-    return g_callback_done.load() != 0;
-}
-
-static void send_audio_log()
-{
-    op_log_record rec;
-    cgi_init_log_info(&rec);
-    rec.subType = AUDIO_LOG_CHANGE;
-    rec.parameter = AUDIO_LOG_PARAMETER;
-    cgi_send_log_info(on_system_ipc_callback, &rec);
-}
-
 static std::string tmp_path(const std::string &name)
 {
     return sysroot_path(AUDIO_DIR + name);
@@ -85,7 +68,7 @@ static bool stored_upload_name(const std::string &name)
 
 int on_get_audio_file_list(char *)
 {
-    if (!exchange(REQ_GET_AUDIO_FILES, 0, nullptr))
+    if (!system_exchange(REQ_GET_AUDIO_FILES, nullptr, 0))
         cgi_error_to_webserver(CGI_KIND_JSON);
     return 0;
 }
@@ -143,11 +126,11 @@ int on_add_audio_file(char *arg)
     }
     char payload[AUDIO_NAME_SIZE] = {};
     memcpy(payload, encoded, strlen(encoded));
-    if (!exchange(REQ_ADD_AUDIO_FILE, sizeof payload, payload)) {
+    if (!system_exchange(REQ_ADD_AUDIO_FILE, payload, sizeof payload)) {
         cgi_error_to_webserver(CGI_KIND_JSON);
         return 0;
     }
-    send_audio_log();
+    system_log_operation(AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
     return 0;
 }
 
@@ -161,11 +144,11 @@ int on_del_audio_file(char *arg)
         return 0;
     }
     int32_t payload = mask;
-    if (!exchange(REQ_DELETE_AUDIO_FILES, sizeof payload, &payload)) {
+    if (!system_exchange(REQ_DELETE_AUDIO_FILES, &payload, sizeof payload)) {
         cgi_error_to_webserver(CGI_KIND_JSON);
         return 0;
     }
-    send_audio_log();
+    system_log_operation(AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
     return 0;
 }
 
@@ -194,11 +177,11 @@ int on_rename_audio_file(char *arg)
     }
     file.id = id;
     file.enable = 1;
-    if (!exchange(REQ_RENAME_AUDIO_FILE, sizeof file, &file)) {
+    if (!system_exchange(REQ_RENAME_AUDIO_FILE, &file, sizeof file)) {
         cgi_error_to_webserver(CGI_KIND_JSON);
         return 0;
     }
-    send_audio_log();
+    system_log_operation(AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
     return 0;
 }
 
@@ -211,7 +194,7 @@ int on_audio_file_action(char *arg)
         return 0;
     }
     int32_t payload = id;
-    if (!exchange(REQ_AUDIO_FILE_ACTION, sizeof payload, &payload))
+    if (!system_exchange(REQ_AUDIO_FILE_ACTION, &payload, sizeof payload))
         cgi_error_to_webserver(CGI_KIND_JSON);
     return 0;
 }

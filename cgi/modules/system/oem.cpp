@@ -171,20 +171,6 @@ static bool unpack_package(const std::string &zip)
     return ok;
 }
 
-static bool write_all(int fd, const unsigned char *data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The temporary file of the package's upload, from the form.
 static cgiEntryRecord *package_upload()
 {
@@ -222,7 +208,7 @@ static std::string decrypt_package(const char *upload, const char *key)
     int fd = mkostemp(&zip[0], O_CLOEXEC);
     if (fd < 0)
         return "";
-    bool ok = write_all(fd, plain.data(), static_cast<size_t>(plen));
+    bool ok = write_fd_data(fd, plain.data(), static_cast<size_t>(plen));
     if (close(fd) != 0 || !ok) {
         unlink(zip.c_str());
         return "";

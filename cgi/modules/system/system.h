@@ -80,6 +80,8 @@ struct json_object;
 
 // Sends a notification to the core daemon (no reply awaited).
 void system_notify(int code, const void *payload, int size);
+// Sends a request and waits; false when no reply was handled in time.
+bool system_exchange(int code, const void *payload, int size);
 // Sends an operation-log entry of main type 4 from this request.
 void system_log_operation(int sub_type, int parameter, int channel);
 // The integer of member `key`, 0 when it is absent.

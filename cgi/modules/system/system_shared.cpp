@@ -12,6 +12,13 @@ void system_notify(int code, const void *payload, int size)
         cgi_stop_ipc();
 }
 
+bool system_exchange(int code, const void *payload, int size)
+{
+    cgi_start_ipc(on_system_ipc_callback, code, size, payload, 0);
+    cgi_stop_ipc();
+    return g_callback_done.load() != 0;
+}
+
 void system_log_operation(int sub_type, int parameter, int channel)
 {
     op_log_record record;

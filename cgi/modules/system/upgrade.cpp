@@ -26,29 +26,6 @@
 #define UPGRADE_LOG_RESTART 200
 #define UPGRADE_INIT_PAUSE_MS 500
 
-static void notify(int code, int size, const void *data)
-{
-    cgi_start_ipc(on_system_ipc_callback, code, size, data, 1);
-    cgi_stop_ipc();
-}
-
-// Sends a request and waits; false when no reply was handled in time.
-static bool exchange(int code, int size, const void *data)
-{
-    cgi_start_ipc(on_system_ipc_callback, code, size, data, 0);
-    cgi_stop_ipc();
-    return g_callback_done.load() != 0;
-}
-
-static void send_upgrade_log(int sub_type)
-{
-    op_log_record rec;
-    cgi_init_log_info(&rec);
-    rec.subType = sub_type;
-    rec.parameter = UPGRADE_LOG_PARAMETER;
-    cgi_send_log_info(on_system_ipc_callback, &rec);
-}
-
 static bool device_file_exists(const char *device_path)
 {
     struct stat st;
@@ -71,16 +48,16 @@ static void reply_res(int res)
 // or 1 is success (the flag holds 1 then), and the restart follows the reply.
 static int run_firmware_upgrade(int32_t reset, bool json_reply)
 {
-    send_upgrade_log(UPGRADE_LOG_START);
-    exchange(REQ_UPGRADE_FIRMWARE, sizeof reset, &reset);
+    system_log_operation(UPGRADE_LOG_START, UPGRADE_LOG_PARAMETER, 0);
+    system_exchange(REQ_UPGRADE_FIRMWARE, &reset, sizeof reset);
     int flag = g_callback_done.load();
     if (flag == 1) {
         if (json_reply)
             reply_res(0);
         else
             cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
-        send_upgrade_log(UPGRADE_LOG_RESTART);
-        notify(REQ_REBOOT, 0, nullptr);
+        system_log_operation(UPGRADE_LOG_RESTART, UPGRADE_LOG_PARAMETER, 0);
+        system_notify(REQ_REBOOT, nullptr, 0);
         return 0;
     }
     if (json_reply) {
@@ -117,7 +94,7 @@ int on_clean_upgrade_files(char *)
 
 int on_cgi_upgrade_system_init(char *)
 {
-    notify(REQ_UPGRADE_INIT, 0, nullptr);
+    system_notify(REQ_UPGRADE_INIT, nullptr, 0);
     sysroot_sleep_ms(UPGRADE_INIT_PAUSE_MS);
     reply_res(0);
     return 0;
@@ -136,8 +113,8 @@ int on_get_online_upgrade(char *arg)
     memset(&req, 0, sizeof req);
     on_cgi_get_string_from_json(body.get(), "url", req.url, sizeof req.url);
     copy_field(req.path, type == 0 ? UPGRADE_IMAGE_PATH : UPGRADE_CAMERA_IMAGE_PATH);
-    notify(REQ_UPGRADE_INIT, 0, nullptr);
-    if (!exchange(REQ_DOWNLOAD_ONLINE_UPGRADE, sizeof req, &req))
+    system_notify(REQ_UPGRADE_INIT, nullptr, 0);
+    if (!system_exchange(REQ_DOWNLOAD_ONLINE_UPGRADE, &req, sizeof req))
         cgi_error_to_webserver(CGI_KIND_TEXT);
     return 0;
 }
@@ -157,21 +134,21 @@ int on_del_online_upgrade(char *arg)
         return 0;
     }
     // The daemon removes the camera image it downloaded.
-    if (!exchange(REQ_DELETE_ONLINE_UPGRADE, 0, nullptr))
+    if (!system_exchange(REQ_DELETE_ONLINE_UPGRADE, nullptr, 0))
         cgi_error_to_webserver(CGI_KIND_TEXT);
     return 0;
 }
 
 int on_check_nvr_online_upgrade(char *)
 {
-    if (!exchange(REQ_CHECK_ONLINE_UPGRADE, 0, nullptr))
+    if (!system_exchange(REQ_CHECK_ONLINE_UPGRADE, nullptr, 0))
         cgi_error_to_webserver(CGI_KIND_TEXT);
     return 0;
 }
 
 int on_nvr_online_upgrade(char *)
 {
-    notify(REQ_UPGRADE_INIT, 0, nullptr);
+    system_notify(REQ_UPGRADE_INIT, nullptr, 0);
     return run_firmware_upgrade(0, true);
 }
 
@@ -188,7 +165,7 @@ int on_check_ipc_online_upgrade(char *arg)
     for (int i = 0; ch[i] == '0' || ch[i] == '1'; ++i)
         if (ch[i] == '1')
             mask |= uint64_t{1} << i;
-    if (!exchange(REQ_CHECK_IPC_ONLINE_UPGRADE, sizeof mask, &mask))
+    if (!system_exchange(REQ_CHECK_IPC_ONLINE_UPGRADE, &mask, sizeof mask))
         cgi_error_to_webserver(CGI_KIND_TEXT);
     return 0;
 }
@@ -280,7 +257,7 @@ int on_start_upgrade_camera(char *arg)
     if (on_cgi_get_int_from_json(body.get(), "reset", &value) == 0)
         req.reset = value;
     copy_field(req.path, UPGRADE_CAMERA_IMAGE_PATH);
-    if (!exchange(REQ_UPGRADE_CAMERA, sizeof req, &req))
+    if (!system_exchange(REQ_UPGRADE_CAMERA, &req, sizeof req))
         cgi_error_to_webserver(CGI_KIND_TEXT);
     return 0;
 }
@@ -288,7 +265,7 @@ int on_start_upgrade_camera(char *arg)
 int on_stop_upgrade_camera(char *)
 {
     unlink(sysroot_path(UPGRADE_CAMERA_IMAGE_PATH).c_str());
-    notify(REQ_STOP_CAMERA_UPGRADE, 0, nullptr);
+    system_notify(REQ_STOP_CAMERA_UPGRADE, nullptr, 0);
     cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
     return 0;
 }

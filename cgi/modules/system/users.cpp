@@ -91,17 +91,12 @@ static void take_rights(json_object *req, user &u)
 
 static void send_users_changed(const int32_t *id)
 {
-    if (cgi_start_ipc(on_system_ipc_callback, REQ_USERS_CHANGED, id ? sizeof *id : 0, id, 1) == 0)
-        cgi_stop_ipc();
+    system_notify(REQ_USERS_CHANGED, id, id ? sizeof *id : 0);
 }
 
 static void send_user_log(int parameter)
 {
-    op_log_record log;
-    cgi_init_log_info(&log);
-    log.subType = USER_LOG_SUB_TYPE;
-    log.parameter = parameter;
-    cgi_send_log_info(on_system_ipc_callback, &log);
+    system_log_operation(USER_LOG_SUB_TYPE, parameter, 0);
 }
 
 // An integer member; false when it is absent or not a whole number.
