@@ -78,11 +78,11 @@ static void on_export_diagnosis(const daemon_request &request, std::vector<daemo
             }
         }
     }
-    std::vector<unsigned char> payload(sizeof head);
+    // The result, then the archive's path and its NUL.
+    const size_t text = head.result == 0 ? path.size() : 0;
+    std::vector<unsigned char> payload(sizeof head + text + 1, 0);
     memcpy(payload.data(), &head, sizeof head);
-    if (head.result == 0)
-        payload.insert(payload.end(), path.begin(), path.end());
-    payload.push_back('\0');
+    memcpy(payload.data() + sizeof head, path.data(), text);
     replies.push_back({req_reply_code(REQ_EXPORT_DIAGNOSIS), payload});
 }
 

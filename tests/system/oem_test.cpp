@@ -138,7 +138,11 @@ TEST(OemCipher, DecodeAndDecrypt)
         ASSERT_EQ(static_cast<int>(plain.size()), plen);
         EXPECT_EQ(plain, std::string(reinterpret_cast<char *>(out.data()), plain.size()));
         // Another key, a cut key, a cut cipher text.
-        EXPECT_LE(aesDecryWeb(cipher.data(), "0123456789abcdefghijklmnopqrstuw", out.data(), clen), 0);
+        // A wrong key gives no plain text, or garbage whose padding happened
+        // to look valid (one time in 256 with a random vector).
+        int wrong = aesDecryWeb(cipher.data(), "0123456789abcdefghijklmnopqrstuw", out.data(), clen);
+        EXPECT_TRUE(wrong <= 0 ||
+                    std::string(reinterpret_cast<char *>(out.data()), static_cast<size_t>(wrong)) != plain);
         EXPECT_LE(aesDecryWeb(cipher.data(), kKey.substr(0, 31).c_str(), out.data(), clen), 0);
         EXPECT_LE(aesDecryWeb(cipher.data(), kKey.c_str(), out.data(), clen - 1), 0);
         EXPECT_LE(aesDecryWeb(cipher.data(), kKey.c_str(), out.data(), 16), 0);
