@@ -8,7 +8,7 @@
 // rows without a channel (chanNo 0) then only when "searchNoChn" (or the
 // export's "na") is not 0.
 #include "daemon_defaults.h"
-#include "modules/system/log_records.h"
+#include "log_records.h"
 #include "oplog_store.h"
 #include "req_codes.h"
 #include "sysroot.h"

@@ -2,7 +2,7 @@
 // mapping.
 #include "daemon_defaults.h"
 #include "kxdb.h"
-#include "modules/system/maintenance_records.h"
+#include "maintenance_records.h"
 #include "oplog_store.h"
 #include "req_codes.h"
 #include "sysroot.h"

@@ -2,7 +2,7 @@
 // whether the image the web side put in place is there and finds no newer
 // firmware online.
 #include "daemon_defaults.h"
-#include "modules/system/upgrade.h"
+#include "upgrade_records.h"
 #include "req_codes.h"
 #include "sysroot.h"
 

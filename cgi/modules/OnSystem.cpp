@@ -4,10 +4,10 @@
 #include "dispatchreq.h"
 #include "kxdb.h"
 #include "req_codes.h"
-#include "system/log_records.h"
-#include "system/sys_info_reply.h"
+#include "log_records.h"
+#include "sys_info_reply.h"
 #include "system/system.h"
-#include "system/upgrade.h"
+#include "upgrade_records.h"
 #include "vbopt.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "op_log_record.h"
 #include "page_fixture.h"
 #include "req_codes.h"
-#include "system/sys_info_reply.h"
+#include "sys_info_reply.h"
 #include "system/system.h"
 
 #include <json-c/json.h>

@@ -2,7 +2,7 @@
 #include "json_owner.h"
 #include "page_fixture.h"
 #include "req_codes.h"
-#include "system/log_records.h"
+#include "log_records.h"
 #include "system/system.h"
 
 #include <json-c/json.h>

@@ -2,7 +2,7 @@
 // diagnosis archive.
 #include "page_fixture.h"
 #include "req_codes.h"
-#include "system/maintenance_records.h"
+#include "maintenance_records.h"
 #include "system/system.h"
 
 #include "kxdb.h"

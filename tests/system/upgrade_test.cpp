@@ -1,7 +1,7 @@
 // Firmware and camera upgrade pages against the daemon substitute.
 #include "page_requests.h"
 #include "req_codes.h"
-#include "system/upgrade.h"
+#include "upgrade_records.h"
 
 #include <gtest/gtest.h>
 

@@ -133,14 +133,19 @@ static std::string log_text(int key)
     return text;
 }
 
-static std::string local_time_text(time_t when, const char *format)
+// "2024-01-31 08:00:00", or "20240131080000" when `compact`.
+static std::string local_time_text(time_t when, bool compact)
 {
     struct tm tm;
     memset(&tm, 0, sizeof tm);
     localtime_r(&when, &tm);
     char text[64];
-    snprintf(text, sizeof text, format, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-             tm.tm_min, tm.tm_sec);
+    if (compact)
+        snprintf(text, sizeof text, "%4d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    else
+        snprintf(text, sizeof text, "%4d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return text;
 }
 
@@ -150,7 +155,7 @@ static void write_csv_row(FILE *out, int number, const log_export_entry &entry)
     std::string parameter = log_text(e.parameter);
     std::string detail = field_text(entry.detail);
     fprintf(out, "%d,", number);
-    fprintf(out, "%s,", log_csv_text(local_time_text(e.pts, "%4d-%02d-%02d %02d:%02d:%02d")).c_str());
+    fprintf(out, "%s,", log_csv_text(local_time_text(e.pts, false)).c_str());
     fprintf(out, "%s,", log_csv_text(log_text(log_main_type_to_key(e.mainType))).c_str());
     fprintf(out, "%s,", log_csv_text(log_text(static_cast<int32_t>(e.subType))).c_str());
     fprintf(out, "%s,", log_csv_text(parameter.empty() ? "N/A" : parameter).c_str());
@@ -185,7 +190,7 @@ void on_log_web_export_info_cb(int count, const void *payload)
     log_export_reply reply;
     memcpy(&reply, payload, sizeof reply);
     trans_init(g_export_language);
-    std::string when = local_time_text(time(nullptr), "%4d%02d%02d%02d%02d%02d");
+    std::string when = local_time_text(time(nullptr), true);
     char mac[64] = "";
     read_mac_conf(mac);
 

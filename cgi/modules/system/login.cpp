@@ -54,8 +54,8 @@ static bool same_md5(const char (&stored)[USER_PASSWORD_LEN], const char (&sent)
 {
     unsigned diff = strnlen(sent, sizeof sent) == 32 ? 0 : 1;
     for (size_t i = 0; i < 32; ++i)
-        diff |= ascii_lower(static_cast<unsigned char>(stored[i])) ^
-                ascii_lower(static_cast<unsigned char>(sent[i]));
+        diff |= static_cast<unsigned>(ascii_lower(static_cast<unsigned char>(stored[i])) ^
+                                      ascii_lower(static_cast<unsigned char>(sent[i])));
     return diff == 0;
 }
 

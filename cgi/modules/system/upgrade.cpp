@@ -1,7 +1,7 @@
 // Firmware and camera upgrades: the web side announces, starts, checks and
 // cancels them through the core daemon and reports the outcome.
 #include "system.h"
-#include "upgrade.h"
+#include "upgrade_records.h"
 
 #include "cgi_entry.h"
 #include "cgi_ipc.h"

@@ -1,5 +1,5 @@
-// Wire formats of the log search and the log export, shared with the core
-// daemon. Little-endian.
+// Wire formats of the log search and the log export, shared by webcgi and the
+// daemon substitute. Little-endian.
 #pragma once
 
 #include "op_log_record.h"
