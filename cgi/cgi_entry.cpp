@@ -2,6 +2,7 @@
 // turns the request into one argument and hands it to its handler.
 #include "cgi_entry.h"
 
+#include "access.h"
 #include "cgi_multipart.h"
 #include "cgi_upload.h"
 #include "dispatchreq.h"

@@ -2,15 +2,20 @@
 
 #include "cgi_reply.h"
 #include "json_owner.h"
+#include "page.h"
 #include "req_codes.h"
 #include "sysroot.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <endian.h>
+#include <thread>
 
 std::atomic<int> g_callback_done{0};
+std::atomic<int> g_reply_short{0};
 
 #define IPC_SEND_TRIES 3000
 #define IPC_SEND_PAUSE_MS 10
@@ -63,12 +68,41 @@ int get_ipc_wait_rounds(int code)
     }
 }
 
+static bool reply_seen()
+{
+    return g_callback_done.load() != 0 || g_reply_short.load() != 0;
+}
+
+// `rounds` polls of 40 ms. A scaled wait keeps the deadline, not the number of
+// polls: a 600 s budget scaled to 0.6 s needs no 15,000 wake-ups.
+static void wait_for_reply(int rounds)
+{
+    const double scale = sysroot_time_scale();
+    if (scale == 1.0) {
+        for (int i = 0; i < rounds && !reply_seen(); ++i)
+            sysroot_sleep_ms(IPC_POLL_MS);
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    const auto budget = std::chrono::duration<double, std::milli>(rounds * IPC_POLL_MS * scale);
+    const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(budget);
+    const auto step = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double, std::milli>(std::max(1.0, IPC_POLL_MS * scale)));
+    while (!reply_seen()) {
+        const auto now = clock::now();
+        if (now >= deadline)
+            return;
+        std::this_thread::sleep_for(std::min(step, deadline - now));
+    }
+}
+
 int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait)
 {
     if (!callback)
         return -1;
     kx_sock_init(callback, 0, 3, "/var/run/kxsocket");
     g_callback_done.store(0);
+    g_reply_short.store(0);
     // A request that never goes out is not reported: a waiting handler then
     // runs into its time-out answer.
     for (int i = 0; i < IPC_SEND_TRIES; ++i) {
@@ -79,9 +113,7 @@ int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *dat
     }
     if (nowait == 1)
         return 0;
-    const int rounds = get_ipc_wait_rounds(code);
-    for (int i = 0; i < rounds && g_callback_done.load() == 0; ++i)
-        sysroot_sleep_ms(IPC_POLL_MS);
+    wait_for_reply(get_ipc_wait_rounds(code));
     return 0;
 }
 
@@ -93,15 +125,12 @@ int cgi_stop_ipc()
 
 void on_cgi_common_json_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload)
-        return;
-    uint32_t raw;
-    memcpy(&raw, payload, sizeof raw);
-    JsonPtr obj(json_object_new_object());
-    json_object_object_add(obj.get(), "status",
-                           json_object_new_int(static_cast<int32_t>(le32toh(raw))));
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(obj.get()));
-    g_callback_done.store(1);
+    page_print_record<uint32_t>(count, payload, [](uint32_t raw) {
+        JsonPtr obj(json_object_new_object());
+        json_object_object_add(obj.get(), "status",
+                               json_object_new_int(static_cast<int32_t>(le32toh(raw))));
+        reply_json(obj.get());
+    });
 }
 
 void on_cgi_common_text_cb(int ignored, int status, const char *text)
@@ -122,19 +151,30 @@ int cgi_reply_count(uint32_t length, uint32_t record_size)
     return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
-int cgi_dispatch_reply(const cgi_reply_route *routes, size_t route_count, int value,
-                       const uint32_t *header, const void *payload)
+int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t *header,
+                       const void *payload)
 {
-    if (!payload || !header || !routes)
+    if (!header || !routes.rows)
         return value;
     const int code = static_cast<int>(header[KX_HDR_CODE]);
-    const uint32_t length = header[KX_HDR_LEN];
-    for (size_t i = 0; i < route_count; ++i) {
-        if (routes[i].code == code) {
-            if (routes[i].printer)
-                routes[i].printer(cgi_reply_count(length, routes[i].record_size), payload);
-            break;
+    const uint32_t length = payload ? header[KX_HDR_LEN] : 0;
+    for (size_t i = 0; i < routes.count; ++i) {
+        const cgi_reply_route &route = routes.rows[i];
+        if (route.code != code)
+            continue;
+        if (!payload || length < route.record_size || length == 0) {
+            if (route.short_answer.kind != PAGE_KIND_NONE) {
+                page_answer_write(route.short_answer);
+                g_callback_done.store(1);
+            } else {
+                g_reply_short.store(1);
+            }
+        } else if (route.printer) {
+            const bool bytes = (route.flags & CGI_ROUTE_BYTES) != 0;
+            route.printer(bytes ? cgi_reply_count(length, 0) : cgi_reply_count(length, route.record_size),
+                          payload);
         }
+        break;
     }
     return value;
 }

@@ -1,6 +1,7 @@
 // The daemon link: one numbered request to the core daemon per exchange.
 #pragma once
 
+#include "cgi_reply.h"
 #include "kxsocket.h"
 
 #include <atomic>
@@ -12,13 +13,19 @@
 // consistent: what a printer writes before setting it is visible to the
 // handler once it has read the new value.
 extern std::atomic<int> g_callback_done;
+// Set by a dispatcher when a reply of a code it handles came without the
+// payload its printer needs: the wait ends at once, g_callback_done stays 0.
+extern std::atomic<int> g_reply_short;
 
 // A reply printer: `count` records of the reply's size in `payload`.
 typedef void (*cgi_reply_printer)(int count, const void *payload);
 
 // Opens the link, sends the request and, unless `nowait` is 1, waits until a
-// printer has set g_callback_done or the code's budget has run out. -1 for a
-// null callback (nothing sent), else 0.
+// printer has set g_callback_done, a short reply has set g_reply_short or the
+// code's budget has run out (both flags are cleared before the send). In real
+// time the wait polls every 40 ms; under NVR_TIME_SCALE it waits to the scaled
+// deadline in steps of at least 1 ms. -1 for a null callback (nothing sent),
+// else 0.
 int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait);
 int cgi_stop_ipc();
 // The wait budget of a request code, in polls of 40 ms.
@@ -27,18 +34,32 @@ int get_ipc_wait_rounds(int code);
 void on_cgi_common_json_cb(int count, const void *payload);
 void on_cgi_common_text_cb(int ignored, int status, const char *text);
 
-// One reply code a module dispatcher handles: the printer gets the payload
-// length divided by `record_size` (remainder dropped), or the byte length
-// itself when `record_size` is 0.
+// The printer of the route gets the payload's byte length instead of a count.
+#define CGI_ROUTE_BYTES 1u
+
+// One reply code a module dispatcher handles. The printer gets the payload
+// length divided by `record_size` (remainder dropped), or with
+// CGI_ROUTE_BYTES the byte length itself. A reply shorter than `record_size`
+// bytes (or without payload) is short: the printer is not called; the route's
+// `short_answer` is written when it has one (and the reply counts as handled),
+// else g_reply_short ends the wait and the page writes its own error.
 struct cgi_reply_route {
     int code;
     uint32_t record_size;
     cgi_reply_printer printer;
+    unsigned flags = 0;
+    page_answer short_answer = PAGE_NO_ANSWER;
 };
 
-// The common body of a module dispatcher: a null payload or header, or a
-// code without a route, is ignored. Returns `value`.
-int cgi_dispatch_reply(const cgi_reply_route *routes, size_t route_count, int value,
-                       const uint32_t *header, const void *payload);
+// A module's reply routes, for its dispatcher and for the checks over all.
+struct cgi_reply_routes {
+    const cgi_reply_route *rows;
+    size_t count;
+};
+
+// The common body of a module dispatcher: a null header, or a code without a
+// route, is ignored. Returns `value`.
+int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t *header,
+                       const void *payload);
 // The number of whole records of `record_size` bytes in `length` bytes.
 int cgi_reply_count(uint32_t length, uint32_t record_size);

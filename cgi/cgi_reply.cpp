@@ -36,6 +36,16 @@ int cgi_error_to_webserver(int kind)
     return 0;
 }
 
+void page_answer_write(const page_answer &answer)
+{
+    if (answer.kind == PAGE_KIND_NONE)
+        return;
+    if (answer.text)
+        cgi_writeback_webserver(answer.kind, answer.text);
+    else
+        cgi_error_to_webserver(answer.kind);
+}
+
 void cgi_download_header(const char *filename)
 {
     FILE *out = cgiOut ? cgiOut : stdout;

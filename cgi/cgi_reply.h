@@ -7,6 +7,20 @@
 int cgi_writeback_webserver(int kind, const char *text);
 int cgi_error_to_webserver(int kind);
 
+// What a page answers when the daemon gives it nothing usable: nothing at
+// all, the common error text of a kind (`text` null), or a text of its own.
+#define PAGE_KIND_NONE (-1)
+struct page_answer {
+    int kind;           // CGI_KIND_TEXT, CGI_KIND_JSON or PAGE_KIND_NONE
+    const char *text;   // null: "CGI ERROR" (text) or {status:"CGI ERROR"} (JSON)
+};
+inline constexpr page_answer PAGE_NO_ANSWER = {PAGE_KIND_NONE, nullptr};
+inline constexpr page_answer PAGE_TEXT_ERROR = {CGI_KIND_TEXT, nullptr};
+inline constexpr page_answer PAGE_JSON_ERROR = {CGI_KIND_JSON, nullptr};
+
+// Writes the answer; nothing for PAGE_KIND_NONE.
+void page_answer_write(const page_answer &answer);
+
 // Writes the two download header lines for `filename`.
 void cgi_download_header(const char *filename);
 

@@ -22,6 +22,7 @@ int WebResRegister(const web_res *rows, int n)
         memcpy(r.rows[slot].path, rows[next].path, sizeof r.rows[slot].path);
         r.rows[slot].path[sizeof r.rows[slot].path - 1] = '\0';
         r.rows[slot].handler = rows[next].handler;
+        r.rows[slot].flags = rows[next].flags;
         r.used[slot] = 1;
         ++r.count;
         ++next;

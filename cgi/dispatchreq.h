@@ -4,12 +4,43 @@
 
 #define MAX_WEBREQ_COUNT 512
 
+// A request handler. It writes its own answer (or none); the return value is
+// not used by DispatchWebReq nor by anything else: handlers return 0, or -1
+// where they turned the request away, for the reader only.
 typedef int (*web_req_handler)(char *arg);
+
+// What a request of a row needs, in the low byte of the row's flags. Every
+// row names one; 0 is no value. Administrators (account type 0) pass every
+// check that a session can pass.
+enum web_access : unsigned {
+    WEB_PUBLIC = 1,      // nothing at all: no session, no right, no origin check
+    WEB_SESSION,         // a live session of an enabled account: pages that only read
+    WEB_ADMIN,           // an administrator
+    WEB_OWN_ACCOUNT,     // an administrator, or any account on its own record
+                         // (the handler checks what it may change)
+    WEB_RIGHT_SHUTDOWN,  // the account's remote rights, granted when not 0
+    WEB_RIGHT_SETTINGS,
+    WEB_RIGHT_CAMERA,
+    WEB_RIGHT_EVENT,
+    WEB_RIGHT_SMART_ANALYSIS,
+    WEB_RIGHT_STORAGE,
+    WEB_RIGHT_LIVE_VIEW,  // with the channel's character of "remoteliveview",
+    WEB_RIGHT_PLAYBACK,   // "remoteplayback": checked by the page's module
+    WEB_RIGHT_RETRIEVE,
+    WEB_ACCESS_END,
+};
+#define WEB_ACCESS_MASK 0xffu
 
 struct web_res {
     char path[8];               // "/6100", "/vb.htm": at most 7 characters
     web_req_handler handler;
+    unsigned flags;             // web_access, in the low byte
 };
+
+inline web_access web_res_access(const web_res &row)
+{
+    return static_cast<web_access>(row.flags & WEB_ACCESS_MASK);
+}
 
 struct web_res_registry {
     web_res rows[MAX_WEBREQ_COUNT];
@@ -21,6 +52,7 @@ extern web_res_registry g_web_res_registry;
 
 int WebResRegister(const web_res *rows, int n);
 int WebResUnregister(const web_res *rows, int n);
+// The row in use for `path`; nullptr for none.
 const web_res *FindWebRes(const char *path);
 void DispatchWebReq(const char *path, char *arg);
 

@@ -97,3 +97,21 @@ int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, in
     snprintf(buf, static_cast<size_t>(size), "%s", cgi_json_text(v));
     return 0;
 }
+
+int cgi_json_member_int(json_object *obj, const char *key)
+{
+    int v = 0;
+    on_cgi_get_int_from_json(obj, key, &v);
+    return v;
+}
+
+void cgi_json_add_int(json_object *obj, const char *key, int value)
+{
+    json_object_object_add(obj, key, json_object_new_int(value));
+}
+
+void cgi_json_add_text(json_object *obj, const char *key, const std::string &text)
+{
+    json_object_object_add(obj, key,
+                           json_object_new_string_len(text.data(), static_cast<int>(text.size())));
+}

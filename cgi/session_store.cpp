@@ -216,15 +216,3 @@ bool get_request_session_id(char *out, size_t size)
     snprintf(out, size, "%s", ok ? value : "");
     return ok;
 }
-
-bool cgiCheckSession()
-{
-    const char *path = cgiPathInfo ? cgiPathInfo : "";
-    // The login page loads its texts (/json) before a session exists.
-    if (strcmp(path, "/1000") == 0 || strcmp(path, "/1018") == 0 || strcmp(path, "/json") == 0)
-        return true;
-    char id[64];
-    if (!get_request_session_id(id, sizeof id))
-        return false;
-    return session_store_is_live(id);
-}

@@ -31,6 +31,3 @@ int session_store_remove_user(const char *user_name);
 // false when it is missing, empty or longer than 63 characters.
 bool get_request_session_id(char *out, size_t size);
 
-// The check `main` applies before it reads a body: true when the request may
-// be served.
-bool cgiCheckSession();

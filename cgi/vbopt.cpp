@@ -1,8 +1,10 @@
 // Keyword options of "/vb.htm".
 #include "vbopt.h"
 
+#include "access.h"
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
+#include "page.h"
 #include "kxdb.h"
 #include "req_codes.h"
 #include "sysroot.h"
@@ -137,11 +139,6 @@ bool is_httpoption_no_arg(const char *text)
         if (strcmp(text, word) == 0)
             return true;
     return false;
-}
-
-static void reply_text(const char *text)
-{
-    cgi_writeback_webserver(CGI_KIND_TEXT, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -293,8 +290,7 @@ int on_setlang_noop_cb(int value, const uint32_t *, const void *)
 void http_option_setlang(const http_option_arg *arg)
 {
     int32_t lang = static_cast<int32_t>(strtol(arg->value, nullptr, 10));
-    cgi_start_ipc(on_setlang_noop_cb, REQ_SET_LANGUAGE, sizeof lang, &lang, 1);
-    cgi_stop_ipc();
+    page_notify(on_setlang_noop_cb, REQ_SET_LANGUAGE, &lang, sizeof lang);
     reply_text("OK");
 }
 
@@ -386,6 +382,16 @@ void http_option_softversion(const http_option_arg *)
 // ---------------------------------------------------------------------------
 // The request
 
+bool http_option_writes(const char *name)
+{
+    if (!http_option_search(name))
+        return false;
+    for (const char *reader : {"softversion", "paratest", "setdefault"})
+        if (strcmp(name, reader) == 0)
+            return false;
+    return true;
+}
+
 int on_http_option_request(char *arg)
 {
     if (!arg) {
@@ -406,6 +412,14 @@ int on_http_option_request(char *arg)
         count = get_httpoption_argnum(arg);
         if (count == 0 || ui_decodeing(arg, entries, count) != 0) {
             reply_text("PARAM ERROR");
+            hash_table_destory();
+            return 0;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (http_option_writes(entries[i].key) &&
+            !(cgi_session_is_admin() && cgi_request_same_site())) {
+            CGI_LOG("refused: a writing keyword option needs an administrator of this site");
             hash_table_destory();
             return 0;
         }

@@ -55,5 +55,11 @@ void http_option_softversion(const http_option_arg *arg);
 // The link callback of the language notice: it is sent without waiting.
 int on_setlang_noop_cb(int value, const uint32_t *header, const void *payload);
 
+// True for an option that changes the recorder (all but the read-only
+// softversion, paratest and setdefault; unknown names change nothing). Only
+// an administrator's request from the recorder's own site runs one: a request
+// that holds any other gets no output at all.
+bool http_option_writes(const char *name);
+
 // The handler of "/vb.htm".
 int on_http_option_request(char *arg);

@@ -27,6 +27,14 @@ int on_cgi_get_int_from_json(json_object *obj, const char *key, int *value);
 // key is absent.
 int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, int size);
 
+// The integer of member `key` as on_cgi_get_int_from_json reads it; 0 when
+// the key is absent.
+int cgi_json_member_int(json_object *obj, const char *key);
+
+// Adds member `key` to the object `obj`: an integer, or a text (copied).
+void cgi_json_add_int(json_object *obj, const char *key, int value);
+void cgi_json_add_text(json_object *obj, const char *key, const std::string &text);
+
 // Member `key` of an object; nullptr when `obj` is not an object, the key is
 // absent or its value is null.
 json_object *cgi_json_member(json_object *obj, const char *key);

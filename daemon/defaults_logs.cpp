@@ -55,9 +55,12 @@ static std::vector<op_log_record> matching_rows(const std::vector<unsigned char>
 static std::string detail_text(const op_log_record &row)
 {
     std::string text(row.detail, strnlen(row.detail, sizeof row.detail));
-    for (unsigned char c : text)
+    // Bytes from 0x80 up are text (UTF-8), so they are compared unsigned.
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7f)
             return "";
+    }
     return text;
 }
 

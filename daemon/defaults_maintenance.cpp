@@ -29,8 +29,9 @@ static void tar_member(std::string &archive, const std::string &name, const std:
     memcpy(h + 257, "ustar", 6);
     memcpy(h + 263, "00", 2);
     unsigned sum = 0;
-    for (unsigned char c : h)
-        sum += c;
+    // The tar checksum adds the header bytes as unsigned values.
+    for (char c : h)
+        sum += static_cast<unsigned char>(c);
     snprintf(h + 148, 8, "%06o", sum);
     h[155] = ' ';
     archive.append(h, sizeof h);

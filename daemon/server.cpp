@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -100,8 +101,9 @@ public:
             size_t total = sizeof header + header[KX_HDR_LEN];
             if (input_.size() < total)
                 break;
-            std::vector<unsigned char> payload(input_.begin() + sizeof header, input_.begin() + total);
-            input_.erase(input_.begin(), input_.begin() + total);
+            std::vector<unsigned char> payload(input_.data() + sizeof header, input_.data() + total);
+            // total is bounded by KX_SOCK_MAX_PAYLOAD above.
+            input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(total));
             take(header, payload);
         }
         if (broken_) {

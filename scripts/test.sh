@@ -6,6 +6,9 @@
 #   scripts/test.sh plain      the plain build only
 #   scripts/test.sh asan       the sanitizer build only
 # Extra arguments after the build name go to ctest (for example -R Registry).
+#   scripts/test.sh plain -LE slow   the quick loop: leaves out the tests
+#                                    labelled slow (end to end, power cuts,
+#                                    a log export held back for 3 s)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"

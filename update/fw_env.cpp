@@ -68,7 +68,7 @@ uint32_t computed_crc(const EnvImage &img)
 void store_crc(EnvImage &img)
 {
     uint32_t c = computed_crc(img);
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
         img[i] = static_cast<unsigned char>(c >> (8 * i));
 }
 

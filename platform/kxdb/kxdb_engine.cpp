@@ -189,7 +189,7 @@ int get_range(const char *db, const table &t, long long first, int room, void *o
         if (slot < 0 || slot >= room || !blob ||
             static_cast<size_t>(sqlite3_column_bytes(st.get(), 1)) != t.size)
             continue;
-        memcpy(static_cast<char *>(out) + slot * t.size, blob, t.size);
+        memcpy(static_cast<char *>(out) + static_cast<size_t>(slot) * t.size, blob, t.size);
         *filled = static_cast<int>(slot + 1);
     }
     return rc == SQLITE_DONE ? 0 : -1;
@@ -287,7 +287,8 @@ int list(const char *db, const table &t, std::vector<std::pair<long long, std::s
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         const char *blob = static_cast<const char *>(sqlite3_column_blob(st.get(), 1));
-        int n = sqlite3_column_bytes(st.get(), 1);
+        // SQLite reports a byte count, never below zero.
+        size_t n = static_cast<size_t>(sqlite3_column_bytes(st.get(), 1));
         rows.emplace_back(sqlite3_column_int64(st.get(), 0), std::string(blob ? blob : "", blob ? n : 0));
     }
     return rc == SQLITE_DONE ? 0 : -1;

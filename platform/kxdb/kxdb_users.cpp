@@ -18,7 +18,7 @@ int read_user_by_name(const char *db, user *r, const char *name)
     if (read_users(db, rows.data(), &count) != 0)
         return -1;
     for (int i = 0; i < count; ++i) {
-        const user &u = rows[i];
+        const user &u = rows[static_cast<size_t>(i)];
         if (enabled(u) && strncmp(u.name, name, sizeof u.name) == 0 &&
             strnlen(name, sizeof u.name) < sizeof u.name) {
             *r = u;
@@ -36,7 +36,7 @@ int read_user_count(const char *db)
         return -1;
     int n = 0;
     for (int i = 0; i < count; ++i)
-        if (enabled(rows[i]))
+        if (enabled(rows[static_cast<size_t>(i)]))
             ++n;
     return n;
 }

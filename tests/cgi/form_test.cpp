@@ -1,6 +1,7 @@
 #include "cgi_entry.h"
 #include "cgi_form.h"
 #include "test_root.h"
+#include "text_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -311,8 +311,9 @@ TEST_F(CgiForm, CookieExpiryIsInGmt)
     }
     EXPECT_NE(allowed.end(), std::find(allowed.begin(), allowed.end(), line)) << line;
     line = written([] { cgiHeaderCookieSetInteger("n", -5, 0, "/x", "d"); });
-    EXPECT_TRUE(std::regex_match(line, std::regex("Set-Cookie: n=-5; domain=d; expires=[A-Z][a-z]{2}, "
-                                                  "[0-9]{2}-[A-Z][a-z]{2}-[0-9]{4} [0-9:]{8} GMT; path=/x\r\n")))
+    EXPECT_TRUE(matches_shape(line, "Set-Cookie: n=-5; domain=d; expires={upper}{lower*2}, "
+                                    "{digit*2}-{upper}{lower*2}-{digit*4} {digit*2}:{digit*2}:{digit*2} GMT; "
+                                    "path=/x\r\n"))
         << line;
 }
 

@@ -39,10 +39,12 @@ static int echo_handler(char *arg)
     return 0;
 }
 
+// "/1000" needs no session; the others take any live session.
 static const web_res testcgi_web_res[] = {
-    {"/1000", echo_handler}, {"/6000", echo_handler}, {"/1010", echo_handler},
-    {"/6082", echo_handler}, {"/2079", echo_handler}, {"/1019", echo_handler},
-    {"/oem", echo_handler},  {"/3000", echo_handler},
+    {"/1000", echo_handler, WEB_PUBLIC},  {"/6000", echo_handler, WEB_SESSION},
+    {"/1010", echo_handler, WEB_SESSION}, {"/6082", echo_handler, WEB_SESSION},
+    {"/2079", echo_handler, WEB_SESSION}, {"/1019", echo_handler, WEB_SESSION},
+    {"/oem", echo_handler, WEB_SESSION},  {"/3000", echo_handler, WEB_SESSION},
 };
 
 WEB_RES_MODULE(testcgi, testcgi_web_res, WEB_RES_ORDER_SYSTEM)

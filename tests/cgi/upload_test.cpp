@@ -1,8 +1,9 @@
 #include "testcgi_fixture.h"
+#include "text_shape.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 
@@ -38,7 +39,8 @@ TEST_F(CgiUpload, OrdinaryPathGetsTheFileUnderItsCleanNameInTmp)
         EXPECT_EQ(0, r.status) << c.fileName;
         // The file has left its temporary name, so its entry names none.
         // The part header reader drops every ':' of a header value.
-        std::string entryName = std::regex_replace(c.fileName, std::regex(":"), "");
+        std::string entryName = c.fileName;
+        entryName.erase(std::remove(entryName.begin(), entryName.end(), ':'), entryName.end());
         EXPECT_EQ(kHeader + echo("/3000", c.arg) + field_line("note", "x") + "entry file|" +
                       entryName + "|application/octet-stream|" + std::to_string(data.size()) + "||-|\n",
                   r.out)
@@ -54,19 +56,19 @@ TEST_F(CgiUpload, RefusedNamesBecomeUploadAndTheTime)
     struct Case {
         std::string fileName, pattern;
     } cases[] = {
-        {"..cfg", "upload_[0-9]+\\.cfg"},
-        {".bashrc", "upload_[0-9]+\\.bashrc"},
-        {"C:\\x\\.hidden", "upload_[0-9]+\\.hidden"},
-        {"a..b", "upload_[0-9]+\\.b"},
-        {"..", "upload_[0-9]+\\."},
-        {"a.." + std::string(40, 'e'), "upload_[0-9]+"},   // extension of 32 or more dropped
+        {"..cfg", "upload_{digit+}.cfg"},
+        {".bashrc", "upload_{digit+}.bashrc"},
+        {"C:\\x\\.hidden", "upload_{digit+}.hidden"},
+        {"a..b", "upload_{digit+}.b"},
+        {"..", "upload_{digit+}."},
+        {"a.." + std::string(40, 'e'), "upload_{digit+}"},   // extension of 32 or more dropped
     };
     for (const Case &c : cases) {
         TestRoot fresh;
         CgiResult r = run_testcgi(fresh, upload_request("/3000", multipart_body({file_part("file", c.fileName, "D")})));
         std::vector<std::string> names = fresh.list("/tmp");
         ASSERT_EQ(1u, names.size()) << c.fileName;
-        EXPECT_TRUE(std::regex_match(names[0], std::regex(c.pattern))) << c.fileName << " -> " << names[0];
+        EXPECT_TRUE(matches_shape(names[0], c.pattern)) << c.fileName << " -> " << names[0];
         EXPECT_EQ(kHeader + echo("/3000", "/tmp/" + names[0]), r.out.substr(0, r.out.find("entry ")))
             << c.fileName;
     }
@@ -87,13 +89,13 @@ TEST_F(CgiUpload, TemporaryNamePathsGetTheTemporaryFileWhichIsRemovedAfterwards)
     for (const char *path : {"/1019", "/oem"}) {
         std::string body = multipart_body({file_part("file", "pkg.tar", "PKG")});
         CgiResult r = run(upload_request(path, body, "lang=en&b=%22"));
-        std::smatch m;
-        std::string expected = std::string("^") + path +
-                               "\n(/tmp/cgic[A-Za-z0-9]{6}) & lang=en&b=%22\n"
-                               "entry file\\|pkg.tar\\|application/octet-stream\\|3\\|(/tmp/cgic[A-Za-z0-9]{6})\\|PKG\\|\n$";
+        std::vector<std::string> names;
+        std::string expected = std::string(path) +
+                               "\n/tmp/cgic{alnum*6} & lang=en&b=%22\n"
+                               "entry file|pkg.tar|application/octet-stream|3|/tmp/cgic{alnum*6}|PKG|\n";
         std::string body_out = r.body();
-        ASSERT_TRUE(std::regex_match(body_out, m, std::regex(expected))) << body_out;
-        EXPECT_EQ(m[1], m[2]);   // the argument names the entry's own file
+        ASSERT_TRUE(matches_shape(body_out, expected, &names)) << body_out;
+        EXPECT_EQ(names[0], names[1]);   // the argument names the entry's own file
         EXPECT_TRUE(temporaries().empty()) << path;
         EXPECT_TRUE(root_.list("/tmp").empty()) << path;
     }
@@ -107,7 +109,9 @@ TEST_F(CgiUpload, TakeItselfPathsGetTempAndTheQuery)
         std::string out = r.body();
         EXPECT_EQ(0u, out.find(echo(path, "temp & a=1") + field_line("k", "v"))) << out;
         // The parsed file is still there while the handler runs ...
-        EXPECT_TRUE(std::regex_search(out, std::regex("entry file\\|f.bin\\|application/octet-stream\\|3\\|/tmp/cgic[A-Za-z0-9]{6}\\|BIN\\|\n$")))
+        size_t last = out.rfind("entry file|");
+        ASSERT_NE(std::string::npos, last) << out;
+        EXPECT_TRUE(matches_shape(out.substr(last), "entry file|f.bin|application/octet-stream|3|/tmp/cgic{alnum*6}|BIN|\n"))
             << out;
         // ... and gone when the request has ended.
         EXPECT_TRUE(temporaries().empty()) << path;

@@ -104,7 +104,7 @@ TEST_F(Registry, FreedSlotsAreFilledFirstLowestFirst)
 
 TEST_F(Registry, DispatchMatchesWholePathsExactly)
 {
-    web_res t[] = {{"/vb.htm", record_handler}, {"/6100", record_handler}};
+    web_res t[] = {{"/vb.htm", record_handler, WEB_SESSION}, {"/6100", record_handler, WEB_SESSION}};
     ASSERT_EQ(0, WebResRegister(t, 2));
     struct Case {
         const char *path;
@@ -127,7 +127,7 @@ TEST_F(Registry, DispatchMatchesWholePathsExactly)
 
 TEST_F(Registry, FindLooksAtRowsWhateverTheirFlags)
 {
-    web_res t[] = {{"/1000", record_handler}};
+    web_res t[] = {{"/1000", record_handler, WEB_SESSION}};
     ASSERT_EQ(0, WebResRegister(t, 1));
     EXPECT_EQ(&g_web_res_registry.rows[0], FindWebRes("/1000"));
     EXPECT_EQ(nullptr, FindWebRes("/1001"));

@@ -1,4 +1,7 @@
+#include "access.h"
 #include "cgi_entry.h"
+#include "db_seed.h"
+#include "dispatchreq.h"
 #include "session_store.h"
 #include "test_root.h"
 
@@ -129,8 +132,29 @@ TEST_F(SessionStore, ConcurrentAddsFromSeveralProcessesAllLand)
     EXPECT_EQ(static_cast<size_t>(procs * per + 1), names.size());  // and .lock
 }
 
-TEST_F(SessionStore, CheckExemptsOnlyTheLoginPathsAndTheirTexts)
+int served_handler(char *)
 {
+    return 0;
+}
+
+// The check reads the row's flags: public rows pass without a cookie, the
+// others need a live session of an enabled account.
+TEST_F(SessionStore, CheckExemptsOnlyPublicRows)
+{
+    const web_res_registry saved = g_web_res_registry;
+    memset(&g_web_res_registry, 0, sizeof g_web_res_registry);
+    const web_res rows[] = {
+        {"/1000", served_handler, WEB_PUBLIC},
+        {"/1018", served_handler, WEB_PUBLIC},
+        {"/json", served_handler, WEB_PUBLIC},
+        {"/6100", served_handler, WEB_SESSION},
+    };
+    ASSERT_EQ(0, WebResRegister(rows, 4));
+    user admin;
+    memset(&admin, 0, sizeof admin);
+    admin.enable = 1;
+    snprintf(admin.name, sizeof admin.name, "%s", "admin");
+    DbSeed(root_).record("user", 0, admin);
     char id[33];
     get_session_id(id);
     session_store_add(id, "admin");
@@ -161,6 +185,7 @@ TEST_F(SessionStore, CheckExemptsOnlyTheLoginPathsAndTheirTexts)
         cgiCookie = c.cookie.c_str();
         EXPECT_EQ(c.served, cgiCheckSession()) << c.path << " " << c.cookie;
     }
+    g_web_res_registry = saved;
 }
 
 } // namespace

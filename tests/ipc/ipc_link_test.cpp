@@ -46,7 +46,7 @@ const cgi_reply_route test_routes[] = {
 
 int on_test_ipc_callback(int value, const uint32_t *header, const void *payload)
 {
-    return cgi_dispatch_reply(test_routes, 2, value, header, payload);
+    return cgi_dispatch_reply({test_routes, 2}, value, header, payload);
 }
 
 using DaemonLink = IpcTest;
@@ -186,7 +186,7 @@ const cgi_reply_route inner_routes[] = {{req_reply_code(3420), 4, on_inner_statu
 
 int on_inner_callback(int value, const uint32_t *header, const void *payload)
 {
-    return cgi_dispatch_reply(inner_routes, 1, value, header, payload);
+    return cgi_dispatch_reply({inner_routes, 1}, value, header, payload);
 }
 
 void on_outer_status(int count, const void *payload)
@@ -204,7 +204,7 @@ const cgi_reply_route outer_routes[] = {{req_reply_code(3400), 4, on_outer_statu
 
 int on_outer_callback(int value, const uint32_t *header, const void *payload)
 {
-    return cgi_dispatch_reply(outer_routes, 1, value, header, payload);
+    return cgi_dispatch_reply({outer_routes, 1}, value, header, payload);
 }
 
 TEST_F(DaemonLink, PrinterMakesANestedExchange)

@@ -88,11 +88,11 @@ void note_printer(int count, const void *payload)
     g_printed.push_back({count, payload});
 }
 
-TEST(ReplyDispatch, CountIsLengthOverRecordSize)
+TEST(ReplyDispatch, CountIsLengthOverRecordSizeAndShortRepliesEndTheWait)
 {
     const cgi_reply_route routes[] = {
         {8400, 24, note_printer},
-        {8401, 0, note_printer},   // the byte length itself
+        {8401, 1, note_printer, CGI_ROUTE_BYTES},   // the byte length itself
         {8402, 4, note_printer},
     };
     static unsigned char payload[200];
@@ -101,22 +101,27 @@ TEST(ReplyDispatch, CountIsLengthOverRecordSize)
         uint32_t length;
         const void *data;
         int want_count;   // -1: printer not called
+        int want_short;   // g_reply_short afterwards
     } cases[] = {
-        {8400, 100, payload, 4},
-        {8400, 24, payload, 1},
-        {8400, 23, payload, 0},
-        {8400, 0, payload, 0},
-        {8401, 100, payload, 100},
-        {8402, 6, payload, 1},
-        {8403, 100, payload, -1},   // a code the module does not handle
-        {8400, 100, nullptr, -1},   // no payload
+        {8400, 100, payload, 4, 0},
+        {8400, 24, payload, 1, 0},
+        {8401, 100, payload, 100, 0},
+        {8402, 6, payload, 1, 0},
+        // Less than one record, or none at all: no printer, the page's error.
+        {8400, 23, payload, -1, 1},
+        {8400, 0, payload, -1, 1},
+        {8401, 0, payload, -1, 1},
+        {8400, 100, nullptr, -1, 1},
+        {8403, 100, payload, -1, 0},   // a code the module does not handle: still waiting
     };
     for (const Case &c : cases) {
         g_printed.clear();
+        g_reply_short.store(0);
         uint32_t header[KX_HDR_WORDS] = {0};
         header[KX_HDR_CODE] = c.code;
         header[KX_HDR_LEN] = c.length;
-        EXPECT_EQ(77, cgi_dispatch_reply(routes, 3, 77, header, c.data));
+        EXPECT_EQ(77, cgi_dispatch_reply({routes, 3}, 77, header, c.data));
+        EXPECT_EQ(c.want_short, g_reply_short.load()) << c.code << "/" << c.length;
         if (c.want_count < 0) {
             EXPECT_TRUE(g_printed.empty()) << c.code << "/" << c.length;
         } else {
@@ -126,8 +131,28 @@ TEST(ReplyDispatch, CountIsLengthOverRecordSize)
         }
     }
     g_printed.clear();
-    EXPECT_EQ(3, cgi_dispatch_reply(routes, 3, 3, nullptr, payload));
+    EXPECT_EQ(3, cgi_dispatch_reply({routes, 3}, 3, nullptr, payload));
     EXPECT_TRUE(g_printed.empty());
+    g_reply_short.store(0);
+}
+
+using ShortAnswer = IpcTest;
+
+TEST_F(ShortAnswer, RouteWithItsOwnAnswerWritesItAndCountsAsHandled)
+{
+    const cgi_reply_route routes[] = {{8400, 24, note_printer, 0, {CGI_KIND_JSON, "ERROR"}}};
+    uint32_t header[KX_HDR_WORDS] = {0};
+    header[KX_HDR_CODE] = 8400;
+    header[KX_HDR_LEN] = 10;
+    static unsigned char payload[10];
+    g_printed.clear();
+    g_callback_done.store(0);
+    g_reply_short.store(0);
+    cgi_dispatch_reply({routes, 1}, 0, header, payload);
+    EXPECT_EQ(JSON_HEADER "ERROR", page());
+    EXPECT_TRUE(g_printed.empty());
+    EXPECT_EQ(1, g_callback_done.load());
+    EXPECT_EQ(0, g_reply_short.load());
 }
 
 } // namespace

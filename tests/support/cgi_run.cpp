@@ -1,5 +1,8 @@
 #include "cgi_run.h"
 
+#include "daemon_harness.h"
+#include "kxdb.h"
+
 #include "session_store.h"
 
 #include <cerrno>
@@ -69,6 +72,9 @@ Env request_env(const TestRoot &root, const CgiRequest &req)
         set_var(env, "HTTP_COOKIE", req.cookie);
     set_var(env, "REMOTE_ADDR", req.remote_addr);
     set_var(env, "HTTP_HOST", req.host);
+    // Short pauses and waits, so a test of a time-out does not wait for it
+    // in full; req.env may set another scale.
+    set_var(env, "NVR_TIME_SCALE", daemon_answers_all(root.dir()) ? kAnsweredWaits : kSilentWaits);
     for (const auto &kv : req.env)
         set_var(env, kv.first, kv.second);
     return env;
@@ -195,13 +201,37 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string
     return result;
 }
 
+// An enabled account named `name`; one is added as an administrator with
+// every right when the database has none (the root's NVR_ROOT is set).
+static bool ensure_account(const std::string &name)
+{
+    user found;
+    memset(&found, 0, sizeof found);
+    if (read_user_by_name(KXDB_PATH, &found, name.c_str()) == 0)
+        return true;
+    user admin;
+    memset(&admin, 0, sizeof admin);
+    admin.enable = 1;
+    snprintf(admin.name, sizeof admin.name, "%s", name.c_str());
+    snprintf(admin.password, sizeof admin.password, "%s", "00000000000000000000000000000000");
+    admin.type = 0;
+    int32_t *rights = &admin.localLiveView;
+    for (int i = 0; i < 20; ++i)
+        rights[i] = 1;
+    for (char *channels : {admin.localliveview, admin.localplayback, admin.remoteliveview,
+                           admin.remoteplayback})
+        memset(channels, '1', 64);
+    return add_user(KXDB_PATH, &admin) == 0;
+}
+
 std::string session_cookie(const TestRoot &root, const std::string &user)
 {
     const char *old = getenv("NVR_ROOT");
     std::string saved = old ? old : "";
     setenv("NVR_ROOT", root.dir().c_str(), 1);
     char id[SESSION_ID_LEN + 1];
-    bool ok = get_session_id(id) == 0 && session_store_add(id, user.c_str()) == 0;
+    bool ok = ensure_account(user) && get_session_id(id) == 0 &&
+              session_store_add(id, user.c_str()) == 0;
     if (old)
         setenv("NVR_ROOT", saved.c_str(), 1);
     else

@@ -1,6 +1,7 @@
 // Runs a CGI program as the web server would: the CGI environment of one
-// request, the body on standard input, NVR_ROOT set to a test root; the
-// reply bytes, the exit status and what the program left of its input.
+// request, the body on standard input, NVR_ROOT set to a test root and
+// shortened waits (NVR_TIME_SCALE, see CgiRequest::env); the reply bytes, the
+// exit status and what the program left of its input.
 #pragma once
 
 #include "test_root.h"
@@ -9,6 +10,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The default time scales of a run. A daemon that answers everything gets a
+// wait it meets under any load (0.8 s of the usual 40 s); when something stays
+// silent, or no daemon runs, a wait is a time-out and takes a thousandth.
+inline constexpr const char *kAnsweredWaits = "0.02";
+inline constexpr const char *kSilentWaits = "0.001";
 
 struct CgiRequest {
     std::string method = "GET";          // REQUEST_METHOD
@@ -22,7 +29,9 @@ struct CgiRequest {
     // CONTENT_LENGTH; by default the body's size when there is a body.
     std::optional<std::string> content_length;
     // Further variables; one of the names above replaces the value set here
-    // (so {"PATH_INFO", ""} sets an empty PATH_INFO).
+    // (so {"PATH_INFO", ""} sets an empty PATH_INFO). NVR_TIME_SCALE is
+    // kAnsweredWaits while the root's daemon answers every request, else
+    // kSilentWaits, unless set here ({"NVR_TIME_SCALE", "1"} for real time).
     std::vector<std::pair<std::string, std::string>> env;
 };
 
@@ -46,5 +55,8 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req,
                   const std::string &binary = webcgi_binary());
 
 // Makes a live session of `user` in the session store of `root` and returns
-// the browser's cookie text "userName=<user>; sessionId=<id>".
+// the browser's cookie text "userName=<user>; sessionId=<id>". When the
+// root's database has no enabled account of that name, one is added first
+// (the lowest free id) as an administrator holding every right, so that the
+// session passes the access check.
 std::string session_cookie(const TestRoot &root, const std::string &user);

@@ -1,5 +1,8 @@
 #include "daemon_harness.h"
 
+#include <mutex>
+#include <set>
+
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
@@ -64,6 +67,7 @@ DaemonScript &DaemonScript::reply_as(int code, int reply_code, const Bytes &payl
 DaemonScript &DaemonScript::silent(int code)
 {
     entries_.push_back("{\"code\":" + std::to_string(code) + ",\"silent\":true}");
+    silent_ = true;
     return *this;
 }
 
@@ -101,10 +105,31 @@ static bool socket_answers(const std::string &path)
     return ok;
 }
 
+// The roots whose daemon answers every request; tests may run roots in
+// threads of their own.
+static std::mutex g_answering_mutex;
+static std::set<std::string> g_answering_roots;
+
+static void note_answering(const std::string &root_dir, bool answering)
+{
+    std::lock_guard<std::mutex> lock(g_answering_mutex);
+    if (answering)
+        g_answering_roots.insert(root_dir);
+    else
+        g_answering_roots.erase(root_dir);
+}
+
+bool daemon_answers_all(const std::string &root_dir)
+{
+    std::lock_guard<std::mutex> lock(g_answering_mutex);
+    return g_answering_roots.count(root_dir) != 0;
+}
+
 bool DaemonHarness::start(const DaemonScript &script)
 {
     if (pid_ > 0)
         return false;
+    note_answering(root_.dir(), !script.has_silence());
     {
         std::ofstream out(script_path_, std::ios::trunc);
         out << script.json();
@@ -161,6 +186,7 @@ int DaemonHarness::stop()
 {
     if (pid_ <= 0)
         return -1;
+    note_answering(root_.dir(), false);
     kill(pid_, SIGTERM);
     int st = 0;
     while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {

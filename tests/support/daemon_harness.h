@@ -46,10 +46,17 @@ public:
     DaemonScript &silent(int code);
 
     std::string json() const;
+    // True when some code is answered with silence.
+    bool has_silence() const { return silent_; }
 
 private:
     std::vector<std::string> entries_;
+    bool silent_ = false;
 };
+
+// True while a DaemonHarness of the root `root_dir` runs a script without
+// silence: every request gets an answer then (cgi_run's default waits).
+bool daemon_answers_all(const std::string &root_dir);
 
 struct JournalEntry {
     int code;

@@ -258,21 +258,28 @@ TEST(AudioFiles, RoundTripThroughTheDaemonSubstitute)
     db.record("alarm_audio_file", 0, audio_row(0, 1, "TmV3"));
     DaemonHarness daemon(root);
     ASSERT_TRUE(daemon.start());
+    // The substitute reads and writes the database before it answers; under
+    // the sanitizers in a full parallel run that can outlast the scaled
+    // wait, so these pages wait in real time.
+    auto real_time = [](CgiRequest req) {
+        req.env.emplace_back("NVR_TIME_SCALE", "1");
+        return req;
+    };
     EXPECT_EQ(TEXT_HEADER "CGI OK status:[0], data:[YWxhcm0ud2F2]",
-              run_page(root, page_upload("/6321", "alarm.wav", "RIFF")).out);
+              run_page(root, real_time(page_upload("/6321", "alarm.wav", "RIFF"))).out);
     EXPECT_EQ(JSON_HEADER "{ \"status\": 0 }",
-              run_page(root, page_post("/6322", "{\"uploadName\": \"YWxhcm0ud2F2\", \"name\": \"Door bell\"}")).out);
+              run_page(root, real_time(page_post("/6322", "{\"uploadName\": \"YWxhcm0ud2F2\", \"name\": \"Door bell\"}"))).out);
     EXPECT_EQ(JSON_HEADER "{ \"status\": 0 }",
-              run_page(root, page_post("/6324", "{\"id\": 0, \"name\": \"Old\"}")).out);
-    EXPECT_EQ(JSON_HEADER "{ \"status\": 0 }", run_page(root, page_post("/6325", "{\"id\": 1}")).out);
+              run_page(root, real_time(page_post("/6324", "{\"id\": 0, \"name\": \"Old\"}"))).out);
+    EXPECT_EQ(JSON_HEADER "{ \"status\": 0 }", run_page(root, real_time(page_post("/6325", "{\"id\": 1}"))).out);
     EXPECT_EQ(JSON_HEADER "{ \"audioFileList\": [ { \"id\": 0, \"enable\": 1, \"name\": \"Old\" }, "
                           "{ \"id\": 1, \"enable\": 1, \"name\": \"Door bell\" } ], \"status\": 0 }",
-              run_page(root, page_get("/6320")).out);
-    EXPECT_EQ(JSON_HEADER "{ \"status\": 0 }", run_page(root, page_post("/6323", "{\"idMask\": 1}")).out);
-    EXPECT_EQ(JSON_HEADER "{ \"status\": -1 }", run_page(root, page_post("/6325", "{\"id\": 0}")).out);
+              run_page(root, real_time(page_get("/6320"))).out);
+    EXPECT_EQ(JSON_HEADER "{ \"status\": 0 }", run_page(root, real_time(page_post("/6323", "{\"idMask\": 1}"))).out);
+    EXPECT_EQ(JSON_HEADER "{ \"status\": -1 }", run_page(root, real_time(page_post("/6325", "{\"id\": 0}"))).out);
     EXPECT_EQ(JSON_HEADER "{ \"audioFileList\": [ { \"id\": 1, \"enable\": 1, \"name\": \"Door bell\" } ], "
                           "\"status\": 0 }",
-              run_page(root, page_get("/6320")).out);
+              run_page(root, real_time(page_get("/6320"))).out);
 }
 
 } // namespace

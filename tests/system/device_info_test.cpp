@@ -15,8 +15,6 @@
 
 namespace {
 
-const std::pair<std::string, std::string> kFast = {"NVR_TIME_SCALE", "0.001"};
-
 std::string section(const JournalEntry &e)
 {
     EXPECT_EQ(32u, e.payload.size());
@@ -90,7 +88,12 @@ TEST_F(DeviceInfo, DaemonDescribesItsRecorder)
     db.param("mac_conf", "0011aabbccdd");
     db.param("company", "Example Systems");
     ASSERT_TRUE(daemon.start());
-    CgiResult r = run(page_get("/1020"));
+    // The substitute reads five settings from the database before it
+    // answers; under the sanitizers in a full parallel run that can outlast
+    // the scaled wait, so this page waits in real time.
+    CgiRequest req = page_get("/1020");
+    req.env = {{"NVR_TIME_SCALE", "1"}};
+    CgiResult r = run(req);
     JsonPtr info(json_tokener_parse(r.body().c_str()));
     ASSERT_TRUE(info) << r.out;
     auto text = [&](const char *key) {
@@ -113,7 +116,6 @@ TEST_F(DeviceInfo, NoWholeRecordIsAnError)
 {
     ASSERT_TRUE(daemon.start(DaemonScript().reply(REQ_GET_SYSTEM_INFO, Bytes(591, 1))));
     CgiRequest req = page_get("/1009");
-    req.env = {kFast};
     EXPECT_EQ(JSON_ERROR, run(req).out);
     daemon.stop();
     ASSERT_TRUE(daemon.start(DaemonScript().silent(REQ_GET_SYSTEM_INFO)));

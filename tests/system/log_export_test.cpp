@@ -4,12 +4,12 @@
 #include "req_codes.h"
 #include "log_records.h"
 #include "system/system.h"
+#include "text_shape.h"
 
 #include <json-c/json.h>
 
 #include <algorithm>
 #include <atomic>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,13 +178,12 @@ TEST_F(LogExport, FileBecomesCsvWithItsColumns)
     req.env = {kZone};
     CgiResult r = run(req);
 
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m,
-                                  std::regex("^Content-Type:application/octet-stream\r\n"
-                                             "Content-Disposition: attachment; filename= "
-                                             "Information_log_0011AABBCCDD_[0-9]{14}\\.csv\r\n\r\n")))
+    const std::string head = r.out.substr(0, r.out.find("\r\n\r\n") + 4);
+    ASSERT_TRUE(matches_shape(head, "Content-Type:application/octet-stream\r\n"
+                                    "Content-Disposition: attachment; filename= "
+                                    "Information_log_0011AABBCCDD_{digit*14}.csv\r\n\r\n"))
         << r.out;
-    const std::string csv = r.out.substr(m.length());
+    const std::string csv = r.out.substr(head.size());
     EXPECT_EQ(std::string(kColumns) +
                   "1,2024-07-01 12:00:00,Operation,Restart,System,\"'=HYPERLINK(\"\"http://x\"\")\","
                   "10.0.0.1,0,\"say \"\"hi\"\", ok\",\r\n"
@@ -253,12 +252,15 @@ TEST_F(LogExport, StateIsOkOnlyWhileAnExportWaits)
     EXPECT_EQ(TEXT_HEADER "NO", run(page_get("/1022")).out);
     CgiResult exported;
     std::atomic<bool> done{false};
+    // The daemon holds its answer back long enough for the state page to
+    // see the export waiting, so the export waits in real time: its scaled
+    // wait would end before the answer.
+    CgiRequest req = page_post("/1003", export_body("4", "[10]"));
+    req.env = {{"NVR_TIME_SCALE", "1"}};
     std::thread t([&] {
-        exported = run(page_post("/1003", export_body("4", "[10]")));
+        exported = run(req);
         done = true;
     });
-    // The daemon holds its answer back long enough for the state page to
-    // see the export waiting.
     while (!done && !root.exists("/tmp/log/log_web"))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     bool seen = !done && run(page_get("/1022")).out == TEXT_HEADER "OK";
@@ -287,9 +289,7 @@ TEST_F(LogExport, RefusedBodiesAndTimeOut)
         CgiResult r = run(body.empty() ? page_get("/1003") : page_post("/1003", body));
         EXPECT_EQ("", r.out) << body;
     }
-    CgiRequest req = page_post("/1003", export_body("4", "[10]"));
-    req.env = {{"NVR_TIME_SCALE", "0.001"}};
-    EXPECT_EQ(JSON_ERROR, run(req).out);
+    EXPECT_EQ(JSON_ERROR, run(page_post("/1003", export_body("4", "[10]"))).out);
     EXPECT_FALSE(root.exists("/tmp/log/log_web"));
     EXPECT_EQ(1u, journal().size());
 }

@@ -1,12 +1,12 @@
 #include "daemon_harness.h"
 #include "req_codes.h"
 #include "session_store.h"
+#include "text_shape.h"
 #include "user_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 namespace {
 
@@ -125,7 +125,7 @@ TEST_F(Login, AcceptedLoginCarriesTheAccountAndANewSession)
     EXPECT_EQ("7x.7.0.9", member_text(o, "softwareVersion"));
     EXPECT_EQ("", member_text(o, "model"));
     std::string id = member_text(o, "sessionId");
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9]{32}"))) << id;
+    EXPECT_TRUE(matches_shape(id, "{digit*32}")) << id;
     EXPECT_TRUE(live(id));
     EXPECT_FALSE(r.out.find(kHash) != std::string::npos);
 

@@ -14,7 +14,6 @@ namespace {
 
 // Central European time with its summer time, without the zone database.
 const std::pair<std::string, std::string> kZone = {"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"};
-const std::pair<std::string, std::string> kFast = {"NVR_TIME_SCALE", "0.001"};
 
 std::string search_body(const std::string &extra = "")
 {
@@ -286,9 +285,7 @@ TEST_F(LogSearch, RefusedBodiesShortRepliesAndTimeOut)
     EXPECT_EQ(sent, journal().size());
 
     ASSERT_TRUE(daemon.start(DaemonScript().silent(REQ_SEARCH_LOG)));
-    CgiRequest req = page_post("/1002", search_body());
-    req.env = {kFast};
-    EXPECT_EQ(JSON_ERROR, run(req).out);
+    EXPECT_EQ(JSON_ERROR, run(page_post("/1002", search_body())).out);
 }
 
 TEST_F(LogSearch, FindsWhatThePagesLogged)
@@ -378,9 +375,7 @@ TEST_F(LogDetail, EmptyTextMissingGroupsRefusalsAndTimeOut)
     EXPECT_EQ(std::string(OP_LOG_DETAIL_LEN - 4, '\0'), std::string(sent.detail + 4, OP_LOG_DETAIL_LEN - 4));
 
     ASSERT_TRUE(daemon.start(DaemonScript().silent(REQ_GET_LOG_DETAIL)));
-    CgiRequest req = page_post("/1021", "{}");
-    req.env = {kFast};
-    EXPECT_EQ(TEXT_HEADER "CGI ERROR", run(req).out);
+    EXPECT_EQ(TEXT_HEADER "CGI ERROR", run(page_post("/1021", "{}")).out);
 }
 
 } // namespace

@@ -1,32 +1,30 @@
 #include "daemon_harness.h"
 #include "req_codes.h"
+#include "text_shape.h"
 #include "user_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 namespace {
 
-const char kExpires[] = "[A-Z][a-z]{2}, [0-9]{2}-[A-Z][a-z]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} GMT";
+const char kExpires[] = "{upper}{lower*2}, {digit*2}-{upper}{lower*2}-{digit*4} {digit*2}:{digit*2}:{digit*2} GMT";
 
-// The five cookie lines and the redirect to the login page, with `domain`
-// (none when empty).
-std::regex login_page_reply(const std::string &domain)
+// The shape of the five cookie lines and the redirect to the login page, with
+// `domain` (none when empty).
+std::string login_page_reply(const std::string &domain)
 {
-    std::string d = domain.empty() ? "" : "; domain=" + std::regex_replace(domain, std::regex("\\."), "\\.");
-    std::string re;
+    std::string d = domain.empty() ? "" : "; domain=" + domain;
+    std::string shape;
     for (const char *c : {"userName=temp", "userType=2", "permission=0", "sessionId=0",
                           "language=en-US"})
-        re += std::string("Set-Cookie: ") + c + d + "; expires=" + kExpires + "; path=/\r\n";
-    return std::regex(re + "Location: \\.\\./\\.\\./html/index\\.html\r\n\r\n");
+        shape += std::string("Set-Cookie: ") + c + d + "; expires=" + kExpires + "; path=/\r\n";
+    return shape + "Location: ../../html/index.html\r\n\r\n";
 }
 
 CgiRequest mail_link(const std::string &query, const std::string &host = "192.168.1.10")
 {
     CgiRequest r = get_request("/1018", "", query);
     r.host = host;
-    r.env = {{"NVR_TIME_SCALE", "0.001"}};
     return r;
 }
 
@@ -36,7 +34,7 @@ TEST(MailLogin, AcceptedLinkSetsTheCookiesBeforeTheRedirect)
     DaemonHarness daemon(root);
     ASSERT_TRUE(daemon.start(DaemonScript().reply(REQ_LOGIN_FROM_MAIL, record_bytes(int32_t(0)))));
     CgiResult r = cgi_run(root, mail_link("id=5&key=abc", "nvr-1.example.com:8080"));
-    EXPECT_TRUE(std::regex_match(r.out, login_page_reply("nvr-1.example.com"))) << r.out;
+    EXPECT_TRUE(matches_shape(r.out, login_page_reply("nvr-1.example.com"))) << r.out;
     daemon.stop();
     auto journal = daemon.journal();
     ASSERT_EQ(1u, journal.size());
@@ -68,7 +66,7 @@ TEST(MailLogin, CookieDomainOnlyFromAPlainHostName)
     };
     for (const Case &c : cases) {
         CgiResult r = cgi_run(root, mail_link("x", c.host));
-        EXPECT_TRUE(std::regex_match(r.out, login_page_reply(c.domain))) << c.host << "\n" << r.out;
+        EXPECT_TRUE(matches_shape(r.out, login_page_reply(c.domain))) << c.host << "\n" << r.out;
     }
 }
 

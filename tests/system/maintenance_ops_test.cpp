@@ -4,18 +4,17 @@
 #include "req_codes.h"
 #include "maintenance_records.h"
 #include "system/system.h"
+#include "text_shape.h"
 
 #include "kxdb.h"
 #include "op_log_record.h"
 
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-const std::pair<std::string, std::string> kFast = {"NVR_TIME_SCALE", "0.001"};
 const char kDownload[] = "Content-Type:application/octet-stream\r\nContent-Disposition: attachment; filename= ";
 
 op_log_record logged(const JournalEntry &e)
@@ -252,13 +251,12 @@ TEST_F(Diagnosis, ExportThenDownloadTheArchive)
     ASSERT_TRUE(daemon.start());
     EXPECT_EQ(TEXT_HEADER "OK", run(page_get("/1004")).out);
     CgiResult r = run(page_get("/6310"));
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.out, m, std::regex(TEXT_HEADER "OK/(%2Ftmp%2F(diagnosis_[0-9]{14}\\.tar))\r\n")))
-        << r.out;
-    const std::string name = m[2];
+    std::vector<std::string> stamp;
+    ASSERT_TRUE(matches_shape(r.out, TEXT_HEADER "OK/%2Ftmp%2Fdiagnosis_{digit*14}.tar\r\n", &stamp)) << r.out;
+    const std::string name = "diagnosis_" + stamp[0] + ".tar";
     ASSERT_TRUE(root.exists("/tmp/" + name));
 
-    const std::string encoded = m[1].str();
+    const std::string encoded = "%2Ftmp%2F" + name;
     r = run(page_get("/6311", encoded));
     const std::string head = std::string(kDownload) + name + "\r\n\r\n";
     ASSERT_EQ(0u, r.out.find(head)) << r.out.substr(0, 200);
@@ -307,9 +305,7 @@ TEST_F(Diagnosis, FailuresAnswerFailed)
 
     unlink(root.path("/tmp/tmp_diagnostic").c_str());
     ASSERT_TRUE(daemon.start(DaemonScript().silent(REQ_EXPORT_DIAGNOSIS)));
-    CgiRequest req = page_get("/6310");
-    req.env = {kFast};
-    EXPECT_EQ(TEXT_HEADER "Failed", run(req).out);
+    EXPECT_EQ(TEXT_HEADER "Failed", run(page_get("/6310")).out);
 }
 
 } // namespace

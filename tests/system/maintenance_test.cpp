@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::pair<std::string, std::string> kFast = {"NVR_TIME_SCALE", "0.001"};
-
 using Retention = PageTest;
 
 TEST_F(Retention, AcceptsOnlyTheListedValues)
@@ -183,9 +181,7 @@ TEST_F(Poe, PasswordChangeAnswersTheDaemonsResult)
     daemon.stop();
     // Less than a whole result is no answer.
     ASSERT_TRUE(daemon.start(DaemonScript().reply(REQ_CHANGE_POE_PASSWORD, Bytes{1, 2})));
-    CgiRequest req = page_get("/6075");
-    req.env = {kFast};
-    EXPECT_EQ(JSON_ERROR, run(req).out);
+    EXPECT_EQ(JSON_ERROR, run(page_get("/6075")).out);
 }
 
 class CameraBatch : public PageTest {

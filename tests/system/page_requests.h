@@ -1,5 +1,5 @@
 // Requests of the system pages as the browser sends them, run with a live
-// session and fast daemon waits, and what the daemon was sent.
+// session (and cgi_run's fast daemon waits), and what the daemon was sent.
 #pragma once
 
 #include "cgi_run.h"
@@ -16,10 +16,6 @@
 #define JSON_HEADER "Content-type: application/json\r\n\r\n"
 #define JSON_ERROR JSON_HEADER "{status:\"CGI ERROR\"}"
 #define TEXT_ERROR TEXT_HEADER "CGI ERROR"
-
-// A daemon that stays silent answers a waiting page after its budget, which
-// this scale shrinks from 40 s to 40 ms.
-inline const char *kFastWaits = "0.001";
 
 inline CgiRequest page_get(const std::string &path, const std::string &query = "")
 {
@@ -56,13 +52,12 @@ inline CgiRequest page_upload(const std::string &path, const std::string &file_n
     return r;
 }
 
-// Runs webcgi with a session of "admin" (unless the request has a cookie) and
-// fast waits; a sanitizer report fails the test.
+// Runs webcgi with a session of "admin" (unless the request has a cookie); a
+// sanitizer report fails the test.
 inline CgiResult run_page(const TestRoot &root, CgiRequest req)
 {
     if (req.cookie.empty())
         req.cookie = session_cookie(root, "admin");
-    req.env.emplace_back("NVR_TIME_SCALE", kFastWaits);
     CgiResult r = cgi_run(root, req);
     EXPECT_EQ(0, r.status) << req.path_info;
     EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;

@@ -170,7 +170,8 @@ TEST_F(Users, AddRejectsBodiesWithoutAUsableAccount)
 TEST_F(Users, AddFullOrSameNameChangesNothing)
 {
     EXPECT_EQ(std::string(kText) + "SAMEUSER", post("/6071", add_body("op")).out);
-    for (int id = 0; id < 100; ++id)
+    // Slot 0 stays the administrator whose session adds.
+    for (int id = 1; id < 100; ++id)
         seed_user(root, make_user(id, "u" + std::to_string(id)));
     // Full is answered before the body is looked at.
     EXPECT_EQ(std::string(kText) + "FAILED_FULL", post("/6071", "not json").out);

@@ -56,7 +56,7 @@ void expect_bootable(UpdateRoot &root, const RunResult &r)
 TEST(UpdatePowerCut, AtEveryWriteTheEnvironmentBootsACompletePair)
 {
     const int kBatch = 8, kLimit = 400;
-    for (const char *mode : {"write:%d", "erase:%d"}) {
+    for (const char *mode : {"write", "erase"}) {
         SCOPED_TRACE(mode);
         std::set<int> statuses;
         bool finished = false;
@@ -67,7 +67,7 @@ TEST(UpdatePowerCut, AtEveryWriteTheEnvironmentBootsACompletePair)
                 roots.emplace_back(new UpdateRoot);
                 roots.back()->put_image(roots.back()->release());
                 char fault[32];
-                snprintf(fault, sizeof fault, mode, k + i);
+                snprintf(fault, sizeof fault, "%s:%d", mode, k + i);
                 faults.push_back(fault);
             }
             std::vector<RunResult> results(kBatch);

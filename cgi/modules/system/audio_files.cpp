@@ -7,6 +7,7 @@
 #include "cgi_oplog.h"
 #include "cgi_reply.h"
 #include "json_owner.h"
+#include "page.h"
 #include "kxcipher.h"
 #include "kxdb.h"
 #include "req_codes.h"
@@ -68,8 +69,7 @@ static bool stored_upload_name(const std::string &name)
 
 int on_get_audio_file_list(char *)
 {
-    if (!system_exchange(REQ_GET_AUDIO_FILES, nullptr, 0))
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    page_exchange(on_system_ipc_callback, REQ_GET_AUDIO_FILES, nullptr, 0, PAGE_JSON_ERROR);
     return 0;
 }
 
@@ -126,11 +126,9 @@ int on_add_audio_file(char *arg)
     }
     char payload[AUDIO_NAME_SIZE] = {};
     memcpy(payload, encoded, strlen(encoded));
-    if (!system_exchange(REQ_ADD_AUDIO_FILE, payload, sizeof payload)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (page_exchange(on_system_ipc_callback, REQ_ADD_AUDIO_FILE, payload, sizeof payload, PAGE_JSON_ERROR) == 0)
         return 0;
-    }
-    system_log_operation(AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
+    page_log(on_system_ipc_callback, AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
     return 0;
 }
 
@@ -144,11 +142,9 @@ int on_del_audio_file(char *arg)
         return 0;
     }
     int32_t payload = mask;
-    if (!system_exchange(REQ_DELETE_AUDIO_FILES, &payload, sizeof payload)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (page_exchange(on_system_ipc_callback, REQ_DELETE_AUDIO_FILES, &payload, sizeof payload, PAGE_JSON_ERROR) == 0)
         return 0;
-    }
-    system_log_operation(AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
+    page_log(on_system_ipc_callback, AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
     return 0;
 }
 
@@ -177,11 +173,9 @@ int on_rename_audio_file(char *arg)
     }
     file.id = id;
     file.enable = 1;
-    if (!system_exchange(REQ_RENAME_AUDIO_FILE, &file, sizeof file)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (page_exchange(on_system_ipc_callback, REQ_RENAME_AUDIO_FILE, &file, sizeof file, PAGE_JSON_ERROR) == 0)
         return 0;
-    }
-    system_log_operation(AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
+    page_log(on_system_ipc_callback, AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
     return 0;
 }
 
@@ -194,21 +188,15 @@ int on_audio_file_action(char *arg)
         return 0;
     }
     int32_t payload = id;
-    if (!system_exchange(REQ_AUDIO_FILE_ACTION, &payload, sizeof payload))
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    page_exchange(on_system_ipc_callback, REQ_AUDIO_FILE_ACTION, &payload, sizeof payload, PAGE_JSON_ERROR);
     return 0;
 }
 
-void on_get_audio_file_list_cb(int count, const void *payload)
+static void print_audio_files(const std::vector<alarm_audio_file> &rows)
 {
-    if (count < 1 || !payload)
-        return;
-    const unsigned char *rows = static_cast<const unsigned char *>(payload);
     JsonPtr obj(json_object_new_object());
     json_object *list = json_object_new_array();
-    for (int i = 0; i < count; ++i) {
-        alarm_audio_file row;
-        memcpy(&row, rows + static_cast<size_t>(i) * sizeof row, sizeof row);
+    for (const alarm_audio_file &row : rows) {
         if (row.enable != 1)
             continue;
         json_object *file = json_object_new_object();
@@ -226,8 +214,12 @@ void on_get_audio_file_list_cb(int count, const void *payload)
     }
     json_object_object_add(obj.get(), "audioFileList", list);
     json_object_object_add(obj.get(), "status", json_object_new_int(0));
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(obj.get()));
-    g_callback_done.store(1);
+    reply_json(obj.get());
+}
+
+void on_get_audio_file_list_cb(int count, const void *payload)
+{
+    page_print_records<alarm_audio_file>(count, payload, print_audio_files);
 }
 
 void on_add_audio_file_cb(int count, const void *payload)

@@ -5,6 +5,8 @@
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
 #include "json_owner.h"
+#include "page.h"
+#include "record_json.h"
 #include "kxbase.h"
 #include "kxdb.h"
 #include "req_codes.h"
@@ -51,61 +53,66 @@ static std::string param_text(const char *key, int size, const char *def)
 
 int on_get_system_info(char *)
 {
-    cgi_start_ipc(on_system_ipc_callback, REQ_GET_SYSTEM_INFO, 0, nullptr, 0);
-    cgi_stop_ipc();
-    if (g_callback_done.load() == 0)
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    page_exchange(on_system_ipc_callback, REQ_GET_SYSTEM_INFO, nullptr, 0, PAGE_JSON_ERROR);
     return 0;
 }
 
-static void add_text(json_object *o, const char *key, const std::string &value)
-{
-    json_object_object_add(o, key, json_object_new_string(value.c_str()));
-}
+// The device-information keys that come straight from the daemon's record.
+static constexpr record_field<sys_info_reply> sys_info_fields[] = {
+    RECORD_TEXT(sys_info_reply, "deviceName", model),
+    RECORD_INT(sys_info_reply, "deviceId", deviceId),
+    RECORD_TEXT(sys_info_reply, "product", model),
+    RECORD_TEXT(sys_info_reply, "hwver", hwver),
+    RECORD_TEXT(sys_info_reply, "software", software),
+    RECORD_INT(sys_info_reply, "oemversion", oemversion),
+    RECORD_TEXT(sys_info_reply, "sn", sn),
+    RECORD_TEXT(sys_info_reply, "prefix", prefix),
+};
 
-void on_get_system_info_cb(int count, const void *payload)
+static constexpr record_field<sys_info_reply> sys_info_network_fields[] = {
+    RECORD_TEXT(sys_info_reply, "macAddress", macAddress),
+    RECORD_INT(sys_info_reply, "kxddns", kxddns),
+};
+
+static constexpr record_field<sys_info_reply> sys_info_resource_fields[] = {
+    RECORD_INT(sys_info_reply, "displayNum", displayNum),
+    RECORD_INT(sys_info_reply, "maxAudioOut", maxAudioOut),
+    RECORD_INT(sys_info_reply, "maxNetworkLan", maxNetworkLan),
+    RECORD_INT(sys_info_reply, "maxSensor", maxSensor),
+    RECORD_INT(sys_info_reply, "maxAlarm", maxAlarm),
+    RECORD_INT(sys_info_reply, "maxCameras", maxCameras),
+    RECORD_INT(sys_info_reply, "masRs485", masRs485),
+};
+
+static void print_system_info(const sys_info_reply &r)
 {
-    if (count < 1 || !payload)
-        return;
-    sys_info_reply r;
-    memcpy(&r, payload, sizeof r);
     char uptime[64];
     get_uptime_text(uptime, sizeof uptime);
 
     JsonPtr info(json_object_new_object());
     json_object *o = info.get();
-    add_text(o, "hostName", "");
-    add_text(o, "deviceName", field_text(r.model));
-    system_add_int(o, "deviceId", r.deviceId);
-    add_text(o, "product", field_text(r.model));
-    add_text(o, "hwver", field_text(r.hwver));
-    add_text(o, "software", field_text(r.software));
-    system_add_int(o, "oemversion", r.oemversion);
-    add_text(o, "sn", field_text(r.sn));
-    add_text(o, "prefix", field_text(r.prefix));
-    add_text(o, "pluginVersion", param_text("plugin_version", 32, "1.0"));
-    add_text(o, "mpluginVersion", param_text("mplugin_version", 32, "1.0"));
-    add_text(o, "macAddress", field_text(r.macAddress));
-    system_add_int(o, "kxddns", r.kxddns);
-    add_text(o, "uptime", uptime);
-    add_text(o, "sncode", field_text(r.sn));
+    cgi_json_add_text(o, "hostName", "");
+    record_print(o, sys_info_fields, r);
+    cgi_json_add_text(o, "pluginVersion", param_text("plugin_version", 32, "1.0"));
+    cgi_json_add_text(o, "mpluginVersion", param_text("mplugin_version", 32, "1.0"));
+    record_print(o, sys_info_network_fields, r);
+    cgi_json_add_text(o, "uptime", uptime);
+    cgi_json_add_text(o, "sncode", field_text(r.sn));
     json_object *res = json_object_new_object();
-    system_add_int(res, "displayNum", r.displayNum);
-    system_add_int(res, "maxAudioOut", r.maxAudioOut);
-    system_add_int(res, "maxNetworkLan", r.maxNetworkLan);
-    system_add_int(res, "maxSensor", r.maxSensor);
-    system_add_int(res, "maxAlarm", r.maxAlarm);
-    system_add_int(res, "maxCameras", r.maxCameras);
-    system_add_int(res, "masRs485", r.masRs485);
+    record_print(res, sys_info_resource_fields, r);
     json_object_object_add(o, "resource", res);
-    system_add_int(o, "kxfsDbup", get_param_int("kxfs_dbup", 0));
-    system_add_int(o, "transProtocol", get_param_int("transport_protocol", 0));
-    system_add_int(o, "streamInfo", get_param_int("stream_information", 0));
-    system_add_int(o, "oemonlineupdate", get_param_int("oemupdateonline", 0));
-    add_text(o, "company", param_text("company", 64, "Vantrelle"));
-    system_add_int(o, "isSupportTalk", r.isSupportTalk);
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(o));
-    g_callback_done.store(1);
+    cgi_json_add_int(o, "kxfsDbup", get_param_int("kxfs_dbup", 0));
+    cgi_json_add_int(o, "transProtocol", get_param_int("transport_protocol", 0));
+    cgi_json_add_int(o, "streamInfo", get_param_int("stream_information", 0));
+    cgi_json_add_int(o, "oemonlineupdate", get_param_int("oemupdateonline", 0));
+    cgi_json_add_text(o, "company", param_text("company", 64, "Vantrelle"));
+    cgi_json_add_int(o, "isSupportTalk", r.isSupportTalk);
+    reply_json(o);
+}
+
+void on_get_system_info_cb(int count, const void *payload)
+{
+    page_print_record<sys_info_reply>(count, payload, print_system_info);
 }
 
 bool is_valid_host_name(const char *name)
@@ -161,11 +168,11 @@ static void store_host_name(const std::string &name)
 static void announce_device_id_and_host_name(int device_id)
 {
     int32_t id = device_id;
-    system_notify(REQ_DEVICE_ID_CHANGED, &id, sizeof id);
+    page_notify(on_system_ipc_callback, REQ_DEVICE_ID_CHANGED, &id, sizeof id);
     char section[APPLY_SECTION_SIZE];
     memset(section, 0, sizeof section);
     snprintf(section, sizeof section, "%s", "hostname");
-    system_notify(REQ_APPLY_SERVICE, section, sizeof section);
+    page_notify(on_system_ipc_callback, REQ_APPLY_SERVICE, section, sizeof section);
 }
 
 int on_set_system_info(char *arg)
@@ -178,7 +185,7 @@ int on_set_system_info(char *arg)
     store_host_name(host_name_of(obj.get(), "hostName"));
     set_param_int("deviceid", id);
     announce_device_id_and_host_name(id);
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    reply_ok();
     return 0;
 }
 
@@ -198,22 +205,22 @@ int on_get_general_info(char *)
 
     JsonPtr info(json_object_new_object());
     json_object *o = info.get();
-    system_add_int(o, "displayMode", param_text_int("display_mode", "0"));
-    system_add_int(o, "hdmihotplug", param_text_int("hdmihotplug", "1"));
-    system_add_int(o, "mainResolution", d.mainResolution);
-    system_add_int(o, "hdmiAudioOn", d.hdmiAudioOn);
-    system_add_int(o, "homologous", get_param_int("homologous", 1));
-    system_add_int(o, "curControl", d.curControl);
-    system_add_int(o, "subEnable", d.subEnable);
-    system_add_int(o, "subResolution", d.subResolution);
-    system_add_int(o, "audioOutputOn", d.audioOutputOn);
-    system_add_int(o, "audioVolume", d.audioVolume);
-    system_add_int(o, "deviceId", param_text_int("deviceid", "255"));
-    add_text(o, "hostname", field_text(n.hostName));
-    system_add_int(o, "wizardEnable", param_text_int("wizard_enable", "0"));
-    system_add_int(o, "hideTaskBar", param_text_int("hide_taskbar", "0"));
-    system_add_int(o, "hideToolBar", param_text_int("hide_toolbar", "0"));
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(o));
+    cgi_json_add_int(o, "displayMode", param_text_int("display_mode", "0"));
+    cgi_json_add_int(o, "hdmihotplug", param_text_int("hdmihotplug", "1"));
+    cgi_json_add_int(o, "mainResolution", d.mainResolution);
+    cgi_json_add_int(o, "hdmiAudioOn", d.hdmiAudioOn);
+    cgi_json_add_int(o, "homologous", get_param_int("homologous", 1));
+    cgi_json_add_int(o, "curControl", d.curControl);
+    cgi_json_add_int(o, "subEnable", d.subEnable);
+    cgi_json_add_int(o, "subResolution", d.subResolution);
+    cgi_json_add_int(o, "audioOutputOn", d.audioOutputOn);
+    cgi_json_add_int(o, "audioVolume", d.audioVolume);
+    cgi_json_add_int(o, "deviceId", param_text_int("deviceid", "255"));
+    cgi_json_add_text(o, "hostname", field_text(n.hostName));
+    cgi_json_add_int(o, "wizardEnable", param_text_int("wizard_enable", "0"));
+    cgi_json_add_int(o, "hideTaskBar", param_text_int("hide_taskbar", "0"));
+    cgi_json_add_int(o, "hideToolBar", param_text_int("hide_toolbar", "0"));
+    reply_json(o);
     return 0;
 }
 
@@ -223,14 +230,14 @@ int check_general_info(json_object *obj)
         !cgi_json_member(obj, "hostname"))
         return -1;
     for (const char *flag : {"audioOutputOn", "hdmiAudioOn", "wizardEnable", "displayMode", "subEnable"}) {
-        int v = system_body_int(obj, flag);
+        int v = cgi_json_member_int(obj, flag);
         if (v != 0 && v != 1)
             return -1;
     }
-    int volume = system_body_int(obj, "audioVolume");
+    int volume = cgi_json_member_int(obj, "audioVolume");
     if (volume < 0 || volume > 100 || volume % 10 != 0)
         return -1;
-    int id = system_body_int(obj, "deviceId");
+    int id = cgi_json_member_int(obj, "deviceId");
     if (id < 0 || id > 256)
         return -1;
     return 0;
@@ -260,15 +267,15 @@ int on_set_general_info(char *arg)
     const int main_before = d.mainResolution;
     const int sub_before = d.subResolution;
 
-    d.mainResolution = system_body_int(o, "mainResolution");
-    d.audioOutputOn = system_body_int(o, "audioOutputOn");
-    d.audioVolume = system_body_int(o, "audioVolume");
-    d.audioStereo = system_body_int(o, "audioStereo");
-    d.hdmiAudioOn = system_body_int(o, "hdmiAudioOn");
-    d.subResolution = system_body_int(o, "subResolution");
-    const int sub_enable = system_body_int(o, "subEnable");
-    const int homologous = system_body_int(o, "homologous");
-    const int homologous_changed = system_body_int(o, "isHomologousChanged");
+    d.mainResolution = cgi_json_member_int(o, "mainResolution");
+    d.audioOutputOn = cgi_json_member_int(o, "audioOutputOn");
+    d.audioVolume = cgi_json_member_int(o, "audioVolume");
+    d.audioStereo = cgi_json_member_int(o, "audioStereo");
+    d.hdmiAudioOn = cgi_json_member_int(o, "hdmiAudioOn");
+    d.subResolution = cgi_json_member_int(o, "subResolution");
+    const int sub_enable = cgi_json_member_int(o, "subEnable");
+    const int homologous = cgi_json_member_int(o, "homologous");
+    const int homologous_changed = cgi_json_member_int(o, "isHomologousChanged");
     if (homologous_changed) {
         set_param_int("homologous", homologous);
         d.subEnable = homologous == 0 ? 1 : 0;
@@ -280,30 +287,30 @@ int on_set_general_info(char *arg)
         write_display(KXDB_PATH, &d);
     if (d.subEnable != sub_enable && cur_control == 0 && !homologous_changed) {
         int32_t v = sub_enable;
-        system_notify(REQ_SET_SUB_OUTPUT, &v, sizeof v);
+        page_notify(on_system_ipc_callback, REQ_SET_SUB_OUTPUT, &v, sizeof v);
     }
     std::string host = host_name_of(o, "hostname");
     if (is_valid_host_name(host.c_str()))
         store_host_name(host);
-    const int device_id = system_body_int(o, "deviceId");
+    const int device_id = cgi_json_member_int(o, "deviceId");
     set_param_int("deviceid", device_id);
-    set_param_int("wizard_enable", system_body_int(o, "wizardEnable"));
-    set_param_int("display_mode", system_body_int(o, "displayMode"));
-    set_param_int("hdmihotplug", system_body_int(o, "hdmihotplug"));
-    set_param_int("stream_information", system_body_int(o, "streamInfo"));
+    set_param_int("wizard_enable", cgi_json_member_int(o, "wizardEnable"));
+    set_param_int("display_mode", cgi_json_member_int(o, "displayMode"));
+    set_param_int("hdmihotplug", cgi_json_member_int(o, "hdmihotplug"));
+    set_param_int("stream_information", cgi_json_member_int(o, "streamInfo"));
     announce_device_id_and_host_name(device_id);
     if (d.mainResolution != main_before || d.subResolution != sub_before) {
         output_resolution_req main_out = {0, d.mainResolution};
         output_resolution_req sub_out = {1, d.subResolution};
-        system_notify(REQ_SET_OUTPUT_RESOLUTION, &main_out, sizeof main_out);
-        system_notify(REQ_SET_OUTPUT_RESOLUTION, &sub_out, sizeof sub_out);
-        system_notify(REQ_RESOLUTION_CHANGED, nullptr, 0);
+        page_notify(on_system_ipc_callback, REQ_SET_OUTPUT_RESOLUTION, &main_out, sizeof main_out);
+        page_notify(on_system_ipc_callback, REQ_SET_OUTPUT_RESOLUTION, &sub_out, sizeof sub_out);
+        page_notify(on_system_ipc_callback, REQ_RESOLUTION_CHANGED, nullptr, 0);
     }
     audio_output_req audio = {d.hdmiAudioOn, d.audioOutputOn, d.audioVolume};
-    system_notify(REQ_SET_AUDIO_OUTPUT, &audio, sizeof audio);
-    system_log_operation(204, 913, 0);
-    cgi_writeback_webserver(CGI_KIND_TEXT, cur_control != 0 ? "SUB" : "OK");
+    page_notify(on_system_ipc_callback, REQ_SET_AUDIO_OUTPUT, &audio, sizeof audio);
+    page_log(on_system_ipc_callback, 204, 913, 0);
+    reply_text(cur_control != 0 ? "SUB" : "OK");
     if (homologous_changed)
-        system_notify(REQ_REBOOT, nullptr, 0);
+        page_notify(on_system_ipc_callback, REQ_REBOOT, nullptr, 0);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "json_owner.h"
 #include "sysroot.h"
 #include "web_utils.h"
+#include "page.h"
 
 #include <cstdio>
 #include <cstring>
@@ -85,7 +86,7 @@ int on_change_language(char *arg)
     }
     file_unlock(lock);
     if (moved)
-        cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+        reply_ok();
     return 0;
 }
 
@@ -109,7 +110,7 @@ int on_get_lang_json(char *arg)
     query_text(text, "page=", page, sizeof page);
     query_text(text, "sub=", sub, sizeof sub);
     if (!page[0]) {
-        cgi_writeback_webserver(CGI_KIND_TEXT, "ERROR PAGE.");
+        reply_text("ERROR PAGE.");
         return 0;
     }
     std::string start, end;
@@ -124,7 +125,7 @@ int on_get_lang_json(char *arg)
     if (plain_language_name(lang))
         f = fopen(sysroot_path(std::string(LANG_DIR "/") + lang + ".json").c_str(), "r");
     if (!f) {
-        cgi_writeback_webserver(CGI_KIND_TEXT, "ERROR LANG.");
+        reply_text("ERROR LANG.");
         return 0;
     }
     std::string section;

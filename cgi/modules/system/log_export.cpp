@@ -6,6 +6,7 @@
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
 #include "json_owner.h"
+#include "page.h"
 #include "kxbase.h"
 #include "kxdb.h"
 #include "log_records.h"
@@ -115,10 +116,7 @@ int on_download_logfile(char *arg)
     mkdir(sysroot_path("/tmp/log").c_str(), 0755);
     const std::string marker = sysroot_path(LOG_EXPORT_MARKER);
     FILE *m = fopen(marker.c_str(), "w");
-    cgi_start_ipc(on_system_ipc_callback, REQ_EXPORT_LOG, sizeof req, &req, 0);
-    cgi_stop_ipc();
-    if (g_callback_done.load() == 0)
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    page_exchange(on_system_ipc_callback, REQ_EXPORT_LOG, &req, sizeof req, PAGE_JSON_ERROR);
     if (m)
         fclose(m);
     unlink(marker.c_str());
@@ -183,12 +181,8 @@ static void write_csv_rows(FILE *out, const std::string &path)
     unlink(path.c_str());
 }
 
-void on_log_web_export_info_cb(int count, const void *payload)
+static void print_log_export(const log_export_reply &reply)
 {
-    if (count < 1 || !payload)
-        return;
-    log_export_reply reply;
-    memcpy(&reply, payload, sizeof reply);
     trans_init(g_export_language);
     std::string when = local_time_text(time(nullptr), true);
     char mac[64] = "";
@@ -207,12 +201,16 @@ void on_log_web_export_info_cb(int count, const void *payload)
     if (!path.empty())
         write_csv_rows(out, sysroot_path(path));
     trans_deinit();
-    g_callback_done.store(1);
+}
+
+void on_log_web_export_info_cb(int count, const void *payload)
+{
+    page_print_record<log_export_reply>(count, payload, print_log_export);
 }
 
 int on_check_download_log(char *)
 {
-    cgi_writeback_webserver(CGI_KIND_TEXT, IsFileExisted(LOG_EXPORT_MARKER) == 0 ? "OK" : "NO");
+    reply_text(IsFileExisted(LOG_EXPORT_MARKER) == 0 ? "OK" : "NO");
     return 0;
 }
 
@@ -282,7 +280,7 @@ int on_get_log_type_list(char *arg)
     }
     json_object_object_add(page.get(), "mainType", mains);
     json_object_object_add(page.get(), "subType", subs);
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(page.get()));
+    reply_json(page.get());
     trans_deinit();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "system/user_fields.h"
 #include "text_field.h"
 #include "web_utils.h"
+#include "page.h"
 
 #include <cstring>
 
@@ -74,17 +75,6 @@ static int login_type(const char *name, const char (&md5)[33], const user &accou
     return account.type;
 }
 
-static void add_int(json_object *o, const char *key, int value)
-{
-    json_object_object_add(o, key, json_object_new_int(value));
-}
-
-static void add_rights(json_object *o, const user &account, const user_int_field (&rights)[10])
-{
-    for (const user_int_field &r : rights)
-        add_int(o, r.key, account.*r.field);
-}
-
 static void add_param_text(json_object *o, const char *key, const char *param, char *buf, int size,
                            const char *def)
 {
@@ -95,18 +85,14 @@ static void add_param_text(json_object *o, const char *key, const char *param, c
 static void add_account(json_object *o, const user &account, const char *session_id)
 {
     json_object_object_add(o, "userName", json_field(account.name));
-    add_int(o, "permission", account.permission);
-    add_rights(o, account, user_local_rights);
-    json_object_object_add(o, "localliveview", json_field(account.localliveview));
-    json_object_object_add(o, "localplayback", json_field(account.localplayback));
+    cgi_json_add_int(o, "permission", account.permission);
+    record_print(o, user_local_fields, account);
     // The browser reads the login's key under this spelling.
-    add_int(o, "remotePermisson", account.remotePermission);
-    add_rights(o, account, user_remote_rights);
-    json_object_object_add(o, "remoteliveview", json_field(account.remoteliveview));
-    json_object_object_add(o, "remoteplayback", json_field(account.remoteplayback));
+    cgi_json_add_int(o, "remotePermisson", account.remotePermission);
+    record_print(o, user_remote_fields, account);
     json_object_object_add(o, "sessionId", json_object_new_string(session_id));
-    add_int(o, "failoverMode", get_param_int("failover_mode", 0));
-    add_int(o, "sameChannel", get_param_int("same_channel_exist", 0) == 2 ? 1 : 0);
+    cgi_json_add_int(o, "failoverMode", get_param_int("failover_mode", 0));
+    cgi_json_add_int(o, "sameChannel", get_param_int("same_channel_exist", 0) == 2 ? 1 : 0);
     char hardware[32];
     add_param_text(o, "hardwareVersion", "hardware_version", hardware, sizeof hardware, "V1.1");
     char text[256];
@@ -158,12 +144,12 @@ int on_user_login(char *arg)
     }
 
     JsonPtr reply(json_object_new_object());
-    add_int(reply.get(), "type", type);
+    cgi_json_add_int(reply.get(), "type", type);
     if (type >= 0) {
         add_account(reply.get(), account, session_id);
         send_login_log(name);
     }
-    cgi_writeback_webserver(CGI_KIND_TEXT, json_object_to_json_string(reply.get()));
+    reply_text(json_object_to_json_string(reply.get()));
     return 0;
 }
 
@@ -178,6 +164,6 @@ int on_user_logout(char *)
     if (get_request_session_id(id, sizeof id))
         session_store_remove(id);
     cgi_send_log_info(on_system_ipc_callback, &log);
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    reply_ok();
     return 0;
 }

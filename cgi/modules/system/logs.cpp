@@ -4,6 +4,7 @@
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
 #include "json_owner.h"
+#include "page.h"
 #include "kxbase.h"
 #include "log_records.h"
 #include "req_codes.h"
@@ -135,10 +136,7 @@ int on_get_log_info(char *arg)
     req.chnMask = get_channel_mask(member_text(obj.get(), "chnMask", 64).c_str());
     on_cgi_get_int_from_json(obj.get(), "searchNoChn", &req.noChn);
 
-    cgi_start_ipc(on_system_ipc_callback, REQ_SEARCH_LOG, sizeof req, &req, 0);
-    cgi_stop_ipc();
-    if (g_callback_done.load() == 0)
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    page_exchange(on_system_ipc_callback, REQ_SEARCH_LOG, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }
 
@@ -190,14 +188,10 @@ static json_object *log_entry_json(int no, const op_log_record &e)
     return o;
 }
 
-void on_log_search_info_cb(int count, const void *payload)
+// A reply without a whole page gets "ERROR" (the route's short answer).
+static void print_log_page(const log_search_reply &page_reply)
 {
-    if (count < 1 || !payload) {
-        cgi_writeback_webserver(CGI_KIND_JSON, "ERROR");
-        g_callback_done.store(1);
-        return;
-    }
-    const log_search_reply *reply = static_cast<const log_search_reply *>(payload);
+    const log_search_reply *reply = &page_reply;
     trans_init(g_log_language);
     // The daemon's number of entries, within the page it sent.
     int num = reply->num < 0 ? 0 : reply->num > LOG_PAGE_ENTRIES ? LOG_PAGE_ENTRIES : reply->num;
@@ -212,9 +206,13 @@ void on_log_search_info_cb(int count, const void *payload)
     json_object_object_add(page.get(), "num", json_object_new_int(num));
     json_object_object_add(page.get(), "curPageNum", json_object_new_int(g_log_page));
     json_object_object_add(page.get(), "log", entries);
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(page.get()));
-    g_callback_done.store(1);
+    reply_json(page.get());
     trans_deinit();
+}
+
+void on_log_search_info_cb(int count, const void *payload)
+{
+    page_print_record<log_search_reply>(count, payload, print_log_page);
 }
 
 int on_get_log_details(char *arg)
@@ -243,19 +241,14 @@ int on_get_log_details(char *arg)
     copy_field(rec.ip, cgi_json_text(cgi_json_member(obj.get(), "ip")));
     copy_field(rec.user, cgi_json_text(cgi_json_member(obj.get(), "user")));
 
-    cgi_start_ipc(on_system_ipc_callback, REQ_GET_LOG_DETAIL, sizeof rec, &rec, 0);
-    cgi_stop_ipc();
-    if (g_callback_done.load() == 0)
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    page_exchange(on_system_ipc_callback, REQ_GET_LOG_DETAIL, &rec, sizeof rec, PAGE_TEXT_ERROR);
     return 0;
 }
 
 void on_log_web_get_log_detail_cb(int length, const void *payload)
 {
-    std::string text;
-    if (payload && length > 0)
-        text.assign(static_cast<const char *>(payload),
-                    strnlen(static_cast<const char *>(payload), static_cast<size_t>(length)));
-    cgi_writeback_webserver(CGI_KIND_TEXT, text.empty() ? "N/A" : text.c_str());
-    g_callback_done.store(1);
+    page_print_bytes(length, payload, 1, [](const char *bytes, size_t size) {
+        std::string text(bytes, strnlen(bytes, size));
+        reply_text(text.empty() ? "N/A" : text.c_str());
+    });
 }

@@ -4,6 +4,7 @@
 #include "cgi_form.h"
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
+#include "page.h"
 #include "req_codes.h"
 #include "system/system.h"
 
@@ -36,12 +37,8 @@ static void mail_cookie_domain(char (&domain)[MAIL_DOMAIN_LEN])
     domain[n] = '\0';
 }
 
-void on_user_login_from_mail_cb(int count, const void *payload)
+static void print_mail_login(uint32_t raw)
 {
-    if (count < 1 || !payload)
-        return;
-    uint32_t raw;
-    memcpy(&raw, payload, sizeof raw);
     if (static_cast<int32_t>(le32toh(raw)) != 0) {
         cgiHeaderLocation("../../html/home.html");
     } else {
@@ -57,7 +54,11 @@ void on_user_login_from_mail_cb(int count, const void *payload)
     }
     if (cgiOut)
         fflush(cgiOut);
-    g_callback_done.store(1);
+}
+
+void on_user_login_from_mail_cb(int count, const void *payload)
+{
+    page_print_record<uint32_t>(count, payload, print_mail_login);
 }
 
 int on_user_login_from_mail(char *arg)
@@ -67,9 +68,6 @@ int on_user_login_from_mail(char *arg)
     char text[MAIL_LINK_TEXT_LEN];
     memset(text, 0, sizeof text);
     memcpy(text, arg, strnlen(arg, sizeof text - 1));
-    cgi_start_ipc(on_system_ipc_callback, REQ_LOGIN_FROM_MAIL, sizeof text, text, 0);
-    cgi_stop_ipc();
-    if (g_callback_done.load() == 0)
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    page_exchange(on_system_ipc_callback, REQ_LOGIN_FROM_MAIL, text, sizeof text, PAGE_TEXT_ERROR);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
 #include "json_owner.h"
+#include "page.h"
+#include "record_json.h"
 #include "kxdb.h"
 #include "req_codes.h"
 #include "text_field.h"
@@ -13,15 +15,35 @@
 #include <arpa/inet.h>
 #include <cstring>
 
-static void reply_json(json_object *o)
-{
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(o));
-}
+static constexpr record_field<disk_maintain_info> retention_fields[] = {
+    RECORD_INT(disk_maintain_info, "logRetention", logRetention),
+    RECORD_INT(disk_maintain_info, "photoRetention", photoRetention),
+};
 
-static void reply_ok()
-{
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
-}
+static constexpr record_field<autoreboot_conf> autoreboot_fields[] = {
+    RECORD_INT(autoreboot_conf, "enable", enable),
+    RECORD_INT(autoreboot_conf, "wday", wday),
+    RECORD_INT(autoreboot_conf, "hour", hour),
+    RECORD_INT(autoreboot_conf, "minutes", minutes),
+    RECORD_INT(autoreboot_conf, "seconds", seconds),
+};
+
+// The UPnP page shows the mapping states too; the request sets the rest.
+static constexpr record_field<upnp> upnp_get_fields[] = {
+    RECORD_INT(upnp, "enable", enable),
+    RECORD_INT(upnp, "type", type),
+    RECORD_INT(upnp, "external_http_port", external_http_port),
+    RECORD_INT(upnp, "http_status", http_status),
+    RECORD_INT(upnp, "external_rtsp_port", external_rtsp_port),
+    RECORD_INT(upnp, "rtsp_status", rtsp_status),
+};
+
+static constexpr record_field<upnp> upnp_set_fields[] = {
+    RECORD_INT(upnp, "enable", enable),
+    RECORD_INT(upnp, "type", type),
+    RECORD_INT(upnp, "external_http_port", external_http_port),
+    RECORD_INT(upnp, "external_rtsp_port", external_rtsp_port),
+};
 
 int on_get_auto_maintenance(char *)
 {
@@ -29,8 +51,7 @@ int on_get_auto_maintenance(char *)
     memset(&info, 0, sizeof info);
     read_disk_maintain_info(KXDB_PATH, &info);
     JsonPtr o(json_object_new_object());
-    system_add_int(o.get(), "logRetention", info.logRetention);
-    system_add_int(o.get(), "photoRetention", info.photoRetention);
+    record_print(o.get(), retention_fields, info);
     reply_json(o.get());
     return 0;
 }
@@ -59,10 +80,9 @@ int on_set_auto_maintenance(char *arg)
         return -1;
     disk_maintain_info info;
     memset(&info, 0, sizeof info);
-    info.logRetention = system_body_int(obj.get(), "logRetention");
-    info.photoRetention = system_body_int(obj.get(), "photoRetention");
+    record_take(obj.get(), retention_fields, info, RECORD_CLEAR_ABSENT);
     write_disk_maintain_info(KXDB_PATH, &info);
-    system_notify(REQ_AUTO_MAINTENANCE_CHANGED, nullptr, 0);
+    page_notify(on_system_ipc_callback, REQ_AUTO_MAINTENANCE_CHANGED, nullptr, 0);
     reply_ok();
     return 0;
 }
@@ -73,11 +93,7 @@ int on_get_auto_reboot(char *)
     memset(&conf, 0, sizeof conf);
     read_autoreboot_conf(KXDB_PATH, &conf);
     JsonPtr o(json_object_new_object());
-    system_add_int(o.get(), "enable", conf.enable);
-    system_add_int(o.get(), "wday", conf.wday);
-    system_add_int(o.get(), "hour", conf.hour);
-    system_add_int(o.get(), "minutes", conf.minutes);
-    system_add_int(o.get(), "seconds", conf.seconds);
+    record_print(o.get(), autoreboot_fields, conf);
     reply_json(o.get());
     return 0;
 }
@@ -92,14 +108,10 @@ int on_set_auto_reboot(char *arg)
     // The rest of the record is the daemon's: a record that cannot be read
     // is not replaced.
     if (read_autoreboot_conf(KXDB_PATH, &conf) == 0) {
-        conf.enable = system_body_int(obj.get(), "enable");
-        conf.wday = system_body_int(obj.get(), "wday");
-        conf.hour = system_body_int(obj.get(), "hour");
-        conf.minutes = system_body_int(obj.get(), "minutes");
-        conf.seconds = system_body_int(obj.get(), "seconds");
+        record_take(obj.get(), autoreboot_fields, conf, RECORD_CLEAR_ABSENT);
         write_autoreboot_conf(KXDB_PATH, &conf);
     }
-    system_notify(REQ_AUTO_REBOOT_CHANGED, nullptr, 0);
+    page_notify(on_system_ipc_callback, REQ_AUTO_REBOOT_CHANGED, nullptr, 0);
     reply_ok();
     return 0;
 }
@@ -111,12 +123,12 @@ int on_get_access_filter(char *)
     int count = 0;
     read_access_filter(KXDB_PATH, rows, &count);
     JsonPtr o(json_object_new_object());
-    system_add_int(o.get(), "filterEnable", get_param_int("access_filter_enable", 0));
-    system_add_int(o.get(), "filterType", get_param_int("access_filter_type", 1));
+    cgi_json_add_int(o.get(), "filterEnable", get_param_int("access_filter_enable", 0));
+    cgi_json_add_int(o.get(), "filterType", get_param_int("access_filter_type", 1));
     json_object *list = json_object_new_array();
     for (int i = 0; i < count; ++i) {
         json_object *row = json_object_new_object();
-        system_add_int(row, "address_type", rows[i].address_type);
+        cgi_json_add_int(row, "address_type", rows[i].address_type);
         json_object_object_add(row, "address", json_field(rows[i].address));
         json_object_array_add(list, row);
     }
@@ -130,20 +142,20 @@ int on_set_access_filter(char *arg)
     JsonPtr obj(get_request_tokener_json_object(arg));
     if (!obj)
         return -1;
-    set_param_int("access_filter_enable", system_body_int(obj.get(), "filterEnable"));
-    set_param_int("access_filter_type", system_body_int(obj.get(), "filterType"));
+    set_param_int("access_filter_enable", cgi_json_member_int(obj.get(), "filterEnable"));
+    set_param_int("access_filter_type", cgi_json_member_int(obj.get(), "filterType"));
     json_object *list = cgi_json_member(obj.get(), "filterList");
     access_filter rows[ACCESS_FILTER_ROWS];
     memset(rows, 0, sizeof rows);
     int count = 0;
     for (size_t i = 0; i < cgi_json_length(list) && count < ACCESS_FILTER_ROWS; ++i) {
         json_object *entry = cgi_json_element(list, i);
-        rows[count].address_type = system_body_int(entry, "address_type");
+        rows[count].address_type = cgi_json_member_int(entry, "address_type");
         copy_field(rows[count].address, cgi_json_text(cgi_json_member(entry, "address")));
         ++count;
     }
     write_access_filter(KXDB_PATH, rows, count);
-    system_notify(REQ_ACCESS_FILTER_CHANGED, nullptr, 0);
+    page_notify(on_system_ipc_callback, REQ_ACCESS_FILTER_CHANGED, nullptr, 0);
     reply_ok();
     return 0;
 }
@@ -157,14 +169,9 @@ int on_get_upnp_info(char *)
     memset(&p, 0, sizeof p);
     read_port(KXDB_PATH, &p);
     JsonPtr o(json_object_new_object());
-    system_add_int(o.get(), "enable", u.enable);
-    system_add_int(o.get(), "type", u.type);
-    system_add_int(o.get(), "external_http_port", u.external_http_port);
-    system_add_int(o.get(), "http_status", u.http_status);
-    system_add_int(o.get(), "external_rtsp_port", u.external_rtsp_port);
-    system_add_int(o.get(), "rtsp_status", u.rtsp_status);
-    system_add_int(o.get(), "http_port", p.httpPort);
-    system_add_int(o.get(), "rtsp_port", p.rtspPort);
+    record_print(o.get(), upnp_get_fields, u);
+    cgi_json_add_int(o.get(), "http_port", p.httpPort);
+    cgi_json_add_int(o.get(), "rtsp_port", p.rtspPort);
     reply_json(o.get());
     return 0;
 }
@@ -179,11 +186,8 @@ int on_set_upnp_info(char *arg)
     // The daemon stores what it gets: a record that cannot be read is not
     // sent in place of the stored one.
     if (read_upnp(KXDB_PATH, &u) == 0) {
-        on_cgi_get_int_from_json(obj.get(), "enable", &u.enable);
-        on_cgi_get_int_from_json(obj.get(), "type", &u.type);
-        on_cgi_get_int_from_json(obj.get(), "external_http_port", &u.external_http_port);
-        on_cgi_get_int_from_json(obj.get(), "external_rtsp_port", &u.external_rtsp_port);
-        system_notify(REQ_SET_UPNP, &u, sizeof u);
+        record_take(obj.get(), upnp_set_fields, u, RECORD_KEEP_ABSENT);
+        page_notify(on_system_ipc_callback, REQ_SET_UPNP, &u, sizeof u);
     }
     reply_ok();
     return 0;
@@ -205,28 +209,22 @@ int on_clear_permission_update(char *)
 
 int on_modify_poe_camera_pwd(char *)
 {
-    cgi_start_ipc(on_system_ipc_callback, REQ_CHANGE_POE_PASSWORD, 0, nullptr, 0);
-    cgi_stop_ipc();
-    if (g_callback_done.load() == 0)
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    page_exchange(on_system_ipc_callback, REQ_CHANGE_POE_PASSWORD, nullptr, 0, PAGE_JSON_ERROR);
     return 0;
 }
 
-void on_modify_poe_camera_pwd_cb(int length, const void *payload)
+void on_modify_poe_camera_pwd_cb(int count, const void *payload)
 {
-    if (!payload || length < static_cast<int>(sizeof(int32_t)))
-        return;
-    int32_t result;
-    memcpy(&result, payload, sizeof result);
-    char text[16];
-    snprintf(text, sizeof text, "%d", result);
-    cgi_writeback_webserver(CGI_KIND_TEXT, text);
-    g_callback_done.store(1);
+    page_print_record<int32_t>(count, payload, [](int32_t result) {
+        char text[16];
+        snprintf(text, sizeof text, "%d", result);
+        reply_text(text);
+    });
 }
 
 int on_poe_camera_notify(char *)
 {
-    system_notify(REQ_POE_NOTICE, nullptr, 0);
+    page_notify(on_system_ipc_callback, REQ_POE_NOTICE, nullptr, 0);
     reply_ok();
     return 0;
 }
@@ -242,8 +240,8 @@ int on_set_camera_ip_batch(char *arg)
     if (inet_pton(AF_INET, start, &addr) != 1)
         return -1;
     const unsigned char *octet = reinterpret_cast<const unsigned char *>(&addr.s_addr);
-    const int addresses = system_body_int(obj.get(), "chnNum");
-    const int per_address = system_body_int(obj.get(), "chnFre");
+    const int addresses = cgi_json_member_int(obj.get(), "chnNum");
+    const int per_address = cgi_json_member_int(obj.get(), "chnFre");
     int slots = get_param_int("max_cameras", 32);
     if (slots > CAMERA_SLOTS)
         slots = CAMERA_SLOTS;

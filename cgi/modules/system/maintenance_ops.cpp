@@ -6,6 +6,7 @@
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
 #include "json_owner.h"
+#include "page.h"
 #include "kxbase.h"
 #include "kxdb.h"
 #include "maintenance_records.h"
@@ -64,9 +65,9 @@ static void remember(const char *state_file, const std::string *text)
 
 int on_restart_device(char *)
 {
-    system_log_operation(200, 900, 0);
-    system_notify(REQ_REBOOT, nullptr, 0);
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    page_log(on_system_ipc_callback, 200, 900, 0);
+    page_notify(on_system_ipc_callback, REQ_REBOOT, nullptr, 0);
+    reply_ok();
     return 0;
 }
 
@@ -89,7 +90,7 @@ int on_get_restart_state(char *)
 {
     fix_motion_defaults();
     bool started = access(sysroot_path(KXCORE_FILE).c_str(), R_OK) == 0;
-    cgi_writeback_webserver(CGI_KIND_TEXT, started ? "OK" : "NO OK");
+    reply_text(started ? "OK" : "NO OK");
     return 0;
 }
 
@@ -103,11 +104,11 @@ int on_restore_device(char *arg)
     on_cgi_get_int_from_json(obj.get(), "keepIp", &req.keepIp);
     on_cgi_get_int_from_json(obj.get(), "keepUser", &req.keepUser);
     // The recorder restarts: the browser gets its answer first.
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
-    system_notify(REQ_RESTORE_DEFAULTS, &req, sizeof req);
-    system_notify(REQ_RESTORE_NOTICE, nullptr, 0);
-    system_log_operation(215, 900, 0);
-    system_notify(REQ_REBOOT, nullptr, 0);
+    reply_ok();
+    page_notify(on_system_ipc_callback, REQ_RESTORE_DEFAULTS, &req, sizeof req);
+    page_notify(on_system_ipc_callback, REQ_RESTORE_NOTICE, nullptr, 0);
+    page_log(on_system_ipc_callback, 215, 900, 0);
+    page_notify(on_system_ipc_callback, REQ_REBOOT, nullptr, 0);
     return 0;
 }
 
@@ -125,8 +126,8 @@ int on_export_config(char *)
         snprintf(reply, sizeof reply, "OK filename=%s\r\n", path.c_str() + slash + 1);
     std::string name;
     remember(EXPORT_STATE_FILE, file_in_dir(path, tmp, name) ? &name : nullptr);
-    system_log_operation(213, 900, 0);
-    cgi_writeback_webserver(CGI_KIND_TEXT, reply);
+    page_log(on_system_ipc_callback, 213, 900, 0);
+    reply_text(reply);
     return 0;
 }
 
@@ -175,38 +176,33 @@ int on_import_config(char *arg)
         cgi_error_to_webserver(CGI_KIND_TEXT);
         return -1;
     }
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
-    system_log_operation(214, 900, 0);
+    reply_ok();
+    page_log(on_system_ipc_callback, 214, 900, 0);
     return 0;
 }
 
 int on_export_diagnosis(char *)
 {
     if (IsFileExisted(DIAGNOSIS_RUNNING_FILE) == 0) {
-        cgi_writeback_webserver(CGI_KIND_TEXT, "Failed");
+        reply_text("Failed");
         return -1;
     }
     diagnosis_req req;
     memset(&req, 0, sizeof req);
     snprintf(req.dir, sizeof req.dir, "%s", "/tmp");
-    cgi_start_ipc(on_system_ipc_callback, REQ_EXPORT_DIAGNOSIS, sizeof req, &req, 0);
-    cgi_stop_ipc();
-    if (g_callback_done.load() == 0)
-        cgi_writeback_webserver(CGI_KIND_TEXT, "Failed");
+    page_exchange(on_system_ipc_callback, REQ_EXPORT_DIAGNOSIS, &req, sizeof req,
+                  page_answer{CGI_KIND_TEXT, "Failed"});
     return 0;
 }
 
-void on_export_diagnosis_cb(int length, const void *payload)
+static void print_diagnosis(const char *bytes, size_t length)
 {
-    if (!payload || length < static_cast<int>(sizeof(diagnosis_reply_head)))
-        return;
     diagnosis_reply_head head;
-    memcpy(&head, payload, sizeof head);
-    const char *text = static_cast<const char *>(payload) + sizeof head;
-    std::string path(text, strnlen(text, static_cast<size_t>(length) - sizeof head));
+    memcpy(&head, bytes, sizeof head);
+    const char *text = bytes + sizeof head;
+    std::string path(text, strnlen(text, length - sizeof head));
     if (head.result < 0) {
-        cgi_writeback_webserver(CGI_KIND_TEXT, "Failed");
-        g_callback_done.store(1);
+        reply_text("Failed");
         return;
     }
     std::string name;
@@ -215,8 +211,12 @@ void on_export_diagnosis_cb(int length, const void *payload)
     get_url_encode(path.c_str(), encoded, sizeof encoded);
     char reply[256];
     snprintf(reply, sizeof reply, "OK/%s\r\n", encoded);
-    cgi_writeback_webserver(CGI_KIND_TEXT, reply);
-    g_callback_done.store(1);
+    reply_text(reply);
+}
+
+void on_export_diagnosis_cb(int length, const void *payload)
+{
+    page_print_bytes(length, payload, sizeof(diagnosis_reply_head), print_diagnosis);
 }
 
 int on_download_diagnosis(char *arg)

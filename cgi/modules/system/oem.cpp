@@ -7,6 +7,7 @@
 #include "kxcipher.h"
 #include "sysroot.h"
 #include "web_utils.h"
+#include "page.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -235,7 +236,7 @@ int on_upload_oem(char *arg)
     const char *aes = arg ? strstr(arg, "aes=") : nullptr;
     cgiEntryRecord *upload = package_upload();
     if (!aes || !upload) {
-        cgi_writeback_webserver(CGI_KIND_TEXT, "ERROR");
+        reply_text("ERROR");
         return 0;
     }
     // The key is the next 32 characters, whatever they are.
@@ -244,7 +245,7 @@ int on_upload_oem(char *arg)
 
     std::string zip = decrypt_package(upload->tfileName, key);
     if (zip.empty()) {
-        cgi_writeback_webserver(CGI_KIND_TEXT, "ERROR");
+        reply_text("ERROR");
         return 0;
     }
     unlink(sysroot_path(upload->tfileName).c_str());
@@ -254,6 +255,6 @@ int on_upload_oem(char *arg)
     unlink(zip.c_str());
     if (ok)
         touch_marker();
-    cgi_writeback_webserver(CGI_KIND_TEXT, ok ? "OK" : "ERROR");
+    reply_text(ok ? "OK" : "ERROR");
     return 0;
 }

@@ -1,12 +1,19 @@
-// The system module: handlers and reply printers of its pages.
+// The system module: handlers and reply printers of its pages, by the file
+// that holds them (OnSystem.cpp holds the table, the routes and the
+// dispatcher).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+struct cgi_reply_routes;
+
 // The module's reply dispatcher; every daemon request of the module names it.
 int on_system_ipc_callback(int value, const uint32_t *header, const void *payload);
+// The reply routes the dispatcher serves (besides the firmware upgrade's
+// result, which it stores as the outcome).
+extern const cgi_reply_routes system_reply_routes;
 
 // Pages of the module table itself.
 int on_upload_ignored(char *arg);
@@ -78,16 +85,6 @@ void on_user_login_from_mail_cb(int count, const void *payload);
 
 struct json_object;
 
-// Sends a notification to the core daemon (no reply awaited).
-void system_notify(int code, const void *payload, int size);
-// Sends a request and waits; false when no reply was handled in time.
-bool system_exchange(int code, const void *payload, int size);
-// Sends an operation-log entry of main type 4 from this request.
-void system_log_operation(int sub_type, int parameter, int channel);
-// The integer of member `key`, 0 when it is absent.
-int system_body_int(json_object *obj, const char *key);
-void system_add_int(json_object *obj, const char *key, int value);
-
 // Log search (/1002) and log detail (/1021).
 int on_get_log_info(char *arg);
 int on_get_log_details(char *arg);
@@ -157,6 +154,5 @@ int on_clear_permission_update(char *arg);
 int on_modify_poe_camera_pwd(char *arg);
 int on_poe_camera_notify(char *arg);
 int on_set_camera_ip_batch(char *arg);
-// Gets the reply's byte length.
-void on_modify_poe_camera_pwd_cb(int length, const void *payload);
+void on_modify_poe_camera_pwd_cb(int count, const void *payload);
 int check_auto_maintenance(json_object *obj);

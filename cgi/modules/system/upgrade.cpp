@@ -8,6 +8,8 @@
 #include "cgi_oplog.h"
 #include "cgi_reply.h"
 #include "json_owner.h"
+#include "page.h"
+#include "record_json.h"
 #include "req_codes.h"
 #include "sysroot.h"
 #include "text_field.h"
@@ -32,11 +34,6 @@ static bool device_file_exists(const char *device_path)
     return stat(sysroot_path(device_path).c_str(), &st) == 0;
 }
 
-static void reply_json(json_object *obj)
-{
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(obj));
-}
-
 static void reply_res(int res)
 {
     JsonPtr obj(json_object_new_object());
@@ -48,16 +45,16 @@ static void reply_res(int res)
 // or 1 is success (the flag holds 1 then), and the restart follows the reply.
 static int run_firmware_upgrade(int32_t reset, bool json_reply)
 {
-    system_log_operation(UPGRADE_LOG_START, UPGRADE_LOG_PARAMETER, 0);
-    system_exchange(REQ_UPGRADE_FIRMWARE, &reset, sizeof reset);
-    int flag = g_callback_done.load();
+    page_log(on_system_ipc_callback, UPGRADE_LOG_START, UPGRADE_LOG_PARAMETER, 0);
+    const int flag = page_exchange(on_system_ipc_callback, REQ_UPGRADE_FIRMWARE, &reset,
+                                   sizeof reset, PAGE_NO_ANSWER);
     if (flag == 1) {
         if (json_reply)
             reply_res(0);
         else
-            cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
-        system_log_operation(UPGRADE_LOG_RESTART, UPGRADE_LOG_PARAMETER, 0);
-        system_notify(REQ_REBOOT, nullptr, 0);
+            reply_ok();
+        page_log(on_system_ipc_callback, UPGRADE_LOG_RESTART, UPGRADE_LOG_PARAMETER, 0);
+        page_notify(on_system_ipc_callback, REQ_REBOOT, nullptr, 0);
         return 0;
     }
     if (json_reply) {
@@ -69,7 +66,7 @@ static int run_firmware_upgrade(int32_t reset, bool json_reply)
     } else {
         char text[16];
         snprintf(text, sizeof text, "%d", flag);
-        cgi_writeback_webserver(CGI_KIND_TEXT, text);
+        reply_text(text);
     }
     return 0;
 }
@@ -88,34 +85,42 @@ int on_upgrade_system(char *arg)
 
 int on_clean_upgrade_files(char *)
 {
-    cgi_writeback_webserver(CGI_KIND_TEXT, device_file_exists(UPGRADE_IMAGE_PATH) ? "Error" : "OK");
+    reply_text(device_file_exists(UPGRADE_IMAGE_PATH) ? "Error" : "OK");
     return 0;
 }
 
 int on_cgi_upgrade_system_init(char *)
 {
-    system_notify(REQ_UPGRADE_INIT, nullptr, 0);
+    page_notify(on_system_ipc_callback, REQ_UPGRADE_INIT, nullptr, 0);
     sysroot_sleep_ms(UPGRADE_INIT_PAUSE_MS);
     reply_res(0);
     return 0;
+}
+
+// The body's image "type" (0 the recorder's, 1 a camera's) into *type; any
+// other body gets the JSON error and false.
+static bool image_type_or_reply(json_object *body, int *type)
+{
+    if (!body || on_cgi_get_int_from_json(body, "type", type) != 0 || (*type != 0 && *type != 1)) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return false;
+    }
+    return true;
 }
 
 int on_get_online_upgrade(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     int type;
-    if (!body || on_cgi_get_int_from_json(body.get(), "type", &type) != 0 ||
-        (type != 0 && type != 1)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (!image_type_or_reply(body.get(), &type))
         return 0;
-    }
     online_upgrade_req req;
     memset(&req, 0, sizeof req);
     on_cgi_get_string_from_json(body.get(), "url", req.url, sizeof req.url);
     copy_field(req.path, type == 0 ? UPGRADE_IMAGE_PATH : UPGRADE_CAMERA_IMAGE_PATH);
-    system_notify(REQ_UPGRADE_INIT, nullptr, 0);
-    if (!system_exchange(REQ_DOWNLOAD_ONLINE_UPGRADE, &req, sizeof req))
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    page_notify(on_system_ipc_callback, REQ_UPGRADE_INIT, nullptr, 0);
+    page_exchange(on_system_ipc_callback, REQ_DOWNLOAD_ONLINE_UPGRADE, &req, sizeof req,
+                  PAGE_TEXT_ERROR);
     return 0;
 }
 
@@ -123,32 +128,27 @@ int on_del_online_upgrade(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     int type;
-    if (!body || on_cgi_get_int_from_json(body.get(), "type", &type) != 0 ||
-        (type != 0 && type != 1)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (!image_type_or_reply(body.get(), &type))
         return 0;
-    }
     if (type == 0) {
         unlink(sysroot_path(UPGRADE_IMAGE_PATH).c_str());
         reply_res(0);
         return 0;
     }
     // The daemon removes the camera image it downloaded.
-    if (!system_exchange(REQ_DELETE_ONLINE_UPGRADE, nullptr, 0))
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    page_exchange(on_system_ipc_callback, REQ_DELETE_ONLINE_UPGRADE, nullptr, 0, PAGE_TEXT_ERROR);
     return 0;
 }
 
 int on_check_nvr_online_upgrade(char *)
 {
-    if (!system_exchange(REQ_CHECK_ONLINE_UPGRADE, nullptr, 0))
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    page_exchange(on_system_ipc_callback, REQ_CHECK_ONLINE_UPGRADE, nullptr, 0, PAGE_TEXT_ERROR);
     return 0;
 }
 
 int on_nvr_online_upgrade(char *)
 {
-    system_notify(REQ_UPGRADE_INIT, nullptr, 0);
+    page_notify(on_system_ipc_callback, REQ_UPGRADE_INIT, nullptr, 0);
     return run_firmware_upgrade(0, true);
 }
 
@@ -165,8 +165,8 @@ int on_check_ipc_online_upgrade(char *arg)
     for (int i = 0; ch[i] == '0' || ch[i] == '1'; ++i)
         if (ch[i] == '1')
             mask |= uint64_t{1} << i;
-    if (!system_exchange(REQ_CHECK_IPC_ONLINE_UPGRADE, &mask, sizeof mask))
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    page_exchange(on_system_ipc_callback, REQ_CHECK_IPC_ONLINE_UPGRADE, &mask, sizeof mask,
+                  PAGE_TEXT_ERROR);
     return 0;
 }
 
@@ -236,8 +236,7 @@ static void store_camera_image()
 int on_upgrade_camera(char *)
 {
     store_camera_image();
-    cgi_writeback_webserver(CGI_KIND_TEXT,
-                            device_file_exists(UPGRADE_CAMERA_IMAGE_PATH) ? "OK" : "Error");
+    reply_text(device_file_exists(UPGRADE_CAMERA_IMAGE_PATH) ? "OK" : "Error");
     return 0;
 }
 
@@ -257,62 +256,53 @@ int on_start_upgrade_camera(char *arg)
     if (on_cgi_get_int_from_json(body.get(), "reset", &value) == 0)
         req.reset = value;
     copy_field(req.path, UPGRADE_CAMERA_IMAGE_PATH);
-    if (!system_exchange(REQ_UPGRADE_CAMERA, &req, sizeof req))
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    page_exchange(on_system_ipc_callback, REQ_UPGRADE_CAMERA, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }
 
 int on_stop_upgrade_camera(char *)
 {
     unlink(sysroot_path(UPGRADE_CAMERA_IMAGE_PATH).c_str());
-    system_notify(REQ_STOP_CAMERA_UPGRADE, nullptr, 0);
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    page_notify(on_system_ipc_callback, REQ_STOP_CAMERA_UPGRADE, nullptr, 0);
+    reply_ok();
     return 0;
 }
 
 // ---------------------------------------------------------------------------
-// Reply printers: without a whole record they answer the JSON error text.
+// Reply printers; a reply without a whole record gets the JSON error text
+// (the routes' short answer).
 
-static void print_error()
-{
-    cgi_error_to_webserver(CGI_KIND_JSON);
-    g_callback_done.store(1);
-}
+static constexpr record_field<online_upgrade_info> online_upgrade_fields[] = {
+    RECORD_INT(online_upgrade_info, "state", state),
+    RECORD_INT(online_upgrade_info, "fileSize", fileSize),
+    RECORD_TEXT(online_upgrade_info, "softversion", softversion),
+    RECORD_TEXT(online_upgrade_info, "url", url),
+    RECORD_TEXT(online_upgrade_info, "description", description),
+};
+
+static constexpr record_field<camera_upgrade_reply> camera_upgrade_fields[] = {
+    RECORD_INT(camera_upgrade_reply, "chnid", chnid),
+    RECORD_INT(camera_upgrade_reply, "status", status),
+};
 
 static json_object *upgrade_info_json(const online_upgrade_info &info)
 {
     json_object *obj = json_object_new_object();
-    json_object_object_add(obj, "state", json_object_new_int(info.state));
-    json_object_object_add(obj, "fileSize", json_object_new_int(info.fileSize));
-    json_object_object_add(obj, "softversion", json_field(info.softversion));
-    json_object_object_add(obj, "url", json_field(info.url));
-    json_object_object_add(obj, "description", json_field(info.description));
+    record_print(obj, online_upgrade_fields, info);
     return obj;
 }
 
 void on_check_nvr_online_upgrade_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload) {
-        print_error();
-        return;
-    }
-    online_upgrade_info info;
-    memcpy(&info, payload, sizeof info);
-    JsonPtr obj(upgrade_info_json(info));
-    reply_json(obj.get());
-    g_callback_done.store(1);
+    page_print_record<online_upgrade_info>(count, payload, [](const online_upgrade_info &info) {
+        JsonPtr obj(upgrade_info_json(info));
+        reply_json(obj.get());
+    });
 }
 
 static void print_res(int count, const void *payload)
 {
-    if (count < 1 || !payload) {
-        print_error();
-        return;
-    }
-    int32_t res;
-    memcpy(&res, payload, sizeof res);
-    reply_res(res);
-    g_callback_done.store(1);
+    page_print_record<int32_t>(count, payload, [](int32_t res) { reply_res(res); });
 }
 
 void on_get_online_upgrade_cb(int count, const void *payload)
@@ -327,34 +317,21 @@ void on_del_online_upgrade_cb(int count, const void *payload)
 
 void on_start_upgrade_camera_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload) {
-        print_error();
-        return;
-    }
-    camera_upgrade_reply rep;
-    memcpy(&rep, payload, sizeof rep);
-    JsonPtr obj(json_object_new_object());
-    json_object_object_add(obj.get(), "chnid", json_object_new_int(rep.chnid));
-    json_object_object_add(obj.get(), "status", json_object_new_int(rep.status));
-    reply_json(obj.get());
-    g_callback_done.store(1);
+    page_print_record<camera_upgrade_reply>(count, payload, [](const camera_upgrade_reply &rep) {
+        JsonPtr obj(json_object_new_object());
+        record_print(obj.get(), camera_upgrade_fields, rep);
+        reply_json(obj.get());
+    });
 }
 
 void on_check_ipc_online_upgrade_cb(int count, const void *payload)
 {
-    if (count < 1 || !payload) {
-        print_error();
-        return;
-    }
-    const unsigned char *block = static_cast<const unsigned char *>(payload);
-    JsonPtr obj(json_object_new_object());
-    json_object *list = json_object_new_array();
-    for (int i = 0; i < ONLINE_UPGRADE_BLOCK; ++i) {
-        online_upgrade_info info;
-        memcpy(&info, block + static_cast<size_t>(i) * sizeof info, sizeof info);
-        json_object_array_add(list, upgrade_info_json(info));
-    }
-    json_object_object_add(obj.get(), "check", list);
-    reply_json(obj.get());
-    g_callback_done.store(1);
+    page_print_record<online_upgrade_block>(count, payload, [](const online_upgrade_block &block) {
+        JsonPtr obj(json_object_new_object());
+        json_object *list = json_object_new_array();
+        for (const online_upgrade_info &info : block.info)
+            json_object_array_add(list, upgrade_info_json(info));
+        json_object_object_add(obj.get(), "check", list);
+        reply_json(obj.get());
+    });
 }

@@ -1,51 +1,43 @@
-// The fields of the `user` record that the login reply and the account pages
-// carry under their own JSON keys, in the order the pages list them.
+// The field tables of the `user` record: the rights and channel strings that
+// the login reply and the account pages carry under the same keys, in the
+// order the pages list them.
 #pragma once
 
 #include "kxdb.h"
+#include "record_json.h"
 
-#include <cstdint>
+#define USER_RIGHT(key, member) RECORD_INT(user, key, member)
+#define USER_TEXT(key, member) RECORD_TEXT(user, key, member)
 
-struct user_int_field {
-    const char *key;
-    int32_t user::*field;
+inline constexpr record_field<user> user_local_fields[] = {
+    USER_RIGHT("localLiveView", localLiveView),
+    USER_RIGHT("localPlayback", localPlayback),
+    USER_RIGHT("localRetrieve", localRetrieve),
+    USER_RIGHT("localSmartAnalysis", localSmartAnalysis),
+    USER_RIGHT("localEvent", localEvent),
+    USER_RIGHT("localCamera", localCamera),
+    USER_RIGHT("localStorage", localStorage),
+    USER_RIGHT("localSettings", localSettings),
+    USER_RIGHT("localStatus", localStatus),
+    USER_RIGHT("localShutdown", localShutdown),
+    USER_TEXT("localliveview", localliveview),
+    USER_TEXT("localplayback", localplayback),
 };
 
-struct user_text_field {
-    const char *key;
-    char (user::*field)[USER_CHANNELS_LEN];
+inline constexpr record_field<user> user_remote_fields[] = {
+    USER_RIGHT("remoteLiveView", remoteLiveView),
+    USER_RIGHT("remotePlayback", remotePlayback),
+    USER_RIGHT("remoteRetrieve", remoteRetrieve),
+    USER_RIGHT("remoteSmartAnalysis", remoteSmartAnalysis),
+    USER_RIGHT("remoteEvent", remoteEvent),
+    USER_RIGHT("remoteCamera", remoteCamera),
+    USER_RIGHT("remoteStorage", remoteStorage),
+    USER_RIGHT("remoteSettings", remoteSettings),
+    USER_RIGHT("remoteStatus", remoteStatus),
+    USER_RIGHT("remoteShutdown", remoteShutdown),
+    USER_TEXT("remoteliveview", remoteliveview),
+    USER_TEXT("remoteplayback", remoteplayback),
 };
 
-inline constexpr user_int_field user_local_rights[10] = {
-    {"localLiveView", &user::localLiveView},
-    {"localPlayback", &user::localPlayback},
-    {"localRetrieve", &user::localRetrieve},
-    {"localSmartAnalysis", &user::localSmartAnalysis},
-    {"localEvent", &user::localEvent},
-    {"localCamera", &user::localCamera},
-    {"localStorage", &user::localStorage},
-    {"localSettings", &user::localSettings},
-    {"localStatus", &user::localStatus},
-    {"localShutdown", &user::localShutdown},
-};
-
-inline constexpr user_int_field user_remote_rights[10] = {
-    {"remoteLiveView", &user::remoteLiveView},
-    {"remotePlayback", &user::remotePlayback},
-    {"remoteRetrieve", &user::remoteRetrieve},
-    {"remoteSmartAnalysis", &user::remoteSmartAnalysis},
-    {"remoteEvent", &user::remoteEvent},
-    {"remoteCamera", &user::remoteCamera},
-    {"remoteStorage", &user::remoteStorage},
-    {"remoteSettings", &user::remoteSettings},
-    {"remoteStatus", &user::remoteStatus},
-    {"remoteShutdown", &user::remoteShutdown},
-};
-
-// In the order of the record's channel masks.
-inline constexpr user_text_field user_channel_strings[4] = {
-    {"localliveview", &user::localliveview},
-    {"localplayback", &user::localplayback},
-    {"remoteliveview", &user::remoteliveview},
-    {"remoteplayback", &user::remoteplayback},
-};
+#undef USER_RIGHT
+#undef USER_TEXT

@@ -1,9 +1,11 @@
 // The user accounts: list, add, change, delete, and the branding package's
 // default accounts.
+#include "access.h"
 #include "cgi_ipc.h"
 #include "cgi_oplog.h"
 #include "cgi_reply.h"
 #include "json_owner.h"
+#include "page.h"
 #include "kxdb.h"
 #include "req_codes.h"
 #include "session_store.h"
@@ -23,16 +25,34 @@
 // Names clash when they agree in this many leading characters.
 #define USER_NAME_CLASH_LEN 31
 
-static void add_int(json_object *o, const char *key, int value)
-{
-    json_object_object_add(o, key, json_object_new_int(value));
-}
+// The account list's keys before the rights; the stored hash never leaves
+// the recorder.
+static constexpr record_field<user> user_list_fields[] = {
+    RECORD_INT(user, "enable", enable),
+    RECORD_TEXT(user, "name", name),
+    RECORD_SECRET(user, "password", password),
+    RECORD_INT(user, "type", type),
+    RECORD_INT(user, "permission", permission),
+};
 
-static void add_rights(json_object *o, const user &u, const user_int_field (&rights)[10])
-{
-    for (const user_int_field &r : rights)
-        add_int(o, r.key, u.*r.field);
-}
+// What an account that is no administrator may not change of its own record.
+static constexpr record_field<user> user_own_fields[] = {
+    RECORD_INT(user, "enable", enable),
+    RECORD_TEXT(user, "name", name),
+    RECORD_INT(user, "type", type),
+    RECORD_INT(user, "permission", permission),
+    RECORD_INT(user, "remotePermission", remotePermission),
+};
+
+static constexpr record_field<user_oem> user_oem_fields[] = {
+    RECORD_INT(user_oem, "id", id),
+    RECORD_INT(user_oem, "enable", enable),
+    RECORD_TEXT(user_oem, "name", name),
+    RECORD_SECRET(user_oem, "password", password),
+    RECORD_INT(user_oem, "type", type),
+    RECORD_INT(user_oem, "permission", permission),
+    RECORD_INT(user_oem, "remotePermission", remotePermission),
+};
 
 // The rows of every id; slots without a row read as free.
 static std::vector<user> read_all_users()
@@ -62,8 +82,9 @@ static bool user_name_clash(const char *name, int except)
 // Bit i of each mask: character i (i < 32) of its channel string is '1'.
 static void set_channel_masks(user &u)
 {
+    const char *strings[4] = {u.localliveview, u.localplayback, u.remoteliveview, u.remoteplayback};
     for (size_t m = 0; m < 4; ++m) {
-        const char *s = u.*user_channel_strings[m].field;
+        const char *s = strings[m];
         uint32_t mask = 0;
         for (size_t i = 0; i < 32 && i < USER_CHANNELS_LEN && s[i] != '\0'; ++i)
             if (s[i] == '1')
@@ -75,28 +96,18 @@ static void set_channel_masks(user &u)
 // Copies each right and channel string that the request carries.
 static void take_rights(json_object *req, user &u)
 {
-    for (const auto *rights : {&user_local_rights, &user_remote_rights}) {
-        for (const user_int_field &r : *rights) {
-            int v;
-            if (on_cgi_get_int_from_json(req, r.key, &v) == 0)
-                u.*r.field = v;
-        }
-    }
-    for (const user_text_field &f : user_channel_strings) {
-        char text[USER_CHANNELS_LEN];
-        if (on_cgi_get_string_from_json(req, f.key, text, sizeof text) == 0)
-            copy_field(u.*f.field, text);
-    }
+    record_take(req, user_local_fields, u, RECORD_KEEP_ABSENT);
+    record_take(req, user_remote_fields, u, RECORD_KEEP_ABSENT);
 }
 
 static void send_users_changed(const int32_t *id)
 {
-    system_notify(REQ_USERS_CHANGED, id, id ? sizeof *id : 0);
+    page_notify(on_system_ipc_callback, REQ_USERS_CHANGED, id, id ? sizeof *id : 0);
 }
 
 static void send_user_log(int parameter)
 {
-    system_log_operation(USER_LOG_SUB_TYPE, parameter, 0);
+    page_log(on_system_ipc_callback, USER_LOG_SUB_TYPE, parameter, 0);
 }
 
 // An integer member; false when it is absent or not a whole number.
@@ -150,23 +161,14 @@ int on_get_user_list(char *)
         if (u.enable == 0)
             continue;
         json_object *o = json_object_new_object();
-        add_int(o, "id", static_cast<int>(i));
-        add_int(o, "enable", u.enable);
-        json_object_object_add(o, "name", json_field(u.name));
-        // The stored hash never leaves the recorder.
-        json_object_object_add(o, "password", json_object_new_string(""));
-        add_int(o, "type", u.type);
-        add_int(o, "permission", u.permission);
-        add_rights(o, u, user_local_rights);
-        json_object_object_add(o, "localliveview", json_field(u.localliveview));
-        json_object_object_add(o, "localplayback", json_field(u.localplayback));
-        add_int(o, "remotePermission", u.remotePermission);
-        add_rights(o, u, user_remote_rights);
-        json_object_object_add(o, "remoteliveview", json_field(u.remoteliveview));
-        json_object_object_add(o, "remoteplayback", json_field(u.remoteplayback));
+        cgi_json_add_int(o, "id", static_cast<int>(i));
+        record_print(o, user_list_fields, u);
+        record_print(o, user_local_fields, u);
+        cgi_json_add_int(o, "remotePermission", u.remotePermission);
+        record_print(o, user_remote_fields, u);
         json_object_array_add(list.get(), o);
     }
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(list.get()));
+    reply_json(list.get());
     return 0;
 }
 
@@ -175,7 +177,7 @@ int on_add_new_user(char *arg)
     if (!arg || arg[0] == '\0')
         return 0;
     if (read_user_count(KXDB_PATH) >= USER_MAX_COUNT) {
-        cgi_writeback_webserver(CGI_KIND_TEXT, "FAILED_FULL");
+        reply_text("FAILED_FULL");
         return 0;
     }
     JsonPtr req(get_request_tokener_json_object(arg));
@@ -185,7 +187,7 @@ int on_add_new_user(char *arg)
     char name[USER_NAME_LEN];
     on_cgi_get_string_from_json(req.get(), "name", name, sizeof name);
     if (user_name_clash(name, -1)) {
-        cgi_writeback_webserver(CGI_KIND_TEXT, "SAMEUSER");
+        reply_text("SAMEUSER");
         return 0;
     }
 
@@ -205,15 +207,32 @@ int on_add_new_user(char *arg)
 
     // Taken by another request since the count above.
     if (add_user(KXDB_PATH, &u) != 0) {
-        cgi_writeback_webserver(CGI_KIND_TEXT, "FAILED_FULL");
+        reply_text("FAILED_FULL");
         return 0;
     }
     send_users_changed(nullptr);
     send_user_log(USER_ADD_PARAMETER);
     char reply[32];
     snprintf(reply, sizeof reply, "%s%d", "id=", u.id);
-    cgi_writeback_webserver(CGI_KIND_TEXT, reply);
+    reply_text(reply);
     return 0;
+}
+
+// A change that an account which is no administrator may make: its own
+// record, found by `id`, with only the password changed; every other key the
+// body carries holds the stored value.
+static bool own_password_change(json_object *req, int id, const user &stored, bool in_use)
+{
+    const user *me = cgi_session_account();
+    if (!me || !in_use || me->id != id)
+        return false;
+    user asked = stored;
+    record_take(req, user_own_fields, asked, RECORD_KEEP_ABSENT);
+    record_take(req, user_local_fields, asked, RECORD_KEEP_ABSENT);
+    record_take(req, user_remote_fields, asked, RECORD_KEEP_ABSENT);
+    return record_same(user_own_fields, asked, stored) &&
+           record_same(user_local_fields, asked, stored) &&
+           record_same(user_remote_fields, asked, stored);
 }
 
 int on_set_user_info(char *arg)
@@ -232,6 +251,10 @@ int on_set_user_info(char *arg)
     user u;
     memset(&u, 0, sizeof u);
     bool in_use = read_user(KXDB_PATH, &u, id) == 0 && u.enable != 0;
+    if (!cgi_session_is_admin() && !own_password_change(req.get(), id, u, in_use)) {
+        CGI_LOG("refused: an account may change only its own password");
+        return 0;
+    }
     // A free slot comes back into use only as an account one can log in to.
     if (!in_use && !usable_credentials(req.get()))
         return 0;
@@ -243,7 +266,7 @@ int on_set_user_info(char *arg)
         char name[USER_NAME_CLASH_LEN + 1];
         on_cgi_get_string_from_json(req.get(), "name", name, sizeof name);
         if (user_name_clash(name, id)) {
-            cgi_writeback_webserver(CGI_KIND_TEXT, "SAMEUSER");
+            reply_text("SAMEUSER");
             return 0;
         }
         copy_field(u.name, name);
@@ -266,7 +289,7 @@ int on_set_user_info(char *arg)
         session_store_remove_user(old_name.c_str());
     int32_t changed = id;
     send_users_changed(&changed);
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    reply_ok();
     return 0;
 }
 
@@ -293,14 +316,14 @@ int on_del_user_info(char *arg)
     int32_t changed = id;
     send_users_changed(&changed);
     send_user_log(USER_DELETE_PARAMETER);
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    reply_ok();
     return 0;
 }
 
 int on_cgi_set_user_info(char *)
 {
     send_users_changed(nullptr);
-    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+    reply_ok();
     return 0;
 }
 
@@ -321,15 +344,9 @@ int on_get_oem_user_list(char *)
         if (u.enable == 0)
             continue;
         json_object *o = json_object_new_object();
-        add_int(o, "id", u.id);
-        add_int(o, "enable", u.enable);
-        json_object_object_add(o, "name", json_field(u.name));
-        json_object_object_add(o, "password", json_object_new_string(""));
-        add_int(o, "type", u.type);
-        add_int(o, "permission", u.permission);
-        add_int(o, "remotePermission", u.remotePermission);
+        record_print(o, user_oem_fields, u);
         json_object_array_add(list.get(), o);
     }
-    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(list.get()));
+    reply_json(list.get());
     return 0;
 }

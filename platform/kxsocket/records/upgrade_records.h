@@ -42,6 +42,8 @@ static_assert(offsetof(online_upgrade_info, url) == 72, "online_upgrade_info lay
 static_assert(offsetof(online_upgrade_info, description) == 200, "online_upgrade_info layout");
 static_assert(sizeof(camera_upgrade_req) == 264, "camera_upgrade_req layout");
 static_assert(sizeof(camera_upgrade_reply) == 8, "camera_upgrade_reply layout");
-// One reply block: the information of all 64 channels.
-#define ONLINE_UPGRADE_BLOCK_SIZE (sizeof(online_upgrade_info) * ONLINE_UPGRADE_BLOCK)
-static_assert(ONLINE_UPGRADE_BLOCK_SIZE == 20992, "online upgrade block layout");
+// One reply record of the camera check: the information of all 64 channels.
+struct online_upgrade_block {
+    online_upgrade_info info[ONLINE_UPGRADE_BLOCK];
+};
+static_assert(sizeof(online_upgrade_block) == 20992, "online upgrade block layout");

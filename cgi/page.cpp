@@ -1,0 +1,50 @@
+#include "page.h"
+
+#include "cgi_oplog.h"
+
+int page_exchange(kx_sock_callback module, int code, const void *payload, int len,
+                  page_answer error)
+{
+    cgi_start_ipc(module, code, len, payload, 0);
+    cgi_stop_ipc();
+    const int done = g_callback_done.load();
+    if (done == 0)
+        page_answer_write(error);
+    return done;
+}
+
+void page_notify(kx_sock_callback module, int code, const void *payload, int len)
+{
+    if (cgi_start_ipc(module, code, len, payload, 1) == 0)
+        cgi_stop_ipc();
+}
+
+void page_log(kx_sock_callback module, int sub_type, int parameter, int channel)
+{
+    op_log_record record;
+    cgi_init_log_info(&record);
+    record.subType = sub_type;
+    record.parameter = parameter;
+    record.chanNo = channel;
+    cgi_send_log_info(module, &record);
+}
+
+void reply_ok()
+{
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+}
+
+void reply_text(const char *text)
+{
+    cgi_writeback_webserver(CGI_KIND_TEXT, text);
+}
+
+void reply_json(json_object *obj)
+{
+    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(obj));
+}
+
+void page_reply_short()
+{
+    g_reply_short.store(1);
+}

@@ -1,0 +1,331 @@
+// The access check through webcgi: an administrator (type 0) and an operator
+// (type 2) whose remote rights each case sets; refused requests get no
+// output, change nothing, send nothing and leave a line in the debug log.
+#include "page_requests.h"
+#include "user_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kLog[] = "/mnt/nand/cgi_log.txt";
+
+// The operator with every right 0 but the one given (nullptr: none).
+user make_operator(int32_t user::*right = nullptr)
+{
+    user u = make_user(2, "op", kHash, 2);
+    int32_t *rights = &u.localLiveView;
+    for (int i = 0; i < 20; ++i)
+        rights[i] = 0;
+    if (right)
+        u.*right = 1;
+    return u;
+}
+
+struct AccessRun {
+    CgiResult result;
+    std::vector<JournalEntry> journal;
+    std::string log;
+    bool body_untouched;
+};
+
+// One request in a fresh root holding the administrator and `op`, with the
+// daemon running; the session is the one of `as`.
+AccessRun run_as(const user &op, const std::string &as, CgiRequest req,
+           const std::vector<std::pair<std::string, std::string>> &headers = {})
+{
+    TestRoot root;
+    seed_user(root, make_user(0, "admin", kHash, 0));
+    seed_user(root, op);
+    root.add_fake("kxprofile");
+    DaemonHarness daemon(root);
+    EXPECT_TRUE(daemon.start());
+    req.cookie = session_cookie(root, as);
+    // What the pages wait for does not matter here, only whether they run.
+    req.env.emplace_back("NVR_TIME_SCALE", kSilentWaits);
+    for (const auto &h : headers)
+        req.env.push_back(h);
+    AccessRun r;
+    r.result = cgi_run(root, req);
+    r.body_untouched = r.result.stdin_untouched(req);
+    daemon.stop();
+    r.journal = daemon.journal();
+    r.log = root.exists(kLog) ? root.read_file(kLog) : "";
+    return r;
+}
+
+bool refused(const AccessRun &r)
+{
+    return r.result.out.empty() && r.journal.empty() && r.log.find("refused") != std::string::npos;
+}
+
+CgiRequest upload(const std::string &path)
+{
+    return page_upload(path, "file.bin", "data");
+}
+
+struct RowCase {
+    CgiRequest request;
+    int32_t user::*right;   // nullptr: administrators only
+};
+
+// Every system row that needs more than a session, with a request the page
+// accepts far enough to act on it.
+std::vector<RowCase> system_rows()
+{
+    const auto settings = &user::remoteSettings;
+    return {
+        {page_post("/1001", "{}"), settings},
+        {page_post("/1012", R"({"hostName":"nvr","deviceId":3})"), settings},
+        {page_post("/6081", "{}"), settings},
+        {page_post("/1017", R"({"logRetention":0,"photoRetention":0})"), settings},
+        {upload("/1019"), settings},
+        {page_post("/ipc", R"({"startip":"10.0.0.1","chnNum":1,"chnFre":1})"), settings},
+        {page_post("/1031", "{}"), settings},
+        {page_get("/6075"), settings},
+        {page_get("/6076"), settings},
+        {page_post("/1033", "{}"), settings},
+        {page_post("/6301", "{}"), settings},
+        {upload("/6321"), settings},
+        {page_post("/6322", "{}"), settings},
+        {page_post("/6323", R"({"idMask":1})"), settings},
+        {page_post("/6324", R"({"id":1,"name":"a"})"), settings},
+        {page_post("/6325", R"({"id":1})"), settings},
+        {page_get("/1004"), &user::remoteShutdown},
+        {page_post("/1006", "{}"), nullptr},
+        {page_get("/1007"), nullptr},
+        {upload("/1008"), nullptr},
+        {upload("/1010"), nullptr},
+        {page_get("/1013"), nullptr},
+        {page_post("/6071", R"({"name":"x","password":")" + std::string(kOtherHash) +
+                                R"(","type":0,"permission":0,"remotePermission":0})"),
+         nullptr},
+        {page_post("/6073", R"({"id":5,"type":2})"), nullptr},
+        {page_get("/6077"), nullptr},
+        {upload("/oem"), nullptr},
+        {upload("/6082"), nullptr},
+        {page_get("/6084"), nullptr},
+        {page_post("/6083", R"({"chnid":1})"), nullptr},
+        {page_post("/6085", R"({"type":0,"url":"x"})"), nullptr},
+        {page_post("/6086", R"({"type":0})"), nullptr},
+        {page_get("/6088"), nullptr},
+        {page_get("/1034"), nullptr},
+        {page_get("/6310"), nullptr},
+        {page_get("/6311", "/tmp/x"), nullptr},
+    };
+}
+
+TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
+{
+    // Refused requests change nothing, so one root serves every row.
+    TestRoot root;
+    seed_user(root, make_user(0, "admin", kHash, 0));
+    root.add_fake("kxprofile");
+    DaemonHarness daemon(root);
+    ASSERT_TRUE(daemon.start());
+    for (const RowCase &c : system_rows()) {
+        // Even holding every other right.
+        user op = make_operator();
+        int32_t *rights = &op.localLiveView;
+        for (int i = 0; i < 20; ++i)
+            rights[i] = 1;
+        if (c.right)
+            op.*c.right = 0;
+        seed_user(root, op);
+        CgiRequest req = c.request;
+        req.cookie = session_cookie(root, "op");
+        const size_t log_before = root.exists(kLog) ? root.read_file(kLog).size() : 0;
+        CgiResult r = cgi_run(root, req);
+        const std::string log = root.exists(kLog) ? root.read_file(kLog).substr(log_before) : "";
+        EXPECT_EQ("", r.out) << c.request.path_info;
+        EXPECT_NE(std::string::npos, log.find("refused")) << c.request.path_info;
+        if (c.request.method == "POST") {
+            EXPECT_TRUE(r.stdin_untouched(req)) << c.request.path_info;
+        }
+    }
+    daemon.stop();
+    EXPECT_TRUE(daemon.journal().empty());
+    EXPECT_FALSE(root.exists("/tmp/kxprofile.log"));
+}
+
+TEST(Access, SystemRowsServeTheRightOrTheAdministrator)
+{
+    for (const RowCase &c : system_rows()) {
+        AccessRun r = c.right ? run_as(make_operator(c.right), "op", c.request)
+                        : run_as(make_operator(), "admin", c.request);
+        EXPECT_EQ(std::string::npos, r.log.find("refused")) << c.request.path_info << r.log;
+    }
+}
+
+TEST(Access, RightsAreReadAtEveryRequest)
+{
+    TestRoot root;
+    seed_user(root, make_operator());
+    DaemonHarness daemon(root);
+    ASSERT_TRUE(daemon.start());
+    CgiRequest req = page_get("/1004");
+    req.cookie = session_cookie(root, "op");
+    EXPECT_EQ("", cgi_run(root, req).out);
+    seed_user(root, make_operator(&user::remoteShutdown));
+    EXPECT_EQ(TEXT_HEADER "OK", cgi_run(root, req).out);
+}
+
+// Each kind of escalation an operator holding every remote right might try.
+TEST(Access, OperatorCannotRaiseItself)
+{
+    user op = make_operator();
+    int32_t *rights = &op.localLiveView;
+    for (int i = 0; i < 20; ++i)
+        rights[i] = 1;
+    struct Case {
+        const char *what;
+        CgiRequest request;
+    } cases[] = {
+        {"adds an administrator",
+         page_post("/6071", R"({"name":"boss","password":")" + std::string(kOtherHash) +
+                                R"(","type":0,"permission":0,"remotePermission":0})")},
+        {"raises its own type", page_post("/6072", R"({"id":2,"type":0})")},
+        {"raises its own rights", page_post("/6072", R"({"id":2,"remoteShutdown":5})")},
+        {"sets its password and type at once",
+         page_post("/6072", R"({"id":2,"type":0,"password":")" + std::string(kOtherHash) + "\"}")},
+        {"changes another's password",
+         page_post("/6072", R"({"id":0,"password":")" + std::string(kOtherHash) + "\"}")},
+        {"imports a configuration", upload("/1008")},
+    };
+    for (const Case &c : cases) {
+        TestRoot root;
+        seed_user(root, make_user(0, "admin", kHash, 0));
+        seed_user(root, op);
+        root.add_fake("kxprofile");
+        DaemonHarness daemon(root);
+        ASSERT_TRUE(daemon.start());
+        CgiRequest req = c.request;
+        req.cookie = session_cookie(root, "op");
+        EXPECT_EQ("", cgi_run(root, req).out) << c.what;
+        daemon.stop();
+        EXPECT_TRUE(daemon.journal().empty()) << c.what;
+        DbSeed db(root);
+        EXPECT_EQ(0, db.read<user>("user", 0)->type) << c.what;
+        EXPECT_STREQ(kHash, db.read<user>("user", 0)->password) << c.what;
+        EXPECT_EQ(2, db.read<user>("user", 2)->type) << c.what;
+        EXPECT_EQ(1, db.read<user>("user", 2)->remoteShutdown) << c.what;
+        EXPECT_STREQ(kHash, db.read<user>("user", 2)->password) << c.what;
+        EXPECT_FALSE(db.read<user>("user", 1)) << c.what;
+        EXPECT_FALSE(root.exists("/tmp/kxprofile.log")) << c.what;
+    }
+}
+
+TEST(Access, OperatorChangesItsOwnPassword)
+{
+    const user op = make_operator();
+    // Alone, or in the whole object as the account list shows it.
+    std::string whole = R"({"id":2,"enable":1,"name":"op","password":")" + std::string(kOtherHash) +
+                        R"(","type":2,"permission":77,"remotePermission":88,"localLiveView":0,)"
+                        R"("remoteliveview":"0011","remoteShutdown":0})";
+    for (const std::string &body :
+         {R"({"id":2,"password":")" + std::string(kOtherHash) + "\"}", whole}) {
+        TestRoot root;
+        seed_user(root, op);
+        DaemonHarness daemon(root);
+        ASSERT_TRUE(daemon.start());
+        CgiRequest req = page_post("/6072", body);
+        req.cookie = session_cookie(root, "op");
+        EXPECT_EQ(TEXT_HEADER "OK", cgi_run(root, req).out) << body;
+        std::optional<user> stored = DbSeed(root).read<user>("user", 2);
+        ASSERT_TRUE(stored);
+        EXPECT_STREQ(kOtherHash, stored->password);
+        EXPECT_EQ(2, stored->type);
+    }
+}
+
+TEST(Access, SessionOfAClearedAccountEnds)
+{
+    TestRoot root;
+    seed_user(root, make_operator());
+    DaemonHarness daemon(root);
+    ASSERT_TRUE(daemon.start());
+    CgiRequest req = page_get("/6070");
+    req.cookie = session_cookie(root, "op");
+    EXPECT_NE("", cgi_run(root, req).out);
+    user cleared;
+    memset(&cleared, 0, sizeof cleared);
+    cleared.id = 2;
+    seed_user(root, cleared);   // as a restore or an import leaves it
+    EXPECT_EQ("", cgi_run(root, req).out);
+    EXPECT_EQ(1u, root.list("/var/run/websession").size()) << "only the lock is left";
+    // The session is gone: an account of that name made later does not revive it.
+    seed_user(root, make_operator());
+    EXPECT_EQ("", cgi_run(root, req).out);
+}
+
+TEST(Access, ChangingRequestsFromAnotherSiteAreRefused)
+{
+    const CgiRequest change = page_post("/1017", R"({"logRetention":0,"photoRetention":0})");
+    struct Case {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> headers;
+        bool served;
+    } cases[] = {
+        {"no such header", {}, true},
+        {"matching Origin", {{"HTTP_ORIGIN", "http://192.168.1.10"}}, true},
+        {"matching Origin with the default port", {{"HTTP_ORIGIN", "http://192.168.1.10:80"}}, true},
+        {"matching Referer", {{"HTTP_REFERER", "http://192.168.1.10/html/index.html"}}, true},
+        {"same origin", {{"HTTP_SEC_FETCH_SITE", "same-origin"}, {"HTTP_ORIGIN", "http://192.168.1.10"}},
+         true},
+        {"foreign Origin", {{"HTTP_ORIGIN", "http://evil.example"}}, false},
+        {"Origin null", {{"HTTP_ORIGIN", "null"}}, false},
+        {"Origin of another port", {{"HTTP_ORIGIN", "http://192.168.1.10:8080"}}, false},
+        {"Origin of another scheme", {{"HTTP_ORIGIN", "https://192.168.1.10"}}, false},
+        {"host as a prefix", {{"HTTP_ORIGIN", "http://192.168.1.100"}}, false},
+        {"foreign Referer", {{"HTTP_REFERER", "http://evil.example/?http://192.168.1.10"}}, false},
+        {"foreign Origin beats a matching Referer",
+         {{"HTTP_ORIGIN", "http://evil.example"}, {"HTTP_REFERER", "http://192.168.1.10/"}}, false},
+        {"cross-site fetch", {{"HTTP_SEC_FETCH_SITE", "cross-site"}}, false},
+        {"same-site fetch", {{"HTTP_SEC_FETCH_SITE", "same-site"}}, false},
+    };
+    for (const Case &c : cases) {
+        AccessRun r = run_as(make_operator(), "admin", change, c.headers);
+        if (c.served) {
+            EXPECT_EQ(TEXT_HEADER "OK", r.result.out) << c.what;
+        } else {
+            EXPECT_TRUE(refused(r)) << c.what << ": " << r.result.out;
+        }
+    }
+    // A page that only reads answers whatever the site.
+    AccessRun reader = run_as(make_operator(), "admin", page_get("/1016"),
+                      {{"HTTP_ORIGIN", "http://evil.example"}});
+    EXPECT_NE("", reader.result.out);
+}
+
+TEST(Access, WritingKeywordOptionsNeedAnAdministratorOfThisSite)
+{
+    struct Case {
+        const char *what;
+        std::string as;
+        std::string query;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string want;
+    } cases[] = {
+        {"operator reads the version", "op", "softversion", {}, TEXT_HEADER "7x.7.0.9"},
+        {"operator sets an option", "op", "decode=1", {}, ""},
+        {"operator reads, then sets", "op", "softversion=1&decode=1", {}, ""},
+        {"operator resets the branding", "op", "oemclean", {}, ""},
+        {"administrator sets an option", "admin", "decode=1", {}, TEXT_HEADER "OK"},
+        {"administrator from another site", "admin", "decode=1",
+         {{"HTTP_ORIGIN", "http://evil.example"}}, ""},
+    };
+    for (const Case &c : cases) {
+        user op = make_operator();
+        int32_t *rights = &op.localLiveView;
+        for (int i = 0; i < 20; ++i)
+            rights[i] = 1;
+        AccessRun r = run_as(op, c.as, page_get("/vb.htm", c.query), c.headers);
+        EXPECT_EQ(c.want, r.result.out) << c.what;
+        EXPECT_TRUE(r.journal.empty()) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The rows every module registers: well-formed, unique paths with handlers,
+// each module's rows in its order, and the right each row names.
+#include "dispatchreq.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<const web_res *> rows_in_use()
+{
+    std::vector<const web_res *> rows;
+    for (int slot = 0; slot < MAX_WEBREQ_COUNT; ++slot)
+        if (g_web_res_registry.used[slot])
+            rows.push_back(&g_web_res_registry.rows[slot]);
+    return rows;
+}
+
+bool well_formed(const char *path)
+{
+    const size_t n = strnlen(path, sizeof(web_res::path));
+    if (n < 2 || n > 7 || path[0] != '/')
+        return false;
+    for (size_t i = 1; i < n; ++i) {
+        const char c = path[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '.'))
+            return false;
+    }
+    return true;
+}
+
+TEST(RegistryRows, PathsAreUniqueWellFormedAndHaveHandlers)
+{
+    std::set<std::string> seen;
+    for (const web_res *row : rows_in_use()) {
+        EXPECT_TRUE(well_formed(row->path)) << row->path;
+        EXPECT_NE(nullptr, row->handler) << row->path;
+        EXPECT_TRUE(seen.insert(row->path).second) << "twice: " << row->path;
+    }
+    EXPECT_EQ(63u, seen.size()) << "rows of all modules";
+    EXPECT_EQ(63, g_web_res_registry.count);
+}
+
+// Each module's table starts, goes on and ends with these rows, in this
+// order and one after the other in the registry (modules register whole
+// tables in their start-up order).
+TEST(RegistryRows, EachModuleKeepsItsOrder)
+{
+    struct Module {
+        const char *name;
+        std::vector<std::string> first, last;
+        size_t rows;
+    } modules[] = {
+        {"system", {"/1000", "/1001", "/1002", "/1003"}, {"/6324", "/6325", "/1024"}, 63},
+    };
+    std::vector<const web_res *> rows = rows_in_use();
+    for (const Module &m : modules) {
+        size_t at = 0;
+        while (at < rows.size() && rows[at]->path != m.first[0])
+            ++at;
+        ASSERT_LE(at + m.rows, rows.size()) << m.name;
+        for (size_t i = 0; i < m.first.size(); ++i)
+            EXPECT_EQ(m.first[i], rows[at + i]->path) << m.name;
+        for (size_t i = 0; i < m.last.size(); ++i)
+            EXPECT_EQ(m.last[i], rows[at + m.rows - m.last.size() + i]->path) << m.name;
+    }
+}
+
+// The rows that change nothing (or only a flag every account must clear,
+// marked *) and therefore need only a session. Any other row that names
+// WEB_SESSION fails: a changing page must name a right.
+const std::set<std::string> kSessionRows = {
+    "/1002", "/1003", "/1005*", "/1009", "/1011", "/1014", "/1015", "/1016", "/1020", "/1021",
+    "/1022", "/1023*", "/1024*", "/1030", "/1032", "/6070", "/6074", "/6080", "/6087", "/6089",
+    "/6300", "/6320", "/dw.cgi", "/vb.htm",
+};
+
+TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)
+{
+    std::set<std::string> session_rows, public_rows;
+    for (const web_res *row : rows_in_use()) {
+        const web_access access = web_res_access(*row);
+        EXPECT_GE(access, WEB_PUBLIC) << row->path;
+        EXPECT_LT(access, WEB_ACCESS_END) << row->path;
+        if (access == WEB_SESSION)
+            session_rows.insert(row->path);
+        if (access == WEB_PUBLIC)
+            public_rows.insert(row->path);
+    }
+    std::set<std::string> expected;
+    for (const std::string &p : kSessionRows)
+        expected.insert(p.back() == '*' ? p.substr(0, p.size() - 1) : p);
+    EXPECT_EQ(expected, session_rows);
+    EXPECT_EQ((std::set<std::string>{"/1000", "/1018", "/json"}), public_rows);
+}
+
+} // namespace
