@@ -133,6 +133,12 @@ static const web_res *row_in_use(const char *path)
     return g_web_res_registry.used[slot] ? row : nullptr;
 }
 
+bool cgi_request_is_public()
+{
+    const web_res *row = row_in_use(cgiPathInfo ? cgiPathInfo : "");
+    return row && web_res_access(*row) == WEB_PUBLIC;
+}
+
 bool cgiCheckSession()
 {
     g_have_account = false;

@@ -13,6 +13,9 @@
 // handler: cgi_session_account.
 bool cgiCheckSession();
 
+// True when the row of PATH_INFO is open to anyone (WEB_PUBLIC).
+bool cgi_request_is_public();
+
 // The account of this request's session as read by cgiCheckSession;
 // nullptr for a public row or before the check.
 const user *cgi_session_account();

@@ -209,6 +209,7 @@ void cgiFreeEntry(cgiEntryRecord *e)
 
 void cgiReleaseAll()
 {
+    cgiRemoveUntakenUpload();
     cgiEntryRecord *e = cgiEntryList;
     while (e) {
         cgiEntryRecord *next = e->next;
@@ -237,6 +238,12 @@ int cgiMain()
                      cgiSameNoCase(cgiContentType, "application/json"))) {
             cgiDealPost();
         } else if (post && cgiSameNoCase(cgiContentType, "multipart/form-data")) {
+            // Paths open to anyone take no file: nothing reaches /tmp
+            // without a session.
+            if (cgi_request_is_public()) {
+                cgiReleaseAll();
+                return 0;
+            }
             // The firmware upload of "/1010" takes the body itself.
             if (strcmp(cgiPathInfo, "/1010") != 0 && cgiParseMultipart() != 0) {
                 cgiReleaseAll();

@@ -6,11 +6,15 @@
 #include "dispatchreq.h"
 #include "sysroot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #define CGI_UPLOAD_NAME_SIZE 128
 #define CGI_UPLOAD_ARG_SIZE 1088
@@ -45,8 +49,7 @@ int sanitize_upload_name(char *out, size_t size, const char *name)
         return -1;
     out[0] = '\0';
     size_t len = strlen(name);
-    // A leading '.' would let an upload replace a hidden marker file in /tmp.
-    if (len == 0 || len >= size || strstr(name, "..") || name[0] == '.')
+    if (len == 0 || len >= size)
         return -1;
     size_t n = 0;
     for (const char *p = name; *p && n < size - 1; ++p) {
@@ -56,7 +59,13 @@ int sanitize_upload_name(char *out, size_t size, const char *name)
         out[n++] = static_cast<char>(c);
     }
     out[n] = '\0';
-    return n > 0 ? 0 : -1;
+    // The rules hold for the name as it is stored: a leading '.' would reach
+    // a hidden marker file in /tmp, whatever control bytes stood before it.
+    if (n == 0 || strstr(out, "..") || out[0] == '.') {
+        out[0] = '\0';
+        return -1;
+    }
+    return 0;
 }
 
 // The first form entry named "file".
@@ -68,22 +77,87 @@ static cgiEntryRecord *file_entry()
     return nullptr;
 }
 
-// The name the upload gets in /tmp: the cleaned base name, or "upload_" and
-// the time with the base name's extension when the cleaning refuses it.
-static void clean_upload_name(const char *fileName, char *out, size_t size)
+// The client name's base name.
+static const char *base_name(const char *fileName)
 {
     const char *base = fileName;
     for (const char *p = fileName; *p; ++p)
         if (*p == '/' || *p == '\\')
             base = p + 1;
-    if (sanitize_upload_name(out, size, base) == 0)
-        return;
+    return base;
+}
+
+// "upload_" and the time with the base name's extension; from the second
+// try on also "_" and the try.
+static void generated_upload_name(const char *base, int attempt, char *out, size_t size)
+{
     long now = static_cast<long>(time(nullptr));
     const char *ext = strrchr(base, '.');
-    if (ext && strlen(ext) < CGI_UPLOAD_EXT_LIMIT)
+    if (!ext || strlen(ext) >= CGI_UPLOAD_EXT_LIMIT)
+        ext = "";
+    if (attempt == 0)
         snprintf(out, size, "upload_%ld%s", now, ext);
     else
-        snprintf(out, size, "upload_%ld", now);
+        snprintf(out, size, "upload_%ld_%d%s", now, attempt, ext);
+}
+
+// Moves `from` to `to` unless `to` exists; false with errno EEXIST when it does.
+static bool move_no_replace(const std::string &from, const std::string &to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a new link fails on an existing name.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    unlink(from.c_str());
+    return true;
+}
+
+// The upload moved into /tmp for its handler, until the request ends.
+static std::string g_moved_upload;
+static struct stat g_moved_stat;
+
+// Moves the entry's temporary file into /tmp under the clean base name, or
+// under a generated one when the clean name is refused or taken: an upload
+// never replaces a file. The device path it got, or "" when it stays.
+static std::string move_upload(cgiEntryRecord *e, const char *fileName)
+{
+    const char *base = base_name(fileName);
+    char name[CGI_UPLOAD_NAME_SIZE];
+    bool clean = sanitize_upload_name(name, sizeof name, base) == 0;
+    const std::string from = sysroot_path(e->tfileName);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int generated = clean ? attempt - 1 : attempt;
+        if (generated >= 0)
+            generated_upload_name(base, generated, name, sizeof name);
+        const std::string target = std::string("/tmp/") + name;
+        if (move_no_replace(from, sysroot_path(target))) {
+            // Moved: the name is free again and must not be removed at the end.
+            e->tfileName[0] = '\0';
+            if (stat(sysroot_path(target).c_str(), &g_moved_stat) == 0)
+                g_moved_upload = target;
+            return target;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return "";
+}
+
+void cgiRemoveUntakenUpload()
+{
+    if (g_moved_upload.empty())
+        return;
+    const std::string path = sysroot_path(g_moved_upload);
+    struct stat st;
+    // Only the very file the upload brought: a handler may have moved it
+    // away and another file taken its name since.
+    if (lstat(path.c_str(), &st) == 0 && st.st_dev == g_moved_stat.st_dev &&
+        st.st_ino == g_moved_stat.st_ino)
+        unlink(path.c_str());
+    g_moved_upload.clear();
 }
 
 void cgiDealUpload()
@@ -107,12 +181,14 @@ void cgiDealUpload()
         DispatchWebReq(path, arg);
         return;
     }
-    char clean[CGI_UPLOAD_NAME_SIZE];
-    clean_upload_name(fileName, clean, sizeof clean);
-    std::string target = std::string("/tmp/") + clean;
-    if (rename(sysroot_path(e->tfileName).c_str(), sysroot_path(target).c_str()) == 0) {
-        // Moved: the name is free again and must not be removed at the end.
-        e->tfileName[0] = '\0';
+    std::string target = move_upload(e, fileName);
+    if (target.empty()) {
+        // No name could be had: the handler gets the name it would have had,
+        // which holds no file of this upload.
+        char name[CGI_UPLOAD_NAME_SIZE];
+        if (sanitize_upload_name(name, sizeof name, base_name(fileName)) != 0)
+            generated_upload_name(base_name(fileName), 0, name, sizeof name);
+        target = std::string("/tmp/") + name;
     }
     char param[CGI_UPLOAD_PARAM_SIZE];
     if (strstr(cgiQueryString, "param:") &&

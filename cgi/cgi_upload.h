@@ -3,8 +3,14 @@
 
 #include <cstddef>
 
-// Builds the upload argument from the parsed form and dispatches it.
+// Builds the upload argument from the parsed form and dispatches it. The file
+// of an ordinary upload path is moved into /tmp under its clean name, or
+// under "upload_<time>[_<n>]<extension>" when that is refused or taken.
 void cgiDealUpload();
+
+// Removes the file an upload moved into /tmp when it is still there at the
+// end of the request: a handler moves on or removes what it keeps.
+void cgiRemoveUntakenUpload();
 
 // True for the paths whose handlers take the upload themselves ("/1010",
 // "/6082", "/2079"): their argument is "temp" and the query string.
@@ -16,6 +22,6 @@ bool is_upload_temp_path();
 int get_query_value(const char *query, const char *key, char *out, size_t size);
 
 // Cleans a client file name for use as a name in /tmp. 0, or -1 when it is
-// refused (empty, `size` or more characters, "..", a leading '.', or nothing
-// left after dropping '/', '\' and control bytes).
+// refused (empty or `size` or more characters; after dropping '/', '\' and
+// control bytes: nothing left, "..", or a leading '.').
 int sanitize_upload_name(char *out, size_t size, const char *name);

@@ -20,7 +20,10 @@ static std::string file_text(const std::string &device_path, bool *found)
 }
 
 // Writes the path, the argument and one line per form entry:
-// "entry <name>|<file name>|<content type>|<length>|<temporary file>|<its bytes or ->|<value>".
+// "entry <name>|<file name>|<content type>|<length>|<temporary file>|<its bytes or ->|<value>",
+// then "moved <its bytes>" when the argument names a file in /tmp other than
+// a parse temporary (an upload moved there for the handler, which does not
+// keep it).
 static int echo_handler(char *arg)
 {
     std::string out = "Content-type: text/plain\r\n\r\n";
@@ -35,6 +38,12 @@ static int echo_handler(char *arg)
                std::to_string(e->valueLength) + "|" + e->tfileName + "|" +
                (found ? bytes : "-") + "|" + e->value + "\n";
     }
+    const std::string moved = std::string(arg).substr(0, std::string(arg).find(" & "));
+    bool found = false;
+    const bool in_tmp = moved.compare(0, 5, "/tmp/") == 0 && moved.compare(0, 9, "/tmp/cgic") != 0;
+    std::string bytes = in_tmp ? file_text(moved, &found) : "";
+    if (found)
+        out += "moved " + bytes + "\n";
     fwrite(out.data(), 1, out.size(), cgiOut);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -12,6 +13,13 @@ namespace {
 const char kHeader[] = "Content-type: text/plain\r\n\r\n";
 
 using CgiUpload = TestCgi;
+
+// The argument the echo handler got: its second line.
+std::string arg_line(const std::string &body)
+{
+    const std::string::size_type start = body.find('\n') + 1;
+    return body.substr(start, body.find('\n', start) - start);
+}
 
 // The line the echo handler writes for a plain field.
 std::string field_line(const std::string &name, const std::string &value)
@@ -42,12 +50,12 @@ TEST_F(CgiUpload, OrdinaryPathGetsTheFileUnderItsCleanNameInTmp)
         std::string entryName = c.fileName;
         entryName.erase(std::remove(entryName.begin(), entryName.end(), ':'), entryName.end());
         EXPECT_EQ(kHeader + echo("/3000", c.arg) + field_line("note", "x") + "entry file|" +
-                      entryName + "|application/octet-stream|" + std::to_string(data.size()) + "||-|\n",
+                      entryName + "|application/octet-stream|" + std::to_string(data.size()) +
+                      "||-|\nmoved " + data + "\n",
                   r.out)
             << c.fileName;
-        EXPECT_EQ(data, fresh.read_file("/tmp/" + c.stored));
-        std::vector<std::string> expected = {c.stored};
-        EXPECT_EQ(expected, fresh.list("/tmp")) << c.fileName;   // nothing else, no temporaries
+        // The handler did not take it: nothing is left, no temporaries either.
+        EXPECT_TRUE(fresh.list("/tmp").empty()) << c.fileName;
     }
 }
 
@@ -66,22 +74,51 @@ TEST_F(CgiUpload, RefusedNamesBecomeUploadAndTheTime)
     for (const Case &c : cases) {
         TestRoot fresh;
         CgiResult r = run_testcgi(fresh, upload_request("/3000", multipart_body({file_part("file", c.fileName, "D")})));
-        std::vector<std::string> names = fresh.list("/tmp");
-        ASSERT_EQ(1u, names.size()) << c.fileName;
-        EXPECT_TRUE(matches_shape(names[0], c.pattern)) << c.fileName << " -> " << names[0];
-        EXPECT_EQ(kHeader + echo("/3000", "/tmp/" + names[0]), r.out.substr(0, r.out.find("entry ")))
-            << c.fileName;
+        EXPECT_TRUE(matches_shape(arg_line(r.body()), "/tmp/" + c.pattern))
+            << c.fileName << " -> " << r.body();
+        EXPECT_NE(std::string::npos, r.out.find("moved D\n")) << c.fileName;
+        EXPECT_TRUE(fresh.list("/tmp").empty()) << c.fileName;
     }
 }
 
-TEST_F(CgiUpload, AnUploadReplacesAFileOfItsNameButNeverAHiddenOne)
+// Control bytes go before the rules are applied.
+TEST_F(CgiUpload, CleanedNamesKeepTheRules)
+{
+    for (const std::string &name : {std::string("\x01.export_config_name"), std::string(".\x01.x")}) {
+        TestRoot fresh;
+        fresh.write_file("/tmp/.export_config_name", "mine");
+        CgiResult r = run_testcgi(fresh, upload_request("/3000", multipart_body({file_part("file", name, "evil")})));
+        EXPECT_EQ(0u, arg_line(r.body()).find("/tmp/upload_")) << r.body();
+        EXPECT_EQ("mine", fresh.read_file("/tmp/.export_config_name"));
+    }
+}
+
+TEST_F(CgiUpload, AnUploadNeverReplacesAFile)
 {
     root_.write_file("/tmp/backup.cfg", "old");
+    root_.write_file("/tmp/cgilockfile", "lock");
     root_.write_file("/tmp/.marker", "keep");
-    run(upload_request("/3000", multipart_body({file_part("file", "backup.cfg", "new")})));
-    run(upload_request("/3000", multipart_body({file_part("file", ".marker", "evil")})));
-    EXPECT_EQ("new", root_.read_file("/tmp/backup.cfg"));
+    for (const char *name : {"backup.cfg", "cgilockfile", ".marker"}) {
+        CgiResult r = run(upload_request("/3000", multipart_body({file_part("file", name, "new")})));
+        // The handler gets the upload under a name of its own.
+        const std::string ext = strrchr(name, '.') ? strrchr(name, '.') : "";
+        EXPECT_TRUE(matches_shape(arg_line(r.body()), "/tmp/upload_{digit+}" + ext)) << r.body();
+        EXPECT_NE(std::string::npos, r.out.find("moved new\n")) << name;
+    }
+    EXPECT_EQ("old", root_.read_file("/tmp/backup.cfg"));
+    EXPECT_EQ("lock", root_.read_file("/tmp/cgilockfile"));
     EXPECT_EQ("keep", root_.read_file("/tmp/.marker"));
+    EXPECT_EQ((std::vector<std::string>{".marker", "backup.cfg", "cgilockfile"}), root_.list("/tmp"));
+}
+
+TEST_F(CgiUpload, PathsOpenToAnyoneTakeNoFile)
+{
+    CgiRequest req = upload_request("/1000", multipart_body({file_part("file", "kxcore", "X")}));
+    req.cookie = "none=1";
+    CgiResult r = run(req);
+    EXPECT_EQ("", r.out);
+    EXPECT_TRUE(r.stdin_untouched(req));
+    EXPECT_TRUE(root_.list("/tmp").empty());
 }
 
 TEST_F(CgiUpload, TemporaryNamePathsGetTheTemporaryFileWhichIsRemovedAfterwards)
@@ -159,7 +196,7 @@ TEST_F(CgiUpload, BoundaryFromAContentTypeWithOtherParameters)
     req.content_type = "multipart/form-data; charset=x; BOUNDARY=abc def";
     CgiResult r = run(req);
     EXPECT_EQ(0u, r.out.find(kHeader + echo("/3000", "/tmp/b.bin"))) << r.out;
-    EXPECT_EQ("B", root_.read_file("/tmp/b.bin"));
+    EXPECT_NE(std::string::npos, r.out.find("moved B\n")) << r.out;
 }
 
 TEST_F(CgiUpload, OnlyFormDataPartsAreStored)
@@ -172,10 +209,9 @@ TEST_F(CgiUpload, OnlyFormDataPartsAreStored)
     });
     CgiResult r = run(upload_request("/3000", body));
     EXPECT_EQ(kHeader + echo("/3000", "/tmp/good.bin") + field_line("after", "1") +
-                  "entry file|good.bin|application/octet-stream|4||-|\n",
+                  "entry file|good.bin|application/octet-stream|4||-|\nmoved GOOD\n",
               r.out);
-    std::vector<std::string> only = {"good.bin"};
-    EXPECT_EQ(only, root_.list("/tmp"));
+    EXPECT_TRUE(root_.list("/tmp").empty());
 }
 
 TEST_F(CgiUpload, ABodyThatEndsEarlyEndsWithStatus255AndLeavesNothing)
@@ -199,16 +235,17 @@ TEST_F(CgiUpload, ContentLengthBoundsTheBody)
     CgiRequest req = upload_request("/3000", first + rest);
     req.content_length = std::to_string(first.size());
     CgiResult r = run(req);
-    EXPECT_EQ(kHeader + echo("/3000", "/tmp/x.bin") + "entry file|x.bin|application/octet-stream|1||-|\n", r.out);
-    std::vector<std::string> only = {"x.bin"};
-    EXPECT_EQ(only, root_.list("/tmp"));
+    EXPECT_EQ(kHeader + echo("/3000", "/tmp/x.bin") +
+                  "entry file|x.bin|application/octet-stream|1||-|\nmoved X\n",
+              r.out);
+    EXPECT_TRUE(root_.list("/tmp").empty());
 
     // Declared shorter than its closing delimiter: the body ended early.
     std::string body = multipart_body({file_part("file", "z.bin", "Z")});
     req = upload_request("/3000", body);
     req.content_length = std::to_string(body.size() - 10);
     EXPECT_EQ(255, run(req).status);
-    EXPECT_EQ(only, root_.list("/tmp"));
+    EXPECT_TRUE(root_.list("/tmp").empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "cgi_ipc.h"
 #include "cgi_run.h"
+#include "page_requests.h"
 #include "req_codes.h"
 #include "dispatchreq.h"
 #include "system/system.h"
@@ -45,6 +46,19 @@ TEST(SystemFrame, SmallPagesOfTheTable)
         EXPECT_EQ(0, r.status) << c.req.path_info;
         EXPECT_EQ(c.out, r.out) << c.req.path_info;
     }
+}
+
+// A page that does not take its upload leaves nothing in /tmp, whatever it
+// answered.
+TEST(SystemFrame, UploadsNobodyTakesAreRemoved)
+{
+    TestRoot root;
+    CgiRequest req = page_upload("/6070", "big.bin", std::string(1 << 20, 'b'));
+    req.cookie = session_cookie(root, "admin");
+    CgiResult r = cgi_run(root, req);
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE("", r.out);
+    EXPECT_TRUE(root.list("/tmp").empty());
 }
 
 TEST(SystemFrame, FirmwareUpgradeResultIsTheOutcome)
