@@ -107,7 +107,9 @@ DEMO_LIGHTTPD_PID=""
 # socket is there. Its output goes to state/coredaemon.log.
 demo_start_daemon() {
   local demo="$1" build="$2" i
-  NVR_ROOT="$demo/root" "$build/daemon/coredaemon" >"$demo/state/coredaemon.log" 2>&1 &
+  # A session of its own: Ctrl-C at the terminal reaches the script, which
+  # stops the servers in order, and not the servers themselves.
+  NVR_ROOT="$demo/root" setsid "$build/daemon/coredaemon" >"$demo/state/coredaemon.log" 2>&1 &
   DEMO_DAEMON_PID=$!
   for i in $(seq 100); do
     [ -S "$demo/root/var/run/kxsocket" ] && return 0
@@ -125,7 +127,7 @@ demo_start_lighttpd() {
   local demo="$1" port="$2" log="$1/state/error.log" i
   demo_lighttpd_conf "$demo" "$port" >"$demo/state/lighttpd.conf"
   : >"$log"
-  lighttpd -D -f "$demo/state/lighttpd.conf" >>"$demo/state/lighttpd.log" 2>&1 &
+  setsid lighttpd -D -f "$demo/state/lighttpd.conf" >>"$demo/state/lighttpd.log" 2>&1 &
   DEMO_LIGHTTPD_PID=$!
   for i in $(seq 200); do
     if ! kill -0 "$DEMO_LIGHTTPD_PID" 2>/dev/null; then

@@ -7,6 +7,9 @@
 #   scripts/run.sh
 #   PORT=8090 scripts/run.sh                    another port than 8080
 #   NVR_ADMIN_PASSWORD=... scripts/run.sh       the administrator's password
+#   NVR_DEMO_BUILD=DIR NVR_DEMO_DIR=DIR         an existing build (only its three
+#                                               programs are brought up to date)
+#                                               and another demo folder (tests)
 #
 # Without NVR_ADMIN_PASSWORD it asks for one on a terminal; an empty answer,
 # or no terminal, gets a generated password that is printed once. Only its
@@ -18,12 +21,13 @@ cd "$top"
 
 port="${PORT:-8080}"
 admin="admin"
-build="$top/build/demo"
-demo="$top/demo"
+build="${NVR_DEMO_BUILD:-$top/build/demo}"
+demo="${NVR_DEMO_DIR:-$top/demo}"
 
 "$top/scripts/deps.sh"
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+[ -n "${NVR_DEMO_BUILD:-}" ] ||
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target webcgi coredaemon kxdbtool
 
 password="${NVR_ADMIN_PASSWORD:-}"

@@ -357,10 +357,14 @@ TEST_F(LogTypes, CatalogueListsTheTypesInThePageOrder)
     EXPECT_EQ(std::vector<int>{10} + range(11, 36, {31, 32}) + event_tail,
               catalogue_keys(json_object_array_get_idx(subs, 1)));
 
-    for (const char *bad : {"", "lan", "{\"lan\":\"../../etc\"}", "{\"lan\":\"\"}", "{}"}) {
+    for (const char *bad : {"", "lan", "{\"lan\":\"../../etc\"}"}) {
         CgiResult refused = run(*bad ? page_post("/1015", bad) : page_get("/1015"));
         EXPECT_EQ(JSON_ERROR, refused.out) << bad;
     }
+    // Without a language: the default one's catalogue.
+    const std::string english = run(page_post("/1015", "{\"lan\":\"en-US\"}")).out;
+    for (const char *body : {"{}", "{\"lan\":\"\"}"})
+        EXPECT_EQ(english, run(page_post("/1015", body)).out) << body;
 }
 
 } // namespace

@@ -228,6 +228,49 @@ TEST_F(Users, ChangeReplacesWhatTheRequestCarries)
     EXPECT_EQ((std::vector<Bytes>{{2, 0, 0, 0}, {0, 0, 0, 0}}), changed);
 }
 
+// A change is checked as an addition is; a refused one answers nothing and
+// changes nothing.
+TEST_F(Users, ChangeRefusesWhatAnAdditionWouldRefuse)
+{
+    const std::optional<user> before = row(2);
+    for (const char *body : {R"({"id":2,"type":7})", R"({"id":2,"type":-1})", R"({"id":2,"type":"x"})",
+                             R"({"id":2,"password":"secret"})", R"({"id":2,"password":5})",
+                             R"({"id":2,"name":""})", R"({"id":2,"name":[]})",
+                             R"({"id":2,"name":"op","password":"0123456789abcdef0123456789abcdeg"})"}) {
+        EXPECT_EQ("", post("/6072", body).out) << body;
+        const std::optional<user> after = row(2);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(0, memcmp(&*before, &*after, sizeof(user))) << body;
+    }
+    EXPECT_TRUE(stop_daemon().empty());
+}
+
+TEST_F(Users, LastAdministratorStays)
+{
+    EXPECT_EQ("", post("/6072", R"({"id":0,"type":3})").out);
+    EXPECT_EQ("", post("/6073", R"({"id":0,"type":0})").out);
+    EXPECT_EQ(0, row(0)->type);
+    EXPECT_EQ(1, row(0)->enable);
+    // With a second one either may go.
+    seed_user(root, make_user(3, "boss", kHash, 0));
+    EXPECT_EQ(std::string(kText) + "OK", post("/6072", R"({"id":0,"type":2})").out);
+    EXPECT_EQ(2, row(0)->type);
+    EXPECT_EQ("", post("/6073", R"({"id":3,"type":0})").out);
+}
+
+TEST_F(Users, AccountDeletingItselfIsNamedInTheLog)
+{
+    seed_user(root, make_user(3, "boss", kHash, 0));
+    std::string own = session_cookie(root, "boss");
+    // The cookie's own name is the browser's to set.
+    own.replace(own.find("userName=boss"), strlen("userName=boss"), "userName=mallory");
+    EXPECT_EQ(std::string(kText) + "OK",
+              cgi_run(root, json_post("/6073", R"({"id":3,"type":0})", own)).out);
+    std::vector<JournalEntry> journal = stop_daemon();
+    ASSERT_EQ(2u, journal.size());
+    EXPECT_STREQ("boss", log_record(journal[1].payload).user);
+}
+
 TEST_F(Users, FreeSlotComesBackOnlyWithNameAndPassword)
 {
     user freed;

@@ -25,6 +25,7 @@
 
 #define LOG_EXPORT_MARKER "/tmp/log/log_web"
 #define LOG_TYPE_TEXT_SIZE 256
+#define LOG_DEFAULT_LANGUAGE "en-US"
 
 // What the export printer needs of the request.
 static char g_export_language[32];
@@ -255,8 +256,11 @@ int on_get_log_type_list(char *arg)
 {
     JsonPtr obj(get_request_tokener_json_object(arg));
     char language[16] = "";
-    if (!obj || on_cgi_get_string_from_json(obj.get(), "lan", language, sizeof language) != 0 ||
-        trans_init(language) != 0) {
+    on_cgi_get_string_from_json(obj.get(), "lan", language, sizeof language);
+    // Without a language the catalogue comes in the default one.
+    if (!language[0])
+        snprintf(language, sizeof language, "%s", LOG_DEFAULT_LANGUAGE);
+    if (!obj || trans_init(language) != 0) {
         cgi_error_to_webserver(CGI_KIND_JSON);
         return -1;
     }

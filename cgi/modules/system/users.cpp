@@ -205,7 +205,7 @@ int on_add_new_user(char *arg)
     copy_field(u.short_text, "0");
     set_channel_masks(u);
 
-    // Taken by another request since the count above.
+    // Taken by another request since the count above, or not stored.
     if (add_user(KXDB_PATH, &u) != 0) {
         reply_text("FAILED_FULL");
         return 0;
@@ -235,6 +235,38 @@ static bool own_password_change(json_object *req, int id, const user &stored, bo
            record_same(user_remote_fields, asked, stored);
 }
 
+// What /6072 may store, as /6071 checks it: a type of 0 to 3, a password of
+// 32 hexadecimal digits (empty: unchanged), a name that is a non-empty text.
+static bool valid_user_change(json_object *req)
+{
+    int type;
+    json_object *v = cgi_json_member(req, "type");
+    if (v && (!cgi_json_int_value(v, &type) || type < 0 || type > 3))
+        return false;
+    v = cgi_json_member(req, "password");
+    if (v && (!json_object_is_type(v, json_type_string) ||
+              (json_object_get_string_len(v) > 0 && !is_md5_text(json_object_get_string(v)))))
+        return false;
+    v = cgi_json_member(req, "name");
+    return !v || (json_object_is_type(v, json_type_string) && json_object_get_string_len(v) > 0);
+}
+
+// True when `id` holds the one enabled administrator left: without it
+// nobody could administer the recorder.
+static bool last_administrator(int id)
+{
+    std::vector<user> rows = read_all_users();
+    int admins = 0;
+    bool is_admin = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].enable == 0 || rows[i].type != 0)
+            continue;
+        ++admins;
+        is_admin = is_admin || static_cast<int>(i) == id;
+    }
+    return is_admin && admins == 1;
+}
+
 int on_set_user_info(char *arg)
 {
     if (!arg || arg[0] == '\0')
@@ -245,12 +277,18 @@ int on_set_user_info(char *arg)
     int id = 0;
     if (cgi_json_member(req.get(), "id") && !json_int(req.get(), "id", &id))
         return 0;
-    if (id < 0 || id >= USER_MAX_COUNT)
+    if (id < 0 || id >= USER_MAX_COUNT || !valid_user_change(req.get()))
         return 0;
 
     user u;
     memset(&u, 0, sizeof u);
     bool in_use = read_user(KXDB_PATH, &u, id) == 0 && u.enable != 0;
+    int new_type = u.type;
+    if (in_use && u.type == 0 && json_int(req.get(), "type", &new_type) && new_type != 0 &&
+        last_administrator(id)) {
+        CGI_LOG("refused: the last administrator keeps its type");
+        return 0;
+    }
     if (!cgi_session_is_admin() && !own_password_change(req.get(), id, u, in_use)) {
         CGI_LOG("refused: an account may change only its own password");
         return 0;
@@ -282,7 +320,8 @@ int on_set_user_info(char *arg)
     take_rights(req.get(), u);
     set_channel_masks(u);
 
-    write_user(KXDB_PATH, &u);
+    if (write_user(KXDB_PATH, &u) != 0)
+        return 0;
     // Sessions are held by name: a new password or a new name ends those of
     // the account as it was.
     if (in_use && (password_changed || old_name != field_text(u.name)))
@@ -303,19 +342,30 @@ int on_del_user_info(char *arg)
     int id = 0;
     json_int(req.get(), "id", &id);
 
+    if (last_administrator(id)) {
+        CGI_LOG("refused: the last administrator cannot be deleted");
+        return 0;
+    }
     user old;
     memset(&old, 0, sizeof old);
     bool in_use = read_user(KXDB_PATH, &old, id) == 0 && old.enable != 0;
+    // The entry names the session's user, before an account deleting
+    // itself loses its session.
+    op_log_record log;
+    cgi_init_log_info(&log);
+    log.subType = USER_LOG_SUB_TYPE;
+    log.parameter = USER_DELETE_PARAMETER;
     user freed;
     memset(&freed, 0, sizeof freed);
     freed.id = id;
-    write_user(KXDB_PATH, &freed);
+    if (write_user(KXDB_PATH, &freed) != 0)
+        return 0;
     if (in_use)
         session_store_remove_user(field_text(old.name).c_str());
 
     int32_t changed = id;
     send_users_changed(&changed);
-    send_user_log(USER_DELETE_PARAMETER);
+    cgi_send_log_info(on_system_ipc_callback, &log);
     reply_ok();
     return 0;
 }
