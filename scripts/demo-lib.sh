@@ -71,14 +71,19 @@ demo_seed_admin() {
 
 # demo_seed_settings DEMO_DIR BUILD_DIR: cleared records of the device-wide
 # settings (display, retention, automatic restart, address filter, UPnP,
-# network, ports), as a recorder has them from the factory, so that the
-# settings pages have a record to change.
+# network, ports) and of the 64 camera slots, as a recorder has them from the
+# factory, so that the settings pages have a record to change.
 demo_seed_settings() {
-  local demo="$1" build="$2" tool="$2/tools/kxdbtool/kxdbtool" table size t
-  for t in display disk_maintain_info autoreboot_conf access_filter_list upnp network port; do
+  local demo="$1" build="$2" tool="$2/tools/kxdbtool/kxdbtool" size t id ids hex
+  for t in display disk_maintain_info autoreboot_conf access_filter_list upnp network port camera; do
     size="$(NVR_ROOT="$demo/root" "$tool" tables | awk -v t="$t" '$1 == t { print $2 }')"
     [ -n "$size" ] || continue
-    printf '{"table": "%s", "id": 0, "hex": "%s"}\n' "$t" "$(printf '%*s' $((size * 2)) '' | tr ' ' 0)"
+    hex="$(printf '%*s' $((size * 2)) '' | tr ' ' 0)"
+    ids=0
+    [ "$t" = camera ] && ids="$(seq 0 63)"
+    for id in $ids; do
+      printf '{"table": "%s", "id": %s, "hex": "%s"}\n' "$t" "$id" "$hex"
+    done
   done | NVR_ROOT="$demo/root" "$tool" seed -
 }
 

@@ -55,8 +55,8 @@ int converse_chn_alarmid_to_event_in(int input);
 int read_alarm_audio_file(const char *db, alarm_audio_file (&rows)[ALARM_AUDIO_FILES]);
 
 // Sets the address of camera slot `slot` (0-63) to `address` (cut to 63
-// characters) and its id to the slot; a slot without a stored record is left
-// as it is. 0, or -1 for a bad argument or a failed write.
+// characters) and its id to the slot. 0, or -1 for a bad argument, a slot
+// without a stored record (left as it is) or a failed write.
 int write_camera_ip(const char *db, int slot, const char *address);
 
 // The stored factory MAC address of the first interface as bare hexadecimal

@@ -12,12 +12,16 @@ int write_camera_ip(const char *db, int slot, const char *address)
         return -1;
     char text[sizeof(camera::ipAddr)];
     snprintf(text, sizeof text, "%s", address);
-    return kxdb::update_each(db, kxdb_table_camera, {slot}, [&](void *row) {
+    int changed = 0;
+    int rc = kxdb::update_each(db, kxdb_table_camera, {slot}, [&](void *row) {
         camera *c = static_cast<camera *>(row);
         c->id = slot;
         memset(c->ipAddr, 0, sizeof c->ipAddr);
         memcpy(c->ipAddr, text, strlen(text));
+        ++changed;
     });
+    // A slot without its row is no address stored.
+    return rc == 0 && changed == 1 ? 0 : -1;
 }
 
 int read_mac_conf(char *text)

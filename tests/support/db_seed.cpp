@@ -88,3 +88,14 @@ std::optional<std::string> DbSeed::bytes(const std::string &table, long long id)
         return std::nullopt;
     return out;
 }
+
+void DbSeed::factory_settings() const
+{
+    for (const char *name : {"display", "disk_maintain_info", "autoreboot_conf", "upnp", "network", "port"}) {
+        const kxdb::table &t = table_named(name);
+        record(name, 0, std::string(t.size, '\0').data(), t.size);
+    }
+    const kxdb::table &cameras = table_named("camera");
+    for (long long id = 0; id < cameras.ids; ++id)
+        record("camera", id, std::string(cameras.size, '\0').data(), cameras.size);
+}

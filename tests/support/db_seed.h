@@ -29,6 +29,11 @@ public:
         record(table, id, &rec, sizeof rec);
     }
 
+    // The cleared records a recorder has from the factory, as the demo seeds
+    // them: the device-wide settings (display, retention, automatic restart,
+    // UPnP, network, ports) and every camera slot.
+    void factory_settings() const;
+
     // The bytes of row `id`, or nothing when the row is absent.
     std::optional<std::string> bytes(const std::string &table, long long id) const;
     template <typename T>

@@ -209,14 +209,6 @@ TEST_F(SystemInfoSet, RefusedBodiesChangeNothing)
     EXPECT_EQ(0u, journal().size());
 }
 
-TEST_F(SystemInfoSet, NetworkRecordIsNotMadeUp)
-{
-    ASSERT_TRUE(daemon.start());
-    EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/1012", "{\"hostName\":\"nvr\",\"deviceId\":1}")).out);
-    EXPECT_FALSE(db.bytes("network", 0));
-    EXPECT_EQ("1", db.param("deviceid").value_or(""));
-}
-
 display seeded_display(int cur_control)
 {
     display d;

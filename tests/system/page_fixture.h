@@ -38,9 +38,15 @@ T journal_record(const JournalEntry &e)
     return rec;
 }
 
+// A fresh root with the factory's records (BareRootPageTest: without them),
+// a logged-in administrator and the daemon substitute.
 class PageTest : public ::testing::Test {
 protected:
-    PageTest() : cookie(session_cookie(root, "admin")), db(root) {}
+    explicit PageTest(bool factory = true) : cookie(session_cookie(root, "admin")), db(root)
+    {
+        if (factory)
+            db.factory_settings();
+    }
 
     // Runs webcgi with the logged-in cookie; sanitizer reports fail the test.
     CgiResult run(CgiRequest req)
@@ -64,6 +70,12 @@ protected:
     std::string cookie;
     DbSeed db;
     DaemonHarness daemon{root};
+};
+
+// The same on a root whose database holds no records but the account.
+class BareRootPageTest : public PageTest {
+protected:
+    BareRootPageTest() : PageTest(false) {}
 };
 
 // In-process runs of a handler, with the page written to a stream that notes

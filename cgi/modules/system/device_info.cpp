@@ -153,16 +153,12 @@ int check_system_info(json_object *obj)
     return 0;
 }
 
-// Stores the host name in the network record; a record that cannot be read
-// is left alone.
-static void store_host_name(const std::string &name)
+// Stores the host name in the network record `n` as read; 0, or -1 when it
+// could not be written.
+static int store_host_name(network &n, const std::string &name)
 {
-    network n;
-    memset(&n, 0, sizeof n);
-    if (read_network(KXDB_PATH, &n) != 0)
-        return;
     copy_field(n.hostName, name.c_str());
-    write_network(KXDB_PATH, &n);
+    return write_network(KXDB_PATH, &n);
 }
 
 static void announce_device_id_and_host_name(int device_id)
@@ -182,7 +178,11 @@ int on_set_system_info(char *arg)
         return -1;
     int id = 0;
     on_cgi_get_int_from_json(obj.get(), "deviceId", &id);
-    store_host_name(host_name_of(obj.get(), "hostName"));
+    // Nothing is stored or announced unless the host name's record is.
+    network n;
+    memset(&n, 0, sizeof n);
+    if (read_network(KXDB_PATH, &n) != 0 || store_host_name(n, host_name_of(obj.get(), "hostName")) != 0)
+        return -1;
     set_param_int("deviceid", id);
     announce_device_id_and_host_name(id);
     reply_ok();
@@ -260,9 +260,14 @@ int on_set_general_info(char *arg)
     if (!obj || check_general_info(obj.get()) != 0)
         return -1;
     json_object *o = obj.get();
+    // Every record the page changes is read before any is written: without
+    // one nothing is stored or sent.
     display d;
     memset(&d, 0, sizeof d);
-    const bool have_display = read_display(KXDB_PATH, &d) == 0;
+    network n;
+    memset(&n, 0, sizeof n);
+    if (read_display(KXDB_PATH, &d) != 0 || read_network(KXDB_PATH, &n) != 0)
+        return -1;
     const int cur_control = d.curControl;
     const int main_before = d.mainResolution;
     const int sub_before = d.subResolution;
@@ -281,17 +286,15 @@ int on_set_general_info(char *arg)
         d.subEnable = homologous == 0 ? 1 : 0;
         set_param_int("quick_screen", d.subEnable);
     }
-    // A display record that cannot be read is not replaced by one made
-    // from the request alone.
-    if (have_display)
-        write_display(KXDB_PATH, &d);
+    if (write_display(KXDB_PATH, &d) != 0)
+        return -1;
     if (d.subEnable != sub_enable && cur_control == 0 && !homologous_changed) {
         int32_t v = sub_enable;
         page_notify(on_system_ipc_callback, REQ_SET_SUB_OUTPUT, &v, sizeof v);
     }
     std::string host = host_name_of(o, "hostname");
-    if (is_valid_host_name(host.c_str()))
-        store_host_name(host);
+    if (is_valid_host_name(host.c_str()) && store_host_name(n, host) != 0)
+        return -1;
     const int device_id = cgi_json_member_int(o, "deviceId");
     set_param_int("deviceid", device_id);
     set_param_int("wizard_enable", cgi_json_member_int(o, "wizardEnable"));

@@ -81,7 +81,8 @@ int on_set_auto_maintenance(char *arg)
     disk_maintain_info info;
     memset(&info, 0, sizeof info);
     record_take(obj.get(), retention_fields, info, RECORD_CLEAR_ABSENT);
-    write_disk_maintain_info(KXDB_PATH, &info);
+    if (write_disk_maintain_info(KXDB_PATH, &info) != 0)
+        return -1;
     page_notify(on_system_ipc_callback, REQ_AUTO_MAINTENANCE_CHANGED, nullptr, 0);
     reply_ok();
     return 0;
@@ -106,11 +107,12 @@ int on_set_auto_reboot(char *arg)
     autoreboot_conf conf;
     memset(&conf, 0, sizeof conf);
     // The rest of the record is the daemon's: a record that cannot be read
-    // is not replaced.
-    if (read_autoreboot_conf(KXDB_PATH, &conf) == 0) {
-        record_take(obj.get(), autoreboot_fields, conf, RECORD_CLEAR_ABSENT);
-        write_autoreboot_conf(KXDB_PATH, &conf);
-    }
+    // is not replaced, and nothing is announced.
+    if (read_autoreboot_conf(KXDB_PATH, &conf) != 0)
+        return -1;
+    record_take(obj.get(), autoreboot_fields, conf, RECORD_CLEAR_ABSENT);
+    if (write_autoreboot_conf(KXDB_PATH, &conf) != 0)
+        return -1;
     page_notify(on_system_ipc_callback, REQ_AUTO_REBOOT_CHANGED, nullptr, 0);
     reply_ok();
     return 0;
@@ -154,7 +156,8 @@ int on_set_access_filter(char *arg)
         copy_field(rows[count].address, cgi_json_text(cgi_json_member(entry, "address")));
         ++count;
     }
-    write_access_filter(KXDB_PATH, rows, count);
+    if (write_access_filter(KXDB_PATH, rows, count) != 0)
+        return -1;
     page_notify(on_system_ipc_callback, REQ_ACCESS_FILTER_CHANGED, nullptr, 0);
     reply_ok();
     return 0;
@@ -185,10 +188,10 @@ int on_set_upnp_info(char *arg)
     memset(&u, 0, sizeof u);
     // The daemon stores what it gets: a record that cannot be read is not
     // sent in place of the stored one.
-    if (read_upnp(KXDB_PATH, &u) == 0) {
-        record_take(obj.get(), upnp_set_fields, u, RECORD_KEEP_ABSENT);
-        page_notify(on_system_ipc_callback, REQ_SET_UPNP, &u, sizeof u);
-    }
+    if (read_upnp(KXDB_PATH, &u) != 0)
+        return -1;
+    record_take(obj.get(), upnp_set_fields, u, RECORD_KEEP_ABSENT);
+    page_notify(on_system_ipc_callback, REQ_SET_UPNP, &u, sizeof u);
     reply_ok();
     return 0;
 }
@@ -252,7 +255,10 @@ int on_set_camera_ip_batch(char *arg)
         snprintf(text, sizeof text, "%u.%u.%u.%u", octet[0], octet[1], octet[2],
                  static_cast<unsigned>((octet[3] + k % 256) % 256));
         for (int j = 0; j < per_address && slot < slots; ++j)
-            write_camera_ip(KXDB_PATH, slot++, text);
+            // A slot without its row stops the batch: "OK" means every
+            // address is stored.
+            if (write_camera_ip(KXDB_PATH, slot++, text) != 0)
+                return -1;
     }
     reply_ok();
     return 0;
