@@ -1,24 +1,86 @@
 #include "kxcipher.h"
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
+
+// libcrypto is loaded when a package is decoded or decrypted, not by every
+// request process: loading it was the largest part of a request's start-up.
+#define KX_STR2(x) #x
+#define KX_STR(x) KX_STR2(x)
+#define KX_CRYPTO_LIBRARY "libcrypto.so." KX_STR(OPENSSL_VERSION_MAJOR)
+
+namespace {
+
+struct crypto_calls {
+    decltype(&EVP_ENCODE_CTX_new) encode_new;
+    decltype(&EVP_ENCODE_CTX_free) encode_free;
+    decltype(&EVP_DecodeInit) decode_init;
+    decltype(&EVP_DecodeUpdate) decode_update;
+    decltype(&EVP_DecodeFinal) decode_final;
+    decltype(&EVP_CIPHER_CTX_new) cipher_new;
+    decltype(&EVP_CIPHER_CTX_free) cipher_free;
+    decltype(&EVP_aes_256_cbc) aes_256_cbc;
+    decltype(&EVP_DecryptInit_ex) decrypt_init;
+    decltype(&EVP_DecryptUpdate) decrypt_update;
+    decltype(&EVP_DecryptFinal_ex) decrypt_final;
+};
+
+template <typename F>
+bool bind(void *lib, const char *name, F &f)
+{
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
+}
+
+crypto_calls load_crypto(bool *ok)
+{
+    crypto_calls c;
+    memset(&c, 0, sizeof c);
+    void *lib = dlopen(KX_CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    *ok = lib && bind(lib, "EVP_ENCODE_CTX_new", c.encode_new) &&
+          bind(lib, "EVP_ENCODE_CTX_free", c.encode_free) &&
+          bind(lib, "EVP_DecodeInit", c.decode_init) &&
+          bind(lib, "EVP_DecodeUpdate", c.decode_update) &&
+          bind(lib, "EVP_DecodeFinal", c.decode_final) &&
+          bind(lib, "EVP_CIPHER_CTX_new", c.cipher_new) &&
+          bind(lib, "EVP_CIPHER_CTX_free", c.cipher_free) &&
+          bind(lib, "EVP_aes_256_cbc", c.aes_256_cbc) &&
+          bind(lib, "EVP_DecryptInit_ex", c.decrypt_init) &&
+          bind(lib, "EVP_DecryptUpdate", c.decrypt_update) &&
+          bind(lib, "EVP_DecryptFinal_ex", c.decrypt_final);
+    return c;
+}
+
+// The calls, or nullptr when the library cannot be loaded (every call then
+// fails as a bad input would).
+const crypto_calls *crypto()
+{
+    static bool ok = false;
+    static const crypto_calls calls = load_crypto(&ok);
+    return ok ? &calls : nullptr;
+}
+
+} // namespace
 
 int kx_base64_decode(const char *text, unsigned char *out, int length)
 {
-    if (!text || !out || length < 0)
+    const crypto_calls *c = crypto();
+    if (!text || !out || length < 0 || !c)
         return -1;
-    std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> ctx(EVP_ENCODE_CTX_new(),
-                                                                         EVP_ENCODE_CTX_free);
+    std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> ctx(c->encode_new(),
+                                                                         c->encode_free);
     if (!ctx)
         return -1;
-    EVP_DecodeInit(ctx.get());
+    c->decode_init(ctx.get());
     int n = 0, tail = 0;
-    if (EVP_DecodeUpdate(ctx.get(), out, &n, reinterpret_cast<const unsigned char *>(text),
+    if (c->decode_update(ctx.get(), out, &n, reinterpret_cast<const unsigned char *>(text),
                          length) < 0)
         return -1;
-    if (EVP_DecodeFinal(ctx.get(), out + n, &tail) < 0)
+    if (c->decode_final(ctx.get(), out + n, &tail) < 0)
         return -1;
     return n + tail;
 }
@@ -111,20 +173,23 @@ int aesDecryWeb(const unsigned char *cipher, const char *key, unsigned char *out
         return 0;
     if (length < 2 * AES_WEB_BLOCK || length % AES_WEB_BLOCK != 0)
         return 0;
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                         EVP_CIPHER_CTX_free);
+    const crypto_calls *c = crypto();
+    if (!c)
+        return 0;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(c->cipher_new(),
+                                                                         c->cipher_free);
     if (!ctx)
         return 0;
     const unsigned char *iv = cipher;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
-                           reinterpret_cast<const unsigned char *>(key), iv) != 1)
+    if (c->decrypt_init(ctx.get(), c->aes_256_cbc(), nullptr,
+                        reinterpret_cast<const unsigned char *>(key), iv) != 1)
         return 0;
     // With the vector taken off, the blocks and the held-back last block fit
     // in `length` bytes.
     int n = 0, tail = 0;
-    if (EVP_DecryptUpdate(ctx.get(), out, &n, cipher + AES_WEB_BLOCK, length - AES_WEB_BLOCK) != 1)
+    if (c->decrypt_update(ctx.get(), out, &n, cipher + AES_WEB_BLOCK, length - AES_WEB_BLOCK) != 1)
         return 0;
-    if (EVP_DecryptFinal_ex(ctx.get(), out + n, &tail) != 1)
+    if (c->decrypt_final(ctx.get(), out + n, &tail) != 1)
         return 0;
     return n + tail;
 }

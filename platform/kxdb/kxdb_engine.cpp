@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 
 namespace kxdb {
@@ -32,24 +33,66 @@ private:
     sqlite3_stmt *s_ = nullptr;
 };
 
+// One open handle per database file and thread, for the life of the
+// thread: a request reads several records, and each open (the file, the WAL
+// and its shared memory, the journal-mode statement) costs more than the
+// reads. Threads keep handles of their own, so that their write transactions
+// wait for each other on the database's lock instead of meeting in one.
+class handle_cache {
+public:
+    ~handle_cache()
+    {
+        for (auto &entry : handles_)
+            sqlite3_close_v2(entry.second);
+    }
+
+    sqlite3 *get(const std::string &path)
+    {
+        auto it = handles_.find(path);
+        if (it != handles_.end())
+            return it->second;
+        sqlite3 *h = open(path);
+        if (h)
+            handles_[path] = h;
+        return h;
+    }
+
+private:
+    static sqlite3 *open(const std::string &path)
+    {
+        sqlite3 *h = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(h);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(h, BUSY_TIMEOUT_MS);
+        // Persistent in the file; a database left in rollback mode still works.
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        // The WAL and its index stay when a process closes the database, so
+        // the next request process does not make them again.
+        int persist = 1;
+        sqlite3_file_control(h, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        return h;
+    }
+
+    std::map<std::string, sqlite3 *> handles_;
+};
+
+handle_cache &handles()
+{
+    thread_local handle_cache cache;
+    return cache;
+}
+
+// The calling thread's handle of a database; closed when the thread ends.
 class connection {
 public:
     explicit connection(const char *db)
     {
-        if (!db || db[0] == '\0')
-            return;
-        std::string path = sysroot_path(db);
-        if (sqlite3_open_v2(path.c_str(), &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(h_);
-            h_ = nullptr;
-            return;
-        }
-        sqlite3_busy_timeout(h_, BUSY_TIMEOUT_MS);
-        // Persistent in the file; a database left in rollback mode still works.
-        exec("PRAGMA journal_mode=WAL");
+        if (db && db[0] != '\0')
+            h_ = handles().get(sysroot_path(db));
     }
-    ~connection() { sqlite3_close_v2(h_); }
     connection(const connection &) = delete;
     connection &operator=(const connection &) = delete;
 
