@@ -13,13 +13,20 @@ namespace {
 
 const char kLog[] = "/mnt/nand/cgi_log.txt";
 
-// The operator with every right 0 but the one given (nullptr: none).
-user make_operator(int32_t user::*right = nullptr)
+// The operator with each of its twenty rights set to `value`.
+user operator_with_rights(int32_t value)
 {
     user u = make_user(2, "op", kHash, 2);
     int32_t *rights = &u.localLiveView;
     for (int i = 0; i < 20; ++i)
-        rights[i] = 0;
+        rights[i] = value;
+    return u;
+}
+
+// The operator with every right 0 but the one given (nullptr: none).
+user make_operator(int32_t user::*right = nullptr)
+{
+    user u = operator_with_rights(0);
     if (right)
         u.*right = 1;
     return u;
@@ -128,10 +135,7 @@ TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
     ASSERT_TRUE(daemon.start());
     for (const RowCase &c : system_rows()) {
         // Even holding every other right.
-        user op = make_operator();
-        int32_t *rights = &op.localLiveView;
-        for (int i = 0; i < 20; ++i)
-            rights[i] = 1;
+        user op = operator_with_rights(1);
         if (c.right)
             op.*c.right = 0;
         seed_user(root, op);
@@ -176,10 +180,7 @@ TEST(Access, RightsAreReadAtEveryRequest)
 // Each kind of escalation an operator holding every remote right might try.
 TEST(Access, OperatorCannotRaiseItself)
 {
-    user op = make_operator();
-    int32_t *rights = &op.localLiveView;
-    for (int i = 0; i < 20; ++i)
-        rights[i] = 1;
+    const user op = operator_with_rights(1);
     struct Case {
         const char *what;
         CgiRequest request;
@@ -318,11 +319,7 @@ TEST(Access, WritingKeywordOptionsNeedAnAdministratorOfThisSite)
          {{"HTTP_ORIGIN", "http://evil.example"}}, ""},
     };
     for (const Case &c : cases) {
-        user op = make_operator();
-        int32_t *rights = &op.localLiveView;
-        for (int i = 0; i < 20; ++i)
-            rights[i] = 1;
-        AccessRun r = run_as(op, c.as, page_get("/vb.htm", c.query), c.headers);
+        AccessRun r = run_as(operator_with_rights(1), c.as, page_get("/vb.htm", c.query), c.headers);
         EXPECT_EQ(c.want, r.result.out) << c.what;
         EXPECT_TRUE(r.journal.empty()) << c.what;
     }
