@@ -2,6 +2,7 @@
 
 #include "boot_params.h"
 #include "part_table.h"
+#include "update_flow.h"
 
 #include <cctype>
 #include <cerrno>
@@ -210,6 +211,17 @@ int parse_command_line(int argc, char *argv[], upfw_options *opts)
     }
     if (take_image_path(argc, argv, *opts) != 0)
         error = true;
+    // An update boots the pair it writes: a switch to the other one would
+    // boot the old system after "update success!".
+    if (!error && opts->upfw && opts->switch_id > 0) {
+        part_table t;
+        int written = get_env_mtd_table(&t) == 0 ? upfw_written_pair(t) : 0;
+        if (written != 0 && opts->switch_id != written) {
+            fprintf(stderr, "Error: -S %d with -u: the update writes and boots system %d\n", opts->switch_id,
+                    written);
+            error = true;
+        }
+    }
     // With an image job the switch and its reboot wait for the job's end.
     if (!error && opts->switch_id >= 0 && !upfw_has_image_job(*opts) && set_switch_filesys(opts->switch_id) != 0) {
         fputs("switch system faild.\n", stderr);

@@ -1,5 +1,7 @@
 #include "crc32.h"
 
+#include <zlib.h>
+
 namespace {
 
 struct Table {
@@ -32,9 +34,11 @@ uint32_t crc32_no_comp(uint32_t crc, const unsigned char *buf, size_t len)
     return crc;
 }
 
+// zlib's is the same CRC, many bytes at a time: the table walk above costs
+// more than the flash writes it checks.
 uint32_t crc32(uint32_t crc, const unsigned char *buf, size_t len)
 {
-    return ~crc32_no_comp(~crc, buf, len);
+    return static_cast<uint32_t>(crc32_z(crc, buf, len));
 }
 
 uint32_t crc32_wd(uint32_t crc, const unsigned char *buf, size_t len)

@@ -54,8 +54,17 @@ int item_part_index(const update_item &item)
     return index;
 }
 
+// The partitions rewritten in place: their record tells which payload (the
+// platform and the memory variant) fits the unit, so clearing keeps that.
+bool in_place(int index)
+{
+    return index == PART_UBOOT || index == PART_BASEPARAM || index == PART_LOGO;
+}
+
 // Saves the record of partition `index`: the item's size, version and date,
-// or all zero when `item` is null.
+// or cleared when `item` is null. A cleared in-place record keeps the
+// platform and variant bytes of its version: a retry after a failed write
+// must still select the payload built for this unit.
 int save_record(int index, const update_item *item, const RecordTexts &texts)
 {
     part_table t;
@@ -65,7 +74,7 @@ int save_record(int index, const update_item *item, const RecordTexts &texts)
     }
     part_record &row = t.part[index];
     row.size = item ? item->size : 0;
-    row.version = item ? item->version : 0;
+    row.version = item ? item->version : in_place(index) ? row.version & 0xFF00FF00u : 0;
     row.date = item ? item->date : 0;
     if (set_env_partition(index, &row) != 0) {
         fprintf(stderr, "%s", texts.set_failed);
@@ -74,15 +83,52 @@ int save_record(int index, const update_item *item, const RecordTexts &texts)
     return 0;
 }
 
+// Where a writer takes the payload from: the open image, or bytes that the
+// caller read once and verified in memory.
+struct payload_source {
+    int fd = -1;
+    const unsigned char *data = nullptr;
+    // Read-ahead of the image: one read serves many pages.
+    std::vector<unsigned char> ahead;
+    uint64_t ahead_at = 0; // payload position of ahead[0]
+    size_t ahead_len = 0;
+};
+
+const size_t READ_AHEAD = 256 * 1024;
+
 // The image must hold the whole payload before anything is erased.
-bool image_holds_payload(int image_fd, const update_item &item)
+bool image_holds_payload(const payload_source &src, const update_item &item)
 {
+    if (src.data)
+        return true;
     struct stat st;
-    if (fstat(image_fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < uint64_t(item.offset) + item.size) {
+    if (fstat(src.fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < uint64_t(item.offset) + item.size) {
         fprintf(stderr, "The image ends before the payload of %s ! \n", field(item.part).c_str());
         return false;
     }
     return true;
+}
+
+// Reads `len` payload bytes from payload position `at`; the bytes read, or -1.
+ssize_t read_payload(payload_source &src, const update_item &item, void *buf, size_t len, uint64_t at)
+{
+    if (src.data) {
+        size_t n = at >= item.size ? 0 : static_cast<size_t>(std::min<uint64_t>(len, item.size - at));
+        memcpy(buf, src.data + at, n);
+        return static_cast<ssize_t>(n);
+    }
+    if (at < src.ahead_at || at + len > src.ahead_at + src.ahead_len) {
+        size_t want = std::max<size_t>(len, static_cast<size_t>(std::min<uint64_t>(READ_AHEAD, item.size - std::min<uint64_t>(at, item.size))));
+        src.ahead.resize(want);
+        ssize_t got = pread_full(src.fd, src.ahead.data(), want, static_cast<off_t>(item.offset + at));
+        src.ahead_at = at;
+        src.ahead_len = got > 0 ? static_cast<size_t>(got) : 0;
+        if (got < 0)
+            return -1;
+    }
+    size_t n = static_cast<size_t>(std::min<uint64_t>(len, src.ahead_at + src.ahead_len - at));
+    memcpy(buf, src.ahead.data() + (at - src.ahead_at), n);
+    return static_cast<ssize_t>(n);
 }
 
 static ssize_t mtd_pread_full(int fd, void *buf, size_t len, off_t off)
@@ -106,12 +152,12 @@ bool check_flash_crc(uint32_t flash_crc, const update_item &item)
 
 // Copies the payload to the NOR device from 0 and compares it back; true
 // when all of it is on the flash with the header's CRC.
-bool spi_copy_and_compare(int image_fd, int dev_fd, const update_item &item)
+bool spi_copy_and_compare(payload_source &src, int dev_fd, const update_item &item)
 {
     std::vector<unsigned char> buf(SPI_PIECE), flash(SPI_PIECE);
     for (uint32_t done = 0; done < item.size;) {
         size_t n = std::min<size_t>(SPI_PIECE, item.size - done);
-        ssize_t got = pread_full(image_fd, buf.data(), n, off_t(item.offset) + done);
+        ssize_t got = read_payload(src, item, buf.data(), n, done);
         if (got != static_cast<ssize_t>(n)) {
             fprintf(stderr, "Read image count error, result = [0x%x] ! \n", static_cast<unsigned>(got));
             return false;
@@ -126,7 +172,7 @@ bool spi_copy_and_compare(int image_fd, int dev_fd, const update_item &item)
     uint32_t crc = 0;
     for (uint32_t done = 0; done < item.size;) {
         size_t n = std::min<size_t>(SPI_PIECE, item.size - done);
-        ssize_t got = pread_full(image_fd, buf.data(), n, off_t(item.offset) + done);
+        ssize_t got = read_payload(src, item, buf.data(), n, done);
         if (got != static_cast<ssize_t>(n)) {
             fprintf(stderr, " Verify that flash, read image count error, result = [0x%x] ! \n",
                     static_cast<unsigned>(got));
@@ -160,17 +206,22 @@ bool nand_geometry_accepted(const mtd_info_user &info)
 
 // Writes the payload page by page from the start of the erased device,
 // skipping bad blocks and marking those whose pages read back wrong. The
-// bytes left unwritten (0 on success), or -1 on an error.
-long long nand_write_pages(int image_fd, int dev_fd, const mtd_info_user &info, const update_item &item)
+// CRC-32 of what was read back (the payload bytes of the pages that stay) is
+// computed on the read-back itself. The bytes left unwritten (0 on
+// success), or -1 on an error.
+long long nand_write_pages(payload_source &src, int dev_fd, const mtd_info_user &info,
+                           const update_item &item, uint32_t *crc)
 {
     nand_globals &g = *ptr_to_globals;
     const uint64_t page = info.writesize, block = info.erasesize, devsize = info.size;
-    uint64_t mtdoffset = 0, input = item.offset;
+    uint64_t mtdoffset = 0, input = 0;
     long long left = item.size;
     long long blockstart = -1;
+    uint32_t c = 0, block_crc = 0; // block_crc: the CRC before the current block
     while (left > 0 && mtdoffset < devsize) {
         while (mtdoffset < devsize && blockstart != static_cast<long long>(mtdoffset / block * block)) {
             blockstart = static_cast<long long>(mtdoffset / block * block);
+            block_crc = c;
             int bad = mtd_get_bad_block(dev_fd, blockstart);
             if (bad < 0) {
                 perror("ioctl(MEMGETBADBLOCK)");
@@ -189,7 +240,7 @@ long long nand_write_pages(int image_fd, int dev_fd, const mtd_info_user &info, 
             readlen = static_cast<size_t>(left);
             memset(g.page + readlen, 0xFF, page - readlen);
         }
-        ssize_t got = pread_full(image_fd, g.page, readlen, static_cast<off_t>(input));
+        ssize_t got = read_payload(src, item, g.page, readlen, input);
         if (got != static_cast<ssize_t>(readlen)) {
             if (got != 0)
                 perror("File I/O error on input file");
@@ -213,49 +264,17 @@ long long nand_write_pages(int image_fd, int dev_fd, const mtd_info_user &info, 
             uint64_t rewind = mtdoffset - static_cast<uint64_t>(blockstart);
             input -= rewind;
             left += static_cast<long long>(rewind);
+            c = block_crc;
             mtdoffset = static_cast<uint64_t>(blockstart) + block;
             continue;
         }
+        c = crc32(c, g.verify, readlen);
         left -= static_cast<long long>(readlen);
         mtdoffset += page;
         input += page;
     }
-    return left;
-}
-
-// CRC-32 of the first `size` bytes of the device's good blocks: what a
-// reader of the partition sees. 0 or -1.
-int nand_read_back_crc(int dev_fd, const mtd_info_user &info, uint32_t size, uint32_t *crc)
-{
-    nand_globals &g = *ptr_to_globals;
-    uint64_t off = 0;
-    uint32_t left = size, c = 0;
-    while (left > 0 && off < info.size) {
-        if (off % info.erasesize == 0) {
-            int bad = mtd_get_bad_block(dev_fd, static_cast<long long>(off));
-            if (bad < 0) {
-                perror("ioctl(MEMGETBADBLOCK)");
-                return -1;
-            }
-            if (bad) {
-                off += info.erasesize;
-                continue;
-            }
-        }
-        if (mtd_pread_full(dev_fd, g.verify, info.writesize, static_cast<off_t>(off)) !=
-            static_cast<ssize_t>(info.writesize)) {
-            perror("pread");
-            return -1;
-        }
-        uint32_t n = std::min<uint32_t>(left, info.writesize);
-        c = crc32(c, g.verify, n);
-        left -= n;
-        off += info.writesize;
-    }
-    if (left > 0)
-        return -1;
     *crc = c;
-    return 0;
+    return left;
 }
 
 int open_image(const char *image_path, const char *failure_text, bool use_perror)
@@ -294,7 +313,9 @@ int clean_memory_and_sync()
     return 0;
 }
 
-int spi_flash_write_fd(int image_fd, const update_item *item)
+namespace {
+
+int spi_write(payload_source &src, const update_item *item)
 {
     const std::string devname = field(item->dev);
     int dev = mtd_open(devname.c_str(), O_RDWR | O_SYNC);
@@ -306,7 +327,7 @@ int spi_flash_write_fd(int image_fd, const update_item *item)
         return -1;
     }
     int index = -1;
-    bool ok = image_holds_payload(image_fd, *item);
+    bool ok = image_holds_payload(src, *item);
     if (ok && info.size < item->size) {
         printf("The image length > mtd size ! ");
         ok = false;
@@ -326,7 +347,7 @@ int spi_flash_write_fd(int image_fd, const update_item *item)
         mtd_close(dev);
         return -1;
     }
-    ok = spi_copy_and_compare(image_fd, dev, *item);
+    ok = spi_copy_and_compare(src, dev, *item);
     mtd_close(dev);
     if (!ok) {
         fprintf(stderr, "Data was only partially written due to error\n");
@@ -336,6 +357,22 @@ int spi_flash_write_fd(int image_fd, const update_item *item)
         return -1;
     flash_sync();
     return 0;
+}
+
+} // namespace
+
+int spi_flash_write_fd(int image_fd, const update_item *item)
+{
+    payload_source src;
+    src.fd = image_fd;
+    return spi_write(src, item);
+}
+
+int spi_flash_write_data(const unsigned char *data, const update_item *item)
+{
+    payload_source src;
+    src.data = data;
+    return spi_write(src, item);
 }
 
 int spi_flash_write_file(const char *image_path, const update_item *item)
@@ -348,7 +385,9 @@ int spi_flash_write_file(const char *image_path, const update_item *item)
     return rc;
 }
 
-int nand_flash_write_fd(int image_fd, const update_item *item)
+namespace {
+
+int nand_write(payload_source &src, const update_item *item)
 {
     if (!ptr_to_globals && !(ptr_to_globals = static_cast<nand_globals *>(xzalloc(sizeof(nand_globals)))))
         return -1;
@@ -371,7 +410,7 @@ int nand_flash_write_fd(int image_fd, const update_item *item)
         return -1;
     }
     int index = -1;
-    bool ok = image_holds_payload(image_fd, *item);
+    bool ok = image_holds_payload(src, *item);
     if (ok && !item->pad && item->size % info.writesize) {
         fprintf(stderr, "Input file is not page aligned\n");
         ok = false;
@@ -399,22 +438,35 @@ int nand_flash_write_fd(int image_fd, const update_item *item)
         fprintf(stderr, "Data was only partially written due to error\n");
         return -1;
     }
-    long long left = nand_write_pages(image_fd, dev, info, *item);
     uint32_t crc = 0;
-    ok = left == 0 && nand_read_back_crc(dev, info, item->size, &crc) == 0;
+    long long left = nand_write_pages(src, dev, info, *item, &crc);
     mtd_close(dev);
     if (left != 0) {
         fprintf(stderr, "Data was only partially written due to error\n");
         return -1;
     }
-    if (!ok)
-        return -1;
     printf("image_length = 0x%08x\n", item->size);
     printf("image_crc = 0x%08x\n", crc);
     if (!check_flash_crc(crc, *item) || save_record(index, item, NAND_TEXTS) != 0)
         return -1;
     flash_sync();
     return 0;
+}
+
+} // namespace
+
+int nand_flash_write_fd(int image_fd, const update_item *item)
+{
+    payload_source src;
+    src.fd = image_fd;
+    return nand_write(src, item);
+}
+
+int nand_flash_write_data(const unsigned char *data, const update_item *item)
+{
+    payload_source src;
+    src.data = data;
+    return nand_write(src, item);
 }
 
 int nand_flash_write_file(const char *image_path, const update_item *item)

@@ -26,6 +26,10 @@ int nand_flash_write_file(const char *image_path, const update_item *item);
 // The same on an image the caller holds open (read with pread only).
 int spi_flash_write_fd(int image_fd, const update_item *item);
 int nand_flash_write_fd(int image_fd, const update_item *item);
+// The same from the payload in memory (item->size bytes at `data`), which
+// the caller has read once and verified: the bytes written are those.
+int spi_flash_write_data(const unsigned char *data, const update_item *item);
+int nand_flash_write_data(const unsigned char *data, const update_item *item);
 
 // Drops the page cache and syncs. 0, or -1 when the cache could not be dropped.
 int clean_memory_and_sync();

@@ -1,16 +1,21 @@
 #include "update_flow.h"
 
+#include "crc32.h"
 #include "flash_writer.h"
+#include "full_io.h"
+#include "mtd.h"
 #include "part_table.h"
 #include "sysroot.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -96,9 +101,70 @@ int write_failure_status(int slot)
     }
 }
 
-// Writes slot `slot` of the open image into partition `part`. 0 or the
-// flow's status.
-int write_slot(int fd, const upfw_entry &e, int slot, int part, const mtd_part_info rows[PART_COUNT])
+bool in_place_slot(int slot)
+{
+    return slot == SLOT_BLD || slot == SLOT_BLD2 || slot == SLOT_PARAM || slot == SLOT_JPG;
+}
+
+// Every target must be a device of /proc/mtd that holds its payload (whole
+// pages on NAND): found out before the first erase, not after the boot
+// loader has been rewritten. 0 or the status of the slot's write.
+int check_targets(const upfw_header &h, const bool selected[UPFW_SLOTS], int target,
+                  const mtd_part_info rows[PART_COUNT])
+{
+    for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
+        if (!selected[slot])
+            continue;
+        const int part = upfw_slot_partition(slot, target);
+        const std::string dev(rows[part].dev, strnlen(rows[part].dev, sizeof rows[part].dev));
+        if (dev == "/dev/") {
+            fprintf(stderr, "%s is not in /proc/mtd!\n", g_part_str[part]);
+            return write_failure_status(slot);
+        }
+        int fd = mtd_open(dev.c_str(), O_RDONLY);
+        struct mtd_info_user info;
+        bool known = fd >= 0 && mtd_get_info(fd, &info) == 0;
+        if (fd >= 0)
+            mtd_close(fd);
+        if (!known) {
+            fprintf(stderr, "%s: %s is no MTD device!\n", g_part_str[part], dev.c_str());
+            return write_failure_status(slot);
+        }
+        const uint64_t page = info.type == MTD_NANDFLASH && info.writesize ? info.writesize : 1;
+        const uint64_t need = (uint64_t(h.entry[slot].size) + page - 1) / page * page;
+        if (info.size < need) {
+            fprintf(stderr, "%s: payload of %u bytes does not fit into %s (%u bytes)!\n", g_part_str[part],
+                    h.entry[slot].size, dev.c_str(), info.size);
+            return write_failure_status(slot);
+        }
+    }
+    return 0;
+}
+
+// The in-place payloads (boot loader, base parameters, logo: small) are read
+// once and their CRC is proved on those bytes; the writer writes them, so an
+// image changed under the tool cannot put unverified bytes there.
+int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
+                  std::vector<unsigned char> data[UPFW_SLOTS])
+{
+    for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
+        if (!selected[slot] || !in_place_slot(slot))
+            continue;
+        const upfw_entry &e = h.entry[slot];
+        data[slot].resize(e.size);
+        ssize_t got = pread_full(fd, data[slot].data(), e.size, static_cast<off_t>(e.offset));
+        if (got != static_cast<ssize_t>(e.size) || crc32(0, data[slot].data(), e.size) != e.crc32) {
+            fprintf(stderr, "check_img_crc slot %d failed\n", slot);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// Writes slot `slot` into partition `part`: from `data` when the payload was
+// read into memory, else from the open image. 0 or the flow's status.
+int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry &e, int slot, int part,
+               const mtd_part_info rows[PART_COUNT])
 {
     update_item item;
     memset(&item, 0, sizeof item);
@@ -115,7 +181,11 @@ int write_slot(int fd, const upfw_entry &e, int slot, int part, const mtd_part_i
     print_item(item);
     clean_memory_and_sync();
     bool spi = slot == SLOT_BLD || slot == SLOT_BLD2;
-    int rc = spi ? spi_flash_write_fd(fd, &item) : nand_flash_write_fd(fd, &item);
+    int rc;
+    if (in_place_slot(slot))
+        rc = spi ? spi_flash_write_data(data.data(), &item) : nand_flash_write_data(data.data(), &item);
+    else
+        rc = nand_flash_write_fd(fd, &item);
     if (rc != 0)
         return write_failure_status(slot);
     clean_memory_and_sync();
@@ -154,6 +224,12 @@ int upfw_boot_pair(const part_table &t)
         return -4;
     }
     return fs;
+}
+
+int upfw_written_pair(const part_table &t)
+{
+    int fs = pair_digit(t.bootargs, "=fs"), ker = pair_digit(t.bootcmd, "ker");
+    return fs > 0 && fs == ker ? 3 - fs : 0;
 }
 
 int upfw_running_pair()
@@ -211,10 +287,12 @@ int upfw_select_slots(const upfw_header &h, const part_table &t, bool selected[U
     return 0;
 }
 
-int UPFW_run_update_fd(int fd, const char *path)
+int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_update_report *report)
 {
-    upfw_header h;
-    if (fd < 0 || upfw_read_header_fd(fd, path, &h) != 0) {
+    upfw_update_report local;
+    upfw_update_report &rep = report ? *report : local;
+    rep = upfw_update_report();
+    if (fd < 0) {
         fprintf(stderr, "image_get_header_info faild!\n");
         return -1;
     }
@@ -248,22 +326,42 @@ int UPFW_run_update_fd(int fd, const char *path)
     bool selected[UPFW_SLOTS];
     if (int rc = upfw_select_slots(h, t, selected))
         return rc;
-    if (verify_unnamed_slots(fd, h, selected) != 0) {
+    if (variant(t.part[PART_UBOOT].version) == 0 &&
+        (upfw_entry_present(h.entry[SLOT_BLD]) || upfw_entry_present(h.entry[SLOT_BLD2]))) {
+        // Without a record the memory variant is unknown: no loader fits for sure.
+        rep.note = "no uboot record: boot loader not updated\n";
+        printf("%s", rep.note.c_str());
+    }
+    std::vector<unsigned char> data[UPFW_SLOTS];
+    if (verify_unnamed_slots(fd, h, selected) != 0 || load_in_place(fd, h, selected, data) != 0) {
         fprintf(stderr, "Verify update firmware faild!\n");
         return -2;
     }
+    if (int rc = check_targets(h, selected, target, rows))
+        return rc;
     for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
         if (!selected[slot])
             continue;
-        if (int rc = write_slot(fd, h.entry[slot], slot, upfw_slot_partition(slot, target), rows))
+        if (int rc = write_slot(fd, data[slot], h.entry[slot], slot, upfw_slot_partition(slot, target), rows))
             return rc;
     }
     if (set_env_cmdline(&t) != 0) {
         fprintf(stderr, "set_env_cmdline faild!\n");
         return -10;
     }
+    rep.target = target;
     printf("Update Success:\n");
     return 0;
+}
+
+int UPFW_run_update_fd(int fd, const char *path)
+{
+    upfw_header h;
+    if (fd < 0 || upfw_read_header_fd(fd, path, &h) != 0) {
+        fprintf(stderr, "image_get_header_info faild!\n");
+        return -1;
+    }
+    return UPFW_run_update_header(fd, path, h, nullptr);
 }
 
 int UPFW_run_update(const char *path)

@@ -7,20 +7,36 @@
 
 #include "upfw_image.h"
 
+#include <string>
+
 struct part_table;
+
+// What an update run tells its caller besides the status.
+struct upfw_update_report {
+    int target = 0;   // the pair written and switched to; 0 unless the run succeeded
+    std::string note; // added to the result log after the status text ("" or lines)
+};
 
 // 0 or a negative status: -1 unreadable header or failed base-parameter /
 // logo write, -2 a payload CRC mismatch, -4 partition records, /proc/mtd or
 // boot parameters unusable (also: the target pair is the running one), -5
 // boot-loader write, -8 no kernel or kernel write, -9 no root file system or
-// its write, -10 the final save.
+// its write, -10 the final save. A target that is not in /proc/mtd or too
+// small for its payload gives the status of its write before anything is
+// erased.
 int UPFW_run_update(const char *path);
 // The same on an open image: every phase reads this one file.
 int UPFW_run_update_fd(int fd, const char *path);
+// The same with the header the caller has read from `fd` once; `report` may
+// be null.
+int UPFW_run_update_header(int fd, const char *path, const upfw_header &header, upfw_update_report *report);
 
 // The pair (1 or 2) that bootargs and bootcmd boot; -4 with the message
 // when they name none, or different pairs.
 int upfw_boot_pair(const part_table &table);
+// The pair an update would write, silently: the other one of a bootargs and
+// bootcmd that agree; 0 when they name none or different pairs.
+int upfw_written_pair(const part_table &table);
 // The pair the running system started from, as the rooted /proc/cmdline
 // tells it: 1, 2, or 0 when it cannot be told (no file, NFS root).
 int upfw_running_pair();

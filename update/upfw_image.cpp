@@ -279,8 +279,7 @@ static mode_t default_file_mode()
     return 0666 & ~mask;
 }
 
-// Extracts the entries of an image whose header has been read.
-static int analysis_entries(int fd, const upfw_header &h, int all)
+int upfw_analysis_header(int fd, const upfw_header &h, int all)
 {
     int rc = 0;
     for (int i = 0; i < UPFW_SLOTS && rc == 0; ++i) {
@@ -318,7 +317,7 @@ int UPFW_analysis_img(const char *path, int all)
     int fd = open_with_header(path, &h);
     if (fd < 0)
         return -1;
-    int rc = analysis_entries(fd, h, all);
+    int rc = upfw_analysis_header(fd, h, all);
     close(fd);
     return rc;
 }
@@ -329,5 +328,5 @@ int upfw_analysis_fd(int fd, const char *path, int all)
     upfw_header h;
     if (fd < 0 || upfw_read_header_fd(fd, path, &h) != 0)
         return -1;
-    return analysis_entries(fd, h, all);
+    return upfw_analysis_header(fd, h, all);
 }

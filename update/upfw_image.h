@@ -82,6 +82,8 @@ int upfw_verify_fd(int fd, const upfw_header &header);
 int UPFW_analysis_img(const char *path, int all);
 // The same on an open image; `path` names it in messages.
 int upfw_analysis_fd(int fd, const char *path, int all);
+// The extraction itself, on an open image whose header has been read.
+int upfw_analysis_header(int fd, const upfw_header &header, int all);
 // Copies one payload to the device path `out_path` through a temporary file
 // in the same folder, which takes `mode` and replaces `out_path` only when
 // exactly `size` bytes with the CRC `crc` were copied.

@@ -120,6 +120,11 @@ int UPFW_version_check_fd(int fd)
     upfw_header h;
     if (fd < 0 || read_image_header(fd, &h) != 0)
         return -1;
+    return UPFW_version_check_header(h);
+}
+
+int UPFW_version_check_header(const upfw_header &h)
+{
     part_table t;
     if (get_env_mtd_table(&t) != 0) {
         fprintf(stderr, "flprog_get_part_table faild!\n");

@@ -37,6 +37,9 @@ upfw_rule_result upfw_apply_rules(const upfw_rule_input &in, const std::function
 int UPFW_version_check(const char *path);
 // The same on an open image.
 int UPFW_version_check_fd(int fd);
+// The same on the header of the image, read once by the caller.
+struct upfw_header;
+int UPFW_version_check_header(const upfw_header &header);
 
 // PART_FS2 when the table's bootargs contains "fs2", else PART_FS1.
 int current_fs_row(const part_table &table);

@@ -1,7 +1,9 @@
 // Time to write and verify a 64 MiB image payload into emulated NAND (the
 // NAND writer of the update tool: erase, page writes with read-back, CRC of
 // the partition, record), against a plain copy of the same bytes to a file.
-// Both in one run, on the same page-cached image; prints the ratio.
+// Both measured in each of several rounds on the same page-cached image; a
+// single copy of some 20 ms is too noisy to divide by, so the medians are
+// printed, with the rate of each and the median of the rounds' ratios.
 #include "crc32.h"
 #include "flash_writer.h"
 #include "fw_env.h"
@@ -10,6 +12,7 @@
 
 #include <mtd/mtd-user.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@ const uint32_t PAYLOAD = 64u << 20;
 const uint32_t PAGE = 2048, BLOCK = 64 * PAGE;
 const uint32_t NAND_BLOCKS = PAYLOAD / BLOCK + 8;
 const size_t CHUNK = 1 << 20;
+const int ROUNDS = 7;
 
 bool run(const std::string &cmd)
 {
@@ -48,13 +52,14 @@ double seconds_since(std::chrono::steady_clock::time_point start)
 
 // The root: an environment partition, the target NAND partition, /proc/mtd,
 // the erase tool and sync; the image with its payload in slot 2.
-bool make_root(const std::string &root, const std::string &fixtures, upfw_entry *entry)
+bool make_root(const std::string &root, const std::string &fixtures, const std::string &erase_tool,
+               upfw_entry *entry)
 {
     for (const char *d : {"/bin", "/dev/shm", "/proc/sys/vm", "/tmp"}) {
         if (!run("mkdir -p '" + root + d + "'"))
             return false;
     }
-    if (!run("cp '" + fixtures + "/flash_eraseall' '" + fixtures + "/sync' '" + root + "/bin/'"))
+    if (!run("cp '" + erase_tool + "' '" + fixtures + "/sync' '" + root + "/bin/'"))
         return false;
     mtd_emul_geometry env;
     env.type = MTD_NORFLASH;
@@ -121,11 +126,38 @@ int plain_copy(int image_fd, const std::string &out_path)
     return rc;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One round: the NAND write with its output silenced, then the copy. False
+// when either failed.
+bool round_trip(int fd, const update_item &item, const std::string &root, double *flash, double *copy)
+{
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO), null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    auto start = std::chrono::steady_clock::now();
+    int rc = nand_flash_write_fd(fd, &item);
+    *flash = seconds_since(start);
+    fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(null);
+    start = std::chrono::steady_clock::now();
+    bool ok = rc == 0 && plain_copy(fd, root + "/tmp/copy.bin") == 0;
+    *copy = seconds_since(start);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const char *fixtures = argc > 1 ? argv[1] : BENCH_FIXTURES;
+    const char *erase_tool = argc > 2 ? argv[2] : BENCH_ERASE_TOOL;
     const char *tmp = getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/update_write.XXXXXX";
     std::vector<char> dir(tmpl.begin(), tmpl.end());
@@ -138,7 +170,7 @@ int main(int argc, char *argv[])
     setenv("NVR_ROOT", root.c_str(), 1);
     upfw_entry entry;
     int status = 1;
-    if (make_root(root, fixtures, &entry) && env_init() == 0) {
+    if (make_root(root, fixtures, erase_tool, &entry) && env_init() == 0) {
         int fd = upfw_open_image("/dev/shm/updateFM.bin");
         update_item item;
         memset(&item, 0, sizeof item);
@@ -152,28 +184,25 @@ int main(int argc, char *argv[])
         item.crc32 = entry.crc32;
         // Both read the image from the page cache.
         bool ok = fd >= 0 && plain_copy(fd, root + "/tmp/warm.bin") == 0;
-        auto start = std::chrono::steady_clock::now();
-        int rc = -1;
-        if (ok) {
-            fflush(stdout);
-            int saved = dup(STDOUT_FILENO), null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            rc = nand_flash_write_fd(fd, &item);
-            fflush(stdout);
-            dup2(saved, STDOUT_FILENO);
-            close(saved);
-            close(null);
+        std::vector<double> flash, copy, ratio;
+        for (int i = 0; ok && i < ROUNDS; ++i) {
+            double f = 0, c = 0;
+            ok = round_trip(fd, item, root, &f, &c);
+            flash.push_back(f);
+            copy.push_back(c);
+            ratio.push_back(f / c);
         }
-        double flash = seconds_since(start);
-        start = std::chrono::steady_clock::now();
-        ok = ok && rc == 0 && plain_copy(fd, root + "/tmp/copy.bin") == 0;
-        double copy = seconds_since(start);
         if (fd >= 0)
             close(fd);
         if (ok) {
-            printf("write and verify 64 MiB into emulated NAND: %.3f s\n", flash);
-            printf("plain copy of the same bytes to a file:     %.3f s\n", copy);
-            printf("ratio: %.1f\n", flash / copy);
+            const double mib = PAYLOAD / double(1 << 20);
+            const double f = median(flash), c = median(copy);
+            printf("write and verify 64 MiB into emulated NAND: %.3f s (%.0f MB/s), median of %d\n", f,
+                   mib / f, ROUNDS);
+            printf("plain copy of the same bytes to a file:     %.3f s (%.0f MB/s), median of %d\n", c, mib / c,
+                   ROUNDS);
+            printf("ratio: %.1f (median of the rounds' ratios; range %.1f to %.1f)\n", median(ratio),
+                   *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
             status = 0;
         } else {
             fprintf(stderr, "benchmark run failed\n");

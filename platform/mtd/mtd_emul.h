@@ -11,7 +11,10 @@
 // write of this process (counted over every emulated partition) fail after
 // doing half of its work; from then on every erase and write fails, as with
 // the power gone. With ":once" after K only that operation fails. A new
-// value of the variable starts a new count.
+// value of the variable starts a new count. The count lives in
+// $NVR_ROOT/tmp/.mtd_fault ("<setting> <count> <tripped>"), so that the fake
+// erase tool (flash_eraseall_fake.c), a process of its own, counts its
+// erases (one per partition) in the same sequence.
 #pragma once
 
 #include <cstdint>

@@ -15,10 +15,11 @@ fail() {
 demo="$(mktemp -d "${TMPDIR:-/tmp}/nvr-run.XXXXXX")"
 out="$demo.out"
 pid=""
+daemon_pid=""
 cleanup() {
+  [ -n "$daemon_pid" ] && kill -KILL "$daemon_pid" 2>/dev/null || true
   [ -n "$pid" ] && kill -KILL -- "-$pid" 2>/dev/null || true
   pkill -KILL -f "$demo/state/lighttpd.conf" 2>/dev/null || true
-  pkill -KILL -f "NVR_ROOT=$demo" 2>/dev/null || true
   rm -rf "$demo" "$out"
 }
 trap cleanup EXIT
@@ -45,7 +46,14 @@ done
 [ -n "$started" ] || { cat "$out" >&2; fail "the demo did not start"; }
 
 curl -s -o /dev/null "http://127.0.0.1:$port/cgi-bin/webcgi/1000" || fail "no answer on port $port"
-daemon_pid=$(pgrep -f "^$build/daemon/coredaemon" -n || true)
+# The demo's coredaemon, told from those of tests running beside this one by
+# its root.
+for p in $(pgrep -f "^$build/daemon/coredaemon\$" || true); do
+  if tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "NVR_ROOT=$demo/root"; then
+    daemon_pid="$p"
+  fi
+done
+[ -n "$daemon_pid" ] || fail "no coredaemon of the demo found"
 
 # A terminal's Ctrl-C reaches every process of the group; the script's
 # children get it first here, the order in which the fault showed.

@@ -254,17 +254,38 @@ TEST(UpdateCommand, LogTextIsNeverAFormat)
 
 TEST(UpdateCommand, SwitchWaitsForTheImageJob)
 {
-    {
-        SCOPED_TRACE("after a good update");
-        UpdateRoot root;
+    // With an update the switch reboots into the pair written; an id naming
+    // the other pair is a usage error, refused before anything is written.
+    struct Case {
+        int pair; // booted before the update
+        Args args;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {1, {"-S", "0", "-u"}, false}, {1, {"-u", "-S", "0"}, false}, {1, {"-S", "2", "-u"}, false},
+        {1, {"-u", "-S", "2"}, false}, {2, {"-u", "-S", "1"}, false}, {1, {"-S", "1", "-u"}, true},
+        {1, {"-u", "-S", "1"}, true},  {2, {"-S", "2", "-u"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2] + ", booting " + std::to_string(c.pair));
+        UpdateRoot root(c.pair);
         root.put_image(root.release());
-        RunResult r = root.run({"-S", "1", "-u"});
-        EXPECT_EQ(0, r.status) << r.err;
-        EXPECT_EQ("0\nupdate success!\n", root.read_file(kLog));
-        EXPECT_TRUE(root.holds("fs2", root.p.fs));
-        // The switch came after the update's own: back to pair 1, then reboot.
-        EXPECT_EQ(1, root.boot_pair());
-        EXPECT_EQ(std::vector<std::string>{"reboot "}, root.tool_log("reboot"));
+        const std::string written = c.pair == 1 ? "fs2" : "fs1";
+        RunResult r = root.run(c.args);
+        if (c.refused) {
+            EXPECT_EQ(255, r.status);
+            EXPECT_TRUE(has(r.out, "Usage:"));
+            EXPECT_FALSE(root.holds(written, root.p.fs));
+            EXPECT_EQ(c.pair, root.boot_pair());
+            EXPECT_FALSE(root.exists(kLog));
+            EXPECT_FALSE(root.exists("/tmp/reboot.log"));
+        } else {
+            EXPECT_EQ(0, r.status) << r.err;
+            EXPECT_EQ("0\nupdate success!\n", root.read_file(kLog));
+            EXPECT_TRUE(root.holds(written, root.p.fs));
+            EXPECT_EQ(3 - c.pair, root.boot_pair());
+            EXPECT_EQ(std::vector<std::string>{"reboot "}, root.tool_log("reboot"));
+        }
     }
     {
         SCOPED_TRACE("after a failed update");

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 const PartitionSpec kLayout[11] = {
     {"uboot", false, 4}, {"env", false, 2}, {"baseparam", true, 4}, {"logo", true, 4},
@@ -52,7 +53,7 @@ FlashRoot::FlashRoot()
 {
     enter("0.001");
     unsetenv("NVR_MTD_FAULT");
-    add_fake("flash_eraseall");
+    install_tool(FAKE_ERASE_TOOL, "flash_eraseall");
     add_fake("sync");
     add_fake("reboot");
     write_file("/proc/sys/vm/drop_caches", "");
@@ -62,6 +63,18 @@ FlashRoot::FlashRoot()
             throw std::runtime_error("cannot create partition");
     }
     write_proc_mtd();
+}
+
+void FlashRoot::install_tool(const std::string &program, const std::string &as) const
+{
+    const std::string dst = path("/bin/" + as);
+    std::ifstream in(program, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("no program " + program);
+    std::ofstream out(dst, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    out.close();
+    chmod(dst.c_str(), 0755);
 }
 
 FlashRoot::~FlashRoot()

@@ -1,5 +1,5 @@
 // A test root for the update tool: emulated flash partitions with a rooted
-// /proc/mtd, the fake flash_eraseall, sync and reboot, the cache-drop file,
+// /proc/mtd, the fake flash_eraseall (built), sync and reboot, the cache-drop file,
 // and images and boot-environment copies built here, independently of the
 // tool's own code (zlib's crc32).
 #pragma once
@@ -32,6 +32,9 @@ public:
     // Enters the root (NVR_ROOT, a small NVR_TIME_SCALE) and lays out kLayout.
     FlashRoot();
     ~FlashRoot();
+
+    // Copies the built program `program` into bin/ as `as`.
+    void install_tool(const std::string &program, const std::string &as) const;
 
     // "/dev/mtd<index>" of the partition `name` of kLayout.
     static std::string dev(const std::string &name);

@@ -97,10 +97,15 @@ struct Writer {
     }
 };
 
+// A failed write leaves the record cleared; the record of a partition
+// rewritten in place keeps the platform and variant bytes of its version.
 std::string cleared_record(const char *part)
 {
+    const std::string name = part;
+    const bool in_place = name == "uboot" || name == "baseparam" || name == "logo";
     char buf[128];
-    snprintf(buf, sizeof buf, "name:%s\tver:0x00000000\tsize:0\tdate:0x00000000 ", part);
+    snprintf(buf, sizeof buf, "name:%s\tver:0x%08x\tsize:0\tdate:0x00000000 ", part,
+             in_place ? 0x48000000u : 0u); // of the old record's 0x48010001
     return buf;
 }
 
@@ -269,7 +274,6 @@ TEST(FlashWriter, FailedWriteClearsTheRecord)
          "Write image count error"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
         const char *part = c.spi ? "uboot" : "ker2";
         Writer w(part, pattern(3 * kNandPage + 7, 6));
         c.change(w);
@@ -277,6 +281,14 @@ TEST(FlashWriter, FailedWriteClearsTheRecord)
         EXPECT_EQ(-1, c.spi ? w.spi(&o) : w.nand(&o));
         EXPECT_NE(std::string::npos, o.err.find(c.err)) << o.err;
         unsetenv("NVR_MTD_FAULT");
+        EXPECT_EQ(cleared_record(part), w.record());
+    }
+    // The NAND partitions rewritten in place keep their variant as well.
+    for (const char *part : {"logo", "baseparam"}) {
+        SCOPED_TRACE(part);
+        Writer w(part, pattern(3 * kNandPage + 7, 6));
+        w.root.write_file("/tmp/flash_eraseall.fail", "");
+        EXPECT_EQ(-1, w.nand());
         EXPECT_EQ(cleared_record(part), w.record());
     }
 }

@@ -1,6 +1,7 @@
 // The emulated MTD partitions: flash semantics, bad blocks, power cuts.
 #include "flash_root.h"
 #include "mtd.h"
+#include "sysroot.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,43 @@ TEST(Mtd, PowerCutDuringEraseLeavesTheBlockHalfErased)
     std::string flash = root.flash("uboot");
     EXPECT_EQ(std::string(kNorBlock / 2, '\xFF'), flash.substr(0, kNorBlock / 2));
     EXPECT_EQ(std::string(kNorBlock / 2, '\0'), flash.substr(kNorBlock / 2, kNorBlock / 2));
+}
+
+// The erase tool, a process of its own, counts its erases (one per
+// partition) in the same sequence as the process that runs it: a cut can
+// fall into the erase of a NAND partition, and after it nothing erases.
+TEST(Mtd, EraseToolSharesThePowerCutCount)
+{
+    struct Case {
+        const char *fault;
+        bool tool_ok;     // the tool's erase, after one erase here
+        bool erased_half; // else untouched or whole
+        int after;        // an erase here afterwards
+    } cases[] = {
+        {"erase:2", false, true, -1},
+        {"erase:1", false, false, -1}, // the cut came here: the tool finds the power gone
+        {"erase:3", true, false, -1},
+        {"erase:2:once", false, true, 0},
+        {"write:1", true, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        FlashRoot root;
+        const std::string ker = root.path(FlashRoot::dev("ker1"));
+        root.write_flash("ker1", 0, std::string(16 * kNandBlock, '\0'));
+        Dev d(FlashRoot::dev("uboot"));
+        setenv("NVR_MTD_FAULT", c.fault, 1);
+        mtd_erase(d.fd, 0, kNorBlock);
+        EXPECT_EQ(c.tool_ok ? 0 : 1, sysroot_run({"/usr/sbin/flash_eraseall", ker}));
+        std::string flash = root.flash("ker1");
+        size_t erased = flash.find_first_not_of('\xFF');
+        if (erased == std::string::npos)
+            erased = flash.size();
+        size_t expect = c.erased_half ? flash.size() / 2 : c.tool_ok ? flash.size() : 0;
+        EXPECT_EQ(expect, erased);
+        EXPECT_EQ(c.after, mtd_erase(d.fd, kNorBlock, kNorBlock));
+        unsetenv("NVR_MTD_FAULT");
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Power cuts at every write and erase of an update run: whatever the point,
 // the environment on the flash boots a complete kernel / root file system
-// pair, no record describes a partition that does not hold its payload, and
-// the result log is left.
+// pair, no record describes a partition that does not hold its payload, the
+// boot loader is either untouched or wholly the new one unless the log says
+// its write failed, and the result log is left. The erases of NAND
+// partitions, done by the erase tool, are cut as well.
 #include "update_root.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ std::vector<std::pair<const char *, std::string>> rewritable(const Payloads &p)
     return {{"uboot", p.bld}, {"ker2", p.ker}, {"fs2", p.fs}, {"logo", p.jpg}};
 }
 
-void expect_bootable(UpdateRoot &root, const RunResult &r)
+void expect_bootable(UpdateRoot &root, const RunResult &r, const std::string &loader_before)
 {
     root.enter("0.001");
     int pair = root.boot_pair();
@@ -51,6 +53,14 @@ void expect_bootable(UpdateRoot &root, const RunResult &r)
     std::getline(log, text);
     EXPECT_EQ(std::to_string(signed_status(r.status)), status);
     EXPECT_FALSE(text.empty());
+    // Only a cut inside the loader's own erase and write may leave it changed
+    // but incomplete, and then the log names the loader.
+    const std::string loader = root.flash("uboot");
+    const std::string rewritten = root.p.bld + loader_before.substr(root.p.bld.size());
+    if (loader != loader_before && loader != rewritten) {
+        EXPECT_EQ("-5", status) << "the boot loader was changed but the log does not say it failed";
+        EXPECT_EQ("update bld partition faild!", text);
+    }
 }
 
 TEST(UpdatePowerCut, AtEveryWriteTheEnvironmentBootsACompletePair)
@@ -59,13 +69,14 @@ TEST(UpdatePowerCut, AtEveryWriteTheEnvironmentBootsACompletePair)
     for (const char *mode : {"write", "erase"}) {
         SCOPED_TRACE(mode);
         std::set<int> statuses;
-        bool finished = false;
+        bool finished = false, erase_tool_cut = false;
         for (int k = 1; !finished && k < kLimit; k += kBatch) {
             std::vector<std::unique_ptr<UpdateRoot>> roots;
-            std::vector<std::string> faults;
+            std::vector<std::string> faults, loaders;
             for (int i = 0; i < kBatch; ++i) {
                 roots.emplace_back(new UpdateRoot);
                 roots.back()->put_image(roots.back()->release());
+                loaders.push_back(roots.back()->flash("uboot"));
                 char fault[32];
                 snprintf(fault, sizeof fault, "%s:%d", mode, k + i);
                 faults.push_back(fault);
@@ -78,9 +89,11 @@ TEST(UpdatePowerCut, AtEveryWriteTheEnvironmentBootsACompletePair)
                 t.join();
             for (int i = 0; i < kBatch; ++i) {
                 SCOPED_TRACE(faults[i]);
-                expect_bootable(*roots[i], results[i]);
+                expect_bootable(*roots[i], results[i], loaders[i]);
                 int status = signed_status(results[i].status);
                 statuses.insert(status);
+                erase_tool_cut = erase_tool_cut ||
+                                 results[i].err.find("Fail on erase mtd device!\n") != std::string::npos;
                 if (status == 0) {
                     // The fault lay beyond the last write: the update is whole.
                     EXPECT_EQ(2, roots[i]->boot_pair());
@@ -92,6 +105,10 @@ TEST(UpdatePowerCut, AtEveryWriteTheEnvironmentBootsACompletePair)
         // A cut in each writer and in the final save was met.
         for (int s : {-5, -8, -9, -1, -10})
             EXPECT_EQ(1u, statuses.count(s)) << "status " << s << " never seen";
+        if (std::string(mode) == "erase") {
+            // Cuts inside the erase tool were among them.
+            EXPECT_TRUE(erase_tool_cut) << "no cut fell into a NAND erase";
+        }
     }
 }
 

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <unistd.h>
 
@@ -94,6 +96,7 @@ TEST(UpdateFlow, RefusesBeforeAnyWrite)
         const char *cmdline; // rooted /proc/cmdline, or none
         int status;
         const char *message; // in standard error
+        std::function<void(UpdateRoot &)> change_root = nullptr;
     };
     auto none = [](ImageBuilder &, const Payloads &) {};
     const std::vector<Case> cases = {
@@ -125,6 +128,21 @@ TEST(UpdateFlow, RefusesBeforeAnyWrite)
          }, nullptr, -2, "check_img_crc slot 1 failed\n"},
         {"record of bootargs too long", 1, {"bootargs=ubi.mtd=fs1 " + std::string(600, 'x')}, none, nullptr, -4,
          "flprog_get_part_table faild!\n"},
+        // Every target is checked before the boot loader, written first, is erased.
+        {"kernel larger than its partition", 1, {}, [](ImageBuilder &b, const Payloads &) {
+             b.slot(1, {"ker", pattern(16 * kNandBlock + 1, 9), kNewKernel, kNewDate});
+         }, nullptr, -8, "ker2: payload of 262145 bytes does not fit into /dev/mtd5"},
+        {"root file system partition not in /proc/mtd", 1, {}, none, nullptr, -9, "fs2 is not in /proc/mtd!\n",
+         [](UpdateRoot &r) {
+             std::string mtd = r.read_file("/proc/mtd");
+             mtd.replace(mtd.find("\"fs2\""), 5, "\"fsX\"");
+             r.write_file("/proc/mtd", mtd);
+         }},
+        {"logo device gone", 1, {}, none, nullptr, -1, "logo: /dev/mtd3 is no MTD device!\n",
+         [](UpdateRoot &r) { unlink(r.path("/dev/mtd3.geom").c_str()); }},
+        {"base parameters larger than their partition", 1, {}, [](ImageBuilder &b, const Payloads &) {
+             b.slot(4, {"param", pattern(4 * kNandBlock + 1, 9), 0x48010009, kNewDate, 1});
+         }, nullptr, -1, "baseparam: payload of 65537 bytes does not fit into /dev/mtd2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,6 +154,8 @@ TEST(UpdateFlow, RefusesBeforeAnyWrite)
         root.put_image(b);
         if (c.cmdline)
             root.write_file("/proc/cmdline", c.cmdline);
+        if (c.change_root)
+            c.change_root(root);
         std::vector<std::string> before = root.snapshot();
         Flow f = run_flow();
         EXPECT_EQ(c.status, f.status);
@@ -228,6 +248,119 @@ TEST(UpdateFlow, FailedWritesKeepTheOldPairBooting)
         for (const char *part : c.written)
             EXPECT_NE(std::string::npos, root.env(part).find("date:0x07ea0601")) << part;
     }
+}
+
+// The image rewritten in place (same file) once the update has verified it,
+// at its first sync: the in-place payloads written are the verified bytes;
+// a changed kernel is caught by its read-back CRC.
+TEST(UpdateFlow, PayloadsChangedAfterVerificationNeverReachTheFlash)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> slots; // whose first bytes are overwritten
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"boot loader and logo", {0, 5}, 0},
+        {"kernel", {1}, -8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRoot root;
+        ImageBuilder b = root.release();
+        root.put_image(b);
+        std::string script = "#!/bin/sh\nPATH=/usr/bin:/bin\n";
+        for (int slot : c.slots)
+            script += "printf XXXXXXXX | dd of=\"$NVR_ROOT/dev/shm/updateFM.bin\" bs=1 seek=" +
+                      std::to_string(b.offset(slot)) + " conv=notrunc 2>/dev/null\n";
+        root.write_file("/bin/sync", script);
+        chmod(root.path("/bin/sync").c_str(), 0755);
+        Flow f = run_flow();
+        EXPECT_EQ(c.status, f.status) << f.o.err;
+        EXPECT_NE(root.read_file(kImagePath), b.build()) << "the image was not changed";
+        EXPECT_TRUE(root.holds("uboot", root.p.bld));
+        EXPECT_EQ(new_record("uboot", kNewLoader, root.p.bld), root.env("uboot"));
+        if (c.status == 0) {
+            EXPECT_TRUE(root.holds("logo", root.p.jpg));
+            EXPECT_TRUE(root.holds("ker2", root.p.ker));
+        } else {
+            EXPECT_EQ(1, root.boot_pair());
+            EXPECT_EQ(std::string::npos, root.env("ker2").find("date:0x07ea0601"));
+        }
+    }
+}
+
+// A write of a partition rewritten in place that failed is done again by the
+// next ordinary update: its cleared record still names the unit's variant.
+TEST(UpdateFlow, RetryAfterAFailedInPlaceWriteRewritesIt)
+{
+    struct Case {
+        const char *what;
+        bool bld2;                                  // the image also carries a 2048 MB loader
+        std::function<void(UpdateRoot &)> spoil;    // before the first run
+        std::vector<std::pair<std::string, std::string>> fault;
+        std::function<void(UpdateRoot &)> mend;     // before the retry
+        int status;                                 // of the first run
+        const char *part;
+    };
+    auto no_change = [](UpdateRoot &) {};
+    auto logo_bad = [](UpdateRoot &r) {
+        mtd_emul_geometry g = r.geometry("logo");
+        for (uint32_t blk = 0; blk < g.size / g.erasesize; ++blk)
+            g.bad.push_back(blk);
+        mtd_emul_write_geometry(r.path(FlashRoot::dev("logo")), g);
+    };
+    auto logo_good = [](UpdateRoot &r) {
+        mtd_emul_geometry g = r.geometry("logo");
+        g.bad.clear();
+        mtd_emul_write_geometry(r.path(FlashRoot::dev("logo")), g);
+    };
+    const std::vector<Case> cases = {
+        {"loader write fails, image without bld2", false, no_change, {{"NVR_MTD_FAULT", "write:3:once"}}, no_change,
+         -5, "uboot"},
+        {"loader write fails, image with bld2", true, no_change, {{"NVR_MTD_FAULT", "write:3:once"}}, no_change, -5,
+         "uboot"},
+        {"logo write fails", false, logo_bad, {}, logo_good, -1, "logo"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRoot root;
+        ImageBuilder b = root.release();
+        if (c.bld2)
+            b.slot(6, {"bld2", root.p.bld2, kNewLoader2, kNewDate});
+        root.put_image(b);
+        c.spoil(root);
+        RunResult r = root.run({"-u"}, c.fault);
+        ASSERT_EQ(c.status & 0xFF, r.status) << r.err;
+        EXPECT_EQ(1, root.boot_pair());
+        c.mend(root);
+        r = root.run({"-u"});
+        ASSERT_EQ(0, r.status) << r.err;
+        EXPECT_EQ("0\nupdate success!\n", root.read_file("/mnt/nand/upfw.log"));
+        EXPECT_EQ(2, root.boot_pair());
+        const std::string part = c.part;
+        const std::string &payload = part == "uboot" ? root.p.bld : root.p.jpg;
+        EXPECT_TRUE(root.holds(part, payload));
+        EXPECT_EQ(new_record(c.part, part == "uboot" ? kNewLoader : kNewLogo, payload), root.env(c.part));
+    }
+}
+
+// Without a loader record the memory variant is unknown: no loader is
+// written, and the result log says so.
+TEST(UpdateFlow, NoLoaderRecordSkipsTheLoader)
+{
+    UpdateRoot root;
+    std::vector<std::string> env = root.env_for(1);
+    env.erase(std::remove_if(env.begin(), env.end(), [](const std::string &e) { return e.rfind("uboot=", 0) == 0; }),
+              env.end());
+    root.seed_env(env);
+    root.put_image(root.release());
+    const std::string loader = root.flash("uboot");
+    RunResult r = root.run({"-u"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("0\nupdate success!\nno uboot record: boot loader not updated\n", root.read_file("/mnt/nand/upfw.log"));
+    EXPECT_EQ(loader, root.flash("uboot"));
+    EXPECT_EQ(2, root.boot_pair());
 }
 
 using Slots = std::vector<std::pair<int, uint32_t>>;

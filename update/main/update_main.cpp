@@ -21,30 +21,40 @@ int log_status(int status, const std::string &text)
     return status;
 }
 
-// Runs the image job on the open image `fd`; the exit status.
-int run_image_job(const upfw_options &opts, int fd)
+// Runs the image job on the open image `fd`, whose header is read once here
+// and handed to every phase; the exit status. `written` becomes the pair an
+// update wrote.
+int run_image_job(const upfw_options &opts, int fd, int *written)
 {
     const char *path = opts.path;
-    if (!opts.oem && (opts.upfw || opts.analysis) && UPFW_version_check_fd(fd) != 0)
+    upfw_header h;
+    const bool have = fd >= 0 && upfw_read_header_fd(fd, path, &h) == 0;
+    if (!opts.oem && (opts.upfw || opts.analysis) && (!have || UPFW_version_check_header(h) != 0))
         return log_status(STATUS_MISMATCH, "firmware mismatch!\n");
     if (opts.list) {
         printf("List upfw %s infomation.\n", path);
-        if (upfw_list_fd(fd, path) != 0) {
+        if (!have) {
             fprintf(stderr, "List upfw %s infomation failed!\n", path);
             return -1;
         }
+        upfw_list_header(h);
     }
     if (opts.analysis || opts.oem) {
         printf("Analysis image %s \n", path);
-        int rc = upfw_analysis_fd(fd, path, 0);
+        printf("==============name %s=\n", path);
+        int rc = have ? upfw_analysis_header(fd, h, 0) : -1;
         if (rc != 0)
             return log_status(rc, std::string("Analysis ") + path + " faild!\n");
     }
     if (!opts.upfw)
         return 0;
     printf("Begin update %s \n", path);
-    int status = UPFW_run_update_fd(fd, path);
-    return log_status(status, std::string(upfw_status_text(status)) + "\n");
+    upfw_update_report report;
+    int status = have ? UPFW_run_update_header(fd, path, h, &report) : -1;
+    if (!have)
+        fprintf(stderr, "image_get_header_info faild!\n");
+    *written = report.target;
+    return log_status(status, std::string(upfw_status_text(status)) + "\n" + report.note);
 }
 
 } // namespace
@@ -63,12 +73,16 @@ int main(int argc, char *argv[])
         return 0;
     }
     int fd = upfw_open_image(opts.path);
-    int status = run_image_job(opts, fd);
+    int written = 0;
+    int status = run_image_job(opts, fd, &written);
     if (fd >= 0)
         close(fd);
     fflush(stdout);
-    // Switching after a failed job could boot a pair that was half written.
-    if (opts.switch_id >= 0 && status == 0 && set_switch_filesys(opts.switch_id) != 0) {
+    // Switching after a failed job could boot a pair that was half written;
+    // after an update the switch reboots into the pair it wrote (the command
+    // line has refused an id naming the other one).
+    const int switch_id = opts.upfw ? written : opts.switch_id;
+    if (opts.switch_id >= 0 && status == 0 && set_switch_filesys(switch_id) != 0) {
         fputs("switch system faild.\n", stderr);
         status = -1;
     }
