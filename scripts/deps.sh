@@ -8,7 +8,7 @@ packages=(
   libjson-c-dev libsqlite3-dev libssl-dev zlib1g-dev
   libgtest-dev linux-libc-dev
   lighttpd curl
-  unzip zip tar coreutils iproute2
+  unzip zip tar coreutils iproute2 procps util-linux
 )
 
 missing=()
