@@ -3,7 +3,6 @@
 #include "cgi_entry.h"
 #include "cgi_reply.h"
 #include "session_store.h"
-#include "text_field.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,8 @@
 
 static user g_session_account;
 static bool g_have_account = false;
+// What the request's row needs, as cgiCheckSession found it (0: no row).
+static web_access g_request_access = static_cast<web_access>(0);
 
 const user *cgi_session_account()
 {
@@ -22,7 +23,9 @@ bool cgi_session_is_admin()
     return g_have_account && g_session_account.type == 0;
 }
 
-bool cgi_account_has_access(const user &account, web_access access)
+// True when `account` holds the right `access` names (a WEB_RIGHT_* value);
+// administrators hold every right, no one holds WEB_ADMIN but them.
+static bool cgi_account_has_access(const user &account, web_access access)
 {
     if (access == WEB_PUBLIC || access == WEB_SESSION)
         return true;
@@ -135,8 +138,7 @@ static const web_res *row_in_use(const char *path)
 
 bool cgi_request_is_public()
 {
-    const web_res *row = row_in_use(cgiPathInfo ? cgiPathInfo : "");
-    return row && web_res_access(*row) == WEB_PUBLIC;
+    return g_request_access == WEB_PUBLIC;
 }
 
 bool cgiCheckSession()
@@ -145,6 +147,7 @@ bool cgiCheckSession()
     const char *path = cgiPathInfo ? cgiPathInfo : "";
     const web_res *row = row_in_use(path);
     const web_access access = row ? web_res_access(*row) : static_cast<web_access>(0);
+    g_request_access = access;
     if (access == WEB_PUBLIC)
         return true;
     if (!row || !read_session_account())

@@ -13,7 +13,8 @@
 // handler: cgi_session_account.
 bool cgiCheckSession();
 
-// True when the row of PATH_INFO is open to anyone (WEB_PUBLIC).
+// True when cgiCheckSession found the request's row open to anyone
+// (WEB_PUBLIC); false before it ran.
 bool cgi_request_is_public();
 
 // The account of this request's session as read by cgiCheckSession;
@@ -30,6 +31,3 @@ bool cgi_session_is_admin();
 // own tools).
 bool cgi_request_same_site();
 
-// True when `account` holds the right `access` names (a WEB_RIGHT_* value);
-// administrators hold every right, no one holds WEB_ADMIN but them.
-bool cgi_account_has_access(const user &account, web_access access);

@@ -121,7 +121,8 @@ static struct stat g_moved_stat;
 
 // Moves the entry's temporary file into /tmp under the clean base name, or
 // under a generated one when the clean name is refused or taken: an upload
-// never replaces a file. The device path it got, or "" when it stays.
+// never replaces a file. The device path it got, or "" when it stays (the
+// request core removes it at the end).
 static std::string move_upload(cgiEntryRecord *e, const char *fileName)
 {
     const char *base = base_name(fileName);
@@ -181,15 +182,11 @@ void cgiDealUpload()
         DispatchWebReq(path, arg);
         return;
     }
-    std::string target = move_upload(e, fileName);
-    if (target.empty()) {
-        // No name could be had: the handler gets the name it would have had,
-        // which holds no file of this upload.
-        char name[CGI_UPLOAD_NAME_SIZE];
-        if (sanitize_upload_name(name, sizeof name, base_name(fileName)) != 0)
-            generated_upload_name(base_name(fileName), 0, name, sizeof name);
-        target = std::string("/tmp/") + name;
-    }
+    // Without a free name the upload fails: any name the handler got would
+    // hold some other file.
+    const std::string target = move_upload(e, fileName);
+    if (target.empty())
+        return;
     char param[CGI_UPLOAD_PARAM_SIZE];
     if (strstr(cgiQueryString, "param:") &&
         get_query_value(cgiQueryString, "param:", param, sizeof param) == 0)

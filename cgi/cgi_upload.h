@@ -6,6 +6,7 @@
 // Builds the upload argument from the parsed form and dispatches it. The file
 // of an ordinary upload path is moved into /tmp under its clean name, or
 // under "upload_<time>[_<n>]<extension>" when that is refused or taken.
+// When no such name is free the request gets no handler and no output.
 void cgiDealUpload();
 
 // Removes the file an upload moved into /tmp when it is still there at the

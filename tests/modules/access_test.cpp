@@ -39,18 +39,36 @@ struct AccessRun {
     bool body_untouched;
 };
 
-// One request in a fresh root holding the administrator and `op`, with the
-// daemon running; the session is the one of `as`.
+// A fresh root holding the administrator (id 0) and `op` (when given), the
+// fake profile tool and a running daemon.
+struct AccountsRoot {
+    explicit AccountsRoot(const user *op)
+    {
+        seed_user(root, make_user(0, "admin", kHash, 0));
+        if (op)
+            seed_user(root, *op);
+        root.add_fake("kxprofile");
+        EXPECT_TRUE(daemon.start());
+    }
+    // `req` with the session cookie of `as`.
+    CgiRequest as(const std::string &name, CgiRequest req) const
+    {
+        req.cookie = session_cookie(root, name);
+        return req;
+    }
+
+    TestRoot root;
+    DaemonHarness daemon{root};
+};
+
+// One request in a fresh AccountsRoot; the session is the one of `as`.
 AccessRun run_as(const user &op, const std::string &as, CgiRequest req,
            const std::vector<std::pair<std::string, std::string>> &headers = {})
 {
-    TestRoot root;
-    seed_user(root, make_user(0, "admin", kHash, 0));
-    seed_user(root, op);
-    root.add_fake("kxprofile");
-    DaemonHarness daemon(root);
-    EXPECT_TRUE(daemon.start());
-    req.cookie = session_cookie(root, as);
+    AccountsRoot a(&op);
+    TestRoot &root = a.root;
+    DaemonHarness &daemon = a.daemon;
+    req = a.as(as, req);
     // What the pages wait for does not matter here, only whether they run.
     req.env.emplace_back("NVR_TIME_SCALE", kSilentWaits);
     for (const auto &h : headers)
@@ -128,19 +146,15 @@ std::vector<RowCase> system_rows()
 TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
 {
     // Refused requests change nothing, so one root serves every row.
-    TestRoot root;
-    seed_user(root, make_user(0, "admin", kHash, 0));
-    root.add_fake("kxprofile");
-    DaemonHarness daemon(root);
-    ASSERT_TRUE(daemon.start());
+    AccountsRoot a(nullptr);
+    TestRoot &root = a.root;
     for (const RowCase &c : system_rows()) {
         // Even holding every other right.
         user op = operator_with_rights(1);
         if (c.right)
             op.*c.right = 0;
         seed_user(root, op);
-        CgiRequest req = c.request;
-        req.cookie = session_cookie(root, "op");
+        const CgiRequest req = a.as("op", c.request);
         const size_t log_before = root.exists(kLog) ? root.read_file(kLog).size() : 0;
         CgiResult r = cgi_run(root, req);
         const std::string log = root.exists(kLog) ? root.read_file(kLog).substr(log_before) : "";
@@ -150,8 +164,8 @@ TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
             EXPECT_TRUE(r.stdin_untouched(req)) << c.request.path_info;
         }
     }
-    daemon.stop();
-    EXPECT_TRUE(daemon.journal().empty());
+    a.daemon.stop();
+    EXPECT_TRUE(a.daemon.journal().empty());
     EXPECT_FALSE(root.exists("/tmp/kxprofile.log"));
 }
 
@@ -166,15 +180,12 @@ TEST(Access, SystemRowsServeTheRightOrTheAdministrator)
 
 TEST(Access, RightsAreReadAtEveryRequest)
 {
-    TestRoot root;
-    seed_user(root, make_operator());
-    DaemonHarness daemon(root);
-    ASSERT_TRUE(daemon.start());
-    CgiRequest req = page_get("/1004");
-    req.cookie = session_cookie(root, "op");
-    EXPECT_EQ("", cgi_run(root, req).out);
-    seed_user(root, make_operator(&user::remoteShutdown));
-    EXPECT_EQ(TEXT_HEADER "OK", cgi_run(root, req).out);
+    const user op = make_operator();
+    AccountsRoot a(&op);
+    const CgiRequest req = a.as("op", page_get("/1004"));
+    EXPECT_EQ("", cgi_run(a.root, req).out);
+    seed_user(a.root, make_operator(&user::remoteShutdown));
+    EXPECT_EQ(TEXT_HEADER "OK", cgi_run(a.root, req).out);
 }
 
 // Each kind of escalation an operator holding every remote right might try.
@@ -197,17 +208,11 @@ TEST(Access, OperatorCannotRaiseItself)
         {"imports a configuration", upload("/1008")},
     };
     for (const Case &c : cases) {
-        TestRoot root;
-        seed_user(root, make_user(0, "admin", kHash, 0));
-        seed_user(root, op);
-        root.add_fake("kxprofile");
-        DaemonHarness daemon(root);
-        ASSERT_TRUE(daemon.start());
-        CgiRequest req = c.request;
-        req.cookie = session_cookie(root, "op");
-        EXPECT_EQ("", cgi_run(root, req).out) << c.what;
-        daemon.stop();
-        EXPECT_TRUE(daemon.journal().empty()) << c.what;
+        AccountsRoot a(&op);
+        const TestRoot &root = a.root;
+        EXPECT_EQ("", cgi_run(root, a.as("op", c.request)).out) << c.what;
+        a.daemon.stop();
+        EXPECT_TRUE(a.daemon.journal().empty()) << c.what;
         DbSeed db(root);
         EXPECT_EQ(0, db.read<user>("user", 0)->type) << c.what;
         EXPECT_STREQ(kHash, db.read<user>("user", 0)->password) << c.what;
@@ -228,14 +233,9 @@ TEST(Access, OperatorChangesItsOwnPassword)
                         R"("remoteliveview":"0011","remoteShutdown":0})";
     for (const std::string &body :
          {R"({"id":2,"password":")" + std::string(kOtherHash) + "\"}", whole}) {
-        TestRoot root;
-        seed_user(root, op);
-        DaemonHarness daemon(root);
-        ASSERT_TRUE(daemon.start());
-        CgiRequest req = page_post("/6072", body);
-        req.cookie = session_cookie(root, "op");
-        EXPECT_EQ(TEXT_HEADER "OK", cgi_run(root, req).out) << body;
-        std::optional<user> stored = DbSeed(root).read<user>("user", 2);
+        AccountsRoot a(&op);
+        EXPECT_EQ(TEXT_HEADER "OK", cgi_run(a.root, a.as("op", page_post("/6072", body))).out) << body;
+        std::optional<user> stored = DbSeed(a.root).read<user>("user", 2);
         ASSERT_TRUE(stored);
         EXPECT_STREQ(kOtherHash, stored->password);
         EXPECT_EQ(2, stored->type);
@@ -244,12 +244,10 @@ TEST(Access, OperatorChangesItsOwnPassword)
 
 TEST(Access, SessionOfAClearedAccountEnds)
 {
-    TestRoot root;
-    seed_user(root, make_operator());
-    DaemonHarness daemon(root);
-    ASSERT_TRUE(daemon.start());
-    CgiRequest req = page_get("/6070");
-    req.cookie = session_cookie(root, "op");
+    const user op = make_operator();
+    AccountsRoot a(&op);
+    const TestRoot &root = a.root;
+    const CgiRequest req = a.as("op", page_get("/6070"));
     EXPECT_NE("", cgi_run(root, req).out);
     user cleared;
     memset(&cleared, 0, sizeof cleared);

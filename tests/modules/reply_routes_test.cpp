@@ -115,6 +115,8 @@ TEST_F(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
             const uint32_t size = record_size(m.routes, c.code);
             // One byte short of a record, and none at all.
             for (uint32_t len : {size - 1, 0u}) {
+                if (len == 0 && size == 1)
+                    continue;   // one byte short is no payload already
                 CgiResult r = run_case(c, DaemonScript().reply(c.code, Bytes(len, 0x11)), "1");
                 EXPECT_EQ(c.short_reply, r.out) << m.name << " " << c.request.path_info << " "
                                                 << len << " bytes";

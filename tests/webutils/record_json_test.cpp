@@ -1,0 +1,94 @@
+// The field tables: what a get page prints, what a set page takes, and the
+// copies and comparisons built on the same rows.
+#include "json_owner.h"
+#include "record_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct sample {
+    int32_t level;
+    char name[8];
+    char secret[8];
+    int32_t other;
+};
+
+constexpr record_field<sample> sample_fields[] = {
+    RECORD_INT(sample, "level", level),
+    RECORD_TEXT(sample, "name", name),
+    RECORD_SECRET(sample, "secret", secret),
+};
+
+sample stored()
+{
+    sample s;
+    memset(&s, 0x55, sizeof s);   // bytes past each text's end are not its text
+    s.level = 7;
+    memcpy(s.name, "cam", 4);
+    memcpy(s.secret, "pw", 3);
+    s.other = 9;
+    return s;
+}
+
+std::string printed(const sample &s)
+{
+    JsonPtr obj(json_object_new_object());
+    record_print(obj.get(), sample_fields, s);
+    return json_object_to_json_string_ext(obj.get(), JSON_C_TO_STRING_PLAIN);
+}
+
+TEST(RecordJson, PrintKeepsRowOrderReadsWithinTheFieldAndHidesSecrets)
+{
+    sample s = stored();
+    EXPECT_EQ(R"({"level":7,"name":"cam","secret":""})", printed(s));
+    memset(s.name, 'n', sizeof s.name);   // no NUL: cut at the field
+    EXPECT_EQ(R"({"level":7,"name":"nnnnnnn","secret":""})", printed(s));
+}
+
+TEST(RecordJson, TakeKeepsOrClearsAbsentKeysAndNeverAnEmptySecret)
+{
+    struct Case {
+        const char *body;
+        record_absent absent;
+        int level;
+        const char *name, *secret;
+    } cases[] = {
+        {R"({"level":3})", RECORD_KEEP_ABSENT, 3, "cam", "pw"},
+        {R"({"level":3})", RECORD_CLEAR_ABSENT, 3, "", "pw"},
+        {R"({"name":"abcdefghij"})", RECORD_KEEP_ABSENT, 7, "abcdefg", "pw"},
+        {R"({"level":"12","name":null})", RECORD_CLEAR_ABSENT, 12, "", "pw"},
+        {R"({"secret":""})", RECORD_CLEAR_ABSENT, 0, "", "pw"},
+        {R"({"secret":"new"})", RECORD_KEEP_ABSENT, 7, "cam", "new"},
+    };
+    for (const Case &c : cases) {
+        sample s = stored();
+        JsonPtr req(json_tokener_parse(c.body));
+        record_take(req.get(), sample_fields, s, c.absent);
+        EXPECT_EQ(c.level, s.level) << c.body;
+        EXPECT_STREQ(c.name, s.name) << c.body;
+        EXPECT_STREQ(c.secret, s.secret) << c.body;
+        EXPECT_EQ(9, s.other) << c.body;   // no row, never touched
+    }
+}
+
+TEST(RecordJson, CopyMovesTheRowsAndSameComparesTheirValues)
+{
+    sample a = stored();
+    sample b;
+    memset(&b, 0, sizeof b);
+    EXPECT_FALSE(record_same(sample_fields, a, b));
+    record_copy(sample_fields, b, a);
+    EXPECT_TRUE(record_same(sample_fields, a, b));
+    EXPECT_EQ(0, b.other);
+    // Bytes after a text's end do not count, the text itself does.
+    b.name[5] = 'x';
+    EXPECT_TRUE(record_same(sample_fields, a, b));
+    b.secret[0] = 'P';
+    EXPECT_FALSE(record_same(sample_fields, a, b));
+}
+
+} // namespace
