@@ -69,22 +69,13 @@ demo_seed_admin() {
     NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
 }
 
-# demo_seed_settings DEMO_DIR BUILD_DIR: cleared records of the device-wide
-# settings (display, retention, automatic restart, address filter, UPnP,
-# network, ports) and of the 64 camera slots, as a recorder has them from the
-# factory, so that the settings pages have a record to change.
+# demo_seed_settings DEMO_DIR BUILD_DIR: the cleared rows a recorder has from
+# the factory (tools/kxdbtool/factory_tables), so that the settings pages
+# have a record to change.
 demo_seed_settings() {
-  local demo="$1" build="$2" tool="$2/tools/kxdbtool/kxdbtool" size t id ids hex
-  for t in display disk_maintain_info autoreboot_conf access_filter_list upnp network port camera; do
-    size="$(NVR_ROOT="$demo/root" "$tool" tables | awk -v t="$t" '$1 == t { print $2 }')"
-    [ -n "$size" ] || continue
-    hex="$(printf '%*s' $((size * 2)) '' | tr ' ' 0)"
-    ids=0
-    [ "$t" = camera ] && ids="$(seq 0 63)"
-    for id in $ids; do
-      printf '{"table": "%s", "id": %s, "hex": "%s"}\n' "$t" "$id" "$hex"
-    done
-  done | NVR_ROOT="$demo/root" "$tool" seed -
+  local demo="$1" build="$2"
+  NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" factory \
+    "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tools/kxdbtool/factory_tables"
 }
 
 # demo_lighttpd_conf DEMO_DIR PORT: lighttpd on 127.0.0.1:PORT running webcgi

@@ -19,11 +19,24 @@ struct table {
     const char *name;  // SQL table name, from the family list
     size_t size;       // bytes of one stored value
     long long ids;     // valid row ids: 0 .. ids - 1
+    // Offset of the record's own 32-bit id field (keyed families), or
+    // no_key_field; the factory rows carry their id there.
+    size_t key_offset = no_key_field;
+    static constexpr size_t no_key_field = static_cast<size_t>(-1);
 };
 
 // One row into `out` (t.size bytes). -1 when the row is absent, has another
 // size, or the database cannot be read.
 int get(const char *db, const table &t, long long id, void *out);
+
+// Stores a cleared record as every row of `t` (key field set to the row id),
+// in one transaction: the rows a recorder has from the factory.
+int put_factory_rows(const char *db, const table &t);
+
+// put_factory_rows for each table named in the list file (one name per line,
+// blank lines and # comments skipped). -1 with `error` set at the first
+// unreadable file, unknown table or failed write.
+int put_factory_list(const char *db, const char *list_file, std::string &error);
 
 // Creates or replaces one row.
 int put(const char *db, const table &t, long long id, const void *data);

@@ -7,8 +7,9 @@
 // One table per family that is not named.
 #define KXDB_SINGLE(rec, type) const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), 1};
 #define KXDB_BY_ID(rec, plural, type, ids) const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), ids};
-#define KXDB_KEYED(rec, plural, type, ids, key) \
-    const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), ids};
+#define KXDB_KEYED(rec, plural, type, ids, key)                                      \
+    static_assert(sizeof(type::key) == sizeof(int32_t), "32-bit key field");           \
+    const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), ids, offsetof(type, key)};
 #define KXDB_BLOCK(family, row, rows, key, ids, read, write, copy) \
     const kxdb::table kxdb_table_##family = {#family, sizeof(row) * (rows), ids};
 #define KXDB_TYPED_BLOCK(family, row, rows, key, types, ids, read, write, copy) \

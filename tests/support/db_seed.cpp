@@ -91,11 +91,8 @@ std::optional<std::string> DbSeed::bytes(const std::string &table, long long id)
 
 void DbSeed::factory_settings() const
 {
-    for (const char *name : {"display", "disk_maintain_info", "autoreboot_conf", "upnp", "network", "port"}) {
-        const kxdb::table &t = table_named(name);
-        record(name, 0, std::string(t.size, '\0').data(), t.size);
-    }
-    const kxdb::table &cameras = table_named("camera");
-    for (long long id = 0; id < cameras.ids; ++id)
-        record("camera", id, std::string(cameras.size, '\0').data(), cameras.size);
+    rooted r(root_);
+    std::string error;
+    if (kxdb::put_factory_list(db_.c_str(), NVR_FACTORY_TABLES, error) != 0)
+        throw std::runtime_error("cannot seed the factory rows: " + error);
 }

@@ -30,8 +30,7 @@ public:
     }
 
     // The cleared records a recorder has from the factory, as the demo seeds
-    // them: the device-wide settings (display, retention, automatic restart,
-    // UPnP, network, ports) and every camera slot.
+    // them: every row of the tables in tools/kxdbtool/factory_tables.
     void factory_settings() const;
 
     // The bytes of row `id`, or nothing when the row is absent.

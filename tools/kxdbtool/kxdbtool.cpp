@@ -39,6 +39,7 @@ int usage()
                  "  set-param KEY VALUE  stores a named parameter\n"
                  "  params               every named parameter as JSON lines {\"param\", \"value\"}\n"
                  "  tables               the tables: name, record size, rows\n"
+                 "  factory FILE         cleared rows of every table named in FILE (one per line, # comments)\n"
                  "default database: " KXDB_PATH "\n";
     return 2;
 }
@@ -204,6 +205,17 @@ int params(const std::string &db)
     return 0;
 }
 
+// The factory rows of the tables named in `file`.
+int factory(const std::string &db, const std::string &file)
+{
+    std::string error;
+    if (kxdb::put_factory_list(db.c_str(), file.c_str(), error) != 0) {
+        std::cerr << "kxdbtool: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -221,6 +233,8 @@ int main(int argc, char **argv)
 
     if (cmd == "seed" && args.size() == 1)
         return seed(db, args[0]);
+    if (cmd == "factory" && args.size() == 1)
+        return factory(db, args[0]);
     if (cmd == "dump")
         return dump(db, args);
     if (cmd == "hex")
