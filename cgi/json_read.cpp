@@ -89,6 +89,15 @@ int on_cgi_get_int_from_json(json_object *obj, const char *key, int *value)
     return 0;
 }
 
+int on_cgi_get_int64_from_json(json_object *obj, const char *key, int64_t *value)
+{
+    json_object *v = cgi_json_member(obj, key);
+    if (!v || !value)
+        return -1;
+    *value = json_object_get_int64(v);
+    return 0;
+}
+
 int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, int size)
 {
     json_object *v = cgi_json_member(obj, key);

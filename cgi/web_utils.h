@@ -6,6 +6,7 @@
 #include <json-c/json.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ int on_cgi_get_value_by_json(const char *body, const char *key, int *value);
 // -1 when an argument is null or the key is absent (a null value counts as
 // absent, here and in every member read below).
 int on_cgi_get_int_from_json(json_object *obj, const char *key, int *value);
+
+// The same read 64 bits wide (json_object_get_int64), for values beyond the
+// int range such as 32-bit channel masks; 0, or -1 as above.
+int on_cgi_get_int64_from_json(json_object *obj, const char *key, int64_t *value);
 
 // The member's text (a string's value, the JSON text of any other value) cut
 // to size - 1 characters; 0, or -1 when an argument is null, size < 1 or the

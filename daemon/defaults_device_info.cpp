@@ -2,7 +2,6 @@
 // counts and the device id the configuration holds.
 #include "daemon_defaults.h"
 #include "kxdb.h"
-#include "sys_info_reply.h"
 #include "req_codes.h"
 
 #include <cctype>

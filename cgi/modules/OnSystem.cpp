@@ -7,7 +7,6 @@
 #include "page.h"
 #include "req_codes.h"
 #include "log_records.h"
-#include "sys_info_reply.h"
 #include "system/system.h"
 #include "upgrade_records.h"
 #include "vbopt.h"

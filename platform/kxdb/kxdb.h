@@ -22,6 +22,7 @@
 #include "records/port.h"
 #include "records/ptz_params.h"
 #include "records/schedule.h"
+#include "records/sys_info_reply.h"
 #include "records/user.h"
 #include "records/user_oem.h"
 #include "records/upnp.h"
@@ -69,6 +70,10 @@ int read_mac_conf(char *text);
 // whole list with the first `count` rows (at most ACCESS_FILTER_ROWS).
 int read_access_filter(const char *db, access_filter (&rows)[ACCESS_FILTER_ROWS], int *count);
 int write_access_filter(const char *db, const access_filter *rows, int count);
+
+// The recorder's device record (family `device`, one row) into *r; -1 when
+// none is stored (and *r is left as it was).
+int db_get_device(const char *db, sys_info_reply *r);
 
 // ---------------------------------------------------------------------------
 // The typed functions of every family of kxdb_families.def.

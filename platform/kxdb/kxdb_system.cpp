@@ -65,3 +65,8 @@ int write_access_filter(const char *db, const access_filter *rows, int count)
         list.rows[i] = rows[i];
     return write_access_filter_list(db, &list);
 }
+
+int db_get_device(const char *db, sys_info_reply *r)
+{
+    return read_device(db, r);
+}

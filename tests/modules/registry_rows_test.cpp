@@ -41,8 +41,8 @@ TEST(RegistryRows, PathsAreUniqueWellFormedAndHaveHandlers)
         EXPECT_NE(nullptr, row->handler) << row->path;
         EXPECT_TRUE(seen.insert(row->path).second) << "twice: " << row->path;
     }
-    EXPECT_EQ(63u, seen.size()) << "rows of all modules";
-    EXPECT_EQ(63, g_web_res_registry.count);
+    EXPECT_EQ(93u, seen.size()) << "rows of all modules";
+    EXPECT_EQ(93, g_web_res_registry.count);
 }
 
 // Each module's table starts, goes on and ends with these rows, in this
@@ -56,6 +56,11 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
         size_t rows;
     } modules[] = {
         {"system", {"/1000", "/1001", "/1002", "/1003"}, {"/6324", "/6325", "/1024"}, 63},
+        {"playback", {"/4000", "/4001", "/4002", "/4003", "/4004", "/4005", "/4006", "/4007",
+                      "/4008", "/4009", "/4010", "/4011", "/3000", "/3001", "/3002", "/4012"},
+         {"/4014", "/4015", "/4016", "/4017", "/4018", "/4020", "/3003", "/4022", "/4023", "/4021",
+          "/4024", "/4025", "/4026", "/3004"},
+         30},
     };
     std::vector<const web_res *> rows = rows_in_use();
     for (const Module &m : modules) {
@@ -77,6 +82,7 @@ const std::set<std::string> kSessionRows = {
     "/1002", "/1003", "/1005*", "/1009", "/1011", "/1014", "/1015", "/1016", "/1020", "/1021",
     "/1022", "/1023*", "/1024*", "/1030", "/1032", "/6070", "/6074", "/6080", "/6087", "/6089",
     "/6300", "/6320", "/dw.cgi", "/vb.htm",
+    "/3000", "/3004", "/4002", "/4015", "/4016", "/4018", "/4021", "/4026",
 };
 
 TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)

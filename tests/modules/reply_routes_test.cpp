@@ -6,6 +6,8 @@
 #include "cgi_ipc.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "playback/playback.h"
+#include "playback_records.h"
 #include "system/system.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,13 @@ struct RouteCase {
     std::string silent;        // the page's answer when the daemon stays silent
     std::string short_reply;   // ... when the reply is short
     std::vector<std::pair<std::string, std::string>> files;   // device files the page needs
+    int reply_code = 0;        // the route's code when it is not the request's code + 5000
 };
+
+int route_code(const RouteCase &c)
+{
+    return c.reply_code ? c.reply_code : req_reply_code(c.code);
+}
 
 const char kSearch[] = "{\"language\":\"en-US\",\"mainType\":4,\"subTypeArr\":[10],"
                        "\"startTime\":\"2024-01-15 08:30:00\",\"endTime\":\"2024-07-01 12:00:00\","
@@ -61,6 +69,49 @@ std::vector<RouteCase> system_cases()
     };
 }
 
+const char kStartPlayback[] = "{\"channelId\":1,\"sid\":-1,\"startTime\":\"2024-05-01 00:00:00\","
+                              "\"endTime\":\"2024-05-01 23:59:59\",\"playTime\":\"2024-05-01 08:00:00\"}";
+const char kSearchRecord[] = "{\"channelId\":1,\"sid\":-1,\"streamType\":1,"
+                             "\"time\":\"2024-05-01 00:00:00\",\"endTime\":\"2024-05-01 23:59:59\"}";
+const char kNoMatches[] = JSON_HEADER "{ \"status\": \"NO MATCHES\" }";
+
+std::vector<RouteCase> playback_cases()
+{
+    const char masks[] = "{\"mask0\":2,\"mask1\":0,\"mask2\":0,\"mask3\":0,\"mask4\":0,"
+                         "\"mask5\":0,\"mask6\":0,\"mask7\":0,\"playTime\":\"2024-05-01 08:00:00\"}";
+    const CgiRequest search = page_post("/4000", kSearchRecord);
+    const CgiRequest play_time = page_post("/4002", "5", "application/x-www-form-urlencoded");
+    return {
+        {REQ_SEARCH_RECORD, search, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_STATE},
+        {REQ_GET_PLAY_TIME, play_time, JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_PLAY_TIME, play_time, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_PLAY_TIME},
+        {REQ_SEARCH_RECORD, search, JSON_ERROR, kNoMatches, {}},
+        {REQ_SEARCH_RECORD_PAGE, page_post("/4023", R"({"sid":3,"page":2})"), JSON_ERROR, kNoMatches,
+         {}},
+        {REQ_OPEN_PLAYBACK, page_post("/4001", kStartPlayback), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_JUMP_PLAYBACK,
+         page_post("/4009", R"({"jumpTime":"2024-05-01 09:00:00","sid":[7],"chnid":[1],"num":1})"),
+         JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_TRANSCODING, page_post("/4025", R"({"ch":1,"sid":7,"trancodingmode":1})"), JSON_ERROR,
+         JSON_ERROR, {}},
+        {REQ_GET_TRANSCODING, page_post("/4026", R"({"ch":1,"sid":7})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IMAGE_PARAM, page_post("/3000", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SEARCH_RECORD, search, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_DAY_MAP},
+        {REQ_OPEN_PLAYBACK_MASK, page_post("/4020", masks), JSON_ERROR, JSON_ERROR, {},
+         PLAYBACK_REPLY_SESSION},
+        {REQ_GET_PLAY_TIME, play_time, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_JUMP_TIME},
+        {REQ_GET_PLAY_TIME, play_time, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_JUMP_TIMES},
+        {REQ_GET_PLAY_TIME, play_time, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_PLAY_TIMES},
+        {REQ_START_LIVE, page_post("/4010", R"({"id":1,"streamType":0,"streamFrom":0})"), JSON_ERROR,
+         JSON_ERROR, {}},
+        {REQ_SEARCH_RECORD, search, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_DAY_MAP_EX},
+        {REQ_GET_PLAYBACK_URL, page_post("/4001", kStartPlayback), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_RTSP_ADDR, page_get("/4018"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_EXTERN_PORT, page_get("/4021"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_BUSY_STATE, page_get("/3004"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -69,7 +120,8 @@ struct ModuleRoutes {
 
 std::vector<ModuleRoutes> modules()
 {
-    return {{"system", system_reply_routes, system_cases()}};
+    return {{"system", system_reply_routes, system_cases()},
+            {"playback", playback_reply_routes, playback_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)
@@ -77,7 +129,7 @@ TEST(ReplyRoutes, EveryRouteHasAPageCase)
     for (const ModuleRoutes &m : modules()) {
         std::set<int> covered;
         for (const RouteCase &c : m.cases)
-            covered.insert(req_reply_code(c.code));
+            covered.insert(route_code(c));
         for (size_t i = 0; i < m.routes.count; ++i)
             EXPECT_TRUE(covered.count(m.routes.rows[i].code)) << m.name << " route "
                                                                << m.routes.rows[i].code;
@@ -85,10 +137,10 @@ TEST(ReplyRoutes, EveryRouteHasAPageCase)
     }
 }
 
-uint32_t record_size(const cgi_reply_routes &routes, int code)
+uint32_t record_size(const cgi_reply_routes &routes, const RouteCase &c)
 {
     for (size_t i = 0; i < routes.count; ++i)
-        if (routes.rows[i].code == req_reply_code(code))
+        if (routes.rows[i].code == route_code(c))
             return routes.rows[i].record_size;
     return 0;
 }
@@ -112,12 +164,14 @@ TEST_F(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
 {
     for (const ModuleRoutes &m : modules()) {
         for (const RouteCase &c : m.cases) {
-            const uint32_t size = record_size(m.routes, c.code);
+            const uint32_t size = record_size(m.routes, c);
             // One byte short of a record, and none at all.
             for (uint32_t len : {size - 1, 0u}) {
                 if (len == 0 && size == 1)
                     continue;   // one byte short is no payload already
-                CgiResult r = run_case(c, DaemonScript().reply(c.code, Bytes(len, 0x11)), "1");
+                DaemonScript script;
+                script.reply_as(c.code, route_code(c), Bytes(len, 0x11));
+                CgiResult r = run_case(c, script, "1");
                 EXPECT_EQ(c.short_reply, r.out) << m.name << " " << c.request.path_info << " "
                                                 << len << " bytes";
             }

@@ -5,7 +5,6 @@
 #include "op_log_record.h"
 #include "page_fixture.h"
 #include "req_codes.h"
-#include "sys_info_reply.h"
 #include "system/system.h"
 
 #include <json-c/json.h>

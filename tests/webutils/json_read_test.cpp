@@ -38,6 +38,27 @@ TEST(JsonRead, ValueFromABody)
     EXPECT_EQ(-1, on_cgi_get_value_by_json("{\"id\":1}", "id", nullptr));
 }
 
+// Masks above 2147483647 keep their bits: the int read would saturate them.
+TEST(JsonRead, WideIntegerMembers)
+{
+    JsonPtr obj(json_tokener_parse(
+        "{\"max\":4294967295,\"bit31\":2147483648,\"neg\":-1,\"text\":\"4294967296\",\"z\":null}"));
+    struct Case {
+        const char *key;
+        int result;
+        int64_t value;
+    } cases[] = {
+        {"max", 0, 4294967295LL}, {"bit31", 0, 2147483648LL}, {"neg", 0, -1},
+        {"text", 0, 4294967296LL}, {"z", -1, 7},              {"missing", -1, 7},
+    };
+    for (const Case &c : cases) {
+        int64_t v = 7;
+        EXPECT_EQ(c.result, on_cgi_get_int64_from_json(obj.get(), c.key, &v)) << c.key;
+        EXPECT_EQ(c.value, v) << c.key;
+    }
+    EXPECT_EQ(-1, on_cgi_get_int64_from_json(obj.get(), "max", nullptr));
+}
+
 TEST(JsonRead, IntegerAndTextMembers)
 {
     JsonPtr obj(json_tokener_parse(

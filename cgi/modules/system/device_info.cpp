@@ -10,7 +10,6 @@
 #include "kxbase.h"
 #include "kxdb.h"
 #include "req_codes.h"
-#include "sys_info_reply.h"
 #include "text_field.h"
 #include "web_utils.h"
 

@@ -1,6 +1,7 @@
-// The reply of REQ_GET_SYSTEM_INFO, shared with the core daemon. Only the
-// fields the device-information page reads are laid out; each text ends at
-// the next field at the latest.
+// The system-information record: the reply of REQ_GET_SYSTEM_INFO (shared
+// with the core daemon) and the one-row database family `device`, whose
+// maxCameras is the recorder's channel count. Only the fields the pages read
+// are laid out; each text ends at the next field at the latest.
 #pragma once
 
 #include <cstddef>
