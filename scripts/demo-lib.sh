@@ -78,6 +78,17 @@ demo_seed_settings() {
     "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tools/kxdbtool/factory_tables"
 }
 
+# demo_seed_device DEMO_DIR BUILD_DIR: the recorder's device record (592
+# bytes) with its device id and channel count, so that a recording search
+# knows how many channels the recorder has.
+demo_seed_device() {
+  local demo="$1" build="$2" hex
+  hex="$(_demo_le32 255)$(_demo_le32 32)"
+  hex+="$(printf '%*s' $(( (592 - 8) * 2 )) '' | tr ' ' '0')"
+  printf '{"table": "device", "id": 0, "hex": "%s"}\n' "$hex" |
+    NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
+}
+
 # demo_lighttpd_conf DEMO_DIR PORT: lighttpd on 127.0.0.1:PORT running webcgi
 # through mod_cgi. A request for /cgi-bin/webcgi/1000 reaches webcgi with
 # PATH_INFO "/1000" and NVR_ROOT in its environment.

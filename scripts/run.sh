@@ -45,6 +45,7 @@ mkdir -p "$demo"
 demo_layout "$demo" "$top" "$build"
 NVR_ADMIN_PASSWORD="$password" demo_seed_admin "$demo" "$build" "$admin" >/dev/null
 demo_seed_settings "$demo" "$build" >/dev/null
+demo_seed_device "$demo" "$build" >/dev/null
 
 trap 'demo_stop' EXIT
 trap 'echo; echo "Stopping."; exit 0' INT TERM
