@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,7 +146,26 @@ uint32_t record_size(const cgi_reply_routes &routes, const RouteCase &c)
     return 0;
 }
 
-class RouteRun : public PageTest {
+// The module of the test's parameter.
+ModuleRoutes module_named(const std::string &name)
+{
+    for (ModuleRoutes &m : modules())
+        if (m.name == name)
+            return m;
+    ADD_FAILURE() << "no module " << name;
+    return {name.c_str(), system_reply_routes, {}};
+}
+
+std::vector<std::string> module_names()
+{
+    std::vector<std::string> names;
+    for (const ModuleRoutes &m : modules())
+        names.push_back(m.name);
+    return names;
+}
+
+// One test per module, so that each module's pages have the whole budget.
+class RouteRun : public PageTest, public ::testing::WithParamInterface<std::string> {
 protected:
     CgiResult run_case(const RouteCase &c, const DaemonScript &script, const char *scale)
     {
@@ -160,31 +180,41 @@ protected:
     }
 };
 
-TEST_F(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
+// A page that waited out its budget (40 s at least in real time) instead
+// of ending at the short reply takes longer than this.
+constexpr std::chrono::seconds kShortReplyBound{20};
+
+TEST_P(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
 {
-    for (const ModuleRoutes &m : modules()) {
-        for (const RouteCase &c : m.cases) {
-            const uint32_t size = record_size(m.routes, c);
-            // One byte short of a record, and none at all.
-            for (uint32_t len : {size - 1, 0u}) {
-                if (len == 0 && size == 1)
-                    continue;   // one byte short is no payload already
-                DaemonScript script;
-                script.reply_as(c.code, route_code(c), Bytes(len, 0x11));
-                CgiResult r = run_case(c, script, "1");
-                EXPECT_EQ(c.short_reply, r.out) << m.name << " " << c.request.path_info << " "
-                                                << len << " bytes";
-            }
+    const ModuleRoutes m = module_named(GetParam());
+    for (const RouteCase &c : m.cases) {
+        const uint32_t size = record_size(m.routes, c);
+        // One byte short of a record, and none at all.
+        for (uint32_t len : {size - 1, 0u}) {
+            if (len == 0 && size == 1)
+                continue;   // one byte short is no payload already
+            DaemonScript script;
+            script.reply_as(c.code, route_code(c), Bytes(len, 0x11));
+            const auto start = std::chrono::steady_clock::now();
+            CgiResult r = run_case(c, script, "1");
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(c.short_reply, r.out) << m.name << " " << c.request.path_info << " " << len
+                                            << " bytes";
+            EXPECT_LT(took, kShortReplyBound) << m.name << " " << c.request.path_info << " " << len
+                                              << " bytes: waited instead of ending";
         }
     }
 }
 
-TEST_F(RouteRun, SilentDaemonGivesThePagesError)
+TEST_P(RouteRun, SilentDaemonGivesThePagesError)
 {
-    for (const ModuleRoutes &m : modules())
-        for (const RouteCase &c : m.cases)
-            EXPECT_EQ(c.silent, run_case(c, DaemonScript().silent(c.code), "0.001").out)
-                << m.name << " " << c.request.path_info;
+    const ModuleRoutes m = module_named(GetParam());
+    for (const RouteCase &c : m.cases)
+        EXPECT_EQ(c.silent, run_case(c, DaemonScript().silent(c.code), "0.001").out)
+            << m.name << " " << c.request.path_info;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modules, RouteRun, ::testing::ValuesIn(module_names()),
+                         [](const ::testing::TestParamInfo<std::string> &p) { return p.param; });
 
 } // namespace
