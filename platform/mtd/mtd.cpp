@@ -28,8 +28,8 @@ namespace {
 // with one pwrite. Only files of at least one huge page (2 MiB) are mapped:
 // the page cache holds them in huge pages (mtd_emul_create writes them so),
 // which are mapped whole, while the first touch of each 4 KiB page of a
-// mapping costs more than a system call (on virtual machines several
-// microseconds), so a smaller file is cheaper to read and write in place.
+// mapping costs more than a system call (on a virtual machine up to tens of
+// microseconds): a smaller file is cheaper to reach with pread and pwrite.
 const off_t MAP_MIN = 2 << 20;
 
 struct Mapping {
