@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libjson-c-dev libsqlite3-dev libssl-dev zlib1g-dev
+  libjson-c-dev libsqlite3-dev libssl-dev zlib1g-dev libdeflate-dev
   libgtest-dev linux-libc-dev
   lighttpd curl
   unzip zip tar coreutils iproute2 procps util-linux

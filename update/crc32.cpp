@@ -1,6 +1,6 @@
 #include "crc32.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace {
 
@@ -34,11 +34,12 @@ uint32_t crc32_no_comp(uint32_t crc, const unsigned char *buf, size_t len)
     return crc;
 }
 
-// zlib's is the same CRC, many bytes at a time: the table walk above costs
-// more than the flash writes it checks.
+// libdeflate's is the same CRC with the processor's carry-less multiply: a
+// table walk, even zlib's of several bytes a step, costs about half as much
+// as the flash writes it checks.
 uint32_t crc32(uint32_t crc, const unsigned char *buf, size_t len)
 {
-    return static_cast<uint32_t>(crc32_z(crc, buf, len));
+    return libdeflate_crc32(crc, buf, len);
 }
 
 uint32_t crc32_wd(uint32_t crc, const unsigned char *buf, size_t len)

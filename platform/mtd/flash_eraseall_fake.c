@@ -163,7 +163,9 @@ int main(int argc, char *argv[])
     snprintf(path, sizeof path, "%s/tmp/flash_eraseall.fail", root);
     if (access(path, F_OK) == 0)
         return 1;
-    static unsigned char ff[1 << 20];
+    /* One erase block's worth: it stays in the cache, and few fresh pages
+     * are touched. */
+    static unsigned char ff[128 << 10];
     memset(ff, 0xFF, sizeof ff);
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] == '-')

@@ -25,7 +25,13 @@ namespace {
 // populated at once, and programming ANDs the mapped cells in place (left to
 // fault, a shared file mapping costs a fault per memory page); where that
 // cannot be had, programming reads the cells there and writes the result
-// with one pwrite.
+// with one pwrite. Only files of at least one huge page (2 MiB) are mapped:
+// the page cache holds them in huge pages (mtd_emul_create writes them so),
+// which are mapped whole, while the first touch of each 4 KiB page of a
+// mapping costs more than a system call (on a virtual machine up to tens of
+// microseconds): a smaller file is cheaper to reach with pread and pwrite.
+const off_t MAP_MIN = 2 << 20;
+
 struct Mapping {
     unsigned char *bytes = nullptr;
     size_t len = 0;
@@ -33,7 +39,7 @@ struct Mapping {
     Mapping(int fd, int flags)
     {
         struct stat st;
-        if ((flags & O_ACCMODE) == O_WRONLY || fstat(fd, &st) != 0 || st.st_size <= 0)
+        if ((flags & O_ACCMODE) == O_WRONLY || fstat(fd, &st) != 0 || st.st_size < MAP_MIN)
             return;
         const size_t n = static_cast<size_t>(st.st_size);
         void *p = MAP_FAILED;

@@ -2,6 +2,7 @@
 
 #include <mtd/mtd-user.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -115,7 +116,9 @@ int mtd_emul_create(const std::string &file, const mtd_emul_geometry &g)
     int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
-    std::vector<unsigned char> erased(64 * 1024, 0xFF);
+    // Written 2 MiB at a time: the page cache then keeps the file in huge
+    // pages, and a mapping of it (mtd.cpp) needs one fault per 2 MiB.
+    std::vector<unsigned char> erased(static_cast<size_t>(std::min<uint64_t>(g.size, 2u << 20)), 0xFF);
     uint64_t left = g.size;
     bool ok = true;
     while (ok && left > 0) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -47,6 +48,22 @@ static int wait_status(pid_t pid)
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// Reads the child's standard output from `fd` into `out` and closes `fd`.
+static void collect_output(int fd, std::string *out)
+{
+    out->clear();
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        out->append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+}
+
 // Forks, runs `child` in the child with standard output on a pipe when `out`
 // is given, and collects that output.
 template <typename Child>
@@ -72,21 +89,13 @@ static int run_child(std::string *out, Child child)
     }
     if (out) {
         close(fds[1]);
-        out->clear();
-        char buf[4096];
-        for (;;) {
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            out->append(buf, static_cast<size_t>(n));
-        }
-        close(fds[0]);
+        collect_output(fds[0], out);
     }
     return wait_status(pid);
 }
 
+// posix_spawn, not fork: a fork copies the caller's page tables and leaves
+// its memory copy-on-write, which can cost more than the program it runs.
 int sysroot_run(const std::vector<std::string> &argv, std::string *out)
 {
     if (argv.empty())
@@ -96,13 +105,28 @@ int sysroot_run(const std::vector<std::string> &argv, std::string *out)
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
-    bool rooted = !sysroot_root().empty();
-    return run_child(out, [&] {
-        if (rooted || prog.find('/') != std::string::npos)
-            execv(prog.c_str(), args.data());
+    bool search = sysroot_root().empty() && prog.find('/') == std::string::npos;
+    int fds[2] = {-1, -1};
+    if (out && pipe2(fds, O_CLOEXEC) < 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out)
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    int err = search ? posix_spawnp(&pid, prog.c_str(), &actions, nullptr, args.data(), environ)
+                     : posix_spawn(&pid, prog.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (out) {
+        close(fds[1]);
+        if (err == 0)
+            collect_output(fds[0], out);
         else
-            execvp(prog.c_str(), args.data());
-    });
+            close(fds[0]);
+    }
+    if (err != 0)
+        return err == EAGAIN || err == ENOMEM ? -1 : 127;
+    return wait_status(pid);
 }
 
 int sysroot_shell(const std::string &cmd, std::string *out)

@@ -22,7 +22,7 @@ TEST(Crc32, MatchesZlibOverPiecesAndWhole)
         ASSERT_EQ(table[i], crc32_tab[i]) << i;
     EXPECT_EQ(0xCBF43926u, ours(0, "123456789"));
     EXPECT_EQ(0u, ours(0, ""));
-    for (size_t len : {1u, 7u, 1023u, 1024u, 1025u, 5000u}) {
+    for (size_t len : {1u, 7u, 1023u, 1024u, 1025u, 5000u, 70001u}) {
         std::string buf = pattern(len, static_cast<unsigned>(len));
         uint32_t whole = ours(0, buf);
         EXPECT_EQ(zcrc(buf), whole) << len;
@@ -32,6 +32,7 @@ TEST(Crc32, MatchesZlibOverPiecesAndWhole)
         const unsigned char *p = reinterpret_cast<const unsigned char *>(buf.data());
         EXPECT_EQ(whole, ~crc32_no_comp(~0u, p, len));
         EXPECT_EQ(whole, crc32_wd(0, p, len));
+        EXPECT_EQ(zcrc(buf.substr(1)), crc32(0, p + 1, len - 1)) << "unaligned start, " << len;
     }
 }
 
