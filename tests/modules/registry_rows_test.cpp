@@ -41,8 +41,8 @@ TEST(RegistryRows, PathsAreUniqueWellFormedAndHaveHandlers)
         EXPECT_NE(nullptr, row->handler) << row->path;
         EXPECT_TRUE(seen.insert(row->path).second) << "twice: " << row->path;
     }
-    EXPECT_EQ(63u, seen.size()) << "rows of all modules";
-    EXPECT_EQ(63, g_web_res_registry.count);
+    EXPECT_EQ(80u, seen.size()) << "rows of all modules";
+    EXPECT_EQ(80, g_web_res_registry.count);
 }
 
 // Each module's table starts, goes on and ends with these rows, in this
@@ -56,6 +56,7 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
         size_t rows;
     } modules[] = {
         {"system", {"/1000", "/1001", "/1002", "/1003"}, {"/6324", "/6325", "/1024"}, 63},
+        {"camera", {"/2001", "/2003", "/2004", "/2005"}, {"/2031", "/2032", "/2033"}, 17},
     };
     std::vector<const web_res *> rows = rows_in_use();
     for (const Module &m : modules) {
@@ -77,6 +78,7 @@ const std::set<std::string> kSessionRows = {
     "/1002", "/1003", "/1005*", "/1009", "/1011", "/1014", "/1015", "/1016", "/1020", "/1021",
     "/1022", "/1023*", "/1024*", "/1030", "/1032", "/6070", "/6074", "/6080", "/6087", "/6089",
     "/6300", "/6320", "/dw.cgi", "/vb.htm",
+    "/2000", "/2001", "/2006", "/2007", "/2012", "/2023", "/2033",
 };
 
 TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)

@@ -6,6 +6,7 @@
 #include "cgi_ipc.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "camera/camera.h"
 #include "system/system.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,27 @@ std::vector<RouteCase> system_cases()
     };
 }
 
+const char kParam[] = R"({"id":1,"pagename":"","httpname":"vsetting.html","key":"ptzspeed","value":"3"})";
+const char kTest[] = R"({"ipAddr":"10.0.0.9","managePort":80,"userName":"u","password":"p","camProtocol":0})";
+const char kModifyIp[] = R"({"macAddr":"m","oldIpcAddr":"a","newIpcAddr":"b","netmask":"n","gateway":"g",)"
+                         R"("primaryDNS":"d","port":80,"username":"u","password":"p","protocol":0})";
+
+// The lists answer a reply without payload with their error; one shorter
+// than a record is a list of none.
+std::vector<RouteCase> camera_cases()
+{
+    return {
+        {REQ_SEARCH_CAMERAS, page_post("/2006", R"({"protocol":0})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_CAMERA_LIST, page_get("/2001"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_TEST_CAMERA, page_post("/2014", kTest), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_CAMERA_IP, page_post("/2011", kModifyIp), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_PARAM, page_post("/2023", kParam), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_IPC_PARAM, page_post("/2024", kParam), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_TEST_CAMERA_PORT, page_post("/2015", kTest), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_BATCH_IP_RESULT, page_get("/2033"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -69,7 +91,8 @@ struct ModuleRoutes {
 
 std::vector<ModuleRoutes> modules()
 {
-    return {{"system", system_reply_routes, system_cases()}};
+    return {{"system", system_reply_routes, system_cases()},
+            {"camera", camera_reply_routes, camera_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)
