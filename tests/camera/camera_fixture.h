@@ -42,6 +42,19 @@ inline camera_log_detail log_detail(const op_log_record &rec)
     return d;
 }
 
+// Runs one request against a daemon answering from `script` (one reply
+// frame per entry of a code), stopped again afterwards.
+class ScriptedPageTest : public PageTest {
+protected:
+    CgiResult run_with(const DaemonScript &script, const CgiRequest &req)
+    {
+        EXPECT_TRUE(daemon.start(script));
+        CgiResult r = run(req);
+        daemon.stop();
+        return r;
+    }
+};
+
 // A JSON body of a slot page with every key the browser sends.
 struct SlotBody {
     std::string extra;   // further members, each with a leading comma
