@@ -200,13 +200,26 @@ TEST(Access, ChangingRowsRefuseTheOperatorWithoutTheRight)
     EXPECT_FALSE(root.exists("/tmp/kxprofile.log"));
 }
 
-TEST(Access, ChangingRowsServeTheRightOrTheAdministrator)
+// Each row served by the account holding its right, or by an administrator.
+void expect_rows_served(const std::vector<RowCase> &rows)
 {
-    for (const RowCase &c : changing_rows()) {
+    for (const RowCase &c : rows) {
         AccessRun r = c.right ? run_as(make_operator(c.right), "op", c.request)
                         : run_as(make_operator(), "admin", c.request);
         EXPECT_EQ(std::string::npos, r.log.find("refused")) << c.request.path_info << r.log;
     }
+}
+
+// One test per module, so that each stays well within its time-out under
+// the sanitizers.
+TEST(Access, SystemRowsServeTheRightOrTheAdministrator)
+{
+    expect_rows_served(system_rows());
+}
+
+TEST(Access, CameraRowsServeTheRightOrTheAdministrator)
+{
+    expect_rows_served(camera_rows());
 }
 
 TEST(Access, RightsAreReadAtEveryRequest)

@@ -116,8 +116,12 @@ uint32_t record_size(const cgi_reply_routes &routes, int code)
     return 0;
 }
 
-class RouteRun : public PageTest {
+// One test per module, so that each stays well within its time-out under
+// the sanitizers.
+class RouteRun : public PageTest, public ::testing::WithParamInterface<size_t> {
 protected:
+    ModuleRoutes module() const { return modules().at(GetParam()); }
+
     CgiResult run_case(const RouteCase &c, const DaemonScript &script, const char *scale)
     {
         for (const auto &f : c.files)
@@ -131,29 +135,33 @@ protected:
     }
 };
 
-TEST_F(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
+TEST_P(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
 {
-    for (const ModuleRoutes &m : modules()) {
-        for (const RouteCase &c : m.cases) {
-            const uint32_t size = record_size(m.routes, c.code);
-            // One byte short of a record, and none at all.
-            for (uint32_t len : {size - 1, 0u}) {
-                if (len == 0 && size == 1)
-                    continue;   // one byte short is no payload already
-                CgiResult r = run_case(c, DaemonScript().reply(c.code, Bytes(len, 0x11)), "1");
-                EXPECT_EQ(c.short_reply, r.out) << m.name << " " << c.request.path_info << " "
-                                                << len << " bytes";
-            }
+    const ModuleRoutes m = module();
+    for (const RouteCase &c : m.cases) {
+        const uint32_t size = record_size(m.routes, c.code);
+        // One byte short of a record, and none at all.
+        for (uint32_t len : {size - 1, 0u}) {
+            if (len == 0 && size == 1)
+                continue;   // one byte short is no payload already
+            CgiResult r = run_case(c, DaemonScript().reply(c.code, Bytes(len, 0x11)), "1");
+            EXPECT_EQ(c.short_reply, r.out) << m.name << " " << c.request.path_info << " " << len
+                                            << " bytes";
         }
     }
 }
 
-TEST_F(RouteRun, SilentDaemonGivesThePagesError)
+TEST_P(RouteRun, SilentDaemonGivesThePagesError)
 {
-    for (const ModuleRoutes &m : modules())
-        for (const RouteCase &c : m.cases)
-            EXPECT_EQ(c.silent, run_case(c, DaemonScript().silent(c.code), "0.001").out)
-                << m.name << " " << c.request.path_info;
+    const ModuleRoutes m = module();
+    for (const RouteCase &c : m.cases)
+        EXPECT_EQ(c.silent, run_case(c, DaemonScript().silent(c.code), "0.001").out)
+            << m.name << " " << c.request.path_info;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modules, RouteRun, ::testing::Range<size_t>(0, modules().size()),
+                         [](const ::testing::TestParamInfo<size_t> &param) {
+                             return std::string(modules().at(param.param).name);
+                         });
 
 } // namespace
