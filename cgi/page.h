@@ -97,6 +97,24 @@ void page_print_records(int count, const void *payload, Print &&print)
     page_print_done(print, records);
 }
 
+// For a route of CGI_ROUTE_BYTES that carries a list of T: every whole
+// record within `length` bytes, handed to `print` as a vector (empty when
+// the payload is shorter than one record: a list of none). Without a payload
+// nothing is printed and the page's wait ends with its error.
+template <typename T, typename Print>
+void page_print_list(int length, const void *payload, Print &&print)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "reply records are plain bytes");
+    if (length < 1 || !payload) {
+        page_reply_short();
+        return;
+    }
+    std::vector<T> records(static_cast<size_t>(length) / sizeof(T));
+    if (!records.empty())
+        memcpy(records.data(), payload, records.size() * sizeof(T));
+    page_print_done(print, records);
+}
+
 // For a route of CGI_ROUTE_BYTES: at least `min` bytes (and one), handed to
 // `print` as the bytes and their length; otherwise as a reply without record.
 template <typename Print>

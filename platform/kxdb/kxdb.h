@@ -15,11 +15,14 @@
 #include "records/disk_maintain_info.h"
 #include "records/display.h"
 #include "records/http_notification_params.h"
+#include "records/ipc_model.h"
 #include "records/motion.h"
 #include "records/network.h"
+#include "records/osd.h"
 #include "records/param_table_selector.h"
 #include "records/peoplecnt_wled_params.h"
 #include "records/port.h"
+#include "records/privacy_mask.h"
 #include "records/ptz_params.h"
 #include "records/schedule.h"
 #include "records/sys_info_reply.h"
@@ -59,6 +62,11 @@ int read_alarm_audio_file(const char *db, alarm_audio_file (&rows)[ALARM_AUDIO_F
 // characters) and its id to the slot. 0, or -1 for a bad argument, a slot
 // without a stored record (left as it is) or a failed write.
 int write_camera_ip(const char *db, int slot, const char *address);
+
+// The display name of channel `id` (the name of its `osd` record) into
+// `name` (`size` bytes), cut to size - 1 characters. 0, or -1 for a bad
+// argument or a channel without a record (the name is then empty).
+int read_osd_name(const char *db, int id, char *name, int size);
 
 // The stored factory MAC address of the first interface as bare hexadecimal
 // digits (the named parameter "mac_conf"), cut to 31 characters, into `text`

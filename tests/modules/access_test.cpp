@@ -143,12 +143,43 @@ std::vector<RowCase> system_rows()
     };
 }
 
-TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
+// Every camera row that changes a slot or a camera.
+std::vector<RowCase> camera_rows()
+{
+    const auto camera = &user::remoteCamera;
+    const std::string slot = R"({"id":1,"name":"a","enable":1,"camProtocol":7,"transmitProtocol":0})";
+    const std::string test = R"({"ipAddr":"10.0.0.9","managePort":80,"camProtocol":0})";
+    return {
+        {page_post("/2003", slot), camera},
+        {page_post("/2004", slot), camera},
+        {page_post("/2005", R"({"chnid":1})"), camera},
+        {page_post("/2011", R"({"macAddr":"m","oldIpcAddr":"a","newIpcAddr":"b","netmask":"n",)"
+                            R"("gateway":"g","primaryDNS":"d","port":80,"username":"u","password":"p",)"
+                            R"("protocol":0})"),
+         camera},
+        {page_post("/2014", test), camera},
+        {page_post("/2015", test), camera},
+        {page_post("/2017", R"({"id":1,"userName":"u","password":"p"})"), camera},
+        {page_post("/2024", R"({"id":1,"httpname":"h","key":"k","value":"v"})"), camera},
+        {page_post("/2031", R"({"id":1,"syncTime":1})"), camera},
+        {page_post("/2032", R"({"cnt":1,"oIPCAddr":[{"macAddr":"m"}]})"), camera},
+    };
+}
+
+std::vector<RowCase> changing_rows()
+{
+    std::vector<RowCase> rows = system_rows();
+    for (const RowCase &c : camera_rows())
+        rows.push_back(c);
+    return rows;
+}
+
+TEST(Access, ChangingRowsRefuseTheOperatorWithoutTheRight)
 {
     // Refused requests change nothing, so one root serves every row.
     AccountsRoot a(nullptr);
     TestRoot &root = a.root;
-    for (const RowCase &c : system_rows()) {
+    for (const RowCase &c : changing_rows()) {
         // Even holding every other right.
         user op = operator_with_rights(1);
         if (c.right)
@@ -169,13 +200,26 @@ TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
     EXPECT_FALSE(root.exists("/tmp/kxprofile.log"));
 }
 
-TEST(Access, SystemRowsServeTheRightOrTheAdministrator)
+// Each row served by the account holding its right, or by an administrator.
+void expect_rows_served(const std::vector<RowCase> &rows)
 {
-    for (const RowCase &c : system_rows()) {
+    for (const RowCase &c : rows) {
         AccessRun r = c.right ? run_as(make_operator(c.right), "op", c.request)
                         : run_as(make_operator(), "admin", c.request);
         EXPECT_EQ(std::string::npos, r.log.find("refused")) << c.request.path_info << r.log;
     }
+}
+
+// One test per module, so that each stays well within its time-out under
+// the sanitizers.
+TEST(Access, SystemRowsServeTheRightOrTheAdministrator)
+{
+    expect_rows_served(system_rows());
+}
+
+TEST(Access, CameraRowsServeTheRightOrTheAdministrator)
+{
+    expect_rows_served(camera_rows());
 }
 
 TEST(Access, RightsAreReadAtEveryRequest)

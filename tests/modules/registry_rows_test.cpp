@@ -41,8 +41,8 @@ TEST(RegistryRows, PathsAreUniqueWellFormedAndHaveHandlers)
         EXPECT_NE(nullptr, row->handler) << row->path;
         EXPECT_TRUE(seen.insert(row->path).second) << "twice: " << row->path;
     }
-    EXPECT_EQ(93u, seen.size()) << "rows of all modules";
-    EXPECT_EQ(93, g_web_res_registry.count);
+    // Each module's count is checked with its order below.
+    EXPECT_EQ(seen.size(), static_cast<size_t>(g_web_res_registry.count)) << "rows of all modules";
 }
 
 // Each module's table starts, goes on and ends with these rows, in this
@@ -61,6 +61,7 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
          {"/4014", "/4015", "/4016", "/4017", "/4018", "/4020", "/3003", "/4022", "/4023", "/4021",
           "/4024", "/4025", "/4026", "/3004"},
          30},
+        {"camera", {"/2001", "/2003", "/2004", "/2005"}, {"/2031", "/2032", "/2033"}, 17},
     };
     std::vector<const web_res *> rows = rows_in_use();
     for (const Module &m : modules) {
@@ -83,6 +84,7 @@ const std::set<std::string> kSessionRows = {
     "/1022", "/1023*", "/1024*", "/1030", "/1032", "/6070", "/6074", "/6080", "/6087", "/6089",
     "/6300", "/6320", "/dw.cgi", "/vb.htm",
     "/3000", "/3004", "/4002", "/4015", "/4016", "/4018", "/4021", "/4026",
+    "/2000", "/2001", "/2006", "/2007", "/2012", "/2023", "/2033",
 };
 
 TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)

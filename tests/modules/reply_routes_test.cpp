@@ -3,11 +3,12 @@
 // writes its error, and a short reply ends the wait at once. The short cases
 // run in real time, so a page that waited out its budget instead would run
 // into the test's time-out.
+#include "camera/camera.h"
 #include "cgi_ipc.h"
 #include "page_fixture.h"
-#include "req_codes.h"
 #include "playback/playback.h"
 #include "playback_records.h"
+#include "req_codes.h"
 #include "system/system.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,27 @@ std::vector<RouteCase> playback_cases()
     };
 }
 
+const char kParam[] = R"({"id":1,"pagename":"","httpname":"vsetting.html","key":"ptzspeed","value":"3"})";
+const char kTest[] = R"({"ipAddr":"10.0.0.9","managePort":80,"userName":"u","password":"p","camProtocol":0})";
+const char kModifyIp[] = R"({"macAddr":"m","oldIpcAddr":"a","newIpcAddr":"b","netmask":"n","gateway":"g",)"
+                         R"("primaryDNS":"d","port":80,"username":"u","password":"p","protocol":0})";
+
+// The lists answer a reply without payload with their error; one shorter
+// than a record is a list of none.
+std::vector<RouteCase> camera_cases()
+{
+    return {
+        {REQ_SEARCH_CAMERAS, page_post("/2006", R"({"protocol":0})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_CAMERA_LIST, page_get("/2001"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_TEST_CAMERA, page_post("/2014", kTest), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_CAMERA_IP, page_post("/2011", kModifyIp), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_PARAM, page_post("/2023", kParam), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_IPC_PARAM, page_post("/2024", kParam), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_TEST_CAMERA_PORT, page_post("/2015", kTest), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_BATCH_IP_RESULT, page_get("/2033"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -122,7 +144,8 @@ struct ModuleRoutes {
 std::vector<ModuleRoutes> modules()
 {
     return {{"system", system_reply_routes, system_cases()},
-            {"playback", playback_reply_routes, playback_cases()}};
+            {"playback", playback_reply_routes, playback_cases()},
+            {"camera", camera_reply_routes, camera_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)

@@ -190,7 +190,7 @@ protected:
     {
         camera c;
         memset(&c, 0, sizeof c);
-        memset(c.reserved1, 0x11, sizeof c.reserved1);
+        memset(c.reserved3, 0x11, sizeof c.reserved3);
         for (int i = 0; i < CAMERA_SLOTS; ++i) {
             c.id = i;
             snprintf(c.ipAddr, sizeof c.ipAddr, "old");
@@ -220,7 +220,7 @@ TEST_F(CameraBatch, LastOctetWrapsWithinTheNetwork)
     EXPECT_EQ(want, addresses(11));
     std::optional<camera> c = db.read<camera>("camera", 9);
     EXPECT_EQ(9, c->id);
-    EXPECT_EQ(0x11, c->reserved1[0]);
+    EXPECT_EQ(0x11, c->reserved3[0]);
 }
 
 TEST_F(CameraBatch, EachAddressGoesToConsecutiveSlotsUpToMaxCameras)

@@ -1,0 +1,254 @@
+// Wire records of the camera pages, shared with the core daemon: the live
+// camera list, the camera search, address changes, login tests and the
+// parameters of a camera's own web interface. Little-endian; every text is
+// NUL-terminated within its field.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One connected camera of the reply to REQ_GET_CAMERA_LIST.
+struct camera_list_reply {
+    int32_t id;
+    int32_t managePort;
+    int32_t camProtocol;
+    int32_t state;
+    int32_t mainRtspPort;
+    char ipAddr[32];
+    char vendor[192];
+    char sn[128];
+    char fwVersion[64];
+    char mac[48];
+    char model[324];
+    int32_t poechannel;
+    int32_t physicalport;
+    int32_t alarmin;
+    int32_t alarmout;
+    int32_t whiteLed;
+    int32_t ledAlarm;
+    int32_t ledManual;
+    int32_t minorid;
+    int32_t subState;
+    int32_t connectState;
+    char snReal[64];
+    char ddns[64];
+    char chipinfo[64];
+};
+
+static_assert(sizeof(camera_list_reply) == 1040, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, managePort) == 4, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, camProtocol) == 8, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, state) == 12, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, mainRtspPort) == 16, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, ipAddr) == 20, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, vendor) == 52, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, sn) == 244, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, fwVersion) == 372, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, mac) == 436, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, model) == 484, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, poechannel) == 808, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, physicalport) == 812, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, alarmin) == 816, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, alarmout) == 820, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, whiteLed) == 824, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, ledAlarm) == 828, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, ledManual) == 832, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, minorid) == 836, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, subState) == 840, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, connectState) == 844, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, snReal) == 848, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, ddns) == 912, "camera_list_reply layout");
+static_assert(offsetof(camera_list_reply, chipinfo) == 976, "camera_list_reply layout");
+
+// One found camera of the reply to REQ_SEARCH_CAMERAS.
+struct camera_search_reply {
+    char ipAddr[32];
+    char macAddr[32];
+    int32_t managePort;
+    int32_t protocol;
+    char vendor[192];
+    char sn[128];
+    char fwVersion[64];
+    char model[64];
+    int32_t modelId;
+    char netmask[32];
+    char dns[32];
+    char gateway[32];
+    char netif[8];
+    int32_t active_status;
+    char name[64];
+    char snReal[64];
+};
+
+static_assert(sizeof(camera_search_reply) == 760, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, macAddr) == 32, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, managePort) == 64, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, protocol) == 68, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, vendor) == 72, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, sn) == 264, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, fwVersion) == 392, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, model) == 456, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, modelId) == 520, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, netmask) == 524, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, dns) == 556, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, gateway) == 588, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, netif) == 620, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, active_status) == 628, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, name) == 632, "camera_search_reply layout");
+static_assert(offsetof(camera_search_reply, snReal) == 696, "camera_search_reply layout");
+
+// The payload of REQ_SET_CAMERA_IP: a found camera's new network settings.
+struct camera_ip_req {
+    char macAddr[48];
+    char oldIpcAddr[32];
+    char newIpcAddr[32];
+    char netmask[32];
+    char gateway[32];
+    char primaryDNS[32];
+    int32_t port;
+    char username[64];
+    char password[33];
+    uint8_t reserved0[3];
+    int32_t protocol;
+    uint8_t reserved1[64];
+    char netif[6];
+    uint8_t reserved2[2];
+};
+
+static_assert(sizeof(camera_ip_req) == 388, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, oldIpcAddr) == 48, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, newIpcAddr) == 80, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, netmask) == 112, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, gateway) == 144, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, primaryDNS) == 176, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, port) == 208, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, username) == 212, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, password) == 276, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, protocol) == 312, "camera_ip_req layout");
+static_assert(offsetof(camera_ip_req, netif) == 380, "camera_ip_req layout");
+
+// The payload of REQ_BATCH_SET_CAMERA_IP: one camera of a batch.
+struct camera_ip_batch_req {
+    camera_ip_req ip;
+    int32_t channelId;
+    int32_t modifynum;
+};
+
+static_assert(sizeof(camera_ip_batch_req) == 396, "camera_ip_batch_req layout");
+static_assert(offsetof(camera_ip_batch_req, channelId) == 388, "camera_ip_batch_req layout");
+static_assert(offsetof(camera_ip_batch_req, modifynum) == 392, "camera_ip_batch_req layout");
+
+#define CAMERA_IP_RESULTS 64
+
+struct camera_ip_result {
+    char mac[48];
+    int32_t result;
+};
+
+// The reply to REQ_GET_BATCH_IP_RESULT: the outcome of each camera of the
+// last batch, `count` entries of `entry`.
+struct camera_ip_batch_result {
+    uint8_t reserved0[4];
+    int32_t count;
+    uint8_t reserved1[8];
+    camera_ip_result entry[CAMERA_IP_RESULTS];
+};
+
+static_assert(sizeof(camera_ip_result) == 52, "camera_ip_batch_result layout");
+static_assert(offsetof(camera_ip_result, result) == 48, "camera_ip_batch_result layout");
+static_assert(sizeof(camera_ip_batch_result) == 3344, "camera_ip_batch_result layout");
+static_assert(offsetof(camera_ip_batch_result, count) == 4, "camera_ip_batch_result layout");
+static_assert(offsetof(camera_ip_batch_result, entry) == 16, "camera_ip_batch_result layout");
+
+// The payload of REQ_TEST_CAMERA: can the recorder log in to a camera.
+struct camera_test_req {
+    char ipAddr[32];
+    int32_t managePort;
+    char userName[64];
+    char password[33];
+    uint8_t reserved0[3];
+    int32_t camProtocol;
+    uint8_t reserved1[72];
+};
+
+static_assert(sizeof(camera_test_req) == 212, "camera_test_req layout");
+static_assert(offsetof(camera_test_req, managePort) == 32, "camera_test_req layout");
+static_assert(offsetof(camera_test_req, userName) == 36, "camera_test_req layout");
+static_assert(offsetof(camera_test_req, password) == 100, "camera_test_req layout");
+static_assert(offsetof(camera_test_req, camProtocol) == 136, "camera_test_req layout");
+
+// The payload of REQ_TEST_CAMERA_PORT.
+struct camera_test_port_req {
+    int32_t reserved0;   // 0
+    char ipAddr[32];
+    int32_t managePort;
+    char userName[64];
+    char password[33];
+    uint8_t reserved1[3];
+    int32_t camProtocol;
+    uint8_t reserved2[4];
+};
+
+static_assert(sizeof(camera_test_port_req) == 148, "camera_test_port_req layout");
+static_assert(offsetof(camera_test_port_req, ipAddr) == 4, "camera_test_port_req layout");
+static_assert(offsetof(camera_test_port_req, managePort) == 36, "camera_test_port_req layout");
+static_assert(offsetof(camera_test_port_req, userName) == 40, "camera_test_port_req layout");
+static_assert(offsetof(camera_test_port_req, password) == 104, "camera_test_port_req layout");
+static_assert(offsetof(camera_test_port_req, camProtocol) == 140, "camera_test_port_req layout");
+
+// The payload of REQ_GET_IPC_PARAM and REQ_SET_IPC_PARAM: one setting of a
+// camera's own web interface.
+struct camera_http_param_req {
+    int32_t id;          // channel of the camera
+    char pagename[64];   // may be empty
+    char httpname[64];
+    char key[128];
+    char value[128];     // empty in a get
+    int32_t flag;        // 1 in a get whose pagename is empty, else 0
+};
+
+static_assert(sizeof(camera_http_param_req) == 392, "camera_http_param_req layout");
+static_assert(offsetof(camera_http_param_req, pagename) == 4, "camera_http_param_req layout");
+static_assert(offsetof(camera_http_param_req, httpname) == 68, "camera_http_param_req layout");
+static_assert(offsetof(camera_http_param_req, key) == 132, "camera_http_param_req layout");
+static_assert(offsetof(camera_http_param_req, value) == 260, "camera_http_param_req layout");
+static_assert(offsetof(camera_http_param_req, flag) == 388, "camera_http_param_req layout");
+
+// The reply to REQ_GET_IPC_PARAM.
+struct camera_http_param_reply {
+    int32_t id;
+    uint8_t reserved0[4];
+    char pagename[64];
+    char httpname[64];
+    char key[128];
+    char value[128];
+};
+
+static_assert(sizeof(camera_http_param_reply) == 392, "camera_http_param_reply layout");
+static_assert(offsetof(camera_http_param_reply, pagename) == 8, "camera_http_param_reply layout");
+static_assert(offsetof(camera_http_param_reply, httpname) == 72, "camera_http_param_reply layout");
+static_assert(offsetof(camera_http_param_reply, key) == 136, "camera_http_param_reply layout");
+static_assert(offsetof(camera_http_param_reply, value) == 264, "camera_http_param_reply layout");
+
+// The operation-log detail of a camera slot's change (detail type 111).
+#define CAMERA_LOG_DETAIL_TYPE 111
+
+struct camera_log_detail {
+    int32_t parameter;      // the log parameter of the operation
+    char ip[64];
+    int32_t port;
+    int32_t channel;        // id + 1
+    uint8_t reserved0[64];
+    char protocol[16];      // "ONVIF", "RTSP" or "KXSF"
+    char transport[16];     // "UDP", "TCP" or "RTSP Over HTTPS"
+    uint8_t syncTime;       // low byte of the slot's syncTime
+    uint8_t reserved1[3];
+};
+
+static_assert(sizeof(camera_log_detail) == 176, "camera_log_detail layout");
+static_assert(offsetof(camera_log_detail, ip) == 4, "camera_log_detail layout");
+static_assert(offsetof(camera_log_detail, port) == 68, "camera_log_detail layout");
+static_assert(offsetof(camera_log_detail, channel) == 72, "camera_log_detail layout");
+static_assert(offsetof(camera_log_detail, protocol) == 140, "camera_log_detail layout");
+static_assert(offsetof(camera_log_detail, transport) == 156, "camera_log_detail layout");
+static_assert(offsetof(camera_log_detail, syncTime) == 172, "camera_log_detail layout");
