@@ -41,8 +41,8 @@ TEST(RegistryRows, PathsAreUniqueWellFormedAndHaveHandlers)
         EXPECT_NE(nullptr, row->handler) << row->path;
         EXPECT_TRUE(seen.insert(row->path).second) << "twice: " << row->path;
     }
-    EXPECT_EQ(63u, seen.size()) << "rows of all modules";
-    EXPECT_EQ(63, g_web_res_registry.count);
+    EXPECT_EQ(86u, seen.size()) << "rows of all modules";
+    EXPECT_EQ(86, g_web_res_registry.count);
 }
 
 // Each module's table starts, goes on and ends with these rows, in this
@@ -56,6 +56,12 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
         size_t rows;
     } modules[] = {
         {"system", {"/1000", "/1001", "/1002", "/1003"}, {"/6324", "/6325", "/1024"}, 63},
+        {"alarm",
+         {"/6020", "/6021", "/6022", "/6060", "/6061", "/6062", "/6063", "/6064", "/6023", "/6032",
+          "/6024", "/6025", "/6026", "/6027", "/6028", "/6029", "/6033", "/6034"},
+         {},
+         18},
+        {"video", {"/6160", "/6161", "/6162", "/6163", "/6164"}, {}, 5},
     };
     std::vector<const web_res *> rows = rows_in_use();
     for (const Module &m : modules) {
@@ -77,6 +83,7 @@ const std::set<std::string> kSessionRows = {
     "/1002", "/1003", "/1005*", "/1009", "/1011", "/1014", "/1015", "/1016", "/1020", "/1021",
     "/1022", "/1023*", "/1024*", "/1030", "/1032", "/6070", "/6074", "/6080", "/6087", "/6089",
     "/6300", "/6320", "/dw.cgi", "/vb.htm",
+    "/6020", "/6021", "/6024", "/6026", "/6028", "/6032", "/6034", "/6060", "/6061", "/6161",
 };
 
 TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)

@@ -6,7 +6,9 @@
 #include "cgi_ipc.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "alarm/alarm.h"
 #include "system/system.h"
+#include "video/video.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,14 @@ std::vector<RouteCase> system_cases()
     };
 }
 
+std::vector<RouteCase> alarm_cases()
+{
+    return {
+        {REQ_GET_CAMERA_ALARMOUT, page_post("/6028", R"({"chnid":3})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_CAMERA_ALARMIN, page_post("/6024", R"({"chnid":3})"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -69,7 +79,9 @@ struct ModuleRoutes {
 
 std::vector<ModuleRoutes> modules()
 {
-    return {{"system", system_reply_routes, system_cases()}};
+    return {{"system", system_reply_routes, system_cases()},
+            {"alarm", alarm_reply_routes, alarm_cases()},
+            {"video", video_reply_routes, {}}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)
