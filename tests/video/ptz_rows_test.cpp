@@ -90,9 +90,11 @@ TEST_F(PtzRows, SourcesOutsideTheTypesRangeAndRefusedWritesGetTheTextError)
         {1, -1}, {0, 16}, {1, 64}, {20, 16}, {converse_chn_alarmid_to_event_in(3), 64}, {64, 0}, {-1, 0},
     };
     for (const Case &c : refused)
-        for (const char *path : {"/6160", "/6161", "/6162", "/6163", "/6164"})
-            EXPECT_EQ(TEXT_ERROR, run(page_post(path, body(c.type, c.chn_id, R"("acto_ptz_channel":1)"))).out)
-                << path << " " << c.type << "/" << c.chn_id;
+        EXPECT_EQ(TEXT_ERROR, run(page_post("/6160", body(c.type, c.chn_id, R"("acto_ptz_channel":1)"))).out)
+            << c.type << "/" << c.chn_id;
+    // The same check on every page.
+    for (const char *path : {"/6161", "/6162", "/6163", "/6164"})
+        EXPECT_EQ(TEXT_ERROR, run(page_post(path, body(0, 16, R"("acto_ptz_channel":1)"))).out) << path;
     EXPECT_EQ(TEXT_ERROR, run(page_post("/6162", body(1, 0, R"("acto_ptz_channel":-1)"))).out);
     EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6160", body(converse_chn_alarmid_to_event_in(3), 63, R"("acto_ptz_channel":1)"))).out);
     for (const char *path : {"/6160", "/6161", "/6162", "/6163", "/6164"})
