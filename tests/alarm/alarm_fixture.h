@@ -85,11 +85,9 @@ inline std::vector<int> sent_ints(const std::vector<JournalEntry> &journal, int 
     return out;
 }
 
-// A factory root with the daemon running on its defaults.
-class AlarmPage : public PageTest {
+// A factory root and its stored rows.
+class AlarmRows : public PageTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(daemon.start()); }
-
     template <typename T>
     T row(const std::string &table, long long id)
     {
@@ -99,4 +97,10 @@ protected:
         memset(&rec, 0, sizeof rec);
         return r ? *r : rec;
     }
+};
+
+// The same with the daemon running on its defaults.
+class AlarmPage : public AlarmRows {
+protected:
+    void SetUp() override { ASSERT_TRUE(daemon.start()); }
 };

@@ -5,18 +5,7 @@
 
 namespace {
 
-class CameraAlarms : public PageTest {
-protected:
-    template <typename T>
-    T row(const std::string &table, long long id)
-    {
-        std::optional<T> r = db.read<T>(table, id);
-        EXPECT_TRUE(r) << table << " " << id;
-        T rec;
-        memset(&rec, 0, sizeof rec);
-        return r ? *r : rec;
-    }
-};
+using CameraAlarms = AlarmRows;
 
 camera_alarm_in_reply inputs_reply(int chn, int count)
 {

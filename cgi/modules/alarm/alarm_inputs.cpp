@@ -104,23 +104,24 @@ static constexpr record_field<disarming> disarming_fields[] = {
     RECORD_INT(disarming, "disarmActionMask", disarmActionMask),
 };
 
+// A per-kind schedule table of the inputs, keyed by the input id.
+template <int (*Read)(const char *, schedule *, int), int (*Write)(const char *, const schedule *, int),
+          int (*Copy)(const char *, const schedule *, uint64_t)>
+constexpr event_schedule_table alarmin_kind(const char *key)
+{
+    return {key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id); },
+            [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id); },
+            [](const event_key &, const schedule *s, uint64_t mask) { return Copy(KXDB_PATH, s, mask); }};
+}
+
 static const event_schedule_table alarmin_schedules[] = {
-    {"effective",
-     [](const event_key &k, schedule *s) { return read_alarmin_effective_schedule(KXDB_PATH, s, k.id); },
-     [](const event_key &k, const schedule *s) { return write_alarmin_effective_schedule(KXDB_PATH, s, k.id); },
-     [](const event_key &, const schedule *s, uint64_t m) { return copy_alarmin_effective_schedules(KXDB_PATH, s, m); }},
-    {"audible",
-     [](const event_key &k, schedule *s) { return read_alarmin_audible_schedule(KXDB_PATH, s, k.id); },
-     [](const event_key &k, const schedule *s) { return write_alarmin_audible_schedule(KXDB_PATH, s, k.id); },
-     [](const event_key &, const schedule *s, uint64_t m) { return copy_alarmin_audible_schedules(KXDB_PATH, s, m); }},
-    {"email",
-     [](const event_key &k, schedule *s) { return read_alarmin_email_schedule(KXDB_PATH, s, k.id); },
-     [](const event_key &k, const schedule *s) { return write_alarmin_email_schedule(KXDB_PATH, s, k.id); },
-     [](const event_key &, const schedule *s, uint64_t m) { return copy_alarmin_email_schedules(KXDB_PATH, s, m); }},
-    {"ptz",
-     [](const event_key &k, schedule *s) { return read_alarmin_ptz_schedule(KXDB_PATH, s, k.id); },
-     [](const event_key &k, const schedule *s) { return write_alarmin_ptz_schedule(KXDB_PATH, s, k.id); },
-     [](const event_key &, const schedule *s, uint64_t m) { return copy_alarmin_ptz_schedules(KXDB_PATH, s, m); }},
+    alarmin_kind<read_alarmin_effective_schedule, write_alarmin_effective_schedule,
+                 copy_alarmin_effective_schedules>("effective"),
+    alarmin_kind<read_alarmin_audible_schedule, write_alarmin_audible_schedule,
+                 copy_alarmin_audible_schedules>("audible"),
+    alarmin_kind<read_alarmin_email_schedule, write_alarmin_email_schedule,
+                 copy_alarmin_email_schedules>("email"),
+    alarmin_kind<read_alarmin_ptz_schedule, write_alarmin_ptz_schedule, copy_alarmin_ptz_schedules>("ptz"),
 };
 
 static event_source alarm_in_source(int id)
@@ -208,6 +209,15 @@ int on_get_alarm_input(char *arg)
     return 0;
 }
 
+// Sets the fields of the older setters from `alarm` (checked) and stores
+// the record; the library's result.
+static int store_alarm_input_info(json_object *alarm, alarm_in &rec)
+{
+    record_take(alarm, alarm_in_info_fields, rec, RECORD_CLEAR_ABSENT);
+    rec.triChannelsMask = get_channel_mask(rec.triChannels);
+    return write_alarm_in(KXDB_PATH, &rec);
+}
+
 int on_set_alarm_input(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
@@ -216,10 +226,8 @@ int on_set_alarm_input(char *arg)
         return -1;
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
-    record_take(alarm, alarm_in_info_fields, rec, RECORD_CLEAR_ABSENT);
     rec.enable = cgi_json_member_int(alarm, "enable");
-    rec.triChannelsMask = get_channel_mask(rec.triChannels);
-    if (write_alarm_in(KXDB_PATH, &rec) != 0)
+    if (store_alarm_input_info(alarm, rec) != 0)
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
@@ -258,11 +266,7 @@ int on_set_alarm_input_info(char *arg)
     const int id = cgi_json_member_int(alarm, "id");
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
-    if (read_alarm_in(KXDB_PATH, &rec, id) != 0)
-        return -1;
-    record_take(alarm, alarm_in_info_fields, rec, RECORD_CLEAR_ABSENT);
-    rec.triChannelsMask = get_channel_mask(rec.triChannels);
-    if (write_alarm_in(KXDB_PATH, &rec) != 0)
+    if (read_alarm_in(KXDB_PATH, &rec, id) != 0 || store_alarm_input_info(alarm, rec) != 0)
         return -1;
     announce(id);
     return 0;

@@ -45,12 +45,19 @@ static bool is_alarm_out(int id)
     return id >= 0 && id < ALARM_OUT_ROWS;
 }
 
-int on_get_alarm_outputs(char *)
+// The stored outputs (cleared where none is stored); their count.
+static int read_outputs(alarm_out (&rows)[ALARM_OUT_ROWS])
 {
-    alarm_out rows[ALARM_OUT_ROWS];
     memset(rows, 0, sizeof rows);
     int count = ALARM_OUT_ROWS;
     read_alarm_outs(KXDB_PATH, rows, &count);
+    return count;
+}
+
+int on_get_alarm_outputs(char *)
+{
+    alarm_out rows[ALARM_OUT_ROWS];
+    const int count = read_outputs(rows);
     JsonPtr list(json_object_new_array());
     for (int i = 0; i < count; ++i) {
         json_object *o = json_object_new_object();
@@ -160,9 +167,7 @@ int on_set_alarm_output_state(char *arg)
 int on_get_all_alarmout_names(char *)
 {
     alarm_out rows[ALARM_OUT_ROWS];
-    memset(rows, 0, sizeof rows);
-    int count = ALARM_OUT_ROWS;
-    read_alarm_outs(KXDB_PATH, rows, &count);
+    const int count = read_outputs(rows);
     JsonPtr o(json_object_new_object());
     json_object *nvr = json_object_new_array();
     for (int i = 0; i < count; ++i)

@@ -33,60 +33,33 @@ static constexpr record_field<alarm_chn_in_event> chn_in_triggers[] = {
     RECORD_TEXT(alarm_chn_in_event, "triChannels", triChannels),
 };
 
-static alarm_chn_key chn_key(const event_key &k)
+// A per-kind schedule table of the camera inputs, keyed {chn, index}.
+template <int (*Read)(const char *, schedule *, const alarm_chn_key *),
+          int (*Write)(const char *, const schedule *, const alarm_chn_key *),
+          int (*Copy)(const char *, const schedule *, int, uint64_t)>
+constexpr event_schedule_table chn_in_kind(const char *json_key)
 {
-    return {k.id, k.index};
+    return {json_key,
+            [](const event_key &k, schedule *s) {
+                const alarm_chn_key key = {k.id, k.index};
+                return Read(KXDB_PATH, s, &key);
+            },
+            [](const event_key &k, const schedule *s) {
+                const alarm_chn_key key = {k.id, k.index};
+                return Write(KXDB_PATH, s, &key);
+            },
+            [](const event_key &k, const schedule *s, uint64_t mask) { return Copy(KXDB_PATH, s, k.index, mask); }};
 }
 
 static const event_schedule_table chn_in_schedules[] = {
-    {"effective",
-     [](const event_key &k, schedule *s) {
-         alarm_chn_key key = chn_key(k);
-         return read_alarm_chnIn_effective_schedule(KXDB_PATH, s, &key);
-     },
-     [](const event_key &k, const schedule *s) {
-         alarm_chn_key key = chn_key(k);
-         return write_alarm_chnIn_effective_schedule(KXDB_PATH, s, &key);
-     },
-     [](const event_key &k, const schedule *s, uint64_t m) {
-         return copy_alarm_chnIn_effective_schedules(KXDB_PATH, s, k.index, m);
-     }},
-    {"audible",
-     [](const event_key &k, schedule *s) {
-         alarm_chn_key key = chn_key(k);
-         return read_alarm_chnIn_audible_schedule(KXDB_PATH, s, &key);
-     },
-     [](const event_key &k, const schedule *s) {
-         alarm_chn_key key = chn_key(k);
-         return write_alarm_chnIn_audible_schedule(KXDB_PATH, s, &key);
-     },
-     [](const event_key &k, const schedule *s, uint64_t m) {
-         return copy_alarm_chnIn_audible_schedules(KXDB_PATH, s, k.index, m);
-     }},
-    {"email",
-     [](const event_key &k, schedule *s) {
-         alarm_chn_key key = chn_key(k);
-         return read_alarm_chnIn_mail_schedule(KXDB_PATH, s, &key);
-     },
-     [](const event_key &k, const schedule *s) {
-         alarm_chn_key key = chn_key(k);
-         return write_alarm_chnIn_mail_schedule(KXDB_PATH, s, &key);
-     },
-     [](const event_key &k, const schedule *s, uint64_t m) {
-         return copy_alarm_chnIn_mail_schedules(KXDB_PATH, s, k.index, m);
-     }},
-    {"ptz",
-     [](const event_key &k, schedule *s) {
-         alarm_chn_key key = chn_key(k);
-         return read_alarm_chnIn_ptz_schedule(KXDB_PATH, s, &key);
-     },
-     [](const event_key &k, const schedule *s) {
-         alarm_chn_key key = chn_key(k);
-         return write_alarm_chnIn_ptz_schedule(KXDB_PATH, s, &key);
-     },
-     [](const event_key &k, const schedule *s, uint64_t m) {
-         return copy_alarm_chnIn_ptz_schedules(KXDB_PATH, s, k.index, m);
-     }},
+    chn_in_kind<read_alarm_chnIn_effective_schedule, write_alarm_chnIn_effective_schedule,
+                copy_alarm_chnIn_effective_schedules>("effective"),
+    chn_in_kind<read_alarm_chnIn_audible_schedule, write_alarm_chnIn_audible_schedule,
+                copy_alarm_chnIn_audible_schedules>("audible"),
+    chn_in_kind<read_alarm_chnIn_mail_schedule, write_alarm_chnIn_mail_schedule,
+                copy_alarm_chnIn_mail_schedules>("email"),
+    chn_in_kind<read_alarm_chnIn_ptz_schedule, write_alarm_chnIn_ptz_schedule,
+                copy_alarm_chnIn_ptz_schedules>("ptz"),
 };
 
 // Camera input `index` of channel `chn`; its PTZ rows are kept under the
