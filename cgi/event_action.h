@@ -7,11 +7,18 @@
 // A page describes its source once, for the instance the request names:
 //
 //     static const event_schedule_table alarmin_schedules[] = {
-//         {"effective", read_effective, write_effective, copy_effective}, ...
+//         {"effective",
+//          [](const event_key &k, schedule *s) { return read_alarmin_effective_schedule(KXDB_PATH, s, k.id); },
+//          ... the write and the copy of the same table ...},
+//         ... "audible", "email", "ptz" ...
 //     };
 //     event_source src = {{id, 0}, alarmin_schedules, 4,
 //                         "alarmin_whiteled_esche", "alarm_in_white_led_params", ...,
 //                         PTZ_TYPE_ALARM_IN};
+//
+// (the alarm module makes its rows with one template per key shape:
+// alarmin_kind in alarm/alarm_inputs.cpp, chn_in_kind in
+// alarm/camera_alarms.cpp).
 //
 // and saves a dialog with the standard saver's steps:
 //
