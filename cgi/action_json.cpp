@@ -81,14 +81,12 @@ bool channel_kind(int kind)
            (kind >= converse_chn_alarmid_to_event_in(0) && kind <= converse_chn_alarmid_to_event_in(3));
 }
 
-// A channel source has a row block per channel (0-63); the other kinds have
-// 16 sources.
+} // namespace
+
 int ptz_source_count(int kind)
 {
     return channel_kind(kind) ? PTZ_PARAMS_ROWS : 16;
 }
-
-} // namespace
 
 json_object *get_event_chn_alarmout_object(const char *text0, const char *text1)
 {

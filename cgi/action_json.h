@@ -44,6 +44,9 @@ json_object *get_http_params_json_object(int id, const char *table);
 int get_http_params_by_json(int id, http_notification_params *rec, json_object *obj, const char *key,
                             const char *table);
 
+// The number of sources of PTZ type `kind`: 64 for the kinds whose source
+// is a channel, 16 for the others (ids 0 to count - 1).
+int ptz_source_count(int kind);
 // The PTZ rows of source `id` of PTZ type `kind` from a JSON array of
 // objects; -1 for a null array or an id outside the kind's sources (0-63
 // for the kinds whose source is a channel, 0-15 for the others).

@@ -62,3 +62,26 @@ void cgi_send_log_mask_info(kx_sock_callback dispatcher, const op_log_mask_recor
     if (cgi_start_ipc(dispatcher, REQ_LOG_WRITE_MASK, sizeof *record, record, 1) == 0)
         cgi_stop_ipc();
 }
+
+int cgi_init_log_mask_info(op_log_mask_record *record, int main_type, int64_t sub_type,
+                           int parameter, int channel, uint64_t mask)
+{
+    if (!record)
+        return -1;
+    memset(record, 0, sizeof *record);
+    cgi_init_log_info(&record->log);
+    record->log.mainType = main_type;
+    record->log.subType = sub_type;
+    record->log.parameter = parameter;
+    record->log.chanNo = channel;
+    record->mask = mask;
+    return 0;
+}
+
+void cgi_send_log_batch(kx_sock_callback dispatcher, int main_type, int64_t sub_type, int parameter,
+                        uint64_t mask)
+{
+    op_log_mask_record record;
+    cgi_init_log_mask_info(&record, main_type, sub_type, parameter, 0, mask);
+    cgi_send_log_mask_info(dispatcher, &record);
+}

@@ -29,6 +29,14 @@ void page_log(kx_sock_callback module, int sub_type, int parameter, int channel)
     cgi_send_log_info(module, &record);
 }
 
+void page_log_mask(kx_sock_callback module, int sub_type, int parameter, int channel,
+                   uint64_t mask)
+{
+    op_log_mask_record record;
+    cgi_init_log_mask_info(&record, OP_LOG_MAIN_OPERATION, sub_type, parameter, channel, mask);
+    cgi_send_log_mask_info(module, &record);
+}
+
 void reply_ok()
 {
     cgi_writeback_webserver(CGI_KIND_TEXT, "OK");

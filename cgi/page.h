@@ -21,6 +21,7 @@
 #include <json-c/json.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -40,6 +41,11 @@ void page_notify(kx_sock_callback module, int code, const void *payload, int len
 // Sends an operation-log entry of this request (main type 4, the session's
 // user, the client address) with the given sub-type, parameter and channel.
 void page_log(kx_sock_callback module, int sub_type, int parameter, int channel);
+
+// The same as one batch entry (REQ_LOG_WRITE_MASK) that also names the
+// instances of `mask`.
+void page_log_mask(kx_sock_callback module, int sub_type, int parameter, int channel,
+                   uint64_t mask);
 
 // Plain answers: "OK" and other texts behind the text header, a JSON object
 // as json-c prints it behind the JSON header.

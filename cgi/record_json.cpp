@@ -42,14 +42,16 @@ void record_print_rows(json_object *obj, const void *rows, size_t count, const v
     }
 }
 
-void record_take_rows(json_object *req, const void *rows, size_t count, void *record,
-                      record_absent absent)
+size_t record_take_rows(json_object *req, const void *rows, size_t count, void *record,
+                        record_absent absent)
 {
+    size_t taken = 0;
     char *base = static_cast<char *>(record);
     for (size_t i = 0; i < count; ++i) {
         const row_view &r = view(rows)[i];
         char *field = base + r.offset;
         const bool present = cgi_json_member(req, r.key) != nullptr;
+        taken += present;
         if (r.kind == RECORD_INT) {
             int v = 0;
             if (present)
@@ -71,6 +73,7 @@ void record_take_rows(json_object *req, const void *rows, size_t count, void *re
         memset(field, 0, r.size);
         memcpy(field, text, strnlen(text, r.size - 1));
     }
+    return taken;
 }
 
 void record_copy_rows(const void *rows, size_t count, void *dst, const void *src)

@@ -56,8 +56,8 @@ enum record_absent {
 
 // Untyped forms behind the templates below.
 void record_print_rows(json_object *obj, const void *rows, size_t count, const void *record);
-void record_take_rows(json_object *req, const void *rows, size_t count, void *record,
-                      record_absent absent);
+size_t record_take_rows(json_object *req, const void *rows, size_t count, void *record,
+                        record_absent absent);
 void record_copy_rows(const void *rows, size_t count, void *dst, const void *src);
 bool record_same_rows(const void *rows, size_t count, const void *a, const void *b);
 
@@ -71,12 +71,13 @@ void record_print(json_object *obj, const record_field<T> (&rows)[N], const T &r
 // Takes each row's key from the request object `req` into `record`: an
 // integer as on_cgi_get_int_from_json reads it (a number, or the leading
 // integer of a text), a text cut to its member and terminated; a null value
-// counts as absent. Absent keys are kept or cleared by `absent`.
+// counts as absent. Absent keys are kept or cleared by `absent`. Returns the
+// number of rows whose key the request holds.
 template <typename T, size_t N>
-void record_take(json_object *req, const record_field<T> (&rows)[N], T &record,
-                 record_absent absent)
+size_t record_take(json_object *req, const record_field<T> (&rows)[N], T &record,
+                   record_absent absent)
 {
-    record_take_rows(req, rows, N, &record, absent);
+    return record_take_rows(req, rows, N, &record, absent);
 }
 
 // Copies the members of the rows from `src` to `dst`; the rest of `dst`

@@ -90,3 +90,11 @@ int get_schedule_by_json_ipc(json_object *obj, const char *key, schedule *s)
 {
     return schedule_from_json(obj, key, s, IPC_SCHEDULE_DAYS, IPC_SCHEDULE_PERIODS, true);
 }
+
+void get_plain_schedule_by_json(json_object *obj, const char *key, schedule *s)
+{
+    if (!s)
+        return;
+    memset(s, 0, sizeof *s);
+    get_schedule_by_json(obj, key, s);
+}

@@ -30,3 +30,8 @@ json_object *get_schedule_json_object_ipc(const schedule *s);
 // The camera form in: 7 days of 10 [start, end] into a cleared record, days
 // 0 to 6 marked wholedayEnable 1; 0 or -1 as get_schedule_by_json.
 int get_schedule_by_json_ipc(json_object *obj, const char *key, schedule *s);
+
+// The form of the older single-purpose pages: a cleared record, filled from
+// member `key` as get_schedule_by_json fills it; an absent member, day,
+// period or element leaves empty texts and action type 0.
+void get_plain_schedule_by_json(json_object *obj, const char *key, schedule *s);

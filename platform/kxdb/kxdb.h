@@ -9,10 +9,16 @@
 #include "kxdb_typed.h"
 
 #include "records/access_filter.h"
+#include "records/alarm_chn_event_names.h"
+#include "records/alarm_chn_in_event.h"
+#include "records/alarm_chn_key.h"
+#include "records/alarm_in.h"
+#include "records/alarm_out.h"
 #include "records/alarm_audio_file.h"
 #include "records/autoreboot_conf.h"
 #include "records/camera.h"
 #include "records/disk_maintain_info.h"
+#include "records/disarming.h"
 #include "records/display.h"
 #include "records/http_notification_params.h"
 #include "records/ipc_model.h"
@@ -54,6 +60,21 @@ int copy_table_column_int(const char *db, const char *table, const char *column,
 
 // The PTZ type of camera alarm input 0-3; -1 for another input.
 int converse_chn_alarmid_to_event_in(int input);
+
+// Single PTZ action rows of source `row->id` in the block of PTZ type `type`
+// (the people-counting forms: the 16-row block of group `row->id`). A write
+// replaces the row of the same acto_ptz_channel, or else fills the first
+// empty row (acto_ptz_channel 0 or less); a delete clears the row of
+// row->acto_ptz_channel (none there: nothing changes, 0); an update replaces
+// the row whose acto_ptz_channel is `old_chn_id`. -1, and nothing changed,
+// for a type or source outside the table, a full block or an update
+// without such a row.
+int write_ptz_params(const char *db, const ptz_params *row, int type);
+int delete_ptz_params(const char *db, const ptz_params *row, int type);
+int update_ptz_params(const char *db, const ptz_params *row, int type, int old_chn_id);
+int write_peoplecnt_ptz_params(const char *db, const ptz_params *row);
+int delete_peoplecnt_ptz_params(const char *db, const ptz_params *row);
+int update_peoplecnt_ptz_params(const char *db, const ptz_params *row, int old_chn_id);
 
 // The ten audio-file rows, row i in slot i.
 int read_alarm_audio_file(const char *db, alarm_audio_file (&rows)[ALARM_AUDIO_FILES]);
@@ -114,8 +135,33 @@ int db_get_device(const char *db, sys_info_reply *r);
 //   int read_<family>(db, type *r, const char *table, int id);
 //   int write_<family>(db, const type *r, const char *table, int id);
 //   int copy_<family>(db, const char *table, const type *r, uint64_t mask);
+// KXDB_NAMED_SCHEDULE(family, ids, read, write, copy):  a schedule per id in
+//   each named table, the table and id given apart:
+//   int read(db, schedule *s, const char *table, int id);
+//   int write(db, const schedule *s, const char *table, int id);
+//   int copy(db, const schedule *s, const char *table, uint64_t mask);
+// KXDB_SELECTED_SCHEDULE(family, ids, read, write, copy): the same, the table
+//   and id given as one key:
+//   int read(db, schedule *s, const param_table_selector *key);
+//   int write(db, const schedule *s, const param_table_selector *key);
+//   int copy(db, const schedule *s, const param_table_selector *key, uint64_t mask);
+// KXDB_PAIRED(rec, plural, type, chns, indexes):    a record per {chn, index}
+//   int read_<rec>(db, type *r, const alarm_chn_key *key);
+//   int write_<rec>(db, const type *r, const alarm_chn_key *key);
+//   int read_<plural>(db, type *rows, int count, int index);  channels 0 .. count - 1
+//   int copy_<plural>(db, const type *r, int index, uint64_t mask);  bit n: channel n
+// KXDB_PAIRED_CHN(rec, plural, type, chns, indexes, chn): as KXDB_PAIRED;
+//   copies set the record's channel field `chn`.
+// KXDB_PAIRED_KEYED(rec, plural, type, chns, indexes, chn, index): the record
+//   carries its key in its fields `chn` and `index`:
+//   int read_<rec>(db, type *r, const alarm_chn_key *key);
+//   int write_<rec>(db, const type *r);
+//   int read_<plural>(db, type *rows, int count, int index);
+//   int write_<plural>(db, const type *rows, int count, uint64_t mask);  rows[n] for
+//       bit n below count, each under its own fields
 // Copies set the key field of the copied rows to the target's id; named
-// tables other than those of the list are refused.
+// tables other than those of the list are refused. Keys outside a table's
+// ids fail.
 
 #define KXDB_NO_KEY(type) static_cast<int32_t type::*>(nullptr)
 
@@ -253,6 +299,80 @@ int db_get_device(const char *db, sys_info_reply *r);
         return t ? kxdb::copy_records(db, *t, 0, ids, r, mask, &type::key) : -1;              \
     }
 
+#define KXDB_NAMED_SCHEDULE(family, ids, read, write, copy)                                   \
+    inline int read(const char *db, schedule *s, const char *table, int id)                   \
+    {                                                                                         \
+        const kxdb::table *t = kxdb::named_table(#family, table, 64);                         \
+        return t ? kxdb::read_record(db, *t, id, s) : -1;                                     \
+    }                                                                                         \
+    inline int write(const char *db, const schedule *s, const char *table, int id)            \
+    {                                                                                         \
+        const kxdb::table *t = kxdb::named_table(#family, table, 64);                         \
+        return t ? kxdb::write_record(db, *t, id, s) : -1;                                    \
+    }                                                                                         \
+    inline int copy(const char *db, const schedule *s, const char *table, uint64_t mask)      \
+    {                                                                                         \
+        const kxdb::table *t = kxdb::named_table(#family, table, 64);                         \
+        return t ? kxdb::copy_records(db, *t, 0, ids, s, mask, KXDB_NO_KEY(schedule)) : -1;   \
+    }
+
+#define KXDB_SELECTED_SCHEDULE(family, ids, read, write, copy)                                \
+    KXDB_NAMED_SCHEDULE(family, ids, read, write, copy)                                       \
+    inline int read(const char *db, schedule *s, const param_table_selector *key)             \
+    {                                                                                         \
+        return key ? read(db, s, key->table_name, key->id) : -1;                              \
+    }                                                                                         \
+    inline int write(const char *db, const schedule *s, const param_table_selector *key)      \
+    {                                                                                         \
+        return key ? write(db, s, key->table_name, key->id) : -1;                             \
+    }                                                                                         \
+    inline int copy(const char *db, const schedule *s, const param_table_selector *key,       \
+                    uint64_t mask)                                                            \
+    {                                                                                         \
+        return key ? copy(db, s, key->table_name, mask) : -1;                                 \
+    }
+
+#define KXDB_PAIRED_COMMON(rec, plural, type)                                                 \
+    extern const kxdb::table kxdb_table_##rec;                                                \
+    inline int read_##rec(const char *db, type *r, const alarm_chn_key *key)                  \
+    {                                                                                         \
+        return kxdb::read_pair(db, kxdb_table_##rec, key, r);                                 \
+    }                                                                                         \
+    inline int read_##plural(const char *db, type *rows, int count, int index)                \
+    {                                                                                         \
+        return kxdb::read_pairs(db, kxdb_table_##rec, rows, count, index);                    \
+    }
+
+#define KXDB_PAIRED_BY_KEY(rec, plural, type, chn_member)                                     \
+    KXDB_PAIRED_COMMON(rec, plural, type)                                                     \
+    inline int write_##rec(const char *db, const type *r, const alarm_chn_key *key)           \
+    {                                                                                         \
+        return key ? kxdb::write_pair(db, kxdb_table_##rec, key->chn, key->index, r) : -1;    \
+    }                                                                                         \
+    inline int copy_##plural(const char *db, const type *r, int index, uint64_t mask)         \
+    {                                                                                         \
+        return kxdb::copy_pairs(db, kxdb_table_##rec, r, index, mask, chn_member);            \
+    }
+
+#define KXDB_PAIRED(rec, plural, type, chns, indexes) \
+    KXDB_PAIRED_BY_KEY(rec, plural, type, KXDB_NO_KEY(type))
+#define KXDB_PAIRED_CHN(rec, plural, type, chns, indexes, chn) \
+    KXDB_PAIRED_BY_KEY(rec, plural, type, &type::chn)
+
+#define KXDB_PAIRED_KEYED(rec, plural, type, chns, indexes, chn, index)                       \
+    KXDB_PAIRED_COMMON(rec, plural, type)                                                     \
+    inline int write_##rec(const char *db, const type *r)                                     \
+    {                                                                                         \
+        return r ? kxdb::write_pair(db, kxdb_table_##rec, r->chn, r->index, r) : -1;          \
+    }                                                                                         \
+    inline int write_##plural(const char *db, const type *rows, int count, uint64_t mask)     \
+    {                                                                                         \
+        return kxdb::write_pairs(db, kxdb_table_##rec, rows, count, mask, &type::chn,         \
+                                 &type::index);                                               \
+    }
+
 #include "kxdb_families.def"
 
+#undef KXDB_PAIRED_COMMON
+#undef KXDB_PAIRED_BY_KEY
 #undef KXDB_NO_KEY

@@ -218,9 +218,14 @@ int put_factory_rows(const char *db, const table &t)
     rows.reserve(static_cast<size_t>(t.ids));
     for (long long id = 0; id < t.ids; ++id) {
         unsigned char *row = bytes.data() + t.size * static_cast<size_t>(id);
+        const long long chns = t.pair_chns > 0 ? t.pair_chns : t.ids;
         if (t.key_offset != table::no_key_field && t.key_offset + sizeof(int32_t) <= t.size) {
-            int32_t key = static_cast<int32_t>(id);
+            int32_t key = static_cast<int32_t>(id % chns);
             memcpy(row + t.key_offset, &key, sizeof key);
+        }
+        if (t.index_offset != table::no_key_field && t.index_offset + sizeof(int32_t) <= t.size) {
+            int32_t index = static_cast<int32_t>(id / chns);
+            memcpy(row + t.index_offset, &index, sizeof index);
         }
         rows.emplace_back(id, row);
     }
@@ -327,6 +332,26 @@ int update_each(const char *db, const table &t, const std::vector<long long> &id
         }
         return 0;
     });
+}
+
+int change_row(const char *db, const table &t, long long id, const std::function<int(void *)> &change)
+{
+    if (!valid(t, id) || !is_identifier(t.name))
+        return -1;
+    connection c(db);
+    std::vector<char> buf(t.size, 0);
+    int result = -1;
+    int rc = write_transaction(c, [&] {
+        if (!create_table(c, t.name))
+            return -1;
+        if (fetch_row(c, t, id, buf.data()) < 0)
+            return -1;
+        result = change(buf.data());
+        if (result != 0)
+            return 0;
+        return store_row(c, t, id, buf.data()) ? 0 : -1;
+    });
+    return rc < 0 ? -1 : result;
 }
 
 long long put_first_free(const char *db, const table &t,

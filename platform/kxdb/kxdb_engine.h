@@ -22,6 +22,10 @@ struct table {
     // Offset of the record's own 32-bit id field (keyed families), or
     // no_key_field; the factory rows carry their id there.
     size_t key_offset = no_key_field;
+    // Tables keyed {chn, index}: row id = index * pair_chns + chn, with the
+    // record's index field at index_offset (or no_key_field); 0: not paired.
+    long long pair_chns = 0;
+    size_t index_offset = no_key_field;
     static constexpr size_t no_key_field = static_cast<size_t>(-1);
 };
 
@@ -29,7 +33,8 @@ struct table {
 // size, or the database cannot be read.
 int get(const char *db, const table &t, long long id, void *out);
 
-// Stores a cleared record as every row of `t` (key field set to the row id),
+// Stores a cleared record as every row of `t` (key field set to the row id;
+// in a paired table the channel and the index fields set to the row's),
 // in one transaction: the rows a recorder has from the factory.
 int put_factory_rows(const char *db, const table &t);
 
@@ -54,6 +59,11 @@ int put_each(const char *db, const table &t,
 // it back, all in one write transaction; absent rows are skipped.
 int update_each(const char *db, const table &t, const std::vector<long long> &ids,
                 const std::function<void(void *)> &change);
+
+// Reads row `id` (a cleared value when it is absent), lets `change` alter
+// its bytes and stores it when `change` returns 0, in one write transaction.
+// The result of `change`, or -1 when the database fails.
+int change_row(const char *db, const table &t, long long id, const std::function<int(void *)> &change);
 
 // Stores a new row at the lowest id of 0 .. t.ids - 1 whose row is absent or
 // accepted by `is_free`, in one write transaction: `fill` writes the row's

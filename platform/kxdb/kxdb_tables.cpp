@@ -14,6 +14,15 @@
     const kxdb::table kxdb_table_##family = {#family, sizeof(row) * (rows), ids};
 #define KXDB_TYPED_BLOCK(family, row, rows, key, types, ids, read, write, copy) \
     const kxdb::table kxdb_table_##family = {#family, sizeof(row) * (rows), (long long)(types) * (ids)};
+#define KXDB_PAIRED(rec, plural, type, chns, indexes)                                       \
+    const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), (long long)(chns) * (indexes), \
+                                          kxdb::table::no_key_field, chns};
+#define KXDB_PAIRED_CHN(rec, plural, type, chns, indexes, chn)                              \
+    const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), (long long)(chns) * (indexes), \
+                                          offsetof(type, chn), chns};
+#define KXDB_PAIRED_KEYED(rec, plural, type, chns, indexes, chn, index)                     \
+    const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), (long long)(chns) * (indexes), \
+                                          offsetof(type, chn), chns, offsetof(type, index)};
 #include "kxdb_families.def"
 
 namespace {
@@ -22,6 +31,10 @@ namespace {
 #define KXDB_NAMED_BLOCK(family, row, rows, key, ids, read, write, copy) \
     const kxdb::table kxdb_family_##family = {#family, sizeof(row) * (rows), ids};
 #define KXDB_NAMED(family, type, key, ids) const kxdb::table kxdb_family_##family = {#family, sizeof(type), ids};
+#define KXDB_NAMED_SCHEDULE(family, ids, read, write, copy) \
+    const kxdb::table kxdb_family_##family = {#family, sizeof(schedule), ids};
+#define KXDB_SELECTED_SCHEDULE(family, ids, read, write, copy) \
+    const kxdb::table kxdb_family_##family = {#family, sizeof(schedule), ids};
 #include "kxdb_families.def"
 
 #define KXDB_TABLE_NAME(family, name) \
@@ -72,6 +85,9 @@ const std::vector<const table *> &tables()
 #define KXDB_KEYED(rec, plural, type, ids, key) &kxdb_table_##rec,
 #define KXDB_BLOCK(family, row, rows, key, ids, read, write, copy) &kxdb_table_##family,
 #define KXDB_TYPED_BLOCK(family, row, rows, key, types, ids, read, write, copy) &kxdb_table_##family,
+#define KXDB_PAIRED(rec, plural, type, chns, indexes) &kxdb_table_##rec,
+#define KXDB_PAIRED_CHN(rec, plural, type, chns, indexes, chn) &kxdb_table_##rec,
+#define KXDB_PAIRED_KEYED(rec, plural, type, chns, indexes, chn, index) &kxdb_table_##rec,
 #include "kxdb_families.def"
         };
         for (const named_entry &e : named_tables)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kxdb_engine.h"
+#include "records/alarm_chn_key.h"
 
 #include <array>
 #include <cstdint>
@@ -129,6 +130,70 @@ int copy_blocks(const char *db, const table &t, long long first, long long targe
         out.emplace_back(ids[i], copies[i].data());
     }
     return put_each(db, t, out);
+}
+
+// Tables keyed {chn, index}: the row of a key, -1 for a key outside the
+// table's channels and indexes.
+inline long long pair_id(const table &t, int chn, int index)
+{
+    if (t.pair_chns <= 0 || chn < 0 || chn >= t.pair_chns || index < 0 ||
+        index >= t.ids / t.pair_chns)
+        return -1;
+    return static_cast<long long>(index) * t.pair_chns + chn;
+}
+
+template <typename T>
+int read_pair(const char *db, const table &t, const alarm_chn_key *key, T *out)
+{
+    long long id = key ? pair_id(t, key->chn, key->index) : -1;
+    return id < 0 ? -1 : read_record(db, t, id, out);
+}
+
+template <typename T>
+int write_pair(const char *db, const table &t, int chn, int index, const T *in)
+{
+    long long id = pair_id(t, chn, index);
+    return id < 0 ? -1 : write_record(db, t, id, in);
+}
+
+// The rows of channels 0 .. count - 1 of `index`; absent rows are left as
+// they are.
+template <typename T>
+int read_pairs(const char *db, const table &t, T *rows, int count, int index)
+{
+    if (!rows || count < 0 || pair_id(t, 0, index) < 0)
+        return -1;
+    int room = count < t.pair_chns ? count : static_cast<int>(t.pair_chns);
+    int filled = 0;
+    return get_range(db, t, pair_id(t, 0, index), room, rows, &filled);
+}
+
+// rows[n] for every bit n below `count`, each stored under its own {chn,
+// index} fields; a row whose fields name no key fails the whole write.
+template <typename T>
+int write_pairs(const char *db, const table &t, const T *rows, int count, uint64_t mask,
+                int32_t T::*chn, int32_t T::*index)
+{
+    if (!rows)
+        return -1;
+    std::vector<std::pair<long long, const void *>> out;
+    for (long long n : mask_ids(mask, 0, count < t.pair_chns ? count : t.pair_chns)) {
+        long long id = pair_id(t, rows[n].*chn, rows[n].*index);
+        if (id < 0)
+            return -1;
+        out.emplace_back(id, &rows[n]);
+    }
+    return out.empty() ? 0 : put_each(db, t, out);
+}
+
+// `src` as the row of every channel of the mask under `index`, its channel
+// field (when it has one) set to the channel.
+template <typename T>
+int copy_pairs(const char *db, const table &t, const T *src, int index, uint64_t mask,
+               int32_t T::*chn)
+{
+    long long first = pair_id(t, 0, index);
+    return first < 0 ? -1 : copy_records(db, t, first, t.pair_chns, src, mask, chn);
 }
 
 // The table of a named family, looked up in the fixed name list; the name is

@@ -222,6 +222,24 @@ TEST(Access, CameraRowsServeTheRightOrTheAdministrator)
     expect_rows_served(camera_rows());
 }
 
+// The changing rows of the alarm and video modules need remoteEvent.
+TEST(Access, EventRowsNeedTheEventRight)
+{
+    const char *paths[] = {"/6022", "/6023", "/6025", "/6027", "/6029", "/6033", "/6062",
+                           "/6063", "/6064", "/6160", "/6162", "/6163", "/6164"};
+    AccountsRoot a(nullptr);
+    user op = operator_with_rights(1);
+    op.remoteEvent = 0;
+    seed_user(a.root, op);
+    for (const char *path : paths)
+        EXPECT_EQ("", cgi_run(a.root, a.as("op", page_post(path, "{}"))).out) << path;
+    a.daemon.stop();
+    EXPECT_TRUE(a.daemon.journal().empty());
+    AccessRun served = run_as(make_operator(&user::remoteEvent), "op",
+                              page_post("/6160", R"({"type":1,"chn_id":0})"));
+    EXPECT_EQ(std::string::npos, served.log.find("refused")) << served.log;
+}
+
 TEST(Access, RightsAreReadAtEveryRequest)
 {
     const user op = make_operator();

@@ -3,6 +3,7 @@
 // writes its error, and a short reply ends the wait at once. The short cases
 // run in real time, so a page that waited out its budget instead would run
 // into the test's time-out.
+#include "alarm/alarm.h"
 #include "camera/camera.h"
 #include "cgi_ipc.h"
 #include "page_fixture.h"
@@ -10,6 +11,7 @@
 #include "playback_records.h"
 #include "req_codes.h"
 #include "system/system.h"
+#include "video/video.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,14 @@ std::vector<RouteCase> camera_cases()
     };
 }
 
+std::vector<RouteCase> alarm_cases()
+{
+    return {
+        {REQ_GET_CAMERA_ALARMOUT, page_post("/6028", R"({"chnid":3})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_CAMERA_ALARMIN, page_post("/6024", R"({"chnid":3})"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -145,7 +155,9 @@ std::vector<ModuleRoutes> modules()
 {
     return {{"system", system_reply_routes, system_cases()},
             {"playback", playback_reply_routes, playback_cases()},
-            {"camera", camera_reply_routes, camera_cases()}};
+            {"camera", camera_reply_routes, camera_cases()},
+            {"alarm", alarm_reply_routes, alarm_cases()},
+            {"video", video_reply_routes, {}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)

@@ -178,6 +178,34 @@ TEST(ScheduleJson, MissingKeyOrArgumentLeavesTheRecord)
     EXPECT_EQ(nullptr, get_schedule_json_object_ipc(nullptr));
 }
 
+// The older pages' form: whatever the record held, the result is cleared
+// first, also when the member is absent.
+TEST(ScheduleJson, PlainFormStartsFromAClearedRecord)
+{
+    struct Case {
+        const char *body;
+        const char *period;   // day 0, period 0 as "start-end/action"
+    } cases[] = {
+        {"{\"schedule\":[[[\"01:00\",\"02:00\",5]]]}", "01:00-02:00/5"},
+        {"{\"schedule\":[[[\"01:00\"]]]}", "01:00-/0"},
+        {"{\"other\":[]}", "-/0"},
+        {"[]", "-/0"},
+    };
+    for (const Case &c : cases) {
+        schedule s;
+        memset(&s, 0x55, sizeof s);
+        JsonPtr obj(json_tokener_parse(c.body));
+        get_plain_schedule_by_json(obj.get(), "schedule", &s);
+        const schedule_period &p = s.day[0].periods[0];
+        EXPECT_EQ(c.period, std::string(p.startTime) + "-" + p.endTime + "/" + std::to_string(p.actionType))
+            << c.body;
+        schedule rest = cleared();
+        rest.day[0].periods[0] = p;
+        EXPECT_EQ(0, memcmp(&rest, &s, sizeof s)) << c.body;
+    }
+    get_plain_schedule_by_json(nullptr, "schedule", nullptr);
+}
+
 TEST(ScheduleJson, CameraForm)
 {
     // Camera in: 7 x 10 of [start, end]; a longer body is cut there.

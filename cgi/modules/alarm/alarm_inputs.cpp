@@ -1,0 +1,411 @@
+// NVR alarm inputs 0-15: the older pages (basic fields and one plain
+// schedule), the action dialog of the event-action model, and the names of
+// all alarm inputs.
+#include "alarm.h"
+
+#include "event_action.h"
+#include "json_owner.h"
+#include "kxbase.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "schedule_json.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#define ALARM_IN_LOG_PARAMETER 910
+// The action type the older page stores in every period of the plain schedule.
+#define ALARM_IN_PLAIN_ACTION 6
+
+static constexpr record_field<alarm_in> alarm_in_list_fields[] = {
+    RECORD_INT(alarm_in, "id", id),
+    RECORD_INT(alarm_in, "enable", enable),
+    RECORD_TEXT(alarm_in, "name", name),
+    RECORD_INT(alarm_in, "type", type),
+    RECORD_TEXT(alarm_in, "triChannels", triChannels),
+    RECORD_INT(alarm_in, "triAlarms", triAlarms),
+};
+
+static constexpr record_field<alarm_in> alarm_in_old_fields[] = {
+    RECORD_INT(alarm_in, "id", id),
+    RECORD_INT(alarm_in, "enable", enable),
+    RECORD_TEXT(alarm_in, "name", name),
+    RECORD_INT(alarm_in, "type", type),
+    RECORD_TEXT(alarm_in, "triChannels", triChannels),
+    RECORD_INT(alarm_in, "triAlarms", triAlarms),
+    RECORD_INT(alarm_in, "interval", interval),
+    RECORD_TEXT(alarm_in, "triSnapshot", triSnapshot),
+};
+
+// What /6064 sets: the stored enable stays.
+static constexpr record_field<alarm_in> alarm_in_info_fields[] = {
+    RECORD_INT(alarm_in, "id", id),
+    RECORD_TEXT(alarm_in, "name", name),
+    RECORD_INT(alarm_in, "type", type),
+    RECORD_TEXT(alarm_in, "triChannels", triChannels),
+    RECORD_INT(alarm_in, "triAlarms", triAlarms),
+    RECORD_INT(alarm_in, "interval", interval),
+};
+
+static constexpr record_field<alarm_in> alarm_in_name_fields[] = {
+    RECORD_TEXT(alarm_in, "name", name),
+    RECORD_INT(alarm_in, "type", type),
+    RECORD_INT(alarm_in, "enable", enable),
+};
+
+// The dialog's own keys, before its trigger keys.
+static constexpr record_field<alarm_in> alarm_in_dialog_head[] = {
+    RECORD_INT(alarm_in, "alarmId", id),
+    RECORD_TEXT(alarm_in, "name", name),
+    RECORD_INT(alarm_in, "alarmType", type),
+    RECORD_INT(alarm_in, "enable", enable),
+};
+
+static constexpr record_field<alarm_in> alarm_in_triggers[] = {
+    RECORD_INT(alarm_in, "triAlarms", triAlarms),
+    RECORD_INT(alarm_in, "interval", interval),
+    RECORD_INT(alarm_in, "audioId", audioId),
+    RECORD_INT(alarm_in, "email_interval", email_interval),
+    RECORD_INT(alarm_in, "email_pic_enable", email_pic_enable),
+    RECORD_TEXT(alarm_in, "tri_channels_pic", tri_channels_pic),
+    RECORD_INT(alarm_in, "ptz_interval", ptz_interval),
+    RECORD_INT(alarm_in, "alarmout_interval", alarmout_interval),
+    RECORD_INT(alarm_in, "white_interval", white_interval),
+    RECORD_INT(alarm_in, "warning_light_interval", warning_light_interval),
+    RECORD_INT(alarm_in, "http_notification_interval", http_notification_interval),
+    RECORD_TEXT(alarm_in, "triChannels", triChannels),
+    RECORD_TEXT(alarm_in, "triSnapshot", triSnapshot),
+};
+
+// What a dialog copy gives the other inputs (with both triChnAlarms texts):
+// not the name, triChannels, tri_channels_pic nor warning_light_interval.
+static constexpr record_field<alarm_in> alarm_in_copy_fields[] = {
+    RECORD_INT(alarm_in, "type", type),
+    RECORD_INT(alarm_in, "enable", enable),
+    RECORD_INT(alarm_in, "interval", interval),
+    RECORD_INT(alarm_in, "audioId", audioId),
+    RECORD_INT(alarm_in, "email_enable", email_enable),
+    RECORD_INT(alarm_in, "email_interval", email_interval),
+    RECORD_INT(alarm_in, "email_pic_enable", email_pic_enable),
+    RECORD_TEXT(alarm_in, "triSnapshot", triSnapshot),
+    RECORD_INT(alarm_in, "triAlarms", triAlarms),
+    RECORD_INT(alarm_in, "ptz_interval", ptz_interval),
+    RECORD_INT(alarm_in, "alarmout_interval", alarmout_interval),
+    RECORD_INT(alarm_in, "white_interval", white_interval),
+    RECORD_INT(alarm_in, "http_notification_interval", http_notification_interval),
+};
+
+static constexpr record_field<disarming> disarming_fields[] = {
+    RECORD_INT(disarming, "linkageAction", linkageAction),
+    RECORD_INT(disarming, "disarmActionMask", disarmActionMask),
+};
+
+// A per-kind schedule table of the inputs, keyed by the input id.
+template <int (*Read)(const char *, schedule *, int), int (*Write)(const char *, const schedule *, int),
+          int (*Copy)(const char *, const schedule *, uint64_t)>
+constexpr event_schedule_table alarmin_kind(const char *key)
+{
+    return {key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id); },
+            [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id); },
+            [](const event_key &, const schedule *s, uint64_t mask) { return Copy(KXDB_PATH, s, mask); }};
+}
+
+static const event_schedule_table alarmin_schedules[] = {
+    alarmin_kind<read_alarmin_effective_schedule, write_alarmin_effective_schedule,
+                 copy_alarmin_effective_schedules>("effective"),
+    alarmin_kind<read_alarmin_audible_schedule, write_alarmin_audible_schedule,
+                 copy_alarmin_audible_schedules>("audible"),
+    alarmin_kind<read_alarmin_email_schedule, write_alarmin_email_schedule,
+                 copy_alarmin_email_schedules>("email"),
+    alarmin_kind<read_alarmin_ptz_schedule, write_alarmin_ptz_schedule, copy_alarmin_ptz_schedules>("ptz"),
+};
+
+static event_source alarm_in_source(int id)
+{
+    return {{id, 0},
+            alarmin_schedules,
+            sizeof alarmin_schedules / sizeof alarmin_schedules[0],
+            "alarmin_whiteled_esche",
+            "alarm_in_white_led_params",
+            "alarmin_warning_light_esche",
+            "alarm_in_warning_light_params",
+            "alarmin_http_notification_sche",
+            "alarmin_http_notification_params",
+            PTZ_TYPE_ALARM_IN};
+}
+
+static bool is_alarm_in(int id)
+{
+    return id >= 0 && id < ALARM_IN_ROWS;
+}
+
+static bool in_range(json_object *obj, const char *key, int low, int high)
+{
+    int v = 0;
+    return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
+}
+
+int check_alarm_input_info(json_object *obj)
+{
+    const bool ok = in_range(obj, "id", 0, ALARM_IN_ROWS - 1) && in_range(obj, "enable", 0, 2) &&
+                    in_range(obj, "type", 0, 1) && cgi_json_member(obj, "triChannels") &&
+                    in_range(obj, "triAlarms", 0, INT32_MAX) && in_range(obj, "interval", 0, INT32_MAX);
+    return ok ? 0 : -1;
+}
+
+static void announce(int id)
+{
+    event_notify(on_alarm_ipc_callback, REQ_ALARMIN_CHANGED, id);
+    event_log(on_alarm_ipc_callback, ALARM_IN_LOG_PARAMETER, id);
+    reply_ok();
+}
+
+int on_get_alarm_inputs(char *)
+{
+    alarm_in rows[ALARM_IN_ROWS];
+    memset(rows, 0, sizeof rows);
+    int count = ALARM_IN_ROWS;
+    read_alarm_ins(KXDB_PATH, rows, &count);
+    JsonPtr list(json_object_new_array());
+    for (int i = 0; i < count; ++i) {
+        json_object *o = json_object_new_object();
+        record_print(o, alarm_in_list_fields, rows[i]);
+        json_object_array_add(list.get(), o);
+    }
+    reply_json(list.get());
+    return 0;
+}
+
+// The id of the body's decimal text: its leading integer, 0 for none.
+static int id_from_text(const char *text)
+{
+    long long v = strtoll(text, nullptr, 10);
+    return v < INT32_MIN || v > INT32_MAX ? 0 : static_cast<int>(v);
+}
+
+int on_get_alarm_input(char *arg)
+{
+    if (!arg)
+        return -1;
+    const int id = id_from_text(arg);
+    alarm_in rec;
+    memset(&rec, 0, sizeof rec);
+    schedule s;
+    memset(&s, 0, sizeof s);
+    if (is_alarm_in(id)) {
+        read_alarm_in(KXDB_PATH, &rec, id);
+        read_alarm_in_schedule(KXDB_PATH, &s, id);
+    }
+    JsonPtr o(json_object_new_object());
+    json_object *alarm = json_object_new_object();
+    record_print(alarm, alarm_in_old_fields, rec);
+    json_object_object_add(o.get(), "alarm", alarm);
+    json_object_object_add(o.get(), "schedule", get_schedule_json_object(&s));
+    reply_json(o.get());
+    return 0;
+}
+
+// Sets the fields of the older setters from `alarm` (checked) and stores
+// the record; the library's result.
+static int store_alarm_input_info(json_object *alarm, alarm_in &rec)
+{
+    record_take(alarm, alarm_in_info_fields, rec, RECORD_CLEAR_ABSENT);
+    rec.triChannelsMask = get_channel_mask(rec.triChannels);
+    return write_alarm_in(KXDB_PATH, &rec);
+}
+
+int on_set_alarm_input(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    json_object *alarm = cgi_json_member(body.get(), "alarm");
+    if (!alarm || check_alarm_input_info(alarm) != 0)
+        return -1;
+    alarm_in rec;
+    memset(&rec, 0, sizeof rec);
+    rec.enable = cgi_json_member_int(alarm, "enable");
+    if (store_alarm_input_info(alarm, rec) != 0)
+        return -1;
+    schedule s;
+    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    for (int d = 0; d < WEB_SCHEDULE_DAYS; ++d)
+        for (int p = 0; p < WEB_SCHEDULE_PERIODS; ++p)
+            s.day[d].periods[p].actionType = ALARM_IN_PLAIN_ACTION;
+    write_alarm_in_schedule(KXDB_PATH, &s, rec.id);
+    announce(rec.id);
+    return 0;
+}
+
+int on_set_alarm_input_name(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    json_object *alarm = cgi_json_member(body.get(), "alarm");
+    int id = -1;
+    alarm_in rec;
+    memset(&rec, 0, sizeof rec);
+    if (!alarm || on_cgi_get_int_from_json(alarm, "camId", &id) != 0 || !is_alarm_in(id) ||
+        read_alarm_in(KXDB_PATH, &rec, id) != 0)
+        return -1;
+    record_take(alarm, alarm_in_name_fields, rec, RECORD_CLEAR_ABSENT);
+    rec.id = id;
+    if (write_alarm_in(KXDB_PATH, &rec) != 0)
+        return -1;
+    announce(id);
+    return 0;
+}
+
+int on_set_alarm_input_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    json_object *alarm = cgi_json_member(body.get(), "alarm");
+    if (!alarm || check_alarm_input_info(alarm) != 0)
+        return -1;
+    const int id = cgi_json_member_int(alarm, "id");
+    alarm_in rec;
+    memset(&rec, 0, sizeof rec);
+    if (read_alarm_in(KXDB_PATH, &rec, id) != 0 || store_alarm_input_info(alarm, rec) != 0)
+        return -1;
+    announce(id);
+    return 0;
+}
+
+// The dialog's input id, or -1 after the JSON error.
+static int dialog_input(json_object *body)
+{
+    int id = -1;
+    if (!body || on_cgi_get_int_from_json(body, "alarmId", &id) != 0 || !is_alarm_in(id)) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    return id;
+}
+
+static const char *const alarm_in_dialog_keys[] = {
+    "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
+    "ptz_interval", "alarmout_interval", "triChannels", "triSnapshot", "effective", "audible",
+    "email", "ptz", "triChnAlarms", "white", "whiteInfo", "white_interval", "warningLight",
+    "warningLightInfo", "warning_light_interval", "audioId", "audioIdMask", "ptzParams",
+};
+
+int on_get_nvr_alarm_input(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    const int id = dialog_input(body.get());
+    if (id < 0)
+        return -1;
+    alarm_in rec;
+    memset(&rec, 0, sizeof rec);
+    read_alarm_in(KXDB_PATH, &rec, id);
+    JsonPtr o(json_object_new_object());
+    record_print(o.get(), alarm_in_dialog_head, rec);
+    event_print(o.get(), alarm_in_dialog_keys, alarm_in_source(id), alarm_in_triggers, rec);
+    reply_json(o.get());
+    return 0;
+}
+
+// The inputs of the first "copyCnt" entries of "copyChn" (0-15, not the
+// source) get the source's copied fields; the mask of the inputs stored.
+static uint64_t copy_alarm_in(json_object *body, const alarm_in &src)
+{
+    const int count = cgi_json_member_int(body, "copyCnt");
+    json_object *ids = cgi_json_member(body, "copyChn");
+    alarm_in rows[ALARM_IN_ROWS];
+    memset(rows, 0, sizeof rows);
+    int filled = ALARM_IN_ROWS;
+    if (count < 1 || !ids || read_alarm_ins(KXDB_PATH, rows, &filled) != 0)
+        return 0;
+    uint64_t mask = 0;
+    for (size_t i = 0; i < cgi_json_length(ids) && i < static_cast<size_t>(count); ++i) {
+        int target;
+        if (!cgi_json_int_value(cgi_json_element(ids, i), &target) || !is_alarm_in(target) ||
+            target == src.id || target >= filled)
+            continue;
+        record_copy(alarm_in_copy_fields, rows[target], src);
+        memcpy(rows[target].triChnAlarms, src.triChnAlarms, sizeof src.triChnAlarms);
+        kx_set_bit(&mask, target);
+    }
+    if (mask == 0 || write_alarm_ins(KXDB_PATH, rows, ALARM_IN_ROWS, mask) != 0)
+        return 0;
+    event_copy_tables(alarm_in_source(src.id), mask);
+    return mask;
+}
+
+int on_set_nvr_alarm_input(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    const int id = dialog_input(body.get());
+    if (id < 0)
+        return -1;
+    alarm_in rec;
+    memset(&rec, 0, sizeof rec);
+    if (read_alarm_in(KXDB_PATH, &rec, id) != 0) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    rec.id = id;
+    static constexpr record_field<alarm_in> top_fields[] = {
+        RECORD_INT(alarm_in, "alarmType", type),
+        RECORD_TEXT(alarm_in, "name", name),
+    };
+    int changes = static_cast<int>(record_take(body.get(), top_fields, rec, RECORD_KEEP_ABSENT));
+    if (id == 0) {
+        disarming d;
+        memset(&d, 0, sizeof d);
+        if (read_disarming(KXDB_PATH, &d) != 0) {
+            cgi_error_to_webserver(CGI_KIND_JSON);
+            return -1;
+        }
+        changes += static_cast<int>(record_take(body.get(), disarming_fields, d, RECORD_KEEP_ABSENT));
+        if (changes > 0)
+            write_disarming(KXDB_PATH, &d);
+    }
+    const event_source src = alarm_in_source(id);
+    if (json_object *dialog = cgi_json_member(body.get(), "dialog")) {
+        event_save_tables(dialog, src);
+        changes += event_take_triggers(dialog, alarm_in_triggers, rec);
+        if (cgi_json_member(dialog, "interval"))
+            rec.enable = 2;
+        if (cgi_json_member(dialog, "email_interval"))
+            rec.email_enable = 2;
+        changes += event_save_ptz(dialog, src);
+    }
+    if (changes > 0 && write_alarm_in(KXDB_PATH, &rec) != 0) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    uint64_t mask = copy_alarm_in(body.get(), rec);
+    kx_set_bit(&mask, id);
+    event_notify_mask(on_alarm_ipc_callback, REQ_ALARMIN_CHANGED_MASK, mask);
+    reply_ok();
+    return 0;
+}
+
+int on_get_all_alarmin_names(char *)
+{
+    alarm_in rows[ALARM_IN_ROWS];
+    memset(rows, 0, sizeof rows);
+    int count = ALARM_IN_ROWS;
+    read_alarm_ins(KXDB_PATH, rows, &count);
+    JsonPtr o(json_object_new_object());
+    json_object *nvr = json_object_new_array();
+    for (int i = 0; i < count; ++i)
+        json_object_array_add(nvr, json_field(rows[i].name));
+    json_object_object_add(o.get(), "nvr", nvr);
+    alarm_chn_in_event_name names[ALARM_CHN_INPUTS][ALARM_CHN_CHANNELS];
+    memset(names, 0, sizeof names);
+    for (int index = 0; index < ALARM_CHN_INPUTS; ++index)
+        read_alarm_chnIn_event_names(KXDB_PATH, names[index], ALARM_CHN_CHANNELS, index);
+    json_object *camera = json_object_new_array();
+    for (int chn = 0; chn < ALARM_CHN_CHANNELS; ++chn) {
+        json_object *four = json_object_new_array();
+        for (int index = 0; index < ALARM_CHN_INPUTS; ++index)
+            json_object_array_add(four, json_field(names[index][chn].name));
+        json_object_array_add(camera, four);
+    }
+    json_object_object_add(o.get(), "camera", camera);
+    reply_json(o.get());
+    return 0;
+}

@@ -1,0 +1,190 @@
+// NVR alarm outputs 0-3: their settings and arming schedule, the manual
+// switching of an output, and the names of all alarm outputs.
+#include "alarm.h"
+
+#include "alarm_records.h"
+#include "event_action.h"
+#include "json_owner.h"
+#include "kxbase.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "schedule_json.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+#define ALARM_OUT_LOG_PARAMETER 911
+
+static constexpr record_field<alarm_out> alarm_out_fields[] = {
+    RECORD_INT(alarm_out, "id", id),
+    RECORD_TEXT(alarm_out, "name", name),
+    RECORD_INT(alarm_out, "type", type),
+    RECORD_INT(alarm_out, "enable", enable),
+    RECORD_INT(alarm_out, "durationTime", durationTime),
+};
+
+// What a copy gives the other outputs: not the name.
+static constexpr record_field<alarm_out> alarm_out_copy_fields[] = {
+    RECORD_INT(alarm_out, "enable", enable),
+    RECORD_INT(alarm_out, "type", type),
+    RECORD_INT(alarm_out, "durationTime", durationTime),
+};
+
+static constexpr record_field<alarm_out> alarm_out_set_fields[] = {
+    RECORD_TEXT(alarm_out, "name", name),
+    RECORD_INT(alarm_out, "enable", enable),
+    RECORD_INT(alarm_out, "type", type),
+    RECORD_INT(alarm_out, "durationTime", durationTime),
+};
+
+static bool is_alarm_out(int id)
+{
+    return id >= 0 && id < ALARM_OUT_ROWS;
+}
+
+// The stored outputs (cleared where none is stored); their count.
+static int read_outputs(alarm_out (&rows)[ALARM_OUT_ROWS])
+{
+    memset(rows, 0, sizeof rows);
+    int count = ALARM_OUT_ROWS;
+    read_alarm_outs(KXDB_PATH, rows, &count);
+    return count;
+}
+
+int on_get_alarm_outputs(char *)
+{
+    alarm_out rows[ALARM_OUT_ROWS];
+    const int count = read_outputs(rows);
+    JsonPtr list(json_object_new_array());
+    for (int i = 0; i < count; ++i) {
+        json_object *o = json_object_new_object();
+        record_print(o, alarm_out_fields, rows[i]);
+        json_object_array_add(list.get(), o);
+    }
+    reply_json(list.get());
+    return 0;
+}
+
+int on_get_alarm_output(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    const int id = cgi_json_member_int(body.get(), "alarmId");
+    if (!body || !is_alarm_out(id)) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    alarm_out rec;
+    memset(&rec, 0, sizeof rec);
+    read_alarm_out(KXDB_PATH, &rec, id);
+    schedule s;
+    memset(&s, 0, sizeof s);
+    read_alarm_out_schedule(KXDB_PATH, &s, id);
+    JsonPtr o(json_object_new_object());
+    record_print(o.get(), alarm_out_fields, rec);
+    json_object_object_add(o.get(), "effective", get_schedule_json_object(&s));
+    reply_json(o.get());
+    return 0;
+}
+
+// Gives the outputs of the first "copyCnt" ids of "copyChn" (0-3, not the
+// source) the source's settings; the mask of the outputs stored.
+static uint64_t copy_alarm_out(json_object *body, const alarm_out &src)
+{
+    const int count = cgi_json_member_int(body, "copyCnt");
+    json_object *ids = cgi_json_member(body, "copyChn");
+    alarm_out rows[ALARM_OUT_ROWS];
+    memset(rows, 0, sizeof rows);
+    int filled = ALARM_OUT_ROWS;
+    if (count < 1 || !ids || read_alarm_outs(KXDB_PATH, rows, &filled) != 0)
+        return 0;
+    uint64_t mask = 0;
+    for (size_t i = 0; i < cgi_json_length(ids) && i < static_cast<size_t>(count); ++i) {
+        int target;
+        if (!cgi_json_int_value(cgi_json_element(ids, i), &target) || !is_alarm_out(target) ||
+            target == src.id || target >= filled)
+            continue;
+        record_copy(alarm_out_copy_fields, rows[target], src);
+        kx_set_bit(&mask, target);
+    }
+    if (mask == 0 || write_alarm_outs(KXDB_PATH, rows, ALARM_OUT_ROWS, mask) != 0)
+        return 0;
+    schedule s;
+    memset(&s, 0, sizeof s);
+    if (read_alarm_out_schedule(KXDB_PATH, &s, src.id) == 0)
+        copy_alarm_out_schedules(KXDB_PATH, &s, mask);
+    return mask;
+}
+
+int on_set_alarm_output(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    int id = -1;
+    alarm_out rec;
+    memset(&rec, 0, sizeof rec);
+    if (!body || on_cgi_get_int_from_json(body.get(), "alarmId", &id) != 0 || !is_alarm_out(id) ||
+        read_alarm_out(KXDB_PATH, &rec, id) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    schedule s;
+    if (get_schedule_by_json(cgi_json_member(body.get(), "dialog"), "effective", &s) == 0)
+        write_alarm_out_schedule(KXDB_PATH, &s, id);
+    rec.id = id;
+    if (record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT) > 0 &&
+        write_alarm_out(KXDB_PATH, &rec) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    event_notify(on_alarm_ipc_callback, REQ_ALARMOUT_CHANGED, id);
+    uint64_t mask = copy_alarm_out(body.get(), rec);
+    for (int target = 0; target < ALARM_OUT_ROWS; ++target)
+        if (mask & (uint64_t(1) << target))
+            event_notify(on_alarm_ipc_callback, REQ_ALARMOUT_CHANGED, target);
+    kx_set_bit(&mask, id);
+    page_log_mask(on_alarm_ipc_callback, EVENT_LOG_CHANGE, ALARM_OUT_LOG_PARAMETER, id + 1, mask);
+    reply_ok();
+    return 0;
+}
+
+int on_set_alarm_output_state(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    alarm_out_state_req req;
+    memset(&req, 0, sizeof req);
+    req.id = cgi_json_member_int(body.get(), "id");
+    req.enable = cgi_json_member_int(body.get(), "enable");
+    page_notify(on_alarm_ipc_callback, REQ_SET_ALARMOUT_STATE, &req, sizeof req);
+    event_log(on_alarm_ipc_callback, ALARM_OUT_LOG_PARAMETER, req.id);
+    reply_ok();
+    return 0;
+}
+
+int on_get_all_alarmout_names(char *)
+{
+    alarm_out rows[ALARM_OUT_ROWS];
+    const int count = read_outputs(rows);
+    JsonPtr o(json_object_new_object());
+    json_object *nvr = json_object_new_array();
+    for (int i = 0; i < count; ++i)
+        json_object_array_add(nvr, json_field(rows[i].name));
+    json_object_object_add(o.get(), "nvr", nvr);
+    alarm_chn_out_event_name names[ALARM_CHN_OUTPUTS][ALARM_CHN_CHANNELS];
+    memset(names, 0, sizeof names);
+    for (int index = 0; index < ALARM_CHN_OUTPUTS; ++index)
+        read_alarm_chnOut_event_names(KXDB_PATH, names[index], ALARM_CHN_CHANNELS, index);
+    json_object *camera = json_object_new_array();
+    for (int chn = 0; chn < ALARM_CHN_CHANNELS; ++chn) {
+        json_object *pair = json_object_new_array();
+        for (int index = 0; index < ALARM_CHN_OUTPUTS; ++index)
+            json_object_array_add(pair, json_field(names[index][chn].name));
+        json_object_array_add(camera, pair);
+    }
+    json_object_object_add(o.get(), "camera", camera);
+    reply_json(o.get());
+    return 0;
+}

@@ -1,0 +1,152 @@
+// Single PTZ action rows of any event source, selected by its PTZ type and
+// its instance "chn_id": add, list, delete, delete several, replace. The
+// people-counting groups (type 20) have a table of their own.
+#include "video.h"
+
+#include "action_json.h"
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+// The row as the pages build it: only the value its acto_ptz_type selects.
+static ptz_params ptz_row_from_json(json_object *body, int chn_id)
+{
+    ptz_params row;
+    memset(&row, 0, sizeof row);
+    row.id = chn_id;
+    row.acto_ptz_channel = cgi_json_member_int(body, "acto_ptz_channel");
+    row.acto_ptz_type = cgi_json_member_int(body, "acto_ptz_type");
+    if (row.acto_ptz_type == 1)
+        row.acto_ptz_preset = cgi_json_member_int(body, "acto_ptz_preset");
+    else if (row.acto_ptz_type == 2)
+        row.acto_ptz_patrol = cgi_json_member_int(body, "acto_ptz_patrol");
+    else if (row.acto_ptz_type == 3)
+        row.acto_ptz_pattern = cgi_json_member_int(body, "acto_ptz_pattern");
+    return row;
+}
+
+// Reads "type" and "chn_id": a source that the rows of that type have, else
+// "CGI ERROR" is written and false returned. A body that is not JSON gets
+// no reply.
+static bool ptz_source_or_reply(json_object *body, int *type, int *chn_id)
+{
+    if (!body)
+        return false;
+    *type = cgi_json_member_int(body, "type");
+    *chn_id = cgi_json_member_int(body, "chn_id");
+    if (*type < 0 || *type >= PTZ_TYPES || *chn_id < 0 || *chn_id >= ptz_source_count(*type)) {
+        reply_text("CGI ERROR");
+        return false;
+    }
+    return true;
+}
+
+static void reply_result(int rc)
+{
+    reply_text(rc == 0 ? "OK" : "CGI ERROR");
+}
+
+int on_set_ptz_params(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    int type, chn_id;
+    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+        return -1;
+    const ptz_params row = ptz_row_from_json(body.get(), chn_id);
+    reply_result(type == PTZ_TYPE_PEOPLECNT ? write_peoplecnt_ptz_params(KXDB_PATH, &row)
+                                            : write_ptz_params(KXDB_PATH, &row, type));
+    return 0;
+}
+
+int on_get_ptz_params(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    int type, chn_id;
+    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+        return -1;
+    ptz_params rows[PTZ_PARAMS_ROWS];
+    memset(rows, 0, sizeof rows);
+    int count = 0;
+    if (type == PTZ_TYPE_PEOPLECNT) {
+        ptz_params group[PEOPLECNT_PTZ_PARAMS_ROWS];
+        memset(group, 0, sizeof group);
+        read_peoplecnt_ptz_params(KXDB_PATH, group, chn_id, &count);
+        memcpy(rows, group, sizeof group);
+    } else {
+        read_ptz_params(KXDB_PATH, rows, type, chn_id, &count);
+    }
+    JsonPtr o(json_object_new_object());
+    json_object *list = json_object_new_array();
+    for (int i = 0; i < count && i < PTZ_PARAMS_ROWS; ++i) {
+        const ptz_params &r = rows[i];
+        if (r.acto_ptz_channel <= 0)
+            continue;
+        json_object *row = json_object_new_object();
+        cgi_json_add_int(row, "acto_ptz_channel", r.acto_ptz_channel);
+        cgi_json_add_int(row, "acto_ptz_type", r.acto_ptz_type);
+        cgi_json_add_int(row, "acto_ptz_preset", r.acto_ptz_preset);
+        cgi_json_add_int(row, "acto_ptz_patrol", r.acto_ptz_patrol);
+        json_object_array_add(list, row);
+    }
+    json_object_object_add(o.get(), "ptzInfo", list);
+    reply_json(o.get());
+    return 0;
+}
+
+static int delete_row(int type, int chn_id, int channel)
+{
+    ptz_params row;
+    memset(&row, 0, sizeof row);
+    row.id = chn_id;
+    row.acto_ptz_channel = channel;
+    return type == PTZ_TYPE_PEOPLECNT ? delete_peoplecnt_ptz_params(KXDB_PATH, &row)
+                                      : delete_ptz_params(KXDB_PATH, &row, type);
+}
+
+int on_delete_ptz_params(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    int type, chn_id;
+    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+        return -1;
+    const int channel = cgi_json_member_int(body.get(), "acto_ptz_channel");
+    if (channel < 0) {
+        reply_text("CGI ERROR");
+        return -1;
+    }
+    reply_result(delete_row(type, chn_id, channel));
+    return 0;
+}
+
+int on_update_ptz_params(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    int type, chn_id;
+    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+        return -1;
+    const ptz_params row = ptz_row_from_json(body.get(), chn_id);
+    const int old_chn_id = cgi_json_member_int(body.get(), "old_chn_id");
+    reply_result(type == PTZ_TYPE_PEOPLECNT ? update_peoplecnt_ptz_params(KXDB_PATH, &row, old_chn_id)
+                                            : update_ptz_params(KXDB_PATH, &row, type, old_chn_id));
+    return 0;
+}
+
+int on_delete_ptz_params_batch(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    int type, chn_id;
+    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+        return -1;
+    json_object *channels = cgi_json_member(body.get(), "ptzChannel");
+    int rc = 0;
+    for (size_t i = 0; i < cgi_json_length(channels); ++i) {
+        int channel;
+        if (cgi_json_int_value(cgi_json_element(channels, i), &channel) && channel > 0)
+            rc |= delete_row(type, chn_id, channel);
+    }
+    reply_result(rc);
+    return 0;
+}

@@ -1,0 +1,52 @@
+// Camera alarm inputs and outputs: every camera has 2 inputs and 2 outputs,
+// all enabled and idle; the reply names the channel asked for.
+#include "alarm_records.h"
+#include "daemon_defaults.h"
+#include "req_codes.h"
+
+#include <cstring>
+
+#define DEMO_CAMERA_ALARMS 2
+
+static void put_reply(std::vector<daemon_frame> &replies, const daemon_request &req,
+                      const void *record, size_t size)
+{
+    const unsigned char *p = static_cast<const unsigned char *>(record);
+    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
+                                   std::vector<unsigned char>(p, p + size)});
+}
+
+// The channel of the request's first word; 0 when the payload is shorter.
+static int32_t requested_channel(const daemon_request &req)
+{
+    int32_t chn = 0;
+    if (req.payload.size() >= sizeof chn)
+        memcpy(&chn, req.payload.data(), sizeof chn);
+    return chn;
+}
+
+static void on_get_alarm_inputs(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    camera_alarm_in_reply r;
+    memset(&r, 0, sizeof r);
+    r.chnid = requested_channel(req);
+    for (int i = 0; i < DEMO_CAMERA_ALARMS; ++i)
+        r.enable[i] = 1;
+    r.alarmCnt = DEMO_CAMERA_ALARMS;
+    put_reply(replies, req, &r, sizeof r);
+}
+
+static void on_get_alarm_outputs(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    camera_alarm_out_reply r;
+    memset(&r, 0, sizeof r);
+    r.chnid = requested_channel(req);
+    r.alarmCnt = DEMO_CAMERA_ALARMS;
+    put_reply(replies, req, &r, sizeof r);
+}
+
+static const daemon_default alarm_defaults[] = {
+    {REQ_GET_CAMERA_ALARMOUT, on_get_alarm_outputs},
+    {REQ_GET_CAMERA_ALARMIN, on_get_alarm_inputs},
+};
+COREDAEMON_DEFAULTS(alarms, alarm_defaults)
