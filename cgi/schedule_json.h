@@ -30,3 +30,11 @@ json_object *get_schedule_json_object_ipc(const schedule *s);
 // The camera form in: 7 days of 10 [start, end] into a cleared record, days
 // 0 to 6 marked wholedayEnable 1; 0 or -1 as get_schedule_by_json.
 int get_schedule_by_json_ipc(json_object *obj, const char *key, schedule *s);
+
+// One period in the full form, for schedules whose days are laid out
+// otherwise: a new {"startTime", "endTime", "actionType"} (nullptr for a null
+// period), and [start, end, actionType] read into `out`, whose fields stay as
+// they are where the array lacks an element (a start or end that is not a
+// string is taken in its JSON text form, each cut to 31 characters).
+json_object *get_schedule_period_json_object(const schedule_period *per);
+void get_schedule_period_by_json(json_object *per, schedule_period *out);

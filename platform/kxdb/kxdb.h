@@ -14,6 +14,7 @@
 #include "records/camera.h"
 #include "records/disk_maintain_info.h"
 #include "records/display.h"
+#include "records/holiday.h"
 #include "records/http_notification_params.h"
 #include "records/motion.h"
 #include "records/network.h"
@@ -21,6 +22,8 @@
 #include "records/peoplecnt_wled_params.h"
 #include "records/port.h"
 #include "records/ptz_params.h"
+#include "records/record.h"
+#include "records/record_schedule.h"
 #include "records/schedule.h"
 #include "records/user.h"
 #include "records/user_oem.h"
@@ -243,3 +246,18 @@ int write_access_filter(const char *db, const access_filter *rows, int count);
 #include "kxdb_families.def"
 
 #undef KXDB_NO_KEY
+
+// Rows 0 .. count - 1 of a family, each with its typed read (read_record,
+// read_camera, ...) into rows[i]: 0 when every one of them is stored, else
+// -1 (for a page that writes them back, a missing row is a failure, not a
+// cleared record).
+template <typename T>
+int read_rows_each(const char *db, int (*read_one)(const char *, T *, int), T *rows, int count)
+{
+    if (!read_one || !rows)
+        return -1;
+    for (int i = 0; i < count; ++i)
+        if (read_one(db, &rows[i], i) != 0)
+            return -1;
+    return 0;
+}

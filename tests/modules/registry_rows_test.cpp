@@ -41,8 +41,8 @@ TEST(RegistryRows, PathsAreUniqueWellFormedAndHaveHandlers)
         EXPECT_NE(nullptr, row->handler) << row->path;
         EXPECT_TRUE(seen.insert(row->path).second) << "twice: " << row->path;
     }
-    EXPECT_EQ(63u, seen.size()) << "rows of all modules";
-    EXPECT_EQ(63, g_web_res_registry.count);
+    EXPECT_EQ(78u, seen.size()) << "rows of all modules";
+    EXPECT_EQ(78, g_web_res_registry.count);
 }
 
 // Each module's table starts, goes on and ends with these rows, in this
@@ -56,6 +56,8 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
         size_t rows;
     } modules[] = {
         {"system", {"/1000", "/1001", "/1002", "/1003"}, {"/6324", "/6325", "/1024"}, 63},
+        {"record", {"/6030", "/6031", "/6040", "/6041", "/6042", "/6043", "/6044", "/6045", "/6046", "/6047"},
+         {}, 10},
     };
     std::vector<const web_res *> rows = rows_in_use();
     for (const Module &m : modules) {
@@ -70,6 +72,18 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
     }
 }
 
+// The settings page registers first of all modules: its rows are rows 0-4.
+TEST(RegistryRows, SettingsPageRowsComeFirst)
+{
+    std::vector<const web_res *> rows = rows_in_use();
+    const std::vector<std::string> first = {"/3300", "/3301", "/3302", "/3303", "/3304"};
+    ASSERT_LE(first.size(), rows.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i], rows[i]->path) << "row " << i;
+        EXPECT_EQ(WEB_ADMIN, web_res_access(*rows[i])) << rows[i]->path;
+    }
+}
+
 // The rows that change nothing (or only a flag every account must clear,
 // marked *) and therefore need only a session. Any other row that names
 // WEB_SESSION fails: a changing page must name a right.
@@ -77,6 +91,7 @@ const std::set<std::string> kSessionRows = {
     "/1002", "/1003", "/1005*", "/1009", "/1011", "/1014", "/1015", "/1016", "/1020", "/1021",
     "/1022", "/1023*", "/1024*", "/1030", "/1032", "/6070", "/6074", "/6080", "/6087", "/6089",
     "/6300", "/6320", "/dw.cgi", "/vb.htm",
+    "/6030", "/6040", "/6042", "/6044", "/6046", "/6047",
 };
 
 TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)

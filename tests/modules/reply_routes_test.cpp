@@ -5,6 +5,7 @@
 // into the test's time-out.
 #include "cgi_ipc.h"
 #include "page_fixture.h"
+#include "record/record.h"
 #include "req_codes.h"
 #include "system/system.h"
 
@@ -61,6 +62,19 @@ std::vector<RouteCase> system_cases()
     };
 }
 
+const char kRecordSettings[] = R"({"cnt":1,"chnid":[2],"camAnr":0,"prevRecordOn":1,)"
+                               R"("prevRecordDuration":5,"postRecordOn":1,"postRecordDuration":30,)"
+                               R"("audioEnable":1,"recordStreamType":0})";
+
+std::vector<RouteCase> record_cases()
+{
+    return {
+        {REQ_SET_CAMERA_ANR, page_post("/6045", kRecordSettings), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_ANR_SUPPORT, page_get("/6046", "3"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_RECORD_PAIRS, page_get("/6047"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -69,7 +83,8 @@ struct ModuleRoutes {
 
 std::vector<ModuleRoutes> modules()
 {
-    return {{"system", system_reply_routes, system_cases()}};
+    return {{"system", system_reply_routes, system_cases()},
+            {"record", record_reply_routes, record_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)
