@@ -2,6 +2,7 @@
 // (SSH, automatic login, the record mode of all channels, the start-up
 // wizard, one camera slot). The daemon is only notified, so the reply
 // callback handles nothing.
+#include "aging/aging.h"
 #include "cgi_ipc.h"
 #include "dispatchreq.h"
 #include "json_owner.h"
@@ -9,18 +10,9 @@
 #include "page.h"
 #include "record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
 #include "web_utils.h"
 
 #include <cstring>
-
-int on_set_ssh_enable(char *arg);
-int on_set_auto_login(char *arg);
-int on_set_all_record_mode(char *arg);
-int on_set_wizard_enable(char *arg);
-int on_set_camera_quick(char *arg);
-int check_ipc_parms(json_object *obj);
-int on_aging_callback(int value, const uint32_t *header, const void *payload);
 
 static const web_res web_res_aging[] = {
     {"/3300", on_set_ssh_enable, WEB_ADMIN},
