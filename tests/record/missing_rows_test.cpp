@@ -10,7 +10,7 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < RECORD_CHANNELS - 1; ++i) {
-            db.record("record", i, record_row(i, 0));
+            db.record("record", i, channel_record(i, 0));
             db.record("camera", i, camera_slot(i, 1, 0, 0, 0));
         }
     }

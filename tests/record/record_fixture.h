@@ -14,7 +14,7 @@
 #include <string>
 
 // A record row whose untouched bytes are 0x5a.
-inline record record_row(int id, int mode)
+inline record channel_record(int id, int mode)
 {
     record r;
     memset(&r, 0x5a, sizeof r);
@@ -73,6 +73,6 @@ protected:
     void seed_records()
     {
         for (int i = 0; i < RECORD_CHANNELS; ++i)
-            db.record("record", i, record_row(i, 0));
+            db.record("record", i, channel_record(i, 0));
     }
 };

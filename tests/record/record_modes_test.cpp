@@ -16,7 +16,7 @@ protected:
 
 TEST_F(RecordModes, ListStopsAtMaxCameras)
 {
-    db.record("record", 1, record_row(1, 2));
+    db.record("record", 1, channel_record(1, 2));
     struct Case {
         const char *max_cameras;   // nullptr: absent
         size_t rows;
@@ -36,7 +36,7 @@ TEST_F(RecordModes, EntriesSetTheRowsOfTheirPositions)
 {
     ASSERT_TRUE(daemon.start());
     EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6043", R"({"records":[{"id":5,"mode":1},{"id":1,"mode":2}]})")).out);
-    record want0 = record_row(0, 1), want1 = record_row(1, 2);
+    record want0 = channel_record(0, 1), want1 = channel_record(1, 2);
     EXPECT_TRUE(stored_as(want0, db.read<record>("record", 0)));
     EXPECT_TRUE(stored_as(want1, db.read<record>("record", 1)));
     EXPECT_EQ(0, db.read<record>("record", 5)->mode);

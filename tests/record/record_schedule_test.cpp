@@ -129,7 +129,7 @@ TEST_F(RecordSchedule, WriteStoresTheScheduleOnEveryListedChannelAndClearsTheRes
 // log names.
 TEST_F(RecordSchedule, ChannelListCases)
 {
-    db.record("record", 4, record_row(4, 2));
+    db.record("record", 4, channel_record(4, 2));
     struct Case {
         const char *what;
         const char *list;   // "cnt" and "chnid"

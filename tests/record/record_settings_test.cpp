@@ -37,7 +37,7 @@ protected:
 
 TEST_F(RecordSettings, ReadPrintsTheRowAndTheCamerasColumns)
 {
-    record r = record_row(4, 1);
+    record r = channel_record(4, 1);
     r.prevRecordOn = 1;
     r.prevRecordDuration = 10;
     r.postRecordOn = 1;
@@ -73,7 +73,7 @@ TEST_F(RecordSettings, AnrSwitchesOnOnlyWhereTheCameraAllowsIt)
         want.anr = i == 0 ? 1 : cams[i].anr;
         want.record_stream = 1;
         EXPECT_TRUE(stored_as(want, db.read<camera>("camera", static_cast<int>(i)))) << i;
-        record want_row = record_row(static_cast<int>(i), 0);
+        record want_row = channel_record(static_cast<int>(i), 0);
         want_row.prevRecordOn = 1;
         want_row.prevRecordDuration = 5;
         want_row.postRecordOn = 1;
