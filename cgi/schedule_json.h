@@ -35,3 +35,11 @@ int get_schedule_by_json_ipc(json_object *obj, const char *key, schedule *s);
 // member `key` as get_schedule_by_json fills it; an absent member, day,
 // period or element leaves empty texts and action type 0.
 void get_plain_schedule_by_json(json_object *obj, const char *key, schedule *s);
+
+// One period in the full form, for schedules whose days are laid out
+// otherwise: a new {"startTime", "endTime", "actionType"} (nullptr for a null
+// period), and [start, end, actionType] read into `out`, whose fields stay as
+// they are where the array lacks an element (a start or end that is not a
+// string is taken in its JSON text form, each cut to 31 characters).
+json_object *get_schedule_period_json_object(const schedule_period *per);
+void get_schedule_period_by_json(json_object *per, schedule_period *out);

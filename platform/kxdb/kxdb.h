@@ -20,6 +20,7 @@
 #include "records/disk_maintain_info.h"
 #include "records/disarming.h"
 #include "records/display.h"
+#include "records/holiday.h"
 #include "records/http_notification_params.h"
 #include "records/ipc_model.h"
 #include "records/motion.h"
@@ -30,6 +31,8 @@
 #include "records/port.h"
 #include "records/privacy_mask.h"
 #include "records/ptz_params.h"
+#include "records/record.h"
+#include "records/record_schedule.h"
 #include "records/schedule.h"
 #include "records/sys_info_reply.h"
 #include "records/user.h"
@@ -376,3 +379,18 @@ int db_get_device(const char *db, sys_info_reply *r);
 #undef KXDB_PAIRED_COMMON
 #undef KXDB_PAIRED_BY_KEY
 #undef KXDB_NO_KEY
+
+// Rows 0 .. count - 1 of a family, each with its typed read (read_record,
+// read_camera, ...) into rows[i]: 0 when every one of them is stored, else
+// -1 (for a page that writes them back, a missing row is a failure, not a
+// cleared record).
+template <typename T>
+int read_rows_each(const char *db, int (*read_one)(const char *, T *, int), T *rows, int count)
+{
+    if (!read_one || !rows)
+        return -1;
+    for (int i = 0; i < count; ++i)
+        if (read_one(db, &rows[i], i) != 0)
+            return -1;
+    return 0;
+}

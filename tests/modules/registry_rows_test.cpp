@@ -68,6 +68,8 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
          {},
          18},
         {"video", {"/6160", "/6161", "/6162", "/6163", "/6164"}, {}, 5},
+        {"record", {"/6030", "/6031", "/6040", "/6041", "/6042", "/6043", "/6044", "/6045", "/6046", "/6047"},
+         {}, 10},
     };
     std::vector<const web_res *> rows = rows_in_use();
     for (const Module &m : modules) {
@@ -82,6 +84,18 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
     }
 }
 
+// The settings page registers first of all modules: its rows are rows 0-4.
+TEST(RegistryRows, SettingsPageRowsComeFirst)
+{
+    std::vector<const web_res *> rows = rows_in_use();
+    const std::vector<std::string> first = {"/3300", "/3301", "/3302", "/3303", "/3304"};
+    ASSERT_LE(first.size(), rows.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i], rows[i]->path) << "row " << i;
+        EXPECT_EQ(WEB_ADMIN, web_res_access(*rows[i])) << rows[i]->path;
+    }
+}
+
 // The rows that change nothing (or only a flag every account must clear,
 // marked *) and therefore need only a session. Any other row that names
 // WEB_SESSION fails: a changing page must name a right.
@@ -92,6 +106,7 @@ const std::set<std::string> kSessionRows = {
     "/3000", "/3004", "/4002", "/4015", "/4016", "/4018", "/4021", "/4026",
     "/2000", "/2001", "/2006", "/2007", "/2012", "/2023", "/2033",
     "/6020", "/6021", "/6024", "/6026", "/6028", "/6032", "/6034", "/6060", "/6061", "/6161",
+    "/6030", "/6040", "/6042", "/6044", "/6046", "/6047",
 };
 
 TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)

@@ -9,6 +9,7 @@
 #include "page_fixture.h"
 #include "playback/playback.h"
 #include "playback_records.h"
+#include "record/record.h"
 #include "req_codes.h"
 #include "system/system.h"
 #include "video/video.h"
@@ -145,6 +146,19 @@ std::vector<RouteCase> alarm_cases()
     };
 }
 
+const char kRecordSettings[] = R"({"cnt":1,"chnid":[2],"camAnr":0,"prevRecordOn":1,)"
+                               R"("prevRecordDuration":5,"postRecordOn":1,"postRecordDuration":30,)"
+                               R"("audioEnable":1,"recordStreamType":0})";
+
+std::vector<RouteCase> record_cases()
+{
+    return {
+        {REQ_SET_CAMERA_ANR, page_post("/6045", kRecordSettings), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_ANR_SUPPORT, page_get("/6046", "3"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_RECORD_PAIRS, page_get("/6047"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -157,7 +171,8 @@ std::vector<ModuleRoutes> modules()
             {"playback", playback_reply_routes, playback_cases()},
             {"camera", camera_reply_routes, camera_cases()},
             {"alarm", alarm_reply_routes, alarm_cases()},
-            {"video", video_reply_routes, {}};
+            {"video", video_reply_routes, {},
+            {"record", record_reply_routes, record_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,19 @@ std::optional<std::string> DbSeed::bytes(const std::string &table, long long id)
     std::string out(t.size, '\0');
     if (kxdb::get(db_.c_str(), t, id, &out[0]) != 0)
         return std::nullopt;
+    return out;
+}
+
+std::string DbSeed::table_snapshot(const std::string &table) const
+{
+    const kxdb::table &t = table_named(table);
+    rooted r(root_);
+    std::vector<std::pair<long long, std::string>> rows;
+    if (kxdb::list(db_.c_str(), t, rows) != 0)
+        throw std::runtime_error("cannot list " + table);
+    std::string out;
+    for (const auto &row : rows)
+        out += std::to_string(row.first) + ":" + row.second + "\n";
     return out;
 }
 

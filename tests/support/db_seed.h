@@ -33,6 +33,10 @@ public:
     // them: every row of the tables in tools/kxdbtool/factory_tables.
     void factory_settings() const;
 
+    // Every row of `table`, ids and bytes, as one text: two snapshots are
+    // equal when nothing of the table changed in between.
+    std::string table_snapshot(const std::string &table) const;
+
     // The bytes of row `id`, or nothing when the row is absent.
     std::optional<std::string> bytes(const std::string &table, long long id) const;
     template <typename T>

@@ -1,0 +1,51 @@
+// The recording module: handlers and reply printers of its pages, by the
+// file that holds them (OnRecord.cpp holds the table, the routes and the
+// dispatcher).
+#pragma once
+
+#include <cstdint>
+
+struct cgi_reply_routes;
+struct json_object;
+
+// Operation-log entries of the module's pages: a parameter change of the
+// recording modes, settings, schedules or holidays.
+#define RECORD_LOG_CHANGE 204
+#define RECORD_LOG_MODES 905
+#define RECORD_LOG_SETTINGS 906
+#define RECORD_LOG_SCHEDULE 907
+#define RECORD_LOG_HOLIDAY 920
+
+// The module's reply dispatcher; every daemon request of the module names it.
+int on_record_ipc_callback(int value, const uint32_t *header, const void *payload);
+extern const cgi_reply_routes record_reply_routes;
+
+// The channel a read page names in its argument: a decimal number 0-63 and
+// nothing else. True with *channel set; false for no argument or any other
+// text.
+bool record_channel_arg(const char *arg, int *channel);
+
+// Holidays (holidays.cpp).
+int on_get_holiday_info(char *arg);
+int on_set_holiday_info(char *arg);
+int check_holiday_info(json_object *obj);
+
+// Recording schedules (record_schedule.cpp).
+int on_get_record_info(char *arg);
+int on_set_record_info(char *arg);
+int check_record_info(json_object *obj);
+
+// Record modes (record_modes.cpp).
+int on_get_record_modes(char *arg);
+int on_set_record_modes(char *arg);
+int check_record_mode_info(json_object *entry);
+
+// Recording settings, ANR and stream pairs (record_settings.cpp).
+int on_get_record_settings(char *arg);
+int on_set_record_settings(char *arg);
+int on_get_anr_support(char *arg);
+int on_get_record_pairs(char *arg);
+int check_record_settings_info(json_object *obj);
+void on_set_anr_cb(int count, const void *payload);
+void on_get_anr_support_cb(int count, const void *payload);
+void on_get_record_pairs_cb(int count, const void *payload);

@@ -1,0 +1,108 @@
+// Recording schedules: one week schedule per channel, with all 48 periods of
+// each day, and the record mode of the channels that receive it.
+#include "record.h"
+
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "req_codes.h"
+#include "schedule_json.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+static json_object *record_day_object(const schedule_day &day)
+{
+    json_object *o = json_object_new_object();
+    cgi_json_add_int(o, "wholedayEnable", day.wholedayEnable);
+    cgi_json_add_int(o, "wholedayActionType", day.wholedayActionType);
+    json_object *plans = json_object_new_array();
+    for (const schedule_period &p : day.periods)
+        json_object_array_add(plans, get_schedule_period_json_object(&p));
+    json_object_object_add(o, "plans", plans);
+    return o;
+}
+
+int on_get_record_info(char *arg)
+{
+    int channel = 0;
+    if (!record_channel_arg(arg, &channel))
+        return -1;
+    record row;
+    memset(&row, 0, sizeof row);
+    read_record(KXDB_PATH, &row, channel);
+    record_schedule sched;
+    memset(&sched, 0, sizeof sched);
+    read_record_schedule(KXDB_PATH, &sched, channel);
+    JsonPtr o(json_object_new_object());
+    cgi_json_add_int(o.get(), "id", row.id);
+    json_object *days = json_object_new_array();
+    for (const schedule_day &day : sched.day)
+        json_object_array_add(days, record_day_object(day));
+    json_object_object_add(o.get(), "schedule", days);
+    reply_json(o.get());
+    return 0;
+}
+
+int check_record_info(json_object *obj)
+{
+    return cgi_json_member(obj, "cnt") ? 0 : -1;
+}
+
+// The schedule of the request's "schedule": its days, each with up to 48
+// [start, end, actionType] plans; the whole-day pair only when it is on.
+static void record_schedule_from_json(json_object *obj, record_schedule &sched)
+{
+    memset(&sched, 0, sizeof sched);
+    json_object *days = cgi_json_member(obj, "schedule");
+    for (size_t d = 0; d < SCHEDULE_DAYS; ++d) {
+        json_object *day = cgi_json_element(days, d);
+        schedule_day &out = sched.day[d];
+        if (const int whole = cgi_json_member_int(day, "wholedayEnable")) {
+            out.wholedayEnable = whole;
+            out.wholedayActionType = cgi_json_member_int(day, "wholedayActionType");
+        }
+        json_object *plans = cgi_json_member(day, "plans");
+        for (size_t p = 0; p < SCHEDULE_PERIODS; ++p)
+            get_schedule_period_by_json(cgi_json_element(plans, p), &out.periods[p]);
+    }
+}
+
+int on_set_record_info(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj || check_record_info(obj.get()) != 0)
+        return -1;
+    // A mode no daemon knows would be stored for every listed channel.
+    const int mode = cgi_json_member_int(obj.get(), "recordplanmode");
+    if (mode < 0 || mode > RECORD_MODE_MAX)
+        return -1;
+    record_schedule sched;
+    record_schedule_from_json(obj.get(), sched);
+
+    record rows[RECORD_CHANNELS];
+    memset(rows, 0, sizeof rows);
+    if (read_rows_each(KXDB_PATH, read_record, rows, RECORD_CHANNELS) != 0)
+        return -1;
+    const int cnt = cgi_json_member_int(obj.get(), "cnt");
+    json_object *list = cgi_json_member(obj.get(), "chnid");
+    uint64_t all = 0, mode_changed = 0;
+    int last = 0;   // the log names channel 1 when none is listed
+    for (size_t i = 0; static_cast<long long>(i) < cnt && i < cgi_json_length(list); ++i) {
+        int c = 0;
+        if (!cgi_json_int_value(cgi_json_element(list, i), &c) || c < 0 || c >= RECORD_CHANNELS)
+            continue;
+        last = c;
+        all |= uint64_t{1} << c;
+        if (rows[c].mode != mode)
+            mode_changed |= uint64_t{1} << c;
+    }
+    if (copy_record_schedules(KXDB_PATH, &sched, all) != 0 ||
+        copy_table_column_int(KXDB_PATH, "record", "mode", mode, mode_changed, "id") != 0)
+        return -1;
+    page_notify(on_record_ipc_callback, REQ_RECORD_PLAN_MODE_CHANGED, &mode_changed, sizeof mode_changed);
+    page_notify(on_record_ipc_callback, REQ_RECORD_SCHEDULE_CHANGED, &all, sizeof all);
+    page_log(on_record_ipc_callback, RECORD_LOG_CHANGE, RECORD_LOG_SCHEDULE, last + 1);
+    reply_ok();
+    return 0;
+}
