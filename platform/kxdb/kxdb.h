@@ -13,7 +13,10 @@
 #include "records/autoreboot_conf.h"
 #include "records/camera.h"
 #include "records/disk_maintain_info.h"
+#include "records/disk.h"
 #include "records/display.h"
+#include "records/esata_auto_backup.h"
+#include "records/group.h"
 #include "records/http_notification_params.h"
 #include "records/motion.h"
 #include "records/network.h"
@@ -69,6 +72,13 @@ int read_mac_conf(char *text);
 // whole list with the first `count` rows (at most ACCESS_FILTER_ROWS).
 int read_access_filter(const char *db, access_filter (&rows)[ACCESS_FILTER_ROWS], int *count);
 int write_access_filter(const char *db, const access_filter *rows, int count);
+
+// The disk rows of ports 1 to DISK_PORTS: the row of port p goes to slot
+// p - 1, so slot i always speaks of port i + 1; slots of ports without a row
+// are left as they are, and row 0 is not read. *count := highest slot filled
+// + 1 (0 when none). Single rows: read_disk(db, r, port) and write_disk(db, r)
+// (the row of r->port).
+int read_disks(const char *db, disk (&rows)[DISK_PORTS], int *count);
 
 // ---------------------------------------------------------------------------
 // The typed functions of every family of kxdb_families.def.

@@ -6,6 +6,7 @@
 #include "cgi_ipc.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "storage/storage.h"
 #include "system/system.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,19 @@ struct RouteCase {
     std::string silent;        // the page's answer when the daemon stays silent
     std::string short_reply;   // ... when the reply is short
     std::vector<std::pair<std::string, std::string>> files;   // device files the page needs
+    int reply_code = 0;        // the route's code when it is not code + 5000: a reply that
+                               // no request asks for, sent in answer to `code`
 };
+
+int route_code(const RouteCase &c)
+{
+    return c.reply_code ? c.reply_code : req_reply_code(c.code);
+}
+
+DaemonScript reply_for(const RouteCase &c, const Bytes &payload)
+{
+    return DaemonScript().reply_as(c.code, route_code(c), payload);
+}
 
 const char kSearch[] = "{\"language\":\"en-US\",\"mainType\":4,\"subTypeArr\":[10],"
                        "\"startTime\":\"2024-01-15 08:30:00\",\"endTime\":\"2024-07-01 12:00:00\","
@@ -61,6 +74,47 @@ std::vector<RouteCase> system_cases()
     };
 }
 
+std::vector<RouteCase> storage_cases()
+{
+    const std::string nas = R"({"port":5,"type":3,"vendor":"v","address":"10.0.0.9","directory":"/d",)"
+                            R"("userName":"u","password":"p"})";
+    return {
+        {REQ_GET_DISKS, page_get("/6100"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_FORMAT_DISK, page_post("/6102", "3"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_FORMAT_DISK, page_post("/6102", "3"), JSON_ERROR, JSON_ERROR, {}, 8402},
+        {REQ_GET_SMART, page_post("/6206", R"({"num":1,"port":[2]})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_RECYCLE, page_get("/6205"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_RECYCLE, page_post("/6204", R"({"mode":1,"esata":0})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_CREATE_RAID,
+         page_post("/6104", R"({"id":10,"enable":1,"level":1,"sata_cnt":2,"sata_port":6})"),
+         TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_REMOVE_RAID, page_post("/6105", "10"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_DEL_DISK, page_post("/6207", R"({"port":1,"hddType":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_HOT_SPARE, page_post("/6106", R"({"port":1,"hotflag":1})"), TEXT_ERROR, TEXT_ERROR,
+         {}},
+        {REQ_CLEAR_HOT_SPARE, page_post("/6106", R"({"port":1,"hotflag":0})"), TEXT_ERROR,
+         TEXT_ERROR, {}},
+        {REQ_REBUILD_RAID, page_post("/6107", R"({"diskport":1,"raidport":10})"), TEXT_ERROR,
+         TEXT_ERROR, {}},
+        {REQ_UPDATE_NAS, page_post("/6203", nas), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_ADD_NAS, page_post("/6201", R"({"num":1,"port":[5],"address":["10.0.0.9"]})"),
+         TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_DEL_NAS, page_post("/6200", R"({"num":1,"port":[5]})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SEARCH_NAS, page_post("/6202", R"({"port":5,"serverAddr":"10.0.0.9"})"), JSON_ERROR,
+         JSON_ERROR, {}},
+        {REQ_GET_EXPORT_DISK, page_get("/6223"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_QUOTA, page_get("/6208"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_QUOTA, page_post("/6209", R"({"enable":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_FORMAT_ESATA, page_post("/6224", R"({"port":25})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_AUTO_BACKUP_STATUS, page_get("/6225"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_STOP_AUTO_BACKUP, page_get("/6226"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_FORMAT_INFO, page_get("/6227"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_ESATA_BACKUP, page_post("/6221", R"({"stopBackup":1})"), JSON_ERROR, JSON_ERROR,
+         {}},
+        {REQ_GET_ESATA_BACKUP_STATUS, page_get("/6222"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -69,7 +123,8 @@ struct ModuleRoutes {
 
 std::vector<ModuleRoutes> modules()
 {
-    return {{"system", system_reply_routes, system_cases()}};
+    return {{"system", system_reply_routes, system_cases()},
+            {"storage", storage_reply_routes, storage_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)
@@ -77,7 +132,7 @@ TEST(ReplyRoutes, EveryRouteHasAPageCase)
     for (const ModuleRoutes &m : modules()) {
         std::set<int> covered;
         for (const RouteCase &c : m.cases)
-            covered.insert(req_reply_code(c.code));
+            covered.insert(route_code(c));
         for (size_t i = 0; i < m.routes.count; ++i)
             EXPECT_TRUE(covered.count(m.routes.rows[i].code)) << m.name << " route "
                                                                << m.routes.rows[i].code;
@@ -88,7 +143,7 @@ TEST(ReplyRoutes, EveryRouteHasAPageCase)
 uint32_t record_size(const cgi_reply_routes &routes, int code)
 {
     for (size_t i = 0; i < routes.count; ++i)
-        if (routes.rows[i].code == req_reply_code(code))
+        if (routes.rows[i].code == code)
             return routes.rows[i].record_size;
     return 0;
 }
@@ -112,12 +167,12 @@ TEST_F(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
 {
     for (const ModuleRoutes &m : modules()) {
         for (const RouteCase &c : m.cases) {
-            const uint32_t size = record_size(m.routes, c.code);
+            const uint32_t size = record_size(m.routes, route_code(c));
             // One byte short of a record, and none at all.
             for (uint32_t len : {size - 1, 0u}) {
                 if (len == 0 && size == 1)
                     continue;   // one byte short is no payload already
-                CgiResult r = run_case(c, DaemonScript().reply(c.code, Bytes(len, 0x11)), "1");
+                CgiResult r = run_case(c, reply_for(c, Bytes(len, 0x11)), "1");
                 EXPECT_EQ(c.short_reply, r.out) << m.name << " " << c.request.path_info << " "
                                                 << len << " bytes";
             }
