@@ -50,6 +50,8 @@ TEST_F(DiskList, MergesTheDaemonsDisksWithTheConfiguredRows)
     disk off = share_row(6, DISK_TYPE_NFS, "10.0.0.6", "/six");
     off.enable = 0;
     db.record("disk", 6, off);
+    // Row 0 is stored (the property page may write it) but no list shows it.
+    db.record("disk", 0, share_row(0, DISK_TYPE_NFS, "10.0.0.0", "/zero"));
     // A configured local disk the daemon reports keeps the daemon's texts.
     disk local = share_row(1, 1, "row", "/row");
     db.record("disk", 1, local);

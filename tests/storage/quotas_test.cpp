@@ -112,6 +112,9 @@ TEST_F(Quotas, GetPrintsTheWholeEntriesAndTheGroups)
     group g = group_row(0, "g", "1010");
     db.record("group", 0, g);
     db.record("disk", 1, share_row(1, 1, "", ""));
+    disk zero = share_row(0, 1, "", "");
+    zero.group = 6;
+    db.record("disk", 0, zero);   // listed nowhere: position i is port i + 1
     disk second = share_row(3, DISK_TYPE_NFS, "a", "/d");
     second.group = 4;
     db.record("disk", 3, second);
