@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,8 +149,19 @@ uint32_t record_size(const cgi_reply_routes &routes, int code)
     return 0;
 }
 
-class RouteRun : public PageTest {
+// One test per module, so that each module's real-time runs have a budget
+// of their own.
+class RouteRun : public PageTest, public ::testing::WithParamInterface<std::string> {
 protected:
+    ModuleRoutes module() const
+    {
+        for (const ModuleRoutes &m : modules())
+            if (m.name == GetParam())
+                return m;
+        ADD_FAILURE() << "no module " << GetParam();
+        return {"", system_reply_routes, {}};
+    }
+
     CgiResult run_case(const RouteCase &c, const DaemonScript &script, const char *scale)
     {
         for (const auto &f : c.files)
@@ -163,29 +175,44 @@ protected:
     }
 };
 
-TEST_F(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
+TEST_P(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
 {
-    for (const ModuleRoutes &m : modules()) {
-        for (const RouteCase &c : m.cases) {
-            const uint32_t size = record_size(m.routes, route_code(c));
-            // One byte short of a record, and none at all.
-            for (uint32_t len : {size - 1, 0u}) {
-                if (len == 0 && size == 1)
-                    continue;   // one byte short is no payload already
-                CgiResult r = run_case(c, reply_for(c, Bytes(len, 0x11)), "1");
-                EXPECT_EQ(c.short_reply, r.out) << m.name << " " << c.request.path_info << " "
-                                                << len << " bytes";
-            }
+    const ModuleRoutes m = module();
+    for (const RouteCase &c : m.cases) {
+        const uint32_t size = record_size(m.routes, route_code(c));
+        // One byte short of a record, and none at all.
+        for (uint32_t len : {size - 1, 0u}) {
+            if (len == 0 && size == 1)
+                continue;   // one byte short is no payload already
+            const auto start = std::chrono::steady_clock::now();
+            CgiResult r = run_case(c, reply_for(c, Bytes(len, 0x11)), "1");
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(c.short_reply, r.out) << m.name << " " << c.request.path_info << " "
+                                            << len << " bytes";
+            // Every wait is 40 s or more in real time; a run is far shorter.
+            EXPECT_LT(took, std::chrono::seconds(30)) << m.name << " " << c.request.path_info
+                                                     << " waited instead of ending";
         }
     }
 }
 
-TEST_F(RouteRun, SilentDaemonGivesThePagesError)
+TEST_P(RouteRun, SilentDaemonGivesThePagesError)
 {
-    for (const ModuleRoutes &m : modules())
-        for (const RouteCase &c : m.cases)
-            EXPECT_EQ(c.silent, run_case(c, DaemonScript().silent(c.code), "0.001").out)
-                << m.name << " " << c.request.path_info;
+    const ModuleRoutes m = module();
+    for (const RouteCase &c : m.cases)
+        EXPECT_EQ(c.silent, run_case(c, DaemonScript().silent(c.code), "0.001").out)
+            << m.name << " " << c.request.path_info;
 }
+
+std::vector<std::string> module_names()
+{
+    std::vector<std::string> names;
+    for (const ModuleRoutes &m : modules())
+        names.push_back(m.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, RouteRun, ::testing::ValuesIn(module_names()),
+                         [](const ::testing::TestParamInfo<std::string> &param) { return param.param; });
 
 } // namespace
