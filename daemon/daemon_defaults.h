@@ -22,6 +22,7 @@ struct daemon_request {
 struct daemon_frame {
     uint32_t code;
     std::vector<unsigned char> payload;
+    int delay_ms = 0;   // a pause before the frame goes out (a job that takes time)
 };
 
 // Fills `replies` with the frames to send back, in order; none for a

@@ -251,8 +251,10 @@ std::vector<Outgoing> Server::answer(uint32_t seq, uint32_t code, const std::vec
     if (daemon_handler handler = daemon_default_find(static_cast<int>(code))) {
         std::vector<daemon_frame> replies;
         handler(daemon_request{code, payload}, replies);
-        for (daemon_frame &f : replies)
-            out.push_back(Outgoing{0, seq, std::move(f)});
+        for (daemon_frame &f : replies) {
+            const int delay = f.delay_ms;
+            out.push_back(Outgoing{delay, seq, std::move(f)});
+        }
     }
     return out;
 }

@@ -9,17 +9,20 @@
 #include "kxdb_typed.h"
 
 #include "records/access_filter.h"
+#include "records/alarm_audio_file.h"
 #include "records/alarm_chn_event_names.h"
 #include "records/alarm_chn_in_event.h"
 #include "records/alarm_chn_key.h"
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
-#include "records/alarm_audio_file.h"
 #include "records/autoreboot_conf.h"
 #include "records/camera.h"
-#include "records/disk_maintain_info.h"
 #include "records/disarming.h"
+#include "records/disk.h"
+#include "records/disk_maintain_info.h"
 #include "records/display.h"
+#include "records/esata_auto_backup.h"
+#include "records/group.h"
 #include "records/holiday.h"
 #include "records/http_notification_params.h"
 #include "records/ipc_model.h"
@@ -35,9 +38,9 @@
 #include "records/record_schedule.h"
 #include "records/schedule.h"
 #include "records/sys_info_reply.h"
+#include "records/upnp.h"
 #include "records/user.h"
 #include "records/user_oem.h"
-#include "records/upnp.h"
 #include "records/warning_light_params.h"
 #include "records/whiteled_params.h"
 
@@ -106,6 +109,13 @@ int write_access_filter(const char *db, const access_filter *rows, int count);
 // The recorder's device record (family `device`, one row) into *r; -1 when
 // none is stored (and *r is left as it was).
 int db_get_device(const char *db, sys_info_reply *r);
+
+// The disk rows of ports 1 to DISK_PORTS: the row of port p goes to slot
+// p - 1, so slot i always speaks of port i + 1; slots of ports without a row
+// are left as they are, and row 0 is not read. *count := highest slot filled
+// + 1 (0 when none). Single rows: read_disk(db, r, port) and write_disk(db, r)
+// (the row of r->port).
+int read_disks(const char *db, disk (&rows)[DISK_PORTS], int *count);
 
 // ---------------------------------------------------------------------------
 // The typed functions of every family of kxdb_families.def.

@@ -120,6 +120,13 @@ bool is_identifier(const char *name)
     return true;
 }
 
+// A table name in SQL: quoted, so that a family may be named like an SQL
+// keyword ("group"); names are identifiers (is_identifier) before they get here.
+std::string sql_name(const char *name)
+{
+    return std::string("\"") + name + "\"";
+}
+
 bool valid(const table &t, long long id)
 {
     return is_identifier(t.name) && t.size > 0 && id >= 0 && id < t.ids;
@@ -136,7 +143,7 @@ bool table_exists(connection &c, const char *name)
 
 bool create_table(connection &c, const char *name)
 {
-    std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + name +
+    std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + sql_name(name) +
                       " (id INTEGER PRIMARY KEY, data BLOB NOT NULL)";
     return c.exec(sql.c_str());
 }
@@ -163,7 +170,7 @@ int write_transaction(connection &c, Body body)
 
 bool store_row(connection &c, const table &t, long long id, const void *data)
 {
-    statement st(c.get(), std::string("INSERT OR REPLACE INTO ") + t.name + " (id, data) VALUES (?1, ?2)");
+    statement st(c.get(), std::string("INSERT OR REPLACE INTO ") + sql_name(t.name) + " (id, data) VALUES (?1, ?2)");
     if (!st)
         return false;
     sqlite3_bind_int64(st.get(), 1, id);
@@ -174,7 +181,7 @@ bool store_row(connection &c, const table &t, long long id, const void *data)
 // 1 when read, 0 when absent or of another size, -1 on failure.
 int fetch_row(connection &c, const table &t, long long id, void *out)
 {
-    statement st(c.get(), std::string("SELECT data FROM ") + t.name + " WHERE id = ?1");
+    statement st(c.get(), std::string("SELECT data FROM ") + sql_name(t.name) + " WHERE id = ?1");
     if (!st)
         return -1;
     sqlite3_bind_int64(st.get(), 1, id);
@@ -269,7 +276,7 @@ int get_range(const char *db, const table &t, long long first, int room, void *o
         return -1;
     if (!table_exists(c, t.name))
         return 0;
-    statement st(c.get(), std::string("SELECT id, data FROM ") + t.name +
+    statement st(c.get(), std::string("SELECT id, data FROM ") + sql_name(t.name) +
                               " WHERE id >= ?1 AND id < ?2 ORDER BY id");
     if (!st)
         return -1;
@@ -394,7 +401,7 @@ int list(const char *db, const table &t, std::vector<std::pair<long long, std::s
         return -1;
     if (!table_exists(c, t.name))
         return 0;
-    statement st(c.get(), std::string("SELECT id, data FROM ") + t.name + " ORDER BY id");
+    statement st(c.get(), std::string("SELECT id, data FROM ") + sql_name(t.name) + " ORDER BY id");
     if (!st)
         return -1;
     int rc;

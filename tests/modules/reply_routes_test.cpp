@@ -11,6 +11,7 @@
 #include "playback_records.h"
 #include "record/record.h"
 #include "req_codes.h"
+#include "storage/storage.h"
 #include "system/system.h"
 #include "video/video.h"
 
@@ -159,6 +160,47 @@ std::vector<RouteCase> record_cases()
     };
 }
 
+std::vector<RouteCase> storage_cases()
+{
+    const std::string nas = R"({"port":5,"type":3,"vendor":"v","address":"10.0.0.9","directory":"/d",)"
+                            R"("userName":"u","password":"p"})";
+    return {
+        {REQ_GET_DISKS, page_get("/6100"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_FORMAT_DISK, page_post("/6102", "3"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_FORMAT_DISK, page_post("/6102", "3"), JSON_ERROR, JSON_ERROR, {}, 8402},
+        {REQ_GET_SMART, page_post("/6206", R"({"num":1,"port":[2]})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_RECYCLE, page_get("/6205"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_RECYCLE, page_post("/6204", R"({"mode":1,"esata":0})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_CREATE_RAID,
+         page_post("/6104", R"({"id":10,"enable":1,"level":1,"sata_cnt":2,"sata_port":6})"),
+         TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_REMOVE_RAID, page_post("/6105", "10"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_DEL_DISK, page_post("/6207", R"({"port":1,"hddType":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_HOT_SPARE, page_post("/6106", R"({"port":1,"hotflag":1})"), TEXT_ERROR, TEXT_ERROR,
+         {}},
+        {REQ_CLEAR_HOT_SPARE, page_post("/6106", R"({"port":1,"hotflag":0})"), TEXT_ERROR,
+         TEXT_ERROR, {}},
+        {REQ_REBUILD_RAID, page_post("/6107", R"({"diskport":1,"raidport":10})"), TEXT_ERROR,
+         TEXT_ERROR, {}},
+        {REQ_UPDATE_NAS, page_post("/6203", nas), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_ADD_NAS, page_post("/6201", R"({"num":1,"port":[5],"address":["10.0.0.9"]})"),
+         TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_DEL_NAS, page_post("/6200", R"({"num":1,"port":[5]})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SEARCH_NAS, page_post("/6202", R"({"port":5,"serverAddr":"10.0.0.9"})"), JSON_ERROR,
+         JSON_ERROR, {}},
+        {REQ_GET_EXPORT_DISK, page_get("/6223"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_QUOTA, page_get("/6208"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_QUOTA, page_post("/6209", R"({"enable":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_FORMAT_ESATA, page_post("/6224", R"({"port":25})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_AUTO_BACKUP_STATUS, page_get("/6225"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_STOP_AUTO_BACKUP, page_get("/6226"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_FORMAT_INFO, page_get("/6227"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_ESATA_BACKUP, page_post("/6221", R"({"stopBackup":1})"), JSON_ERROR, JSON_ERROR,
+         {}},
+        {REQ_GET_ESATA_BACKUP_STATUS, page_get("/6222"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -172,7 +214,8 @@ std::vector<ModuleRoutes> modules()
             {"camera", camera_reply_routes, camera_cases()},
             {"alarm", alarm_reply_routes, alarm_cases()},
             {"video", video_reply_routes, {},
-            {"record", record_reply_routes, record_cases()}};
+            {"record", record_reply_routes, record_cases()},
+            {"storage", storage_reply_routes, storage_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)

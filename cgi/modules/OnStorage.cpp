@@ -1,0 +1,126 @@
+// The storage module: its request table, registration and reply dispatcher,
+// and the helpers its pages share.
+#include "cgi_ipc.h"
+#include "cgi_oplog.h"
+#include "dispatchreq.h"
+#include "kxfs.h"
+#include "page.h"
+#include "req_codes.h"
+#include "storage/storage.h"
+#include "storage_records.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+// Rows that only read need a session; every page that changes a disk, an
+// array, a share, a group, a quota or the backup needs remoteStorage. The
+// share search does too: it makes the recorder connect to a server.
+static const web_res web_res_storage[] = {
+    {"/6100", on_get_disk_info, WEB_SESSION},
+    {"/6101", on_set_disk_info, WEB_RIGHT_STORAGE},
+    {"/6102", on_format_disk, WEB_RIGHT_STORAGE},
+    {"/6103", on_get_format_progress, WEB_SESSION},
+    {"/6104", on_create_raid, WEB_RIGHT_STORAGE},
+    {"/6105", on_remove_raid, WEB_RIGHT_STORAGE},
+    {"/6106", on_set_hot_space, WEB_RIGHT_STORAGE},
+    {"/6107", on_rebuild_raid, WEB_RIGHT_STORAGE},
+    {"/6108", on_get_raid_mode, WEB_SESSION},
+    {"/6109", on_set_raid_mode, WEB_RIGHT_STORAGE},
+    {"/6200", on_del_disk_nas, WEB_RIGHT_STORAGE},
+    {"/6201", on_add_disk_nas, WEB_RIGHT_STORAGE},
+    {"/6202", on_search_disk_nas, WEB_RIGHT_STORAGE},
+    {"/6203", on_update_disk_nas, WEB_RIGHT_STORAGE},
+    {"/6204", on_set_recycle_mode, WEB_RIGHT_STORAGE},
+    {"/6205", on_get_recycle_mode, WEB_SESSION},
+    {"/6206", on_get_smart_attr, WEB_SESSION},
+    {"/6207", on_del_disk, WEB_RIGHT_STORAGE},
+    {"/6208", on_get_quota_info, WEB_SESSION},
+    {"/6209", on_set_quota_info, WEB_RIGHT_STORAGE},
+    {"/6210", on_set_group_info, WEB_RIGHT_STORAGE},
+    {"/6222", on_get_esata_auto_backup_status, WEB_SESSION},
+    {"/6220", on_get_esata_auto_backup_info, WEB_SESSION},
+    {"/6221", on_set_esata_auto_backup_info, WEB_RIGHT_STORAGE},
+    {"/6223", on_get_export_disk_info, WEB_SESSION},
+    {"/6224", on_format_esata_disk_web, WEB_RIGHT_STORAGE},
+    {"/6225", on_cgi_get_auto_backup_status, WEB_SESSION},
+    {"/6226", on_cgi_set_auto_backup_stop, WEB_RIGHT_STORAGE},
+    {"/6227", on_cgi_get_format_info, WEB_SESSION},
+};
+
+WEB_RES_MODULE(storage, web_res_storage, WEB_RES_ORDER_STORAGE)
+
+// The format result 8402 answers no request of this system; it prints as a
+// format does. Short replies end the wait with the page's own error.
+static const cgi_reply_route storage_reply_route_rows[] = {
+    {req_reply_code(REQ_GET_DISKS), 1, on_get_storage_info_cb, CGI_ROUTE_BYTES},
+    {req_reply_code(REQ_FORMAT_DISK), sizeof(int32_t), on_format_disk_cb},
+    {8402, sizeof(int32_t), on_format_disk_cb},
+    {req_reply_code(REQ_GET_SMART), sizeof(smart_reply), on_get_smart_attr_cb},
+    {req_reply_code(REQ_GET_RECYCLE), sizeof(recycle_mode), on_get_recycle_mode_cb},
+    {req_reply_code(REQ_SET_RECYCLE), sizeof(int32_t), on_set_recycle_cb},
+    {req_reply_code(REQ_CREATE_RAID), sizeof(int32_t), on_create_raid_cb},
+    {req_reply_code(REQ_REMOVE_RAID), sizeof(int32_t), on_remove_raid_cb},
+    {req_reply_code(REQ_DEL_DISK), sizeof(int32_t), on_remove_raid_cb},
+    {req_reply_code(REQ_SET_HOT_SPARE), sizeof(int32_t), on_create_space_cb},
+    {req_reply_code(REQ_CLEAR_HOT_SPARE), sizeof(int32_t), on_remove_space_cb},
+    {req_reply_code(REQ_REBUILD_RAID), sizeof(int32_t), on_rebuild_raid_cb},
+    {req_reply_code(REQ_UPDATE_NAS), sizeof(int32_t), on_update_disk_nas_cb},
+    {req_reply_code(REQ_ADD_NAS), sizeof(int32_t), on_update_disk_nas_cb},
+    {req_reply_code(REQ_DEL_NAS), sizeof(int32_t), on_del_disk_nas_cb},
+    {req_reply_code(REQ_SEARCH_NAS), sizeof(nas_search_reply), on_search_disk_nas_cb},
+    {req_reply_code(REQ_GET_EXPORT_DISK), sizeof(export_disk_info), on_get_export_disk_info_cb},
+    {req_reply_code(REQ_GET_QUOTA), sizeof(quota_head), on_get_quota_info_cb, CGI_ROUTE_BYTES},
+    {req_reply_code(REQ_SET_QUOTA), sizeof(int32_t), on_set_quota_info_cb},
+    {req_reply_code(REQ_FORMAT_ESATA), sizeof(int32_t), on_format_esata_disk_web_cb},
+    {req_reply_code(REQ_GET_AUTO_BACKUP_STATUS), sizeof(int32_t), on_cgi_get_auto_backup_status_cb},
+    {req_reply_code(REQ_STOP_AUTO_BACKUP), sizeof(int32_t), on_cgi_set_auto_backup_stop_cb},
+    {req_reply_code(REQ_GET_FORMAT_INFO), sizeof(format_info), on_cgi_get_format_info_cb},
+    {req_reply_code(REQ_SET_ESATA_BACKUP), sizeof(int32_t), on_set_esata_auto_backup_info_cb},
+    {req_reply_code(REQ_GET_ESATA_BACKUP_STATUS), sizeof(esata_backup_status),
+     on_get_esata_auto_backup_status_cb},
+};
+
+const cgi_reply_routes storage_reply_routes = {
+    storage_reply_route_rows, sizeof storage_reply_route_rows / sizeof storage_reply_route_rows[0]};
+
+int on_storage_ipc_callback(int value, const uint32_t *header, const void *payload)
+{
+    return cgi_dispatch_reply(storage_reply_routes, value, header, payload);
+}
+
+bool storage_body_number(const char *body, int *value)
+{
+    if (!body || !value)
+        return false;
+    const char *p = body;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long long v = strtoll(body, &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+void storage_log_detail(int sub_type, int parameter, int channel, int kind, const void *detail,
+                        int size)
+{
+    op_log_record record;
+    cgi_init_log_info(&record);
+    record.subType = sub_type;
+    record.parameter = parameter;
+    record.chanNo = channel;
+    kxfs_log_pack_detail(&record, kind, detail, size);
+    cgi_send_log_info(on_storage_ipc_callback, &record);
+}
+
+int storage_print_ok_or_error(int32_t result)
+{
+    reply_text(result == 0 ? "OK" : "Error");
+    return result == 0 ? 1 : 2;
+}

@@ -1,0 +1,127 @@
+// RAID arrays: create, remove, hot spares, rebuild, and the RAID mode switch.
+#include "storage.h"
+
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "req_codes.h"
+#include "storage_records.h"
+#include "web_utils.h"
+
+#include <cstdio>
+#include <cstring>
+
+static bool member_at_least(json_object *obj, const char *key, int min, int *value)
+{
+    return cgi_json_int_value(cgi_json_member(obj, key), value) && *value >= min;
+}
+
+int check_raid_info(json_object *obj)
+{
+    int id = 0, value = 0;
+    if (!cgi_json_int_value(cgi_json_member(obj, "id"), &id) || id < 10 || id > 15)
+        return -1;
+    if (!cgi_json_member(obj, "enable"))
+        return -1;
+    for (const char *key : {"sata_port", "sata_cnt", "level"})
+        if (!member_at_least(obj, key, 0, &value))
+            return -1;
+    return 0;
+}
+
+int on_create_raid(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj || check_raid_info(obj.get()) != 0)
+        return -1;
+    raid_record raid;
+    memset(&raid, 0, sizeof raid);
+    raid.id = cgi_json_member_int(obj.get(), "id");
+    raid.enable = cgi_json_member_int(obj.get(), "enable");
+    raid.level = cgi_json_member_int(obj.get(), "level");
+    raid.sata_cnt = cgi_json_member_int(obj.get(), "sata_cnt");
+    // Ports are the bits 0 to 15 of the mask; higher bits name no port.
+    const unsigned mask = static_cast<unsigned>(cgi_json_member_int(obj.get(), "sata_port"));
+    int members = 0;
+    for (int bit = 0; bit < DISK_RAID_MEMBERS; ++bit)
+        if (mask & (1u << bit))
+            raid.sata_port[members++] = bit;
+    page_exchange(on_storage_ipc_callback, REQ_CREATE_RAID, &raid, sizeof raid, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+// The id as a bare JSON number; 16 may be removed though not created.
+int on_remove_raid(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    int id = 0;
+    if (!obj || !cgi_json_int_value(obj.get(), &id) || id < 10 || id > 16)
+        return -1;
+    raid_record raid;
+    memset(&raid, 0, sizeof raid);
+    raid.id = id;
+    page_exchange(on_storage_ipc_callback, REQ_REMOVE_RAID, &raid, sizeof raid, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+int on_set_hot_space(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj)
+        return -1;
+    int32_t port = cgi_json_member_int(obj.get(), "port");
+    const int code = cgi_json_member_int(obj.get(), "hotflag") != 0 ? REQ_SET_HOT_SPARE : REQ_CLEAR_HOT_SPARE;
+    page_exchange(on_storage_ipc_callback, code, &port, sizeof port, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+int on_rebuild_raid(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj)
+        return -1;
+    raid_rebuild_req req;
+    req.diskport = cgi_json_member_int(obj.get(), "diskport");
+    req.raidport = cgi_json_member_int(obj.get(), "raidport");
+    page_exchange(on_storage_ipc_callback, REQ_REBUILD_RAID, &req, sizeof req, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+int on_get_raid_mode(char *)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", get_param_int("raidmode", 0));
+    reply_text(text);
+    return 0;
+}
+
+int on_set_raid_mode(char *arg)
+{
+    int mode = 0;
+    if (!storage_body_number(arg, &mode))
+        return -1;
+    if (set_param_int("raidmode", mode == 0 || mode == 1 ? mode : 0) != 0)
+        return -1;
+    reply_ok();
+    return 0;
+}
+
+void on_create_raid_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
+}
+
+void on_create_space_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
+}
+
+void on_remove_space_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
+}
+
+void on_rebuild_raid_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
+}

@@ -1,0 +1,95 @@
+// The storage module: handlers and reply printers of its pages, by the file
+// that holds them (OnStorage.cpp holds the table, the routes and the
+// dispatcher).
+#pragma once
+
+#include <cstdint>
+
+struct cgi_reply_routes;
+struct json_object;
+
+// The module's reply dispatcher; every daemon request of the module names it.
+int on_storage_ipc_callback(int value, const uint32_t *header, const void *payload);
+extern const cgi_reply_routes storage_reply_routes;
+
+// True with *value when `body` is a whole decimal number (an optional sign,
+// digits, nothing else) within the range of an int.
+bool storage_body_number(const char *body, int *value);
+
+// Disks (disks.cpp).
+int on_get_disk_info(char *arg);
+int on_set_disk_info(char *arg);
+int on_format_disk(char *arg);
+int on_get_format_progress(char *arg);
+int on_set_recycle_mode(char *arg);
+int on_get_recycle_mode(char *arg);
+int on_get_smart_attr(char *arg);
+int on_del_disk(char *arg);
+// 0 for {"portId": 0-35, "property": 0 or 1}, else -1.
+int check_disk_info(json_object *obj);
+// Gets the reply's byte length: whole records of 464 bytes are read.
+void on_get_storage_info_cb(int length, const void *payload);
+void on_format_disk_cb(int count, const void *payload);
+void on_get_smart_attr_cb(int count, const void *payload);
+void on_get_recycle_mode_cb(int count, const void *payload);
+void on_set_recycle_cb(int count, const void *payload);
+// "OK" for 0, else "Error"; the handler's exchange returns 1 for "OK" and 2
+// for "Error".
+void on_remove_raid_cb(int count, const void *payload);
+
+// RAID (raid.cpp).
+int on_create_raid(char *arg);
+int on_remove_raid(char *arg);
+int on_set_hot_space(char *arg);
+int on_rebuild_raid(char *arg);
+int on_get_raid_mode(char *arg);
+int on_set_raid_mode(char *arg);
+// 0 for an "id" of 10 to 15, an "enable" member and "sata_port",
+// "sata_cnt" and "level" present and not negative, else -1.
+int check_raid_info(json_object *obj);
+void on_create_raid_cb(int count, const void *payload);
+void on_create_space_cb(int count, const void *payload);
+void on_remove_space_cb(int count, const void *payload);
+void on_rebuild_raid_cb(int count, const void *payload);
+
+// Network disks (nas.cpp).
+int on_del_disk_nas(char *arg);
+int on_add_disk_nas(char *arg);
+int on_search_disk_nas(char *arg);
+int on_update_disk_nas(char *arg);
+void on_del_disk_nas_cb(int count, const void *payload);
+void on_update_disk_nas_cb(int count, const void *payload);
+void on_search_disk_nas_cb(int count, const void *payload);
+
+// Disk groups and quotas (quotas.cpp).
+int on_get_quota_info(char *arg);
+int on_set_quota_info(char *arg);
+int on_set_group_info(char *arg);
+// Gets the reply's byte length: the head, then the whole entries it holds.
+void on_get_quota_info_cb(int length, const void *payload);
+void on_set_quota_info_cb(int count, const void *payload);
+
+// eSATA backup (esata.cpp).
+int on_get_esata_auto_backup_status(char *arg);
+int on_get_esata_auto_backup_info(char *arg);
+int on_set_esata_auto_backup_info(char *arg);
+int on_get_export_disk_info(char *arg);
+int on_format_esata_disk_web(char *arg);
+int on_cgi_get_auto_backup_status(char *arg);
+int on_cgi_set_auto_backup_stop(char *arg);
+int on_cgi_get_format_info(char *arg);
+void on_get_esata_auto_backup_status_cb(int count, const void *payload);
+void on_set_esata_auto_backup_info_cb(int count, const void *payload);
+void on_get_export_disk_info_cb(int count, const void *payload);
+void on_format_esata_disk_web_cb(int count, const void *payload);
+void on_cgi_get_auto_backup_status_cb(int count, const void *payload);
+void on_cgi_set_auto_backup_stop_cb(int count, const void *payload);
+void on_cgi_get_format_info_cb(int count, const void *payload);
+
+// Shared by the pages of the module.
+// Sends an operation-log entry with a detail of `kind` (kxfs_log_pack_detail).
+void storage_log_detail(int sub_type, int parameter, int channel, int kind, const void *detail,
+                        int size);
+// Prints "OK" for a result of 0, else "Error", and returns 1 or 2 for the
+// page's exchange.
+int storage_print_ok_or_error(int32_t result);
