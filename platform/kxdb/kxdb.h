@@ -16,12 +16,16 @@
 #include "records/display.h"
 #include "records/http_notification_params.h"
 #include "records/motion.h"
+#include "records/multicast.h"
 #include "records/network.h"
 #include "records/param_table_selector.h"
 #include "records/peoplecnt_wled_params.h"
 #include "records/port.h"
 #include "records/ptz_params.h"
+#include "records/push_msg.h"
 #include "records/schedule.h"
+#include "records/snmp.h"
+#include "records/time_conf.h"
 #include "records/user.h"
 #include "records/user_oem.h"
 #include "records/upnp.h"
@@ -63,6 +67,21 @@ int write_camera_ip(const char *db, int slot, const char *address);
 // digits (the named parameter "mac_conf"), cut to 31 characters, into `text`
 // (32 bytes). 0, or -1 when none is stored (the text is then empty).
 int read_mac_conf(char *text);
+
+// One view of the network record. The bond view is the mode, primaryNet,
+// the bond IPv4 and IPv6 blocks and the bond IPv6 type; the two-interface
+// ("muti") view is the mode, both LAN IPv4 and IPv6 blocks, their IPv6 types
+// and defaultRoute. A read copies its view, the host name and defaultRoute
+// of the stored record into `rec` and leaves the rest of `rec` as it was; a
+// write stores its view of `rec` into the stored record in one transaction,
+// so the host name, the reserved bytes and the other view stay as stored.
+// 0, or -1 when no record is stored (a write then stores nothing).
+int read_network_bond(const char *db, network *rec);
+int read_network_muti(const char *db, network *rec);
+int write_network_bond(const char *db, const network *rec);
+int write_network_muti(const char *db, const network *rec);
+// The stored mode into *mode (unchanged when none is stored); 0 or -1.
+int read_network_mode(const char *db, int *mode);
 
 // The address-filter rows: up to ACCESS_FILTER_ROWS rows into `rows` and
 // their number into *count (0 when none are stored); the write replaces the
@@ -243,3 +262,13 @@ int write_access_filter(const char *db, const access_filter *rows, int count);
 #include "kxdb_families.def"
 
 #undef KXDB_NO_KEY
+
+// The clock settings (the family time_conf).
+inline int read_time(const char *db, time_conf *rec)
+{
+    return read_time_conf(db, rec);
+}
+inline int write_time(const char *db, const time_conf *rec)
+{
+    return write_time_conf(db, rec);
+}

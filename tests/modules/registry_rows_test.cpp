@@ -41,8 +41,8 @@ TEST(RegistryRows, PathsAreUniqueWellFormedAndHaveHandlers)
         EXPECT_NE(nullptr, row->handler) << row->path;
         EXPECT_TRUE(seen.insert(row->path).second) << "twice: " << row->path;
     }
-    EXPECT_EQ(63u, seen.size()) << "rows of all modules";
-    EXPECT_EQ(63, g_web_res_registry.count);
+    EXPECT_EQ(81u, seen.size()) << "rows of all modules";
+    EXPECT_EQ(81, g_web_res_registry.count);
 }
 
 // Each module's table starts, goes on and ends with these rows, in this
@@ -56,6 +56,7 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
         size_t rows;
     } modules[] = {
         {"system", {"/1000", "/1001", "/1002", "/1003"}, {"/6324", "/6325", "/1024"}, 63},
+        {"network", {"/7000", "/7001", "/7040", "/7041", "/7043", "/7042"}, {"/7096", "/7033", "/7034"}, 18},
     };
     std::vector<const web_res *> rows = rows_in_use();
     for (const Module &m : modules) {
@@ -77,6 +78,8 @@ const std::set<std::string> kSessionRows = {
     "/1002", "/1003", "/1005*", "/1009", "/1011", "/1014", "/1015", "/1016", "/1020", "/1021",
     "/1022", "/1023*", "/1024*", "/1030", "/1032", "/6070", "/6074", "/6080", "/6087", "/6089",
     "/6300", "/6320", "/dw.cgi", "/vb.htm",
+    "/7000", "/7033", "/7040", "/7042", "/7044", "/7050", "/7070", "/7071", "/7090", "/7092",
+    "/7093",
 };
 
 TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)

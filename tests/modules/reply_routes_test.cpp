@@ -6,6 +6,7 @@
 #include "cgi_ipc.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "network/network.h"
 #include "system/system.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,18 @@ std::vector<RouteCase> system_cases()
     };
 }
 
+std::vector<RouteCase> network_cases()
+{
+    return {
+        {REQ_SET_DEFAULT_ROUTE, page_post("/7096", R"({"defaultRoute":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_MULTICAST, page_post("/7034", R"({"enable":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_CHECK_IP_CONFLICT, page_post("/7070", R"({"ip":"192.168.1.30"})"), TEXT_ERROR,
+         TEXT_ERROR, {}},
+        {REQ_CHECK_IP_CONFLICT_DEV, page_post("/7071", R"({"dev":"eth0","ip":"192.168.1.30"})"),
+         TEXT_ERROR, TEXT_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -69,7 +82,8 @@ struct ModuleRoutes {
 
 std::vector<ModuleRoutes> modules()
 {
-    return {{"system", system_reply_routes, system_cases()}};
+    return {{"system", system_reply_routes, system_cases()},
+            {"network", network_reply_routes, network_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)
