@@ -143,12 +143,40 @@ std::vector<RowCase> system_rows()
     };
 }
 
-TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
+// The network rows that change settings.
+std::vector<RowCase> network_rows()
+{
+    const auto settings = &user::remoteSettings;
+    return {
+        {page_post("/7001", R"({"ntpEnable":1,"dstEnable":0,"timeZone":"GMT","timeZoneName":"UTC",)"
+                            R"("syncEnable":0,"syncInterval":0,"syncPc":0})"),
+         settings},
+        {page_post("/7041", R"({"mode":1})"), settings},
+        {page_get("/7043"), settings},
+        {page_post("/7051", R"({"enableSsh":0,"sshPort":22,"httpPort":80,"rtspPort":554,)"
+                            R"("servicePort":6036,"enableMsg":0})"),
+         settings},
+        {page_post("/7091", "{}"), settings},
+        {page_post("/7096", "{}"), settings},
+        {page_post("/7034", "{}"), settings},
+    };
+}
+
+// The rows of every module that need more than a session.
+std::vector<RowCase> changing_rows()
+{
+    std::vector<RowCase> rows = system_rows();
+    for (RowCase &c : network_rows())
+        rows.push_back(c);
+    return rows;
+}
+
+TEST(Access, ChangingRowsRefuseTheOperatorWithoutTheRight)
 {
     // Refused requests change nothing, so one root serves every row.
     AccountsRoot a(nullptr);
     TestRoot &root = a.root;
-    for (const RowCase &c : system_rows()) {
+    for (const RowCase &c : changing_rows()) {
         // Even holding every other right.
         user op = operator_with_rights(1);
         if (c.right)
@@ -169,9 +197,9 @@ TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
     EXPECT_FALSE(root.exists("/tmp/kxprofile.log"));
 }
 
-TEST(Access, SystemRowsServeTheRightOrTheAdministrator)
+TEST(Access, ChangingRowsServeTheRightOrTheAdministrator)
 {
-    for (const RowCase &c : system_rows()) {
+    for (const RowCase &c : changing_rows()) {
         AccessRun r = c.right ? run_as(make_operator(c.right), "op", c.request)
                         : run_as(make_operator(), "admin", c.request);
         EXPECT_EQ(std::string::npos, r.log.find("refused")) << c.request.path_info << r.log;
