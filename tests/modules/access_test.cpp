@@ -162,21 +162,13 @@ std::vector<RowCase> network_rows()
     };
 }
 
-// The rows of every module that need more than a session.
-std::vector<RowCase> changing_rows()
-{
-    std::vector<RowCase> rows = system_rows();
-    for (RowCase &c : network_rows())
-        rows.push_back(c);
-    return rows;
-}
-
-TEST(Access, ChangingRowsRefuseTheOperatorWithoutTheRight)
+// Every row refuses an operator that holds every right but the row's own.
+void expect_refused_without_the_right(const std::vector<RowCase> &rows)
 {
     // Refused requests change nothing, so one root serves every row.
     AccountsRoot a(nullptr);
     TestRoot &root = a.root;
-    for (const RowCase &c : changing_rows()) {
+    for (const RowCase &c : rows) {
         // Even holding every other right.
         user op = operator_with_rights(1);
         if (c.right)
@@ -197,13 +189,36 @@ TEST(Access, ChangingRowsRefuseTheOperatorWithoutTheRight)
     EXPECT_FALSE(root.exists("/tmp/kxprofile.log"));
 }
 
-TEST(Access, ChangingRowsServeTheRightOrTheAdministrator)
+// Every row serves an operator with the row's right, or the administrator.
+void expect_served_with_the_right(const std::vector<RowCase> &rows)
 {
-    for (const RowCase &c : changing_rows()) {
+    for (const RowCase &c : rows) {
         AccessRun r = c.right ? run_as(make_operator(c.right), "op", c.request)
                         : run_as(make_operator(), "admin", c.request);
         EXPECT_EQ(std::string::npos, r.log.find("refused")) << c.request.path_info << r.log;
     }
+}
+
+// One test per module and kind: each stays well within the time-out of a
+// loaded sanitizer run.
+TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
+{
+    expect_refused_without_the_right(system_rows());
+}
+
+TEST(Access, SystemRowsServeTheRightOrTheAdministrator)
+{
+    expect_served_with_the_right(system_rows());
+}
+
+TEST(Access, NetworkRowsRefuseTheOperatorWithoutTheRight)
+{
+    expect_refused_without_the_right(network_rows());
+}
+
+TEST(Access, NetworkRowsServeTheRightOrTheAdministrator)
+{
+    expect_served_with_the_right(network_rows());
 }
 
 TEST(Access, RightsAreReadAtEveryRequest)
