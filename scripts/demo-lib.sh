@@ -76,6 +76,39 @@ demo_seed_settings() {
   local demo="$1" build="$2"
   NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" factory \
     "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tools/kxdbtool/factory_tables"
+  _demo_network_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
+}
+
+# An IPv4 block of the network record: enable, type, address, mask,
+# gateway, two name servers, MTU.
+_demo_ipv4() {
+  printf '%s' "$(_demo_le32 "$1")$(_demo_le32 "$2")$(_demo_hex_text "$3" 16)"
+  printf '%s' "$(_demo_hex_text "$4" 16)$(_demo_hex_text "$5" 16)$(_demo_hex_text "$6" 16)"
+  printf '%s' "$(_demo_hex_text "$7" 16)$(_demo_le32 1500)"
+}
+
+# An empty IPv6 block (addresses read live with type 2).
+_demo_ipv6() {
+  _demo_hex_text '' 144
+}
+
+# The addressing, the service ports and the clock settings of the demo
+# recorder, as a seed file.
+_demo_network_rows() {
+  local net port clock
+  net="$(_demo_le32 0)$(_demo_hex_text nvr-demo 128)$(_demo_le32 0)$(_demo_le32 0)"
+  net+="$(_demo_ipv4 1 0 192.168.1.10 255.255.255.0 192.168.1.1 192.168.1.1 8.8.8.8)"
+  net+="$(_demo_ipv4 1 0 192.168.1.10 255.255.255.0 192.168.1.1 192.168.1.1 8.8.8.8)"
+  net+="$(_demo_ipv4 0 1 10.0.0.10 255.255.255.0 10.0.0.1 10.0.0.1 '')"
+  net+="$(_demo_hex_text '' 36)$(_demo_ipv6)$(_demo_ipv6)$(_demo_le32 2)$(_demo_le32 2)"
+  net+="$(_demo_ipv6)$(_demo_le32 2)$(_demo_le32 0)"
+  port="$(_demo_le32 0)$(_demo_le32 22)$(_demo_le32 80)$(_demo_le32 554)$(_demo_le32 6036)"
+  port+="$(_demo_hex_text '' 256)$(_demo_le32 0)$(_demo_le32 443)$(_demo_le32 0)"
+  clock="$(_demo_le32 1)$(_demo_le32 0)$(_demo_hex_text GMT+00:00 32)$(_demo_hex_text London 32)"
+  clock+="$(_demo_hex_text pool.ntp.org 64)$(_demo_le32 1)$(_demo_le32 24)$(_demo_le32 0)"
+  printf '{"table": "network", "id": 0, "hex": "%s"}\n' "$net"
+  printf '{"table": "port", "id": 0, "hex": "%s"}\n' "$port"
+  printf '{"table": "time_conf", "id": 0, "hex": "%s"}\n' "$clock"
 }
 
 # demo_seed_device DEMO_DIR BUILD_DIR: the recorder's device record (592

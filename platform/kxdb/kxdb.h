@@ -27,6 +27,7 @@
 #include "records/http_notification_params.h"
 #include "records/ipc_model.h"
 #include "records/motion.h"
+#include "records/multicast.h"
 #include "records/network.h"
 #include "records/osd.h"
 #include "records/param_table_selector.h"
@@ -34,10 +35,13 @@
 #include "records/port.h"
 #include "records/privacy_mask.h"
 #include "records/ptz_params.h"
+#include "records/push_msg.h"
 #include "records/record.h"
 #include "records/record_schedule.h"
 #include "records/schedule.h"
+#include "records/snmp.h"
 #include "records/sys_info_reply.h"
+#include "records/time_conf.h"
 #include "records/upnp.h"
 #include "records/user.h"
 #include "records/user_oem.h"
@@ -99,6 +103,21 @@ int read_osd_name(const char *db, int id, char *name, int size);
 // digits (the named parameter "mac_conf"), cut to 31 characters, into `text`
 // (32 bytes). 0, or -1 when none is stored (the text is then empty).
 int read_mac_conf(char *text);
+
+// One view of the network record. The bond view is the mode, primaryNet,
+// the bond IPv4 and IPv6 blocks and the bond IPv6 type; the two-interface
+// ("muti") view is the mode, both LAN IPv4 and IPv6 blocks, their IPv6 types
+// and defaultRoute. A read copies its view, the host name and defaultRoute
+// of the stored record into `rec` and leaves the rest of `rec` as it was; a
+// write stores its view of `rec` into the stored record in one transaction,
+// so the host name, the reserved bytes and the other view stay as stored.
+// 0, or -1 when no record is stored (a write then stores nothing).
+int read_network_bond(const char *db, network *rec);
+int read_network_muti(const char *db, network *rec);
+int write_network_bond(const char *db, const network *rec);
+int write_network_muti(const char *db, const network *rec);
+// The stored mode into *mode (unchanged when none is stored); 0 or -1.
+int read_network_mode(const char *db, int *mode);
 
 // The address-filter rows: up to ACCESS_FILTER_ROWS rows into `rows` and
 // their number into *count (0 when none are stored); the write replaces the
@@ -403,4 +422,14 @@ int read_rows_each(const char *db, int (*read_one)(const char *, T *, int), T *r
         if (read_one(db, &rows[i], i) != 0)
             return -1;
     return 0;
+}
+
+// The clock settings (the family time_conf).
+inline int read_time(const char *db, time_conf *rec)
+{
+    return read_time_conf(db, rec);
+}
+inline int write_time(const char *db, const time_conf *rec)
+{
+    return write_time_conf(db, rec);
 }

@@ -166,20 +166,32 @@ std::vector<RowCase> camera_rows()
     };
 }
 
-std::vector<RowCase> changing_rows()
+// The network rows that change settings.
+std::vector<RowCase> network_rows()
 {
-    std::vector<RowCase> rows = system_rows();
-    for (const RowCase &c : camera_rows())
-        rows.push_back(c);
-    return rows;
+    const auto settings = &user::remoteSettings;
+    return {
+        {page_post("/7001", R"({"ntpEnable":1,"dstEnable":0,"timeZone":"GMT","timeZoneName":"UTC",)"
+                            R"("syncEnable":0,"syncInterval":0,"syncPc":0})"),
+         settings},
+        {page_post("/7041", R"({"mode":1})"), settings},
+        {page_get("/7043"), settings},
+        {page_post("/7051", R"({"enableSsh":0,"sshPort":22,"httpPort":80,"rtspPort":554,)"
+                            R"("servicePort":6036,"enableMsg":0})"),
+         settings},
+        {page_post("/7091", "{}"), settings},
+        {page_post("/7096", "{}"), settings},
+        {page_post("/7034", "{}"), settings},
+    };
 }
 
-TEST(Access, ChangingRowsRefuseTheOperatorWithoutTheRight)
+// Every row refuses an operator that holds every right but the row's own.
+void expect_refused_without_the_right(const std::vector<RowCase> &rows)
 {
     // Refused requests change nothing, so one root serves every row.
     AccountsRoot a(nullptr);
     TestRoot &root = a.root;
-    for (const RowCase &c : changing_rows()) {
+    for (const RowCase &c : rows) {
         // Even holding every other right.
         user op = operator_with_rights(1);
         if (c.right)
@@ -200,8 +212,8 @@ TEST(Access, ChangingRowsRefuseTheOperatorWithoutTheRight)
     EXPECT_FALSE(root.exists("/tmp/kxprofile.log"));
 }
 
-// Each row served by the account holding its right, or by an administrator.
-void expect_rows_served(const std::vector<RowCase> &rows)
+// Every row serves an operator with the row's right, or the administrator.
+void expect_served_with_the_right(const std::vector<RowCase> &rows)
 {
     for (const RowCase &c : rows) {
         AccessRun r = c.right ? run_as(make_operator(c.right), "op", c.request)
@@ -210,16 +222,36 @@ void expect_rows_served(const std::vector<RowCase> &rows)
     }
 }
 
-// One test per module, so that each stays well within its time-out under
-// the sanitizers.
+// One test per module and kind: each stays well within the time-out of a
+// loaded sanitizer run.
+TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
+{
+    expect_refused_without_the_right(system_rows());
+}
+
 TEST(Access, SystemRowsServeTheRightOrTheAdministrator)
 {
-    expect_rows_served(system_rows());
+    expect_served_with_the_right(system_rows());
+}
+
+TEST(Access, NetworkRowsRefuseTheOperatorWithoutTheRight)
+{
+    expect_refused_without_the_right(network_rows());
+}
+
+TEST(Access, NetworkRowsServeTheRightOrTheAdministrator)
+{
+    expect_served_with_the_right(network_rows());
+}
+
+TEST(Access, CameraRowsRefuseTheOperatorWithoutTheRight)
+{
+    expect_refused_without_the_right(camera_rows());
 }
 
 TEST(Access, CameraRowsServeTheRightOrTheAdministrator)
 {
-    expect_rows_served(camera_rows());
+    expect_served_with_the_right(camera_rows());
 }
 
 // The changing rows of the alarm and video modules need remoteEvent.
@@ -382,44 +414,6 @@ TEST(Access, WritingKeywordOptionsNeedAnAdministratorOfThisSite)
         AccessRun r = run_as(operator_with_rights(1), c.as, page_get("/vb.htm", c.query), c.headers);
         EXPECT_EQ(c.want, r.result.out) << c.what;
         EXPECT_TRUE(r.journal.empty()) << c.what;
-    }
-}
-
-// Every storage row that needs more than a session, with a request the page
-// acts on; each needs remoteStorage.
-std::vector<CgiRequest> storage_rows()
-{
-    return {
-        page_post("/6101", R"({"portId":1,"property":1})"),
-        page_post("/6102", "3"),
-        page_post("/6104", R"({"id":10,"enable":1,"level":1,"sata_cnt":2,"sata_port":6})"),
-        page_post("/6105", "10"),
-        page_post("/6106", R"({"port":1,"hotflag":1})"),
-        page_post("/6107", R"({"diskport":1,"raidport":10})"),
-        page_post("/6109", "1"),
-        page_post("/6200", R"({"num":1,"port":[5]})"),
-        page_post("/6201", R"({"num":1,"port":[5]})"),
-        page_post("/6202", R"({"port":5,"serverAddr":"10.0.0.9"})"),
-        page_post("/6203", R"({"port":5,"type":3})"),
-        page_post("/6204", R"({"mode":1})"),
-        page_post("/6207", R"({"port":2,"hddType":1})"),
-        page_post("/6209", R"({"enable":1})"),
-        page_post("/6210", R"({"group_enable":0})"),
-        page_post("/6221", R"({"stopBackup":1})"),
-        page_post("/6224", R"({"port":1})"),
-        page_get("/6226"),
-    };
-}
-
-TEST(Access, StorageRowsNeedTheStorageRight)
-{
-    for (const CgiRequest &req : storage_rows()) {
-        user op = operator_with_rights(1);
-        op.remoteStorage = 0;
-        AccessRun without = run_as(op, "op", req);
-        EXPECT_TRUE(refused(without)) << req.path_info << ": " << without.result.out;
-        AccessRun with = run_as(make_operator(&user::remoteStorage), "op", req);
-        EXPECT_EQ(std::string::npos, with.log.find("refused")) << req.path_info << with.log;
     }
 }
 

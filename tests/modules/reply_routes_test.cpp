@@ -6,6 +6,7 @@
 #include "alarm/alarm.h"
 #include "camera/camera.h"
 #include "cgi_ipc.h"
+#include "network/network.h"
 #include "page_fixture.h"
 #include "playback/playback.h"
 #include "playback_records.h"
@@ -201,6 +202,18 @@ std::vector<RouteCase> storage_cases()
     };
 }
 
+std::vector<RouteCase> network_cases()
+{
+    return {
+        {REQ_SET_DEFAULT_ROUTE, page_post("/7096", R"({"defaultRoute":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_MULTICAST, page_post("/7034", R"({"enable":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_CHECK_IP_CONFLICT, page_post("/7070", R"({"ip":"192.168.1.30"})"), TEXT_ERROR,
+         TEXT_ERROR, {}},
+        {REQ_CHECK_IP_CONFLICT_DEV, page_post("/7071", R"({"dev":"eth0","ip":"192.168.1.30"})"),
+         TEXT_ERROR, TEXT_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -215,7 +228,8 @@ std::vector<ModuleRoutes> modules()
             {"alarm", alarm_reply_routes, alarm_cases()},
             {"video", video_reply_routes, {},
             {"record", record_reply_routes, record_cases()},
-            {"storage", storage_reply_routes, storage_cases()}};
+            {"storage", storage_reply_routes, storage_cases()},
+            {"network", network_reply_routes, network_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)

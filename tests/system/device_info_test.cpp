@@ -28,11 +28,19 @@ int32_t int_at(const JournalEntry &e, size_t i)
     return v;
 }
 
+// The bytes after the host name: the fields of the network pages.
+constexpr size_t kAfterHost = sizeof(network) - offsetof(network, reserved0);
+
+std::string after_host(const network &n)
+{
+    return std::string(reinterpret_cast<const char *>(&n) + offsetof(network, reserved0), kAfterHost);
+}
+
 network seeded_network(const char *host)
 {
     network n;
     memset(&n, 0, sizeof n);
-    memset(n.reserved1, 0x3c, sizeof n.reserved1);
+    memset(reinterpret_cast<char *>(&n) + offsetof(network, reserved0), 0x3c, kAfterHost);
     snprintf(n.hostName, sizeof n.hostName, "%s", host);
     return n;
 }
@@ -180,8 +188,7 @@ TEST_F(SystemInfoSet, StoresHostNameAndIdThenAnnouncesThem)
     std::optional<network> n = db.read<network>("network", 0);
     ASSERT_TRUE(n);
     EXPECT_STREQ("nvr-7.lab", n->hostName);
-    EXPECT_EQ(std::string(sizeof n->reserved1, 0x3c),
-              std::string(reinterpret_cast<const char *>(n->reserved1), sizeof n->reserved1));
+    EXPECT_EQ(std::string(kAfterHost, 0x3c), after_host(*n));
     EXPECT_EQ("255", db.param("deviceid").value_or(""));
     std::vector<JournalEntry> j = journal();
     ASSERT_EQ((std::vector<int>{REQ_DEVICE_ID_CHANGED, REQ_APPLY_SERVICE}), journal_codes(j));

@@ -1,0 +1,71 @@
+// The network module: its request table, registration and reply dispatcher.
+#include "cgi_ipc.h"
+#include "dispatchreq.h"
+#include "network/network.h"
+#include "page.h"
+#include "req_codes.h"
+
+#include <cstdio>
+
+static const web_res web_res_network[] = {
+    {"/7000", on_get_time_info, WEB_SESSION},
+    {"/7001", on_set_time_info, WEB_RIGHT_SETTINGS},
+    {"/7040", on_get_network_info, WEB_SESSION},
+    {"/7041", on_set_network_info, WEB_RIGHT_SETTINGS},
+    {"/7043", on_restart_network, WEB_RIGHT_SETTINGS},
+    {"/7042", on_get_network_mode, WEB_SESSION},
+    {"/7050", on_get_port_info, WEB_SESSION},
+    {"/7093", on_get_poe_max, WEB_SESSION},
+    {"/7051", on_set_port_info, WEB_RIGHT_SETTINGS},
+    {"/7070", on_ip_conflict, WEB_SESSION},
+    {"/7071", on_ip_conflict_by_dev, WEB_SESSION},
+    {"/7044", on_get_mac0, WEB_SESSION},
+    {"/7090", on_get_snmp_info, WEB_SESSION},
+    {"/7091", on_set_snmp_info, WEB_RIGHT_SETTINGS},
+    {"/7092", on_get_access_info, WEB_SESSION},
+    {"/7096", on_cgi_set_default_route, WEB_RIGHT_SETTINGS},
+    {"/7033", on_cgi_get_multicast, WEB_SESSION},
+    {"/7034", on_cgi_set_multicast, WEB_RIGHT_SETTINGS},
+};
+
+WEB_RES_MODULE(network, web_res_network, WEB_RES_ORDER_NETWORK)
+
+static const cgi_reply_route network_reply_route_rows[] = {
+    {req_reply_code(REQ_SET_DEFAULT_ROUTE), sizeof(int32_t), on_cgi_set_default_route_cb},
+    {req_reply_code(REQ_SET_MULTICAST), sizeof(int32_t), on_cgi_set_multicast_cb},
+    {req_reply_code(REQ_CHECK_IP_CONFLICT), sizeof(int32_t), on_ip_conflict_cb},
+    {req_reply_code(REQ_CHECK_IP_CONFLICT_DEV), sizeof(int32_t), on_ip_conflict_cb},
+};
+
+const cgi_reply_routes network_reply_routes = {
+    network_reply_route_rows, sizeof network_reply_route_rows / sizeof network_reply_route_rows[0]};
+
+// Printers that read no payload: a bare confirmation is all the reply holds.
+struct network_bare_route {
+    int code;
+    void (*printer)();
+};
+
+static const network_bare_route network_bare_routes[] = {
+    {req_reply_code(REQ_SET_SYSTEM_TIME), on_set_systime_cb},
+};
+
+int on_network_ipc_callback(int value, const uint32_t *header, const void *payload)
+{
+    if (!header)
+        return value;
+    for (const network_bare_route &r : network_bare_routes) {
+        if (static_cast<int>(header[KX_HDR_CODE]) == r.code) {
+            r.printer();
+            return value;
+        }
+    }
+    return cgi_dispatch_reply(network_reply_routes, value, header, payload);
+}
+
+void network_apply_service(const char *section)
+{
+    char text[32] = {};
+    snprintf(text, sizeof text, "%s", section);
+    page_notify(on_network_ipc_callback, REQ_APPLY_SERVICE, text, sizeof text);
+}

@@ -1,0 +1,44 @@
+// Whether an address is already in use on the recorder's network, asked of
+// the core daemon.
+#include "network/network.h"
+
+#include "cgi_ipc.h"
+#include "json_owner.h"
+#include "network_records.h"
+#include "page.h"
+#include "req_codes.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+int on_ip_conflict(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj)
+        return -1;
+    ip_conflict_req req;
+    memset(&req, 0, sizeof req);
+    on_cgi_get_string_from_json(obj.get(), "ip", req.ip, sizeof req.ip);
+    page_exchange(on_network_ipc_callback, REQ_CHECK_IP_CONFLICT, &req, sizeof req, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+int on_ip_conflict_by_dev(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj)
+        return -1;
+    ip_conflict_dev_req req;
+    memset(&req, 0, sizeof req);
+    on_cgi_get_string_from_json(obj.get(), "dev", req.dev, sizeof req.dev);
+    on_cgi_get_string_from_json(obj.get(), "ip", req.ip, sizeof req.ip);
+    page_exchange(on_network_ipc_callback, REQ_CHECK_IP_CONFLICT_DEV, &req, sizeof req,
+                  PAGE_TEXT_ERROR);
+    return 0;
+}
+
+void on_ip_conflict_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload,
+                               [](int32_t in_use) { reply_text(in_use == 0 ? "0" : "-1"); });
+}

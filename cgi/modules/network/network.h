@@ -1,0 +1,64 @@
+// The network module: handlers and reply printers of its pages, by the file
+// that holds them (OnNetwork.cpp holds the table, the routes and the
+// dispatcher).
+#pragma once
+
+#include <cstdint>
+
+struct cgi_reply_routes;
+struct json_object;
+
+// The module's reply dispatcher; every daemon request of the module names it.
+int on_network_ipc_callback(int value, const uint32_t *header, const void *payload);
+// The reply routes the dispatcher serves (besides the printers that take no
+// payload, which it calls on their code alone).
+extern const cgi_reply_routes network_reply_routes;
+
+// Sends REQ_APPLY_SERVICE for the settings section `section` (cut to 31
+// characters, NUL-padded), without waiting.
+void network_apply_service(const char *section);
+
+// Clock and NTP (time.cpp).
+int on_get_time_info(char *arg);
+int on_set_time_info(char *arg);
+// 0 when the body holds the keys a time write needs, else -1.
+int check_time_info(json_object *obj);
+// Reply 6701: confirms the clock with REQ_SYSTEM_TIME_SET, writes nothing.
+void on_set_systime_cb();
+
+// Interfaces and their bond (interfaces.cpp).
+int on_get_network_info(char *arg);
+int on_set_network_info(char *arg);
+int on_get_network_mode(char *arg);
+int on_restart_network(char *arg);
+int on_get_mac0(char *arg);
+int on_cgi_set_default_route(char *arg);
+void on_cgi_set_default_route_cb(int count, const void *payload);
+
+// Service ports and push messages (ports.cpp).
+int on_get_port_info(char *arg);
+int on_set_port_info(char *arg);
+int on_get_access_info(char *arg);
+int on_get_poe_max(char *arg);
+// 0 when the body holds valid switches and ports, else -1.
+int check_port_info(json_object *obj);
+// 1 when `port` is reserved for the PoE cameras ("max_poe_num" 4, 8 or 16:
+// 23001 up to 23000 + max_poe_num), else 0.
+int is_poe_reserved_port(int port);
+// True when a port other than the stored one may not be taken: reserved for
+// PoE cameras, or in use by a local service (or not to be told).
+bool network_port_refused(int port, int stored);
+
+// SNMP agent (snmp.cpp).
+int on_get_snmp_info(char *arg);
+int on_set_snmp_info(char *arg);
+
+// Multicast address of the live streams (multicast.cpp).
+int on_cgi_get_multicast(char *arg);
+int on_cgi_set_multicast(char *arg);
+void on_cgi_set_multicast_cb(int count, const void *payload);
+
+// Address conflicts (ip_conflict.cpp).
+int on_ip_conflict(char *arg);
+int on_ip_conflict_by_dev(char *arg);
+void on_ip_conflict_cb(int count, const void *payload);

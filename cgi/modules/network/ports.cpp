@@ -1,0 +1,193 @@
+// The service ports with the port-conflict test, the per-channel access
+// switch and the push messages of the mobile client.
+#include "network/network.h"
+
+#include "cgi_ipc.h"
+#include "json_owner.h"
+#include "kxdb.h"
+#include "kxnet.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cstdio>
+#include <cstring>
+
+#define PORT_LOG_SUB_TYPE 204
+#define PORT_LOG_PARAMETER 918
+#define REBOOT_LOG_SUB_TYPE 200
+#define REBOOT_LOG_PARAMETER 900
+// The PoE cameras' ports: 23001 up to 23000 + the number of PoE ports.
+#define POE_PORT_BASE 23000
+
+static constexpr record_field<port> port_get_fields[] = {
+    RECORD_INT(port, "enableSsh", enableSsh),   RECORD_INT(port, "sshPort", sshPort),
+    RECORD_INT(port, "httpPort", httpPort),     RECORD_INT(port, "httpsPort", httpsPort),
+    RECORD_INT(port, "rtspPort", rtspPort),     RECORD_INT(port, "servicePort", servicePort),
+};
+
+// "servicePort" is checked but never stored; an absent key keeps its port.
+static constexpr record_field<port> port_set_fields[] = {
+    RECORD_INT(port, "enableSsh", enableSsh), RECORD_INT(port, "sshPort", sshPort),
+    RECORD_INT(port, "httpPort", httpPort),   RECORD_INT(port, "rtspPort", rtspPort),
+    RECORD_INT(port, "httpsPort", httpsPort),
+};
+
+static int clamp_channels(int n)
+{
+    return n < 0 ? 0 : n > PUSH_MSG_CHANNELS ? PUSH_MSG_CHANNELS : n;
+}
+
+static int push_msg_enabled(int value)
+{
+    return value == 1 ? 1 : 0;
+}
+
+int on_get_port_info(char *)
+{
+    port p;
+    memset(&p, 0, sizeof p);
+    read_port(KXDB_PATH, &p);
+    JsonPtr o(json_object_new_object());
+    record_print(o.get(), port_get_fields, p);
+    cgi_json_add_int(o.get(), "enable_access", get_param_int("ch_access", 0));
+    push_msg_event rows[PUSH_MSG_CHANNELS];
+    memset(rows, 0, sizeof rows);
+    const int n = clamp_channels(get_param_int("max_cameras", 0));
+    int filled = n;
+    read_push_msg_events(KXDB_PATH, rows, &filled);
+    json_object *types = json_object_new_array();
+    for (int i = 0; i < n; ++i)
+        json_object_array_add(types, json_object_new_int(rows[i].type));
+    json_object_object_add(o.get(), "PushTypeArr", types);
+    cgi_json_add_int(o.get(), "PushNvrAlarmInType", get_param_int("pushmsg_alarmin_type", 65535));
+    cgi_json_add_int(o.get(), "enableMsg", push_msg_enabled(get_param_int("enable_push_msg", 0)));
+    cgi_json_add_int(o.get(), "push_stream", get_param_int("video_push_stream", 0));
+    push_msg_nvr_event nvr;
+    memset(&nvr, 0, sizeof nvr);
+    read_push_msg_nvr_event(KXDB_PATH, &nvr);
+    json_object_object_add(o.get(), "pushNvrPos", json_field(nvr.pushNvrPos));
+    reply_json(o.get());
+    return 0;
+}
+
+int check_port_info(json_object *obj)
+{
+    int v = -1;
+    if (on_cgi_get_int_from_json(obj, "enableSsh", &v) != 0 || (v != 0 && v != 1))
+        return -1;
+    for (const char *key : {"sshPort", "httpPort", "rtspPort", "servicePort", "enableMsg"})
+        if (on_cgi_get_int_from_json(obj, key, &v) != 0 || v < 0)
+            return -1;
+    return 0;
+}
+
+int is_poe_reserved_port(int port)
+{
+    const int poe = get_param_int("max_poe_num", 0);
+    if (poe != 4 && poe != 8 && poe != 16)
+        return 0;
+    return port > POE_PORT_BASE && port <= POE_PORT_BASE + poe ? 1 : 0;
+}
+
+bool network_port_refused(int port, int stored)
+{
+    return port != stored && (is_poe_reserved_port(port) != 0 || is_port_use(port) != 0);
+}
+
+// The channel rows of "pushTypeArr": a missing entry stores type 0.
+static int store_push_rows(json_object *req)
+{
+    const int n = clamp_channels(cgi_json_member_int(req, "channel_num"));
+    if (n == 0)
+        return 0;
+    json_object *list = cgi_json_member(req, "pushTypeArr");
+    push_msg_event rows[PUSH_MSG_CHANNELS];
+    memset(rows, 0, sizeof rows);
+    for (int i = 0; i < n; ++i) {
+        rows[i].id = i;
+        int type = 0;
+        if (!cgi_json_int_value(cgi_json_element(list, static_cast<size_t>(i)), &type))
+            type = 0;
+        rows[i].type = type;
+    }
+    const uint64_t mask = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    return write_push_msg_events(KXDB_PATH, rows, n, mask);
+}
+
+static int store_push_switch(int enabled)
+{
+    char text[10];
+    snprintf(text, sizeof text, "%d", enabled);
+    return check_param_key("enable_push_msg") == 0 ? set_param_value("enable_push_msg", text)
+                                                    : add_param_value("enable_push_msg", text);
+}
+
+int on_set_port_info(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj || check_port_info(obj.get()) != 0)
+        return -1;
+    json_object *req = obj.get();
+    port p;
+    memset(&p, 0, sizeof p);
+    if (read_port(KXDB_PATH, &p) != 0)
+        return -1;
+    const port stored = p;
+    record_take(req, port_set_fields, p, RECORD_KEEP_ABSENT);
+    // A refused port changes nothing at all.
+    if (network_port_refused(p.sshPort, stored.sshPort) ||
+        network_port_refused(p.httpPort, stored.httpPort) ||
+        network_port_refused(p.httpsPort, stored.httpsPort)) {
+        reply_text("POE_Port_Error");
+        return -1;
+    }
+    if (set_param_int("push_type", cgi_json_member_int(req, "pushType")) != 0 ||
+        set_param_int("pushmsg_alarmin_type", cgi_json_member_int(req, "PushTypeNvrAlarmIn")) != 0 ||
+        store_push_rows(req) != 0)
+        return -1;
+    // The daemon changes "ch_access" itself.
+    const int32_t access = cgi_json_member_int(req, "enableAccess");
+    if (access != get_param_int("ch_access", 0))
+        page_notify(on_network_ipc_callback, REQ_SET_CH_ACCESS, &access, sizeof access);
+    const int enabled = push_msg_enabled(cgi_json_member_int(req, "enableMsg"));
+    // The stored selection stays when the request has none.
+    push_msg_nvr_event nvr;
+    memset(&nvr, 0, sizeof nvr);
+    read_push_msg_nvr_event(KXDB_PATH, &nvr);
+    nvr.pushNvrPos[sizeof nvr.pushNvrPos - 1] = '\0';
+    on_cgi_get_string_from_json(req, "pushNvrPos", nvr.pushNvrPos, sizeof nvr.pushNvrPos);
+    if (write_port(KXDB_PATH, &p) != 0 || store_push_switch(enabled) != 0 ||
+        write_push_msg_nvr_event(KXDB_PATH, &nvr) != 0 ||
+        set_param_int("video_push_stream", cgi_json_member_int(req, "pushVideoStream")) != 0)
+        return -1;
+    char push[10];
+    snprintf(push, sizeof push, "%d", enabled);
+    page_notify(on_network_ipc_callback, REQ_SET_PUSH_MSG, push, sizeof push);
+    page_log(on_network_ipc_callback, PORT_LOG_SUB_TYPE, PORT_LOG_PARAMETER, 0);
+    reply_ok();
+    network_apply_service("more");
+    if (cgi_json_member_int(req, "needReboot") != 0) {
+        page_log(on_network_ipc_callback, REBOOT_LOG_SUB_TYPE, REBOOT_LOG_PARAMETER, 0);
+        page_notify(on_network_ipc_callback, REQ_REBOOT, nullptr, 0);
+    }
+    return 0;
+}
+
+int on_get_access_info(char *)
+{
+    JsonPtr o(json_object_new_object());
+    cgi_json_add_int(o.get(), "access", get_param_int("ch_access", 0));
+    reply_json(o.get());
+    return 0;
+}
+
+int on_get_poe_max(char *)
+{
+    JsonPtr o(json_object_new_object());
+    cgi_json_add_int(o.get(), "max_poe_num", get_param_int("max_poe_num", 0));
+    reply_json(o.get());
+    return 0;
+}

@@ -1,0 +1,117 @@
+// The clock and its settings: time zone, daylight saving, NTP, and a time
+// set by hand, which the core daemon applies.
+#include "network/network.h"
+
+#include "cgi_ipc.h"
+#include "json_owner.h"
+#include "kxdb.h"
+#include "network_records.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "web_utils.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#define TIME_LOG_SUB_TYPE 225
+#define TIME_LOG_PARAMETER 900
+// "failoverMode" 2: the clock is not set from the manual time.
+#define TIME_FAILOVER_NO_MANUAL 2
+
+static constexpr record_field<time_conf> time_fields[] = {
+    RECORD_INT(time_conf, "ntpEnable", ntpEnable),
+    RECORD_INT(time_conf, "dstEnable", dstEnable),
+    RECORD_TEXT(time_conf, "timeZone", timeZone),
+    RECORD_TEXT(time_conf, "timeZoneName", timeZoneName),
+    RECORD_TEXT(time_conf, "ntpServer", ntpServer),
+    RECORD_INT(time_conf, "syncEnable", syncEnable),
+    RECORD_INT(time_conf, "syncInterval", syncInterval),
+    RECORD_INT(time_conf, "syncPc", syncPc),
+};
+
+// A date part as a text of at least `digits` digits.
+static void add_number_text(json_object *o, const char *key, int digits, int value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%.*d", digits, value);
+    cgi_json_add_text(o, key, text);
+}
+
+int on_get_time_info(char *)
+{
+    time_conf conf;
+    memset(&conf, 0, sizeof conf);
+    read_time(KXDB_PATH, &conf);
+    const time_t now = time(nullptr);
+    struct tm local;
+    memset(&local, 0, sizeof local);
+    localtime_r(&now, &local);
+    JsonPtr o(json_object_new_object());
+    add_number_text(o.get(), "dateYear", 4, local.tm_year + 1900);
+    add_number_text(o.get(), "dateMon", 2, local.tm_mon + 1);
+    add_number_text(o.get(), "dateDay", 2, local.tm_mday);
+    add_number_text(o.get(), "dateHour", 2, local.tm_hour);
+    add_number_text(o.get(), "dateMin", 2, local.tm_min);
+    add_number_text(o.get(), "dateSec", 2, local.tm_sec);
+    char server_time[32];
+    strftime(server_time, sizeof server_time, "%Y-%m-%d %H:%M:%S", &local);
+    cgi_json_add_text(o.get(), "serverTime", server_time);
+    record_print(o.get(), time_fields, conf);
+    reply_json(o.get());
+    return 0;
+}
+
+static bool is_switch(json_object *obj, const char *key)
+{
+    int v = 0;
+    return on_cgi_get_int_from_json(obj, key, &v) == 0 && (v == 0 || v == 1);
+}
+
+int check_time_info(json_object *obj)
+{
+    if (!is_switch(obj, "ntpEnable") || !is_switch(obj, "dstEnable"))
+        return -1;
+    for (const char *key : {"timeZone", "timeZoneName", "syncEnable", "syncInterval", "syncPc"})
+        if (!cgi_json_member(obj, key))
+            return -1;
+    return 0;
+}
+
+int on_set_time_info(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj || check_time_info(obj.get()) != 0)
+        return -1;
+    // The request holds the whole record.
+    time_conf conf;
+    memset(&conf, 0, sizeof conf);
+    record_take(obj.get(), time_fields, conf, RECORD_CLEAR_ABSENT);
+    char manual[128] = "";
+    on_cgi_get_string_from_json(obj.get(), "manualTime", manual, sizeof manual);
+    const int failover = cgi_json_member_int(obj.get(), "failoverMode");
+    if (write_time(KXDB_PATH, &conf) != 0)
+        return -1;
+    // The daemon takes the quoted text as data; it is cut to the field.
+    system_time_req req;
+    memset(&req, 0, sizeof req);
+    if (conf.ntpEnable != 1 && failover != TIME_FAILOVER_NO_MANUAL) {
+        const std::string quoted = "\"" + std::string(manual) + "\"";
+        memcpy(req.text, quoted.data(), std::min(quoted.size(), sizeof req.text - 1));
+    }
+    // One answer, after the daemon: "OK" only once the clock is set.
+    if (page_exchange(on_network_ipc_callback, REQ_SET_SYSTEM_TIME, &req, sizeof req,
+                      PAGE_JSON_ERROR) != 0)
+        reply_ok();
+    page_log(on_network_ipc_callback, TIME_LOG_SUB_TYPE, TIME_LOG_PARAMETER, 0);
+    return 0;
+}
+
+void on_set_systime_cb()
+{
+    page_notify(on_network_ipc_callback, REQ_SYSTEM_TIME_SET, nullptr, 0);
+    g_callback_done.store(1);
+}
