@@ -272,6 +272,44 @@ TEST(Access, EventRowsNeedTheEventRight)
     EXPECT_EQ(std::string::npos, served.log.find("refused")) << served.log;
 }
 
+// Every storage row that needs more than a session, with a request the page
+// acts on; each needs remoteStorage.
+std::vector<CgiRequest> storage_rows()
+{
+    return {
+        page_post("/6101", R"({"portId":1,"property":1})"),
+        page_post("/6102", "3"),
+        page_post("/6104", R"({"id":10,"enable":1,"level":1,"sata_cnt":2,"sata_port":6})"),
+        page_post("/6105", "10"),
+        page_post("/6106", R"({"port":1,"hotflag":1})"),
+        page_post("/6107", R"({"diskport":1,"raidport":10})"),
+        page_post("/6109", "1"),
+        page_post("/6200", R"({"num":1,"port":[5]})"),
+        page_post("/6201", R"({"num":1,"port":[5]})"),
+        page_post("/6202", R"({"port":5,"serverAddr":"10.0.0.9"})"),
+        page_post("/6203", R"({"port":5,"type":3})"),
+        page_post("/6204", R"({"mode":1})"),
+        page_post("/6207", R"({"port":2,"hddType":1})"),
+        page_post("/6209", R"({"enable":1})"),
+        page_post("/6210", R"({"group_enable":0})"),
+        page_post("/6221", R"({"stopBackup":1})"),
+        page_post("/6224", R"({"port":1})"),
+        page_get("/6226"),
+    };
+}
+
+TEST(Access, StorageRowsNeedTheStorageRight)
+{
+    for (const CgiRequest &req : storage_rows()) {
+        user op = operator_with_rights(1);
+        op.remoteStorage = 0;
+        AccessRun without = run_as(op, "op", req);
+        EXPECT_TRUE(refused(without)) << req.path_info << ": " << without.result.out;
+        AccessRun with = run_as(make_operator(&user::remoteStorage), "op", req);
+        EXPECT_EQ(std::string::npos, with.log.find("refused")) << req.path_info << with.log;
+    }
+}
+
 TEST(Access, RightsAreReadAtEveryRequest)
 {
     const user op = make_operator();
