@@ -226,7 +226,7 @@ std::vector<ModuleRoutes> modules()
             {"playback", playback_reply_routes, playback_cases()},
             {"camera", camera_reply_routes, camera_cases()},
             {"alarm", alarm_reply_routes, alarm_cases()},
-            {"video", video_reply_routes, {},
+            {"video", video_reply_routes, {}},
             {"record", record_reply_routes, record_cases()},
             {"storage", storage_reply_routes, storage_cases()},
             {"network", network_reply_routes, network_cases()}};
