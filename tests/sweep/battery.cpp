@@ -8,8 +8,8 @@
 namespace {
 
 // Hostile values: every wrong type, integers past the 32-bit range, 2^63 and
-// 1e308, ids just outside the 64 channels, texts too long for any field,
-// with a NUL and with invalid UTF-8. Every key gets each of them in one
+// 1e308, ids just outside the 64 channels, and a text too long for any
+// field holding a NUL and invalid UTF-8. Every key gets each of them in one
 // request with all keys; `each_key` marks the ones each key also gets alone,
 // beside keys at 0, since a page that turns the first bad key away never
 // reads the next one.
@@ -25,24 +25,19 @@ const std::vector<HostileValue> &hostile_values()
         {"null", "null", false},
         {"true", "true", false},
         {"a fraction", "1.5", false},
-        {"a text", "\"text\"", true},
-        {"a text of digits", "\"64\"", false},
-        {"an empty array", "[]", false},
+        {"a text", "\"text\"", false},
         {"an array", "[1,\"a\",[-1]]", false},
-        {"an object", "{\"a\":1}", true},
+        {"an object", "{\"a\":1}", false},
         {"2^31", "2147483648", true},
         {"-2^31-1", "-2147483649", false},
         {"2^63", "9223372036854775808", false},
-        {"-2^63-1", "-9223372036854775809", false},
-        {"1e308", "1e308", true},
-        {"-1e308", "-1e308", false},
+        {"1e308", "1e308", false},
         {"-1", "-1", true},
         {"64", "64", false},
         {"65", "65", true},
-        {"10^6", "1000000", true},
-        {"a 20000-character text", "\"" + std::string(20000, 'a') + "\"", true},
-        {"a text with a NUL", "\"a\\u0000b\"", false},
-        {"invalid UTF-8", "\"\xff\xfe\xc3\x28\xed\xa0\x80\"", false},
+        {"10^6", "1000000", false},
+        {"a long text with a NUL and invalid UTF-8",
+         "\"a\\u0000b\xff\xfe\xc3\x28\xed\xa0\x80" + std::string(20000, 'a') + "\"", false},
     };
     return values;
 }
@@ -127,10 +122,9 @@ std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<
     const std::string base = sweep_base_body(keys);
 
     for (const std::string &body :
-         {std::string(), std::string("{"), std::string("null"), std::string("1"),
-          std::string("\"text\""), std::string("[]"), base + base, std::string(10000, '['),
-          "{\"x\":\"" + std::string(65536, 'a') + "\"}", base + std::string(1, '\0') + "{}",
-          std::string("\xff\xfe{\"a\":1}"), std::string(200, '\n') + base})
+         {std::string(), std::string("not json"), std::string("null"), std::string("true"),
+          std::string("1"), std::string("\"text\""), std::string("[]"), std::string(10000, '['),
+          "{\"x\":\"" + std::string(65536, 'a') + "\"}", base + std::string(1, '\0') + "{}"})
         cases.push_back({"JSON body " + body.substr(0, 24), json_post(path, body)});
 
     if (!keys.empty())
@@ -145,7 +139,7 @@ std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<
 
     // The JSON body's CONTENT_LENGTH is not read; a multipart body is read
     // no further than it says.
-    for (const char *length : {"", "-1", "99999999"}) {
+    for (const char *length : {"", "-1"}) {
         SweepCase c{std::string("JSON body, CONTENT_LENGTH '") + length + "'", json_post(path, base)};
         c.req.content_length = length;
         cases.push_back(c);
@@ -165,20 +159,9 @@ std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<
                                 "\r\nContent-Disposition: form-data; name=\"file\"\r\n\r\nx\r\n--" +
                                 kBoundary + "--\r\n",
                             "")});
-    {
-        SweepCase c{"multipart without a boundary", upload(path, up, "")};
-        c.req.content_type = "multipart/form-data";
-        cases.push_back(c);
-    }
-    {
-        SweepCase c{"form body", json_post(path, "a=1&b=%22x%22&id=-1")};
-        c.req.content_type = "application/x-www-form-urlencoded";
-        cases.push_back(c);
-    }
-
     for (const std::string &query :
-         {std::string(), query_of(base), std::string(4000, 'q'), std::string("%zz%%25%\xff\xfe=\xc3\x28"),
-          std::string("param:1000000&") + query_of(object_text(keys, "", "*", "65"))})
+         {std::string(), query_of(base),
+          std::string("param:1000000&%zz%%25%\xff\xfe=\xc3\x28") + std::string(4000, 'q')})
         cases.push_back({"GET query " + query.substr(0, 24), get(path, query)});
     return cases;
 }

@@ -390,14 +390,12 @@ TEST(Sweep, EveryRowUnderHostileInput)
     auto marked = [&](const char *marker) {
         return sweep.root_.exists(marker) ? sweep.root_.read_file(marker) : std::string();
     };
-    const std::string exported = marked("/tmp/.export_down_file");
+    const std::string exported = marked("/tmp/.export_config_name");
     const std::string archive = marked("/tmp/.diagnosis_archive");
-    auto ends_with = [](const std::string &text, const std::string &end) {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-    };
     left.erase(std::remove_if(left.begin(), left.end(),
                               [&](const std::string &n) {
-                                  return n == ".export_down_file" || ends_with(exported, "/tmp/" + n) ||
+                                  return n == ".export_down_file" || n == ".export_config_name" ||
+                                         n == exported ||
                                          n == ".diagnosis_archive" || "/tmp/" + n == archive ||
                                          sweep.fake_records(n);
                               }),
