@@ -9,3 +9,6 @@ set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/arm-linux-gnueabihf/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+# Everything is built by the one compiler: GCC 7.1's note on its changed
+# passing of some arguments concerns no mixed objects here.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")

@@ -74,7 +74,8 @@ run_fuzz() {
 }
 
 # Debian's qemu-user loses a child's exit status and faults at exit in an
-# emulated program that forks, so only the tests labelled nochild run there;
+# emulated program that forks, and faults at its first thread, so only the
+# tests labelled nochild (no child process, no thread) run there;
 # the rest are built for ARM and run on the host builds.
 run_arm() {
   local dir="$top/build/arm"

@@ -140,6 +140,9 @@ public:
         session.renew();
         req.cookie = session.cookie();
         req.env.emplace_back("NVR_TIME_SCALE", kTimeScale);
+        // The leak scan at each exit would take most of a request's time in
+        // the sanitizer build; the page tests look for leaks.
+        req.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
         req.time_limit_ms = kRequestLimitMs;
         return cgi_run(root_, req, binary);
     }
@@ -174,9 +177,12 @@ public:
         return keys;
     }
 
+    // Reported as found (the first 100), so that a long sweep shows them early.
     void fault(const std::string &text)
     {
         std::lock_guard<std::mutex> lock(faults_mutex_);
+        if (faults_.size() < 100)
+            ADD_FAILURE() << text;
         faults_.push_back(text);
     }
 
@@ -358,8 +364,6 @@ TEST(Sweep, EveryRowUnderHostileInput)
     printf("[ sweep    ] %lld s\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
                                         std::chrono::steady_clock::now() - started)
                                         .count()));
-    for (size_t i = 0; i < sweep.faults_.size() && i < 100; ++i)
-        ADD_FAILURE() << sweep.faults_[i];
     EXPECT_EQ(0u, sweep.faults_.size());
 
     EXPECT_EQ("ok", integrity_of(sweep.root_.path(KXDB_PATH)));
