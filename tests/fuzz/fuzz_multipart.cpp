@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             char clean[128];
             sanitize_upload_name(clean, sizeof clean, name);
         }
-        char value[256];
+        char value[256], param[256];
         cgiFormString("param", value, sizeof value);
-        get_query_value(value, "param:", value, sizeof value);
+        get_query_value(value, "param:", param, sizeof param);
     }
     cgiReleaseAll();
     fclose(cgiIn);
