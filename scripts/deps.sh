@@ -9,7 +9,20 @@ packages=(
   libgtest-dev linux-libc-dev
   lighttpd curl
   unzip zip tar coreutils iproute2 procps util-linux
+  # The fuzz targets: clang with libFuzzer.
+  clang libclang-rt-14-dev
+  # The 32-bit ARM build: the cross compiler, the armhf libraries through
+  # multiarch, and qemu-user to run its tests.
+  g++-arm-linux-gnueabihf qemu-user
+  libjson-c-dev:armhf libsqlite3-dev:armhf libssl-dev:armhf zlib1g-dev:armhf
+  libgtest-dev:armhf
 )
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+  $sudo dpkg --add-architecture armhf
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,8 +32,6 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -17,8 +17,6 @@
 
 namespace {
 
-int read_frame(int fd, uint32_t *header, std::vector<unsigned char> &payload);
-
 struct Link {
     kx_sock_callback callback = nullptr;
     std::string path;   // rooted socket path
@@ -36,7 +34,7 @@ struct Link {
             // printer reading past it shows under the sanitizers.
             uint32_t header[KX_HDR_WORDS];
             std::vector<unsigned char> payload;
-            if (read_frame(fd, header, payload) != 1)
+            if (kx_frame_read(fd, header, payload) != 1)
                 break;
             // A reply that arrives while the link closes is no longer wanted.
             if (stopping.load())
@@ -135,10 +133,9 @@ int read_full(int fd, void *buf, size_t size)
     return 1;
 }
 
-// Reads one whole frame: 1 with `header` in host order and `payload` sized to
-// its length, 0 at the end of the stream before a frame began, -1 for a
-// broken or invalid frame (wrong magic, length over KX_SOCK_MAX_PAYLOAD).
-int read_frame(int fd, uint32_t *header, std::vector<unsigned char> &payload)
+} // namespace
+
+int kx_frame_read(int fd, uint32_t *header, std::vector<unsigned char> &payload)
 {
     uint32_t raw[KX_HDR_WORDS];
     int rc = read_full(fd, raw, sizeof raw);
@@ -153,8 +150,6 @@ int read_frame(int fd, uint32_t *header, std::vector<unsigned char> &payload)
         return -1;
     return 1;
 }
-
-} // namespace
 
 int kx_frame_write(int fd, uint32_t kind, uint32_t seq, uint32_t code, uint32_t flags,
                    const void *data, uint32_t size)

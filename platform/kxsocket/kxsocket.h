@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // A frame header: eight little-endian 32-bit words.
 enum {
@@ -53,3 +54,9 @@ int kx_sock_uninit(int a);
 // refused.
 int kx_frame_write(int fd, uint32_t kind, uint32_t seq, uint32_t code, uint32_t flags,
                    const void *data, uint32_t size);
+
+// Reads one whole frame from a connected stream socket: 1 with `header`
+// (KX_HDR_WORDS words) in host order and `payload` sized to its length, 0 at
+// the end of the stream before a frame began, -1 for a broken or invalid
+// frame (wrong magic, length over KX_SOCK_MAX_PAYLOAD).
+int kx_frame_read(int fd, uint32_t *header, std::vector<unsigned char> &payload);

@@ -5,7 +5,10 @@
 
 #include "session_store.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -64,8 +67,10 @@ Env request_env(const TestRoot &root, const CgiRequest &req)
     set_var(env, "QUERY_STRING", req.query);
     if (!req.content_type.empty())
         set_var(env, "CONTENT_TYPE", req.content_type);
-    if (req.content_length)
-        set_var(env, "CONTENT_LENGTH", *req.content_length);
+    if (req.content_length) {
+        if (!req.content_length->empty())
+            set_var(env, "CONTENT_LENGTH", *req.content_length);
+    }
     else if (!req.body.empty())
         set_var(env, "CONTENT_LENGTH", std::to_string(req.body.size()));
     if (!req.cookie.empty())
@@ -100,17 +105,32 @@ void write_all(int fd, const std::string &data)
     }
 }
 
-// Reads both pipes to their end.
-void collect(int outFd, int errFd, std::string &out, std::string &err)
+// Reads both pipes to their end. With a limit, the process group `group` is
+// killed once `limit_ms` have passed, and true is returned.
+bool collect(int outFd, int errFd, std::string &out, std::string &err, pid_t group, int limit_ms)
 {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(limit_ms);
+    bool killed = false;
     struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string *dest[2] = {&out, &err};
     int open = 2;
     while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int wait_ms = -1;
+        if (limit_ms > 0 && !killed) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+            wait_ms = static_cast<int>(std::max<long long>(0, left.count()));
+        }
+        int ready = poll(fds, 2, wait_ms);
+        if (ready == 0) {
+            kill(-group, SIGKILL);
+            killed = true;
+            continue;
+        }
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            return killed;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -127,6 +147,7 @@ void collect(int outFd, int errFd, std::string &out, std::string &err)
             }
         }
     }
+    return killed;
 }
 
 std::string drain(int fd)
@@ -171,6 +192,9 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
+        // A group of its own, so that a time limit ends what it started too.
+        if (req.time_limit_ms > 0)
+            setpgid(0, 0);
         if (chdir(root.dir().c_str()) != 0)
             _exit(126);
         execve(prog.c_str(), argv, envp.data());
@@ -188,7 +212,9 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string
     });
 
     CgiResult result;
-    collect(out[0], err[0], result.out, result.err);
+    if (req.time_limit_ms > 0)
+        setpgid(pid, pid);
+    result.timed_out = collect(out[0], err[0], result.out, result.err, pid, req.time_limit_ms);
     close_fd(out[0]);
     close_fd(err[0]);
     int st = 0;

@@ -26,13 +26,17 @@ struct CgiRequest {
     std::string remote_addr = "192.168.1.20";
     std::string host = "192.168.1.10";   // HTTP_HOST
     std::string body;                    // standard input
-    // CONTENT_LENGTH; by default the body's size when there is a body.
+    // CONTENT_LENGTH; by default the body's size when there is a body. An
+    // empty text leaves it unset.
     std::optional<std::string> content_length;
     // Further variables; one of the names above replaces the value set here
     // (so {"PATH_INFO", ""} sets an empty PATH_INFO). NVR_TIME_SCALE is
     // kAnsweredWaits while the root's daemon answers every request, else
     // kSilentWaits, unless set here ({"NVR_TIME_SCALE", "1"} for real time).
     std::vector<std::pair<std::string, std::string>> env;
+    // Past this many milliseconds of real time the program and everything it
+    // started are killed (CgiResult::timed_out); 0: no limit.
+    int time_limit_ms = 0;
 };
 
 struct CgiResult {
@@ -40,6 +44,7 @@ struct CgiResult {
     std::string out;          // standard output, byte for byte
     std::string err;          // standard error (sanitizer reports land here)
     std::string stdin_left;   // the part of the body the program never read
+    bool timed_out = false;   // killed at CgiRequest::time_limit_ms
 
     // The bytes after the header block ("\r\n\r\n"), or all when there is none.
     std::string body() const;

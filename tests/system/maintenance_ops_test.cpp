@@ -292,6 +292,31 @@ TEST_F(Diagnosis, DownloadSendsAndRemovesNoOtherFile)
     EXPECT_EQ("kept", db.param("company").value_or(""));
 }
 
+// A new export replaces the archive that waited for its download: /tmp
+// holds one at most, however often the page is asked.
+TEST_F(Diagnosis, ANewExportRemovesTheUndownloadedArchive)
+{
+    // The daemon names the archive of each export.
+    auto exported = [&](const std::string &path) {
+        diagnosis_reply_head ok = {0, 0};
+        Bytes b = record_bytes(ok);
+        for (char c : path + '\0')
+            b.push_back(static_cast<unsigned char>(c));
+        daemon.stop();
+        EXPECT_TRUE(daemon.start(DaemonScript().reply(REQ_EXPORT_DIAGNOSIS, b)));
+        return run(page_get("/6310")).out;
+    };
+    for (const char *name : {"/tmp/diagnosis_1.tar", "/tmp/diagnosis_2.tar", "/tmp/other.tar"})
+        root.write_file(name, "archive");
+    EXPECT_EQ(TEXT_HEADER "OK/%2Ftmp%2Fdiagnosis_1.tar\r\n", exported("/tmp/diagnosis_1.tar"));
+    EXPECT_EQ(TEXT_HEADER "OK/%2Ftmp%2Fdiagnosis_2.tar\r\n", exported("/tmp/diagnosis_2.tar"));
+    EXPECT_FALSE(root.exists("/tmp/diagnosis_1.tar"));
+    // The same archive named again stays.
+    EXPECT_EQ(TEXT_HEADER "OK/%2Ftmp%2Fdiagnosis_2.tar\r\n", exported("/tmp/diagnosis_2.tar"));
+    EXPECT_TRUE(root.exists("/tmp/diagnosis_2.tar"));
+    EXPECT_TRUE(root.exists("/tmp/other.tar"));
+}
+
 TEST_F(Diagnosis, FailuresAnswerFailed)
 {
     diagnosis_reply_head failed = {0, -2};

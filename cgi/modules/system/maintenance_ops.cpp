@@ -205,7 +205,12 @@ static void print_diagnosis(const char *bytes, size_t length)
         reply_text("Failed");
         return;
     }
+    // One archive waits for its download: the one an earlier export left
+    // goes when a new one takes its place.
+    const std::string earlier = read_text_line(DIAGNOSIS_STATE_FILE, 255);
     std::string name;
+    if (earlier != path && file_in_dir(earlier, "/tmp", name))
+        unlink(sysroot_path(earlier).c_str());
     remember(DIAGNOSIS_STATE_FILE, file_in_dir(path, "/tmp", name) ? &path : nullptr);
     char encoded[1024];
     get_url_encode(path.c_str(), encoded, sizeof encoded);
