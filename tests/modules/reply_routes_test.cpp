@@ -214,6 +214,14 @@ std::vector<RouteCase> network_cases()
     };
 }
 
+std::vector<RouteCase> video_cases()
+{
+    return {
+        {REQ_GET_IPC_PRIVACY_MASK, page_post("/6115", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_IPC_MODEL_TYPE, page_post("/6116", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -226,7 +234,7 @@ std::vector<ModuleRoutes> modules()
             {"playback", playback_reply_routes, playback_cases()},
             {"camera", camera_reply_routes, camera_cases()},
             {"alarm", alarm_reply_routes, alarm_cases()},
-            {"video", video_reply_routes, {}},
+            {"video", video_reply_routes, video_cases()},
             {"record", record_reply_routes, record_cases()},
             {"storage", storage_reply_routes, storage_cases()},
             {"network", network_reply_routes, network_cases()}};
