@@ -137,6 +137,8 @@ std::vector<RouteCase> camera_cases()
         {REQ_SET_IPC_PARAM, page_post("/2024", kParam), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_TEST_CAMERA_PORT, page_post("/2015", kTest), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_BATCH_IP_RESULT, page_get("/2033"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_STREAM_PARAMS, page_post("/2009", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_STREAM_PARAMS, page_post("/2030", R"({"chans":[1]})"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 
