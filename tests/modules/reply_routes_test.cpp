@@ -213,6 +213,12 @@ std::vector<RouteCase> network_cases()
          TEXT_ERROR, {}},
         {REQ_CHECK_IP_CONFLICT_DEV, page_post("/7071", R"({"dev":"eth0","ip":"192.168.1.30"})"),
          TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_DDNS_STATUS, page_get("/7094"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_TEST_EMAIL, page_post("/7032", ""), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_P2P_UNBIND, page_post("/7095", ""), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_ENABLE_P2P, page_post("/7061", R"({"enableP2P":1,"region":2})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_DISABLE_P2P, page_post("/7061", R"({"enableP2P":0})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_P2P_STATUS, page_get("/7060"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 
