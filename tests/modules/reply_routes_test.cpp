@@ -137,6 +137,8 @@ std::vector<RouteCase> camera_cases()
         {REQ_SET_IPC_PARAM, page_post("/2024", kParam), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_TEST_CAMERA_PORT, page_post("/2015", kTest), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_BATCH_IP_RESULT, page_get("/2033"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_STREAM_PARAMS, page_post("/2009", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_STREAM_PARAMS, page_post("/2030", R"({"chans":[1]})"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 
@@ -211,6 +213,20 @@ std::vector<RouteCase> network_cases()
          TEXT_ERROR, {}},
         {REQ_CHECK_IP_CONFLICT_DEV, page_post("/7071", R"({"dev":"eth0","ip":"192.168.1.30"})"),
          TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_DDNS_STATUS, page_get("/7094"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_TEST_EMAIL, page_post("/7032", ""), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_P2P_UNBIND, page_post("/7095", ""), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_ENABLE_P2P, page_post("/7061", R"({"enableP2P":1,"region":2})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_DISABLE_P2P, page_post("/7061", R"({"enableP2P":0})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_P2P_STATUS, page_get("/7060"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
+std::vector<RouteCase> video_cases()
+{
+    return {
+        {REQ_GET_IPC_PRIVACY_MASK, page_post("/6115", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_IPC_MODEL_TYPE, page_post("/6116", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
     };
 }
 
@@ -226,7 +242,7 @@ std::vector<ModuleRoutes> modules()
             {"playback", playback_reply_routes, playback_cases()},
             {"camera", camera_reply_routes, camera_cases()},
             {"alarm", alarm_reply_routes, alarm_cases()},
-            {"video", video_reply_routes, {}},
+            {"video", video_reply_routes, video_cases()},
             {"record", record_reply_routes, record_cases()},
             {"storage", storage_reply_routes, storage_cases()},
             {"network", network_reply_routes, network_cases()}};
