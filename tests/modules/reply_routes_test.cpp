@@ -10,6 +10,7 @@
 #include "page_fixture.h"
 #include "playback/playback.h"
 #include "playback_records.h"
+#include "ptz/ptz.h"
 #include "record/record.h"
 #include "req_codes.h"
 #include "storage/storage.h"
@@ -230,6 +231,23 @@ std::vector<RouteCase> video_cases()
     };
 }
 
+// A PTZ information reply without its record is the camera's error.
+std::vector<RouteCase> ptz_cases()
+{
+    const std::string info_error = JSON_HEADER "{ \"status\": \"Error\" }";
+    return {
+        {REQ_GET_PTZ_SUPPORT, page_post("/6052", R"({"camId":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_PTZ_INFO, page_post("/5005", R"({"chn":1})"), JSON_ERROR, info_error, {}},
+        {REQ_GET_FISHEYE_PTZ_INFO, page_post("/5005", R"({"chn":1,"fisheyeType":1})"), JSON_ERROR,
+         info_error, {}},
+        {REQ_GET_PTZ_BASIC, page_post("/5011", R"({"chnId":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_PTZ_BASIC, page_post("/5012", R"({"chnId":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_IPC_PARAM, page_post("/5008", R"({"chn":1,"Speed":3})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_PTZ_CONTROL, page_post("/5009", R"({"chnid":1,"ptzCmd":2})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_PTZ_LED_STATUS, page_post("/5010", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 struct ModuleRoutes {
     const char *name;
     const cgi_reply_routes &routes;
@@ -245,7 +263,8 @@ std::vector<ModuleRoutes> modules()
             {"video", video_reply_routes, video_cases()},
             {"record", record_reply_routes, record_cases()},
             {"storage", storage_reply_routes, storage_cases()},
-            {"network", network_reply_routes, network_cases()}};
+            {"network", network_reply_routes, network_cases()},
+            {"ptz", ptz_reply_routes, ptz_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)
