@@ -35,31 +35,14 @@ static const cgi_reply_route network_reply_route_rows[] = {
     {req_reply_code(REQ_SET_MULTICAST), sizeof(int32_t), on_cgi_set_multicast_cb},
     {req_reply_code(REQ_CHECK_IP_CONFLICT), sizeof(int32_t), on_ip_conflict_cb},
     {req_reply_code(REQ_CHECK_IP_CONFLICT_DEV), sizeof(int32_t), on_ip_conflict_cb},
+    {req_reply_code(REQ_SET_SYSTEM_TIME), 0, on_set_systime_cb, CGI_ROUTE_CONFIRM},
 };
 
 const cgi_reply_routes network_reply_routes = {
     network_reply_route_rows, sizeof network_reply_route_rows / sizeof network_reply_route_rows[0]};
 
-// Printers that read no payload: a bare confirmation is all the reply holds.
-struct network_bare_route {
-    int code;
-    void (*printer)();
-};
-
-static const network_bare_route network_bare_routes[] = {
-    {req_reply_code(REQ_SET_SYSTEM_TIME), on_set_systime_cb},
-};
-
 int on_network_ipc_callback(int value, const uint32_t *header, const void *payload)
 {
-    if (!header)
-        return value;
-    for (const network_bare_route &r : network_bare_routes) {
-        if (static_cast<int>(header[KX_HDR_CODE]) == r.code) {
-            r.printer();
-            return value;
-        }
-    }
     return cgi_dispatch_reply(network_reply_routes, value, header, payload);
 }
 
