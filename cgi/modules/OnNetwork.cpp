@@ -54,31 +54,14 @@ static const cgi_reply_route network_reply_route_rows[] = {
     {req_reply_code(REQ_ENABLE_P2P), sizeof(int32_t), on_enable_p2p_cb},
     {req_reply_code(REQ_DISABLE_P2P), sizeof(int32_t), on_disable_p2p_cb},
     {req_reply_code(REQ_GET_P2P_STATUS), sizeof(p2p_status_reply), on_p2p_status_info_cb},
+    {req_reply_code(REQ_SET_SYSTEM_TIME), 0, on_set_systime_cb, CGI_ROUTE_CONFIRM},
 };
 
 const cgi_reply_routes network_reply_routes = {
     network_reply_route_rows, sizeof network_reply_route_rows / sizeof network_reply_route_rows[0]};
 
-// Printers that read no payload: a bare confirmation is all the reply holds.
-struct network_bare_route {
-    int code;
-    void (*printer)();
-};
-
-static const network_bare_route network_bare_routes[] = {
-    {req_reply_code(REQ_SET_SYSTEM_TIME), on_set_systime_cb},
-};
-
 int on_network_ipc_callback(int value, const uint32_t *header, const void *payload)
 {
-    if (!header)
-        return value;
-    for (const network_bare_route &r : network_bare_routes) {
-        if (static_cast<int>(header[KX_HDR_CODE]) == r.code) {
-            r.printer();
-            return value;
-        }
-    }
     return cgi_dispatch_reply(network_reply_routes, value, header, payload);
 }
 

@@ -74,6 +74,7 @@ std::vector<RouteCase> system_cases()
         {REQ_RENAME_AUDIO_FILE, page_post("/6324", R"({"id":1,"name":"a"})"), JSON_ERROR,
          JSON_ERROR, {}},
         {REQ_AUDIO_FILE_ACTION, page_post("/6325", R"({"id":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_UPGRADE_FIRMWARE, page_get("/6088"), TEXT_ERROR, TEXT_ERROR, {}},
     };
 }
 
@@ -220,6 +221,12 @@ std::vector<RouteCase> network_cases()
         {REQ_ENABLE_P2P, page_post("/7061", R"({"enableP2P":1,"region":2})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_DISABLE_P2P, page_post("/7061", R"({"enableP2P":0})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_P2P_STATUS, page_get("/7060"), JSON_ERROR, JSON_ERROR, {}},
+        // The clock's confirmation needs no payload: without one it is "OK".
+        {REQ_SET_SYSTEM_TIME,
+         page_post("/7001", R"({"ntpEnable":0,"dstEnable":0,"timeZone":"GMT","timeZoneName":"UTC",)"
+                            R"("ntpServer":"","syncEnable":0,"syncInterval":0,"syncPc":0,)"
+                            R"("manualTime":"2024-03-07 09:05:03"})"),
+         JSON_ERROR, TEXT_HEADER "OK", {}},
     };
 }
 
@@ -335,6 +342,8 @@ TEST_P(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
         for (uint32_t len : {size - 1, 0u}) {
             if (len == 0 && size == 1)
                 continue;   // one byte short is no payload already
+            if (size == 0 && len != 0)
+                continue;   // a confirmation: only no payload at all
             DaemonScript script;
             script.reply_as(c.code, route_code(c), Bytes(len, 0x11));
             const auto start = std::chrono::steady_clock::now();

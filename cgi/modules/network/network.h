@@ -24,7 +24,7 @@ int on_set_time_info(char *arg);
 // 0 when the body holds the keys a time write needs, else -1.
 int check_time_info(json_object *obj);
 // Reply 6701: confirms the clock with REQ_SYSTEM_TIME_SET, writes nothing.
-void on_set_systime_cb();
+void on_set_systime_cb(int count, const void *payload);
 
 // Interfaces and their bond (interfaces.cpp).
 int on_get_network_info(char *arg);
