@@ -162,7 +162,10 @@ int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t
         const cgi_reply_route &route = routes.rows[i];
         if (route.code != code)
             continue;
-        if (!payload || length < route.record_size || length == 0) {
+        if (route.flags & CGI_ROUTE_CONFIRM) {
+            if (route.printer)
+                route.printer(0, payload);
+        } else if (!payload || length < route.record_size || length == 0) {
             if (route.short_answer.kind != PAGE_KIND_NONE) {
                 page_answer_write(route.short_answer);
                 g_callback_done.store(1);

@@ -36,6 +36,9 @@ void on_cgi_common_text_cb(int ignored, int status, const char *text);
 
 // The printer of the route gets the payload's byte length instead of a count.
 #define CGI_ROUTE_BYTES 1u
+// The reply's arrival is all it says: the printer is called (count 0) with or
+// without payload, and the reply is never short. `record_size` is 0.
+#define CGI_ROUTE_CONFIRM 2u
 
 // One reply code a module dispatcher handles. The printer gets the payload
 // length divided by `record_size` (remainder dropped), or with

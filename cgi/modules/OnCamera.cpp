@@ -17,6 +17,8 @@ static const web_res web_res_camera[] = {
     {"/2006", on_search_ipc, WEB_SESSION},
     {"/2007", on_get_ipc_list_ex, WEB_SESSION},
     {"/2000", on_get_ipc_info, WEB_SESSION},
+    {"/2009", on_get_ipc_stream, WEB_SESSION},
+    {"/2010", on_set_ipc_stream, WEB_RIGHT_CAMERA},
     {"/2011", on_modify_ipc_ip, WEB_RIGHT_CAMERA},
     {"/2012", on_get_ipc_names, WEB_SESSION},
     {"/2014", on_test_ipc, WEB_RIGHT_CAMERA},
@@ -24,6 +26,7 @@ static const web_res web_res_camera[] = {
     {"/2017", on_set_ipc_user, WEB_RIGHT_CAMERA},
     {"/2023", on_get_ipc_common_param, WEB_SESSION},
     {"/2024", on_set_ipc_common_param, WEB_RIGHT_CAMERA},
+    {"/2030", on_set_ipc_stream_batch, WEB_RIGHT_CAMERA},
     {"/2031", on_set_ipc_transport, WEB_RIGHT_CAMERA},
     {"/2032", on_modify_ipc_ip_batch, WEB_RIGHT_CAMERA},
     {"/2033", on_get_modify_ip_result, WEB_SESSION},
@@ -47,6 +50,8 @@ static const cgi_reply_route camera_reply_route_rows[] = {
      PAGE_TEXT_ERROR},
     {req_reply_code(REQ_GET_BATCH_IP_RESULT), sizeof(camera_ip_batch_result),
      on_get_modify_ip_result_cb, 0, PAGE_JSON_ERROR},
+    {req_reply_code(REQ_GET_STREAM_PARAMS), sizeof(stream_params_reply), on_get_ipc_stream_cb},
+    {req_reply_code(REQ_SET_STREAM_PARAMS), sizeof(uint64_t), on_set_ipc_stream_cb},
 };
 
 const cgi_reply_routes camera_reply_routes = {

@@ -2,6 +2,7 @@
 #include "cgi_ipc.h"
 #include "dispatchreq.h"
 #include "network/network.h"
+#include "network_records.h"
 #include "page.h"
 #include "req_codes.h"
 
@@ -10,6 +11,12 @@
 static const web_res web_res_network[] = {
     {"/7000", on_get_time_info, WEB_SESSION},
     {"/7001", on_set_time_info, WEB_RIGHT_SETTINGS},
+    {"/7010", on_get_pppoe_info, WEB_SESSION},
+    {"/7011", on_set_pppoe_info, WEB_RIGHT_SETTINGS},
+    {"/7020", on_get_ddns_info, WEB_SESSION},
+    {"/7021", on_set_ddns_info, WEB_RIGHT_SETTINGS},
+    {"/7030", on_get_email_info, WEB_SESSION},
+    {"/7031", on_set_email_info, WEB_RIGHT_SETTINGS},
     {"/7040", on_get_network_info, WEB_SESSION},
     {"/7041", on_set_network_info, WEB_RIGHT_SETTINGS},
     {"/7043", on_restart_network, WEB_RIGHT_SETTINGS},
@@ -17,12 +24,18 @@ static const web_res web_res_network[] = {
     {"/7050", on_get_port_info, WEB_SESSION},
     {"/7093", on_get_poe_max, WEB_SESSION},
     {"/7051", on_set_port_info, WEB_RIGHT_SETTINGS},
+    {"/7060", on_get_p2p_info, WEB_SESSION},
+    {"/7061", on_set_p2p_info, WEB_RIGHT_SETTINGS},
+    {"/7062", on_test_p2p, WEB_RIGHT_SETTINGS},
     {"/7070", on_ip_conflict, WEB_SESSION},
+    {"/7032", on_test_email, WEB_RIGHT_SETTINGS},
     {"/7071", on_ip_conflict_by_dev, WEB_SESSION},
     {"/7044", on_get_mac0, WEB_SESSION},
     {"/7090", on_get_snmp_info, WEB_SESSION},
     {"/7091", on_set_snmp_info, WEB_RIGHT_SETTINGS},
     {"/7092", on_get_access_info, WEB_SESSION},
+    {"/7094", on_get_ddns_status, WEB_SESSION},
+    {"/7095", on_cgi_p2p_unbind_device, WEB_RIGHT_SETTINGS},
     {"/7096", on_cgi_set_default_route, WEB_RIGHT_SETTINGS},
     {"/7033", on_cgi_get_multicast, WEB_SESSION},
     {"/7034", on_cgi_set_multicast, WEB_RIGHT_SETTINGS},
@@ -35,31 +48,20 @@ static const cgi_reply_route network_reply_route_rows[] = {
     {req_reply_code(REQ_SET_MULTICAST), sizeof(int32_t), on_cgi_set_multicast_cb},
     {req_reply_code(REQ_CHECK_IP_CONFLICT), sizeof(int32_t), on_ip_conflict_cb},
     {req_reply_code(REQ_CHECK_IP_CONFLICT_DEV), sizeof(int32_t), on_ip_conflict_cb},
+    {req_reply_code(REQ_GET_DDNS_STATUS), sizeof(int32_t), on_get_ddns_status_cb},
+    {req_reply_code(REQ_TEST_EMAIL), sizeof(int32_t), on_test_email_cb},
+    {req_reply_code(REQ_P2P_UNBIND), sizeof(int32_t), on_cgi_p2p_unbind_device_cb},
+    {req_reply_code(REQ_ENABLE_P2P), sizeof(int32_t), on_enable_p2p_cb},
+    {req_reply_code(REQ_DISABLE_P2P), sizeof(int32_t), on_disable_p2p_cb},
+    {req_reply_code(REQ_GET_P2P_STATUS), sizeof(p2p_status_reply), on_p2p_status_info_cb},
+    {req_reply_code(REQ_SET_SYSTEM_TIME), 0, on_set_systime_cb, CGI_ROUTE_CONFIRM},
 };
 
 const cgi_reply_routes network_reply_routes = {
     network_reply_route_rows, sizeof network_reply_route_rows / sizeof network_reply_route_rows[0]};
 
-// Printers that read no payload: a bare confirmation is all the reply holds.
-struct network_bare_route {
-    int code;
-    void (*printer)();
-};
-
-static const network_bare_route network_bare_routes[] = {
-    {req_reply_code(REQ_SET_SYSTEM_TIME), on_set_systime_cb},
-};
-
 int on_network_ipc_callback(int value, const uint32_t *header, const void *payload)
 {
-    if (!header)
-        return value;
-    for (const network_bare_route &r : network_bare_routes) {
-        if (static_cast<int>(header[KX_HDR_CODE]) == r.code) {
-            r.printer();
-            return value;
-        }
-    }
     return cgi_dispatch_reply(network_reply_routes, value, header, payload);
 }
 

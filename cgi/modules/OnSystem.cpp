@@ -109,6 +109,7 @@ static const cgi_reply_route system_reply_route_rows[] = {
     {req_reply_code(REQ_DELETE_AUDIO_FILES), sizeof(int32_t), on_del_audio_file_cb},
     {req_reply_code(REQ_RENAME_AUDIO_FILE), sizeof(int32_t), on_rename_audio_file_cb},
     {req_reply_code(REQ_AUDIO_FILE_ACTION), sizeof(int32_t), on_audio_file_action_cb},
+    {req_reply_code(REQ_UPGRADE_FIRMWARE), sizeof(int32_t), on_upgrade_firmware_cb},
 };
 
 const cgi_reply_routes system_reply_routes = {
@@ -116,20 +117,6 @@ const cgi_reply_routes system_reply_routes = {
 
 int on_system_ipc_callback(int value, const uint32_t *header, const void *payload)
 {
-    if (!header)
-        return value;
-    // The firmware upgrade's result is its outcome: stored as it comes, with
-    // 0 stored as 1 so that the handler sees a reply at all.
-    if (static_cast<int>(header[KX_HDR_CODE]) == req_reply_code(REQ_UPGRADE_FIRMWARE)) {
-        if (payload && header[KX_HDR_LEN] >= sizeof(int32_t)) {
-            int32_t result;
-            memcpy(&result, payload, sizeof result);
-            g_callback_done.store(result == 0 ? 1 : result);
-        } else {
-            page_reply_short();
-        }
-        return value;
-    }
     return cgi_dispatch_reply(system_reply_routes, value, header, payload);
 }
 

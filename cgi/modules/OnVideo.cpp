@@ -3,9 +3,18 @@
 #include "dispatchreq.h"
 #include "req_codes.h"
 #include "video/video.h"
+#include "video_records.h"
 
 // Pages that only read need a session; the others change event actions.
 static const web_res web_res_video[] = {
+    {"/6000", on_get_osd_info, WEB_SESSION},
+    {"/6001", on_set_osd_info, WEB_RIGHT_CAMERA},
+    {"/6002", OnSetOSDName, WEB_RIGHT_CAMERA},
+    {"/6018", on_get_privacy_masks, WEB_SESSION},
+    {"/6019", on_set_privacy_mask, WEB_RIGHT_CAMERA},
+    {"/6115", on_get_privacy_mask_ovf, WEB_SESSION},
+    {"/6116", on_get_ipc_model_type, WEB_SESSION},
+    {"/6173", on_delete_privacy_mask, WEB_RIGHT_CAMERA},
     {"/6160", on_set_ptz_params, WEB_RIGHT_EVENT},
     {"/6161", on_get_ptz_params, WEB_SESSION},
     {"/6162", on_delete_ptz_params, WEB_RIGHT_EVENT},
@@ -15,8 +24,12 @@ static const web_res web_res_video[] = {
 
 WEB_RES_MODULE(video, web_res_video, WEB_RES_ORDER_VIDEO)
 
-// No page of the module prints a daemon reply yet: every reply is ignored.
-const cgi_reply_routes video_reply_routes = {nullptr, 0};
+static const cgi_reply_route video_routes[] = {
+    {req_reply_code(REQ_GET_IPC_PRIVACY_MASK), sizeof(ipc_privacy_mask_reply), on_get_ipc_privacy_mask_cb},
+    {req_reply_code(REQ_GET_IPC_MODEL_TYPE), sizeof(int32_t), on_get_ipc_model_type_cb},
+};
+
+const cgi_reply_routes video_reply_routes = {video_routes, sizeof video_routes / sizeof video_routes[0]};
 
 int on_video_ipc_callback(int value, const uint32_t *header, const void *payload)
 {

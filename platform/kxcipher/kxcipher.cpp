@@ -193,3 +193,8 @@ int aesDecryWeb(const unsigned char *cipher, const char *key, unsigned char *out
         return 0;
     return n + tail;
 }
+
+int rsa_cal_ensize(int n)
+{
+    return n <= 0 ? 0 : (n + 116) / 117 * 128;
+}

@@ -26,3 +26,7 @@ int base64DecodeUrl(const char *text, unsigned char *out, int size);
 // the data is no whole number of blocks after the vector, or the padding
 // does not check.
 int aesDecryWeb(const unsigned char *cipher, const char *key, unsigned char *out, int length);
+
+// The size of `n` plain bytes after encryption: 128 bytes for every 117 or
+// fewer; 0 for none.
+int rsa_cal_ensize(int n);

@@ -37,6 +37,11 @@ TEST_F(CameraDemo, EveryPageAnswersFromTheDaemonDefaults)
         {page_post("/2023", R"({"id":2,"httpname":"h","key":"k"})"),
          JSON_HEADER R"({ "id": 2, "pagename": "", "httpname": "h", "key": "k", "value": "1" })"},
         {page_post("/2024", R"({"id":2,"httpname":"h","key":"k","value":"2"})"), TEXT_HEADER "OK"},
+        {page_post("/2009", R"({"chnid":2})"), JSON_HEADER R"({ "stateCode": 0, "id": 2, "name": "Gate")"},
+        {page_post("/2010", R"({"id":2,"mainFramerate":25,"mainBitrate":2048,"subEnable":1,"audioEnable":0,)"
+                            R"("mainResWidth":1920,"mainResHeight":1080})"),
+         JSON_HEADER R"({ "res": "001000)"},
+        {page_post("/2030", R"({"chans":[0,1]})"), JSON_HEADER R"({ "res": "010000)"},
         {page_post("/2005", R"({"chnid":2})"), TEXT_HEADER "OK"},
         {page_get("/2001"), JSON_HEADER R"({ "IPC": [ ], "maxIPCNums": 32 })"},
     };

@@ -10,6 +10,7 @@
 #include "page_fixture.h"
 #include "playback/playback.h"
 #include "playback_records.h"
+#include "ptz/ptz.h"
 #include "record/record.h"
 #include "req_codes.h"
 #include "storage/storage.h"
@@ -73,6 +74,7 @@ std::vector<RouteCase> system_cases()
         {REQ_RENAME_AUDIO_FILE, page_post("/6324", R"({"id":1,"name":"a"})"), JSON_ERROR,
          JSON_ERROR, {}},
         {REQ_AUDIO_FILE_ACTION, page_post("/6325", R"({"id":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_UPGRADE_FIRMWARE, page_get("/6088"), TEXT_ERROR, TEXT_ERROR, {}},
     };
 }
 
@@ -137,6 +139,8 @@ std::vector<RouteCase> camera_cases()
         {REQ_SET_IPC_PARAM, page_post("/2024", kParam), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_TEST_CAMERA_PORT, page_post("/2015", kTest), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_BATCH_IP_RESULT, page_get("/2033"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_STREAM_PARAMS, page_post("/2009", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_STREAM_PARAMS, page_post("/2030", R"({"chans":[1]})"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 
@@ -211,6 +215,43 @@ std::vector<RouteCase> network_cases()
          TEXT_ERROR, {}},
         {REQ_CHECK_IP_CONFLICT_DEV, page_post("/7071", R"({"dev":"eth0","ip":"192.168.1.30"})"),
          TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_DDNS_STATUS, page_get("/7094"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_TEST_EMAIL, page_post("/7032", ""), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_P2P_UNBIND, page_post("/7095", ""), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_ENABLE_P2P, page_post("/7061", R"({"enableP2P":1,"region":2})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_DISABLE_P2P, page_post("/7061", R"({"enableP2P":0})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_P2P_STATUS, page_get("/7060"), JSON_ERROR, JSON_ERROR, {}},
+        // The clock's confirmation needs no payload: without one it is "OK".
+        {REQ_SET_SYSTEM_TIME,
+         page_post("/7001", R"({"ntpEnable":0,"dstEnable":0,"timeZone":"GMT","timeZoneName":"UTC",)"
+                            R"("ntpServer":"","syncEnable":0,"syncInterval":0,"syncPc":0,)"
+                            R"("manualTime":"2024-03-07 09:05:03"})"),
+         JSON_ERROR, TEXT_HEADER "OK", {}},
+    };
+}
+
+std::vector<RouteCase> video_cases()
+{
+    return {
+        {REQ_GET_IPC_PRIVACY_MASK, page_post("/6115", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_IPC_MODEL_TYPE, page_post("/6116", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+    };
+}
+
+// A PTZ information reply without its record is the camera's error.
+std::vector<RouteCase> ptz_cases()
+{
+    const std::string info_error = JSON_HEADER "{ \"status\": \"Error\" }";
+    return {
+        {REQ_GET_PTZ_SUPPORT, page_post("/6052", R"({"camId":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_PTZ_INFO, page_post("/5005", R"({"chn":1})"), JSON_ERROR, info_error, {}},
+        {REQ_GET_FISHEYE_PTZ_INFO, page_post("/5005", R"({"chn":1,"fisheyeType":1})"), JSON_ERROR,
+         info_error, {}},
+        {REQ_GET_PTZ_BASIC, page_post("/5011", R"({"chnId":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_PTZ_BASIC, page_post("/5012", R"({"chnId":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_IPC_PARAM, page_post("/5008", R"({"chn":1,"Speed":3})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_PTZ_CONTROL, page_post("/5009", R"({"chnid":1,"ptzCmd":2})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_PTZ_LED_STATUS, page_post("/5010", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 
@@ -226,10 +267,11 @@ std::vector<ModuleRoutes> modules()
             {"playback", playback_reply_routes, playback_cases()},
             {"camera", camera_reply_routes, camera_cases()},
             {"alarm", alarm_reply_routes, alarm_cases()},
-            {"video", video_reply_routes, {}},
+            {"video", video_reply_routes, video_cases()},
             {"record", record_reply_routes, record_cases()},
             {"storage", storage_reply_routes, storage_cases()},
-            {"network", network_reply_routes, network_cases()}};
+            {"network", network_reply_routes, network_cases()},
+            {"ptz", ptz_reply_routes, ptz_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)
@@ -300,6 +342,8 @@ TEST_P(RouteRun, ShortRepliesEndTheWaitWithThePagesError)
         for (uint32_t len : {size - 1, 0u}) {
             if (len == 0 && size == 1)
                 continue;   // one byte short is no payload already
+            if (size == 0 && len != 0)
+                continue;   // a confirmation: only no payload at all
             DaemonScript script;
             script.reply_as(c.code, route_code(c), Bytes(len, 0x11));
             const auto start = std::chrono::steady_clock::now();

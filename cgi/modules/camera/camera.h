@@ -61,3 +61,12 @@ int on_get_ipc_common_param(char *arg);
 int on_set_ipc_common_param(char *arg);
 void on_get_ipc_common_param_cb(int count, const void *payload);
 void on_set_ipc_common_param_cb(int count, const void *payload);
+
+// Stream encoding (camera_stream.cpp).
+int on_get_ipc_stream(char *arg);
+int on_set_ipc_stream(char *arg);
+int on_set_ipc_stream_batch(char *arg);
+void on_get_ipc_stream_cb(int count, const void *payload);
+void on_set_ipc_stream_cb(int count, const void *payload);
+// 0 when a one-channel stream body passes, else -1.
+int check_ipc_stream_info(json_object *req);

@@ -24,7 +24,7 @@ int on_set_time_info(char *arg);
 // 0 when the body holds the keys a time write needs, else -1.
 int check_time_info(json_object *obj);
 // Reply 6701: confirms the clock with REQ_SYSTEM_TIME_SET, writes nothing.
-void on_set_systime_cb();
+void on_set_systime_cb(int count, const void *payload);
 
 // Interfaces and their bond (interfaces.cpp).
 int on_get_network_info(char *arg);
@@ -62,3 +62,36 @@ void on_cgi_set_multicast_cb(int count, const void *payload);
 int on_ip_conflict(char *arg);
 int on_ip_conflict_by_dev(char *arg);
 void on_ip_conflict_cb(int count, const void *payload);
+
+// PPPoE dial-up (pppoe.cpp).
+int on_get_pppoe_info(char *arg);
+int on_set_pppoe_info(char *arg);
+// 0 when "enable" is present and 0 or 1, else -1.
+int check_pppoe_info(json_object *obj);
+
+// Dynamic DNS (ddns.cpp).
+int on_get_ddns_info(char *arg);
+int on_set_ddns_info(char *arg);
+int on_get_ddns_status(char *arg);
+void on_get_ddns_status_cb(int count, const void *payload);
+// 0 when "enable" is 0 or 1 and "updateFreq" is not negative, else -1.
+int check_ddns_info(json_object *obj);
+
+// The alarm mail account and its test mail (email.cpp).
+int on_get_email_info(char *arg);
+int on_set_email_info(char *arg);
+int on_test_email(char *arg);
+void on_test_email_cb(int count, const void *payload);
+// 0 when "smtpPort" and "captureInterval" are not negative, "enableTls" is
+// 0..2 and "enableAttach" 0 or 1, else -1.
+int check_email_info(json_object *obj);
+
+// P2P access and its connection test (p2p.cpp).
+int on_get_p2p_info(char *arg);
+int on_set_p2p_info(char *arg);
+int on_test_p2p(char *arg);
+int on_cgi_p2p_unbind_device(char *arg);
+void on_p2p_status_info_cb(int count, const void *payload);
+void on_enable_p2p_cb(int count, const void *payload);
+void on_disable_p2p_cb(int count, const void *payload);
+void on_cgi_p2p_unbind_device_cb(int count, const void *payload);

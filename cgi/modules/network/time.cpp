@@ -110,8 +110,7 @@ int on_set_time_info(char *arg)
     return 0;
 }
 
-void on_set_systime_cb()
+void on_set_systime_cb(int, const void *)
 {
-    page_notify(on_network_ipc_callback, REQ_SYSTEM_TIME_SET, nullptr, 0);
-    g_callback_done.store(1);
+    page_print_done([] { page_notify(on_network_ipc_callback, REQ_SYSTEM_TIME_SET, nullptr, 0); });
 }

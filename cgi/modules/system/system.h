@@ -21,6 +21,9 @@ int on_download_stub(char *arg);
 
 // Firmware and camera upgrades (upgrade.cpp).
 int on_upgrade_system(char *arg);
+// 6713: the upgrade's result is its outcome, 0 stored as 1 so that the page
+// sees a reply at all.
+void on_upgrade_firmware_cb(int count, const void *payload);
 int on_clean_upgrade_files(char *arg);
 int on_cgi_upgrade_system_init(char *arg);
 int on_get_online_upgrade(char *arg);

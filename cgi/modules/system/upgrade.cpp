@@ -43,6 +43,11 @@ static void reply_res(int res)
 
 // Applies the image in place after the announcement; a daemon result of 0
 // or 1 is success (the flag holds 1 then), and the restart follows the reply.
+void on_upgrade_firmware_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t result) { return result == 0 ? 1 : result; });
+}
+
 static int run_firmware_upgrade(int32_t reset, bool json_reply)
 {
     page_log(on_system_ipc_callback, UPGRADE_LOG_START, UPGRADE_LOG_PARAMETER, 0);

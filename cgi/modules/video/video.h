@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include <json-c/json.h>
+
 struct cgi_reply_routes;
 
 // The module's reply dispatcher (cgi_dispatch_reply over video_reply_routes).
@@ -27,3 +29,21 @@ int on_get_ptz_params(char *arg);
 int on_delete_ptz_params(char *arg);
 int on_update_ptz_params(char *arg);
 int on_delete_ptz_params_batch(char *arg);
+
+// The overlay and camera name of a channel (osd.cpp). check_osd_info: 0
+// when every key of a set body is present and within its rule, else -1.
+int check_osd_info(json_object *body);
+int on_get_osd_info(char *arg);
+int on_set_osd_info(char *arg);
+int OnSetOSDName(char *arg);
+
+// Stored and camera-side privacy masks (privacy_masks.cpp).
+// check_privacy_mask_info: 0 when a set body has "cnt", "area" and "chnid".
+int check_privacy_mask_info(json_object *body);
+int on_get_privacy_masks(char *arg);
+int on_set_privacy_mask(char *arg);
+int on_get_privacy_mask_ovf(char *arg);
+int on_get_ipc_model_type(char *arg);
+int on_delete_privacy_mask(char *arg);
+void on_get_ipc_privacy_mask_cb(int count, const void *payload);
+void on_get_ipc_model_type_cb(int count, const void *payload);

@@ -252,3 +252,147 @@ static_assert(offsetof(camera_log_detail, channel) == 72, "camera_log_detail lay
 static_assert(offsetof(camera_log_detail, protocol) == 140, "camera_log_detail layout");
 static_assert(offsetof(camera_log_detail, transport) == 156, "camera_log_detail layout");
 static_assert(offsetof(camera_log_detail, syncTime) == 172, "camera_log_detail layout");
+
+// One stream's limits and current encoding in a stream reply.
+struct stream_resolution {
+    int32_t width;
+    int32_t height;
+};
+
+#define STREAM_RESOLUTIONS 24
+
+struct stream_block {
+    stream_resolution res[STREAM_RESOLUTIONS];   // ends at the first pair with a zero member
+    int32_t framerateMax;
+    int32_t framerateMin;
+    int32_t bitrateMax;
+    int32_t bitrateMin;
+    int32_t videoType;
+    int32_t width;                               // current size
+    int32_t height;
+    int32_t framerate;
+    int32_t bitrate;
+    int32_t iframeinterval;
+    int32_t bitrateCtrl;
+    int32_t iframeIntervalMin;
+    int32_t iframeIntervalMax;
+};
+
+static_assert(sizeof(stream_block) == 244, "stream_block layout");
+static_assert(offsetof(stream_block, framerateMax) == 192, "stream_block layout");
+static_assert(offsetof(stream_block, iframeIntervalMax) == 240, "stream_block layout");
+
+// The reply of REQ_GET_STREAM_PARAMS (payload: the int channel).
+struct stream_params_reply {
+    int32_t stateCode;       // 0: the rest is valid
+    int32_t id;
+    stream_block main;
+    stream_block sub;
+    int32_t subEnable;
+    int32_t audioEnable;
+    int32_t videoTypeEnable;
+    int32_t ipc_type;
+    int32_t mainStream;
+    int32_t subStream;
+    int32_t SupportSmartStream;
+    int32_t SmartStream;
+    int32_t SmartStreamLevel;
+    int32_t SubSupportSmartStream;
+    int32_t SubSmartStream;
+    int32_t SubSmartStreamLevel;
+    int32_t mainGop;
+    int32_t subGop;
+    int32_t thirdGop;
+    uint8_t reserved[68];
+};
+
+static_assert(sizeof(stream_params_reply) == 624, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, id) == 4, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, main) == 8, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, main) + offsetof(stream_block, framerateMax) == 200,
+              "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, main) + offsetof(stream_block, videoType) == 216,
+              "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, main) + offsetof(stream_block, width) == 220,
+              "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, main) + offsetof(stream_block, iframeinterval) == 236,
+              "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, main) + offsetof(stream_block, iframeIntervalMin) == 244,
+              "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, sub) == 252, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, sub) + offsetof(stream_block, framerateMax) == 444,
+              "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, sub) + offsetof(stream_block, iframeIntervalMax) == 492,
+              "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, subEnable) == 496, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, audioEnable) == 500, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, videoTypeEnable) == 504, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, ipc_type) == 508, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, mainStream) == 512, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, subStream) == 516, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, SupportSmartStream) == 520, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, SubSupportSmartStream) == 532,
+              "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, mainGop) == 544, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, thirdGop) == 552, "stream_params_reply layout");
+static_assert(offsetof(stream_params_reply, reserved) == 556, "stream_params_reply layout");
+
+// The payload of REQ_SET_STREAM_PARAMS; every int of -1 keeps the camera's
+// value. Its reply is a 64-bit mask of the channels done.
+struct stream_params_req {
+    char channels[68];       // 64 '0'/'1' characters and a NUL
+    int32_t transmitProtocol;
+    int32_t syncTime;
+    int32_t reserved0;
+    int32_t videoTypeEnable;
+    int32_t subEnable;
+    int32_t fisheyeType;
+    int32_t reserved1;
+    int32_t mainVideoType;
+    int32_t mainWidth;
+    int32_t mainHeight;
+    int32_t mainFramerate;
+    int32_t mainBitrate;
+    int32_t mainIframeInterval;
+    int32_t mainBitrateControl;
+    int32_t SmartStream;
+    int32_t SmartStreamLevel;
+    int32_t recordtype;
+    int32_t etframerate;
+    int32_t etIframeinterval;
+    int32_t etbitrate;
+    int32_t reserved2;
+    int32_t subVideoType;
+    int32_t subWidth;
+    int32_t subHeight;
+    int32_t subFramerate;
+    int32_t subBitrate;
+    int32_t subIframeInterval;
+    int32_t subBitrateControl;
+    int32_t SubSmartStream;
+    int32_t SubSmartStreamLevel;
+    int32_t reserved3[4];
+};
+
+static_assert(sizeof(stream_params_req) == 204, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, transmitProtocol) == 68, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, syncTime) == 72, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, videoTypeEnable) == 80, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, subEnable) == 84, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, fisheyeType) == 88, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, mainVideoType) == 96, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, mainWidth) == 100, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, mainFramerate) == 108, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, mainIframeInterval) == 116, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, mainBitrateControl) == 120, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, SmartStream) == 124, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, recordtype) == 132, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, etframerate) == 136, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, etbitrate) == 144, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, subVideoType) == 152, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, subWidth) == 156, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, subFramerate) == 164, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, subIframeInterval) == 172, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, subBitrateControl) == 176, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, SubSmartStream) == 180, "stream_params_req layout");
+static_assert(offsetof(stream_params_req, reserved3) == 188, "stream_params_req layout");

@@ -30,3 +30,30 @@ static_assert(sizeof(ip_conflict_dev_req) == 32, "ip_conflict_dev_req layout");
 static_assert(offsetof(ip_conflict_dev_req, dev) == 0, "ip_conflict_dev_req layout");
 static_assert(offsetof(ip_conflict_dev_req, ip) == 16, "ip_conflict_dev_req layout");
 
+
+// The reply to REQ_GET_P2P_STATUS.
+struct p2p_status_reply {
+    int32_t enable;
+    int32_t p2pstatus;
+    char model[32];
+    char ipc[64];
+    char cloudAccount[64];
+    char cloudServer[64];
+    char registerCode[128];
+    char company[128];
+    char email[128];
+    char dealer[128];
+    int32_t region;
+};
+
+static_assert(sizeof(p2p_status_reply) == 748, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, p2pstatus) == 4, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, model) == 8, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, ipc) == 40, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, cloudAccount) == 104, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, cloudServer) == 168, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, registerCode) == 232, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, company) == 360, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, email) == 488, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, dealer) == 616, "p2p_status_reply layout");
+static_assert(offsetof(p2p_status_reply, region) == 744, "p2p_status_reply layout");

@@ -1,0 +1,51 @@
+// The PTZ module: its request table, registration and reply dispatcher.
+#include "cgi_ipc.h"
+#include "cgi_reply.h"
+#include "dispatchreq.h"
+#include "ptz/ptz.h"
+#include "ptz_records.h"
+#include "req_codes.h"
+
+// Rows that only read need a session; steering and every change of a PTZ
+// setting need the camera right.
+static const web_res web_res_ptz[] = {
+    {"/5000", on_send_ptz_cmd, WEB_RIGHT_CAMERA},
+    {"/5001", on_preset_op, WEB_RIGHT_CAMERA},
+    {"/6052", on_get_ptzsupport_info, WEB_SESSION},
+    {"/5004", on_set_ptz_pattern, WEB_RIGHT_CAMERA},
+    {"/5005", on_get_ptz_info, WEB_SESSION},
+    {"/5006", on_set_ptz_preset_call, WEB_RIGHT_CAMERA},
+    {"/5007", on_set_ptz_zomm, WEB_RIGHT_CAMERA},
+    {"/5008", on_set_ipc_speed, WEB_RIGHT_CAMERA},
+    {"/5009", on_cgi_set_ptz_control, WEB_RIGHT_CAMERA},
+    {"/5010", on_cgi_get_led_status, WEB_SESSION},
+    {"/5011", on_cgi_get_ptz_basic, WEB_SESSION},
+    {"/5012", on_cgi_set_ptz_basic, WEB_RIGHT_CAMERA},
+};
+
+WEB_RES_MODULE(ptz, web_res_ptz, WEB_RES_ORDER_PTZ)
+
+// A PTZ information reply without its record is answered as the camera's
+// error, not as a time-out.
+static constexpr page_answer kPtzInfoError = {CGI_KIND_JSON, "{ \"status\": \"Error\" }"};
+
+static const cgi_reply_route ptz_reply_route_rows[] = {
+    {req_reply_code(REQ_GET_PTZ_SUPPORT), sizeof(int32_t), on_ip_ptzsupport_cb},
+    {req_reply_code(REQ_GET_PTZ_INFO), sizeof(ptz_info_reply), on_ptz_reply_info, 0, kPtzInfoError},
+    {req_reply_code(REQ_GET_FISHEYE_PTZ_INFO), sizeof(ptz_info_reply), on_ptz_reply_info, 0,
+     kPtzInfoError},
+    {req_reply_code(REQ_GET_PTZ_BASIC), sizeof(ptz_basic_req), on_cgi_get_ptz_basic_cb},
+    {req_reply_code(REQ_SET_PTZ_BASIC), sizeof(int32_t), on_cgi_set_ptz_basic_cb},
+    {req_reply_code(REQ_SET_IPC_PARAM), sizeof(int32_t), on_set_ipc_common_cb, 0, PAGE_TEXT_ERROR},
+    {req_reply_code(REQ_SET_PTZ_CONTROL), sizeof(int32_t), on_cgi_set_ptz_control_cb, 0, PAGE_JSON_ERROR},
+    {req_reply_code(REQ_GET_PTZ_LED_STATUS), sizeof(ptz_led_status_reply), on_cgi_get_led_status_cb, 0,
+     PAGE_JSON_ERROR},
+};
+
+const cgi_reply_routes ptz_reply_routes = {
+    ptz_reply_route_rows, sizeof ptz_reply_route_rows / sizeof ptz_reply_route_rows[0]};
+
+int on_ptz_ipc_callback(int value, const uint32_t *header, const void *payload)
+{
+    return cgi_dispatch_reply(ptz_reply_routes, value, header, payload);
+}

@@ -1,0 +1,62 @@
+// PPPoE dial-up: the account the core daemon dials with.
+#include "network/network.h"
+
+#include "json_owner.h"
+#include "kxdb.h"
+#include "kxnet.h"
+#include "page.h"
+#include "record_json.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+#define PPPOE_LOG_SUB_TYPE 204
+#define PPPOE_LOG_PARAMETER 915
+
+// The password never leaves the recorder and is kept when the request's is
+// empty.
+static constexpr record_field<pppoe> pppoe_fields[] = {
+    RECORD_INT(pppoe, "enable", enable),
+    RECORD_INT(pppoe, "autoConnect", autoConnect),
+    RECORD_TEXT(pppoe, "userName", userName),
+    RECORD_SECRET(pppoe, "password", password),
+};
+
+int on_get_pppoe_info(char *)
+{
+    pppoe p;
+    memset(&p, 0, sizeof p);
+    read_pppoe(KXDB_PATH, &p);
+    char address[32] = "";
+    if (net_get_ifaddr("ppp0", address, sizeof address) != 0 || address[0] == '\0')
+        snprintf(address, sizeof address, "%s", "0.0.0.0");
+    JsonPtr o(json_object_new_object());
+    record_print(o.get(), pppoe_fields, p);
+    cgi_json_add_text(o.get(), "pppoeipaddr", address);
+    reply_json(o.get());
+    return 0;
+}
+
+int check_pppoe_info(json_object *obj)
+{
+    int v = -1;
+    return on_cgi_get_int_from_json(obj, "enable", &v) == 0 && (v == 0 || v == 1) ? 0 : -1;
+}
+
+int on_set_pppoe_info(char *arg)
+{
+    JsonPtr obj(get_request_tokener_json_object(arg));
+    if (!obj || check_pppoe_info(obj.get()) != 0)
+        return -1;
+    pppoe p;
+    memset(&p, 0, sizeof p);
+    if (read_pppoe(KXDB_PATH, &p) != 0)
+        return -1;
+    record_take(obj.get(), pppoe_fields, p, RECORD_CLEAR_ABSENT);
+    if (write_pppoe(KXDB_PATH, &p) != 0)
+        return -1;
+    network_apply_service("pppoe");
+    page_log(on_network_ipc_callback, PPPOE_LOG_SUB_TYPE, PPPOE_LOG_PARAMETER, 0);
+    reply_ok();
+    return 0;
+}

@@ -1,0 +1,47 @@
+// The PTZ module: handlers and reply printers of its pages, by the file that
+// holds them (OnPtz.cpp holds the table, the routes and the dispatcher).
+#pragma once
+
+#include <json-c/json.h>
+
+#include <cstdint>
+
+struct cgi_reply_routes;
+
+// The module's reply dispatcher; every daemon request of the module names it.
+int on_ptz_ipc_callback(int value, const uint32_t *header, const void *payload);
+extern const cgi_reply_routes ptz_reply_routes;
+
+// Operation-log entries of the module: the sub-type, and the parameters of a
+// steering command and of a changed setting.
+#define PTZ_LOG_SUB_TYPE 206
+#define PTZ_LOG_CONTROL 900
+#define PTZ_LOG_SETTING 904
+
+// Steering, presets, patterns and the camera's PTZ information
+// (ptz_control.cpp).
+int on_send_ptz_cmd(char *arg);
+int on_preset_op(char *arg);
+int on_set_ptz_pattern(char *arg);
+int on_get_ptz_info(char *arg);
+int on_set_ptz_preset_call(char *arg);
+int on_set_ptz_zomm(char *arg);
+int on_set_ipc_speed(char *arg);
+int on_get_ptzsupport_info(char *arg);
+// 0 when a command body (check_ptz_cmd_info) or a preset body
+// (check_preset_info) passes, else -1.
+int check_ptz_cmd_info(json_object *req);
+int check_preset_info(json_object *req);
+void on_ptz_reply_info(int count, const void *payload);
+void on_set_ipc_common_cb(int count, const void *payload);
+void on_ip_ptzsupport_cb(int count, const void *payload);
+
+// Direct control, the LED state and the basic settings (ptz_basic.cpp).
+int on_cgi_set_ptz_control(char *arg);
+int on_cgi_get_led_status(char *arg);
+int on_cgi_get_ptz_basic(char *arg);
+int on_cgi_set_ptz_basic(char *arg);
+void on_cgi_set_ptz_control_cb(int count, const void *payload);
+void on_cgi_get_led_status_cb(int count, const void *payload);
+void on_cgi_get_ptz_basic_cb(int count, const void *payload);
+void on_cgi_set_ptz_basic_cb(int count, const void *payload);

@@ -1,0 +1,134 @@
+// Direct PTZ control, the PTZ LED state and the camera's basic PTZ settings.
+#include "ptz/ptz.h"
+
+#include "cgi_ipc.h"
+#include "json_owner.h"
+#include "page.h"
+#include "ptz_records.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+#define PTZ_CONTROL_CHANNELS 64
+
+// The settings of a camera's basic PTZ record, in reply order; a set takes
+// all rows but "status".
+#define PTZ_BASIC_SETTINGS(T)                                                          \
+    RECORD_INT(T, "chnId", chnId), RECORD_INT(T, "zoomStatus", zoomStatus),            \
+        RECORD_INT(T, "panTiltStatus", panTiltStatus),                                 \
+        RECORD_INT(T, "presetStatus", presetStatus),                                   \
+        RECORD_INT(T, "patrolStatus", patrolStatus),                                   \
+        RECORD_INT(T, "patternStatus", patternStatus),                                 \
+        RECORD_INT(T, "autoScanStatus", autoScanStatus),                               \
+        RECORD_INT(T, "presetFreezing", presetFreezing),                               \
+        RECORD_INT(T, "presetSpeed", presetSpeed), RECORD_INT(T, "manualSpeed", manualSpeed), \
+        RECORD_INT(T, "patrolRecovering", patrolRecovering),                           \
+        RECORD_INT(T, "patrolRecoveryTime", patrolRecoveryTime),                       \
+        RECORD_INT(T, "focusMode", focusMode),                                         \
+        RECORD_INT(T, "minFocusDistance", minFocusDistance),                           \
+        RECORD_INT(T, "resumeTime", resumeTime), RECORD_INT(T, "fanWorkingMode", fanWorkingMode)
+
+static constexpr record_field<ptz_basic_req> ptz_basic_reply_fields[] = {
+    RECORD_INT(ptz_basic_req, "status", status),
+    PTZ_BASIC_SETTINGS(ptz_basic_req),
+};
+
+static constexpr record_field<ptz_basic_req> ptz_basic_set_fields[] = {
+    PTZ_BASIC_SETTINGS(ptz_basic_req),
+    RECORD_TEXT(ptz_basic_req, "channelMask", channelMask),
+};
+
+// The body's "chnid" when the body parses and the channel is 0-63; else the
+// page answers its error and the result is -1.
+static int control_channel(const char *arg)
+{
+    int chn = -1;
+    if (on_cgi_get_value_by_json(arg, "chnid", &chn) != 0 || chn < 0 || chn >= PTZ_CONTROL_CHANNELS) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    return chn;
+}
+
+int on_cgi_set_ptz_control(char *arg)
+{
+    const int chn = control_channel(arg);
+    if (chn < 0)
+        return -1;
+    int cmd = 0;
+    on_cgi_get_value_by_json(arg, "ptzCmd", &cmd);
+    ptz_control_req control = {chn, cmd};
+    page_exchange(on_ptz_ipc_callback, REQ_SET_PTZ_CONTROL, &control, sizeof control, PAGE_JSON_ERROR);
+    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+    return 0;
+}
+
+void on_cgi_set_ptz_control_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t res) {
+        JsonPtr reply(json_object_new_object());
+        cgi_json_add_int(reply.get(), "res", res);
+        reply_json(reply.get());
+    });
+}
+
+int on_cgi_get_led_status(char *arg)
+{
+    const int chn = control_channel(arg);
+    if (chn < 0)
+        return -1;
+    page_exchange(on_ptz_ipc_callback, REQ_GET_PTZ_LED_STATUS, &chn, sizeof chn, PAGE_JSON_ERROR);
+    return 0;
+}
+
+void on_cgi_get_led_status_cb(int count, const void *payload)
+{
+    page_print_record<ptz_led_status_reply>(count, payload, [](const ptz_led_status_reply &r) {
+        JsonPtr reply(json_object_new_object());
+        cgi_json_add_int(reply.get(), "chnid", r.chnid);
+        cgi_json_add_int(reply.get(), "status", r.status);
+        reply_json(reply.get());
+    });
+}
+
+int on_cgi_get_ptz_basic(char *arg)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    const int chn = cgi_json_member_int(req.get(), "chnId");
+    page_exchange(on_ptz_ipc_callback, REQ_GET_PTZ_BASIC, &chn, sizeof chn, PAGE_JSON_ERROR);
+    return 0;
+}
+
+void on_cgi_get_ptz_basic_cb(int count, const void *payload)
+{
+    page_print_record<ptz_basic_req>(count, payload, [](const ptz_basic_req &r) {
+        JsonPtr reply(json_object_new_object());
+        record_print(reply.get(), ptz_basic_reply_fields, r);
+        reply_json(reply.get());
+    });
+}
+
+int on_cgi_set_ptz_basic(char *arg)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    ptz_basic_req basic;
+    memset(&basic, 0, sizeof basic);
+    record_take(req.get(), ptz_basic_set_fields, basic, RECORD_CLEAR_ABSENT);
+    page_exchange(on_ptz_ipc_callback, REQ_SET_PTZ_BASIC, &basic, sizeof basic, PAGE_JSON_ERROR);
+    return 0;
+}
+
+void on_cgi_set_ptz_basic_cb(int count, const void *payload)
+{
+    on_cgi_common_json_cb(count, payload);
+}

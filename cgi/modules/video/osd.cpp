@@ -1,0 +1,155 @@
+// The recorder's overlay of each channel and the camera's display name,
+// both kept in the channel's `osd` record.
+#include "video.h"
+
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "req_codes.h"
+#include "web_utils.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct osd_int_rule {
+    const char *key;
+    int min, max;   // max < 0: no upper bound
+};
+
+// In the record's order; "camName" and the positions are checked between.
+const osd_int_rule kOsdIntsBefore[] = {
+    {"camId", 0, OSD_CHANNELS - 1},
+};
+const osd_int_rule kOsdIntsAfter[] = {
+    {"showName", 0, 1}, {"showDate", 0, 1}, {"showWeek", 0, 1},
+    {"dateFormat", 0, 3}, {"timeFormat", 0, 1},
+};
+const char *const kOsdPositions[] = {"datePosX", "datePosY", "namePosX", "namePosY"};
+
+bool int_in_rule(json_object *body, const osd_int_rule &rule)
+{
+    int v;
+    if (on_cgi_get_int_from_json(body, rule.key, &v) != 0)
+        return false;
+    return v >= rule.min && (rule.max < 0 || v <= rule.max);
+}
+
+// json-c's parser accepts NaN and Infinity; neither is a position, and a
+// "v < 0" test alone would let NaN through.
+bool position_valid(json_object *body, const char *key)
+{
+    json_object *v = cgi_json_member(body, key);
+    if (!v)
+        return false;
+    const double d = json_object_get_double(v);
+    return std::isfinite(d) && d >= 0.0;
+}
+
+double position_of(json_object *body, const char *key)
+{
+    return json_object_get_double(cgi_json_member(body, key));
+}
+
+} // namespace
+
+int check_osd_info(json_object *body)
+{
+    if (!body)
+        return -1;
+    for (const osd_int_rule &r : kOsdIntsBefore)
+        if (!int_in_rule(body, r))
+            return -1;
+    if (!cgi_json_member(body, "camName"))
+        return -1;
+    for (const osd_int_rule &r : kOsdIntsAfter)
+        if (!int_in_rule(body, r))
+            return -1;
+    for (const char *key : kOsdPositions)
+        if (!position_valid(body, key))
+            return -1;
+    return int_in_rule(body, {"alpha", 0, -1}) ? 0 : -1;
+}
+
+int on_get_osd_info(char *arg)
+{
+    if (!arg)
+        return -1;
+    // Decimal text; an empty or non-numeric text reads channel 0.
+    errno = 0;
+    const long long ch = strtoll(arg, nullptr, 10);
+    if (errno == ERANGE || ch < 0 || ch >= OSD_CHANNELS)
+        return -1;
+    osd rec;
+    memset(&rec, 0, sizeof rec);
+    read_osd(KXDB_PATH, &rec, static_cast<int>(ch));
+    rec.name[sizeof rec.name - 1] = '\0';
+    JsonPtr o(json_object_new_object());
+    cgi_json_add_int(o.get(), "camId", rec.id);
+    cgi_json_add_text(o.get(), "camName", rec.name);
+    cgi_json_add_int(o.get(), "showName", rec.showName);
+    cgi_json_add_int(o.get(), "showDate", rec.showDate);
+    cgi_json_add_int(o.get(), "showWeek", rec.showWeek);
+    cgi_json_add_int(o.get(), "dateFormat", rec.dateFormat);
+    cgi_json_add_int(o.get(), "timeFormat", rec.timeFormat);
+    json_object_object_add(o.get(), "datePosX", json_object_new_double(rec.datePosX));
+    json_object_object_add(o.get(), "datePosY", json_object_new_double(rec.datePosY));
+    json_object_object_add(o.get(), "namePosX", json_object_new_double(rec.namePosX));
+    json_object_object_add(o.get(), "namePosY", json_object_new_double(rec.namePosY));
+    cgi_json_add_int(o.get(), "alpha", rec.alpha);
+    reply_json(o.get());
+    return 0;
+}
+
+int on_set_osd_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (check_osd_info(body.get()) != 0)
+        return -1;
+    json_object *b = body.get();
+    osd rec;
+    memset(&rec, 0, sizeof rec);
+    const int ch = cgi_json_member_int(b, "camId");
+    read_osd(KXDB_PATH, &rec, ch);
+    rec.id = ch;
+    on_cgi_get_string_from_json(b, "camName", rec.name, sizeof rec.name);
+    rec.showName = cgi_json_member_int(b, "showName");
+    rec.showDate = cgi_json_member_int(b, "showDate");
+    rec.showWeek = cgi_json_member_int(b, "showWeek");
+    rec.dateFormat = cgi_json_member_int(b, "dateFormat");
+    rec.timeFormat = cgi_json_member_int(b, "timeFormat");
+    rec.datePosX = position_of(b, "datePosX");
+    rec.datePosY = position_of(b, "datePosY");
+    rec.namePosX = position_of(b, "namePosX");
+    rec.namePosY = position_of(b, "namePosY");
+    rec.alpha = cgi_json_member_int(b, "alpha");
+    write_osd(KXDB_PATH, &rec);
+    const int32_t changed[3] = {ch, 1, 0};
+    page_notify(on_video_ipc_callback, REQ_OSD_CHANGED, changed, sizeof changed);
+    reply_ok();
+    return 0;
+}
+
+int OnSetOSDName(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    const int ch = cgi_json_member_int(body.get(), "camId");
+    if (ch < 0 || ch >= OSD_CHANNELS)
+        return -1;
+    char name[32] = {0};
+    on_cgi_get_string_from_json(body.get(), "camName", name, sizeof name);
+    osd rec;
+    memset(&rec, 0, sizeof rec);
+    read_osd(KXDB_PATH, &rec, ch);
+    rec.id = ch;
+    memset(rec.name, 0, sizeof rec.name);
+    memcpy(rec.name, name, sizeof name);
+    write_osd(KXDB_PATH, &rec);
+    reply_ok();
+    return 0;
+}

@@ -1,0 +1,234 @@
+// Privacy masks: the stored areas of each channel, and the masks a camera
+// keeps, read and changed through the core daemon.
+#include "video.h"
+
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "req_codes.h"
+#include "video_records.h"
+#include "web_utils.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The page draws the camera's areas on a canvas of this size.
+const int kCanvasWidth = 460;
+const int kCanvasHeight = 260;
+
+json_object *stored_areas_json(const privacy_mask &rec)
+{
+    json_object *areas = json_object_new_array();
+    for (const privacy_mask_area &a : rec.area) {
+        json_object *o = json_object_new_object();
+        cgi_json_add_int(o, "area_id", a.area_id);
+        cgi_json_add_int(o, "enable", a.enable);
+        cgi_json_add_int(o, "start_x", a.start_x);
+        cgi_json_add_int(o, "start_y", a.start_y);
+        cgi_json_add_int(o, "area_width", a.area_width);
+        cgi_json_add_int(o, "area_height", a.area_height);
+        cgi_json_add_int(o, "width", a.width);
+        cgi_json_add_int(o, "height", a.height);
+        cgi_json_add_int(o, "fill_color", a.fill_color);
+        json_object_array_add(areas, o);
+    }
+    return areas;
+}
+
+void take_camera_area(json_object *src, ipc_privacy_mask_area &a)
+{
+    a.area_id = cgi_json_member_int(src, "area_id");
+    a.enable = cgi_json_member_int(src, "enable");
+    a.start_x = cgi_json_member_int(src, "start_x");
+    a.start_y = cgi_json_member_int(src, "start_y");
+    a.area_width = cgi_json_member_int(src, "area_width");
+    a.area_height = cgi_json_member_int(src, "area_height");
+    a.fill_color = cgi_json_member_int(src, "fill_color");
+    a.ratio = cgi_json_member_int(src, "ratio");
+    on_cgi_get_string_from_json(src, "name", a.name, sizeof a.name);
+}
+
+// A text field of a camera reply, which need not be terminated.
+std::string field_text(const char *field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+json_object *camera_area_json(const ipc_privacy_mask_area &a)
+{
+    json_object *o = json_object_new_object();
+    cgi_json_add_int(o, "area_id", a.area_id);
+    cgi_json_add_int(o, "enable", a.enable);
+    cgi_json_add_int(o, "start_x", a.start_x);
+    cgi_json_add_int(o, "start_y", a.start_y);
+    cgi_json_add_int(o, "area_width", a.area_width);
+    cgi_json_add_int(o, "area_height", a.area_height);
+    cgi_json_add_int(o, "width", kCanvasWidth);
+    cgi_json_add_int(o, "height", kCanvasHeight);
+    cgi_json_add_int(o, "fill_color", a.fill_color);
+    cgi_json_add_int(o, "left", a.start_x);
+    cgi_json_add_int(o, "top", a.start_y);
+    cgi_json_add_int(o, "right", a.area_width);
+    cgi_json_add_int(o, "bottom", a.area_height);
+    cgi_json_add_int(o, "ratio", a.ratio);
+    cgi_json_add_text(o, "name", field_text(a.name, sizeof a.name));
+    return o;
+}
+
+json_object *camera_mask_json(const ipc_privacy_mask_reply &r)
+{
+    json_object *o = json_object_new_object();
+    cgi_json_add_int(o, "id", r.id);
+    cgi_json_add_int(o, "num", r.num);
+    cgi_json_add_int(o, "maxPtzZoomRatio", r.maxPtzZoomRatio);
+    cgi_json_add_int(o, "areaEnable", r.areaEnable);
+    cgi_json_add_int(o, "enable", r.enable);
+    cgi_json_add_text(o, "sdkversion", field_text(r.sdkversion, sizeof r.sdkversion));
+    cgi_json_add_int(o, "cgiSdkFlag", r.cgiSdkFlag);
+    cgi_json_add_text(o, "colorList", field_text(r.colorList, sizeof r.colorList));
+    cgi_json_add_int(o, "mosaicSupport", r.mosaicSupport);
+    cgi_json_add_int(o, "mosaicNum", r.mosaicNum);
+    cgi_json_add_int(o, "colorSupport", r.colorSupport);
+    cgi_json_add_int(o, "maxMaskSum", r.maxMaskSum);
+    json_object *areas = json_object_new_array();
+    for (int k = 0; k < r.maxMaskSum && k < IPC_PRIVACY_MASK_AREAS; ++k)
+        json_object_array_add(areas, camera_area_json(r.area[k]));
+    json_object_object_add(o, "area", areas);
+    return o;
+}
+
+} // namespace
+
+int check_privacy_mask_info(json_object *body)
+{
+    for (const char *key : {"cnt", "area", "chnid"})
+        if (!cgi_json_member(body, key))
+            return -1;
+    return 0;
+}
+
+int on_get_privacy_masks(char *)
+{
+    std::vector<privacy_mask> list(PRIVACY_MASK_CHANNELS);
+    // Slots without a stored row keep the id -1.
+    for (privacy_mask &m : list) {
+        memset(&m, 0, sizeof m);
+        m.id = -1;
+    }
+    int count = PRIVACY_MASK_CHANNELS;
+    read_privacy_masks(KXDB_PATH, list.data(), &count);
+    JsonPtr out(json_object_new_array());
+    for (int i = 0; i < count && i < PRIVACY_MASK_CHANNELS; ++i) {
+        const privacy_mask &m = list[static_cast<size_t>(i)];
+        if (m.id < 0)
+            continue;
+        json_object *o = json_object_new_object();
+        cgi_json_add_int(o, "id", m.id);
+        json_object_object_add(o, "area", stored_areas_json(m));
+        json_object_array_add(out.get(), o);
+    }
+    reply_json(out.get());
+    return 0;
+}
+
+int on_set_privacy_mask(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    json_object *b = body.get();
+    if (!b || check_privacy_mask_info(b) != 0)
+        return -1;
+    privacy_mask_req req;
+    memset(&req, 0, sizeof req);
+    const int cnt = cgi_json_member_int(b, "cnt");
+    req.enable = cgi_json_member_int(b, "enable");
+    req.cgiSdkFlag = cgi_json_member_int(b, "cgiSdkFlag");
+    req.num = cgi_json_member_int(b, "num");
+    req.areaMaskEnable = cgi_json_member_int(b, "areaMaskEnable");
+    req.mosaicSupport = cgi_json_member_int(b, "mosaicSupport");
+    req.mosaicNum = cgi_json_member_int(b, "mosaicNum");
+    req.delMask = static_cast<int64_t>(cgi_json_member_int(b, "delMask"));
+
+    long long areas = static_cast<long long>(req.num) + req.mosaicNum;
+    if (areas < 0)
+        areas = 0;
+    if (areas > IPC_PRIVACY_MASK_AREAS)
+        areas = IPC_PRIVACY_MASK_AREAS;
+    json_object *list = cgi_json_member(b, "area");
+    for (size_t k = 0; k < static_cast<size_t>(areas); ++k)
+        if (json_object *a = cgi_json_element(list, k))
+            take_camera_area(a, req.area[k]);
+
+    memset(req.channels, '0', sizeof req.channels);
+    json_object *chnid = cgi_json_member(b, "chnid");
+    for (int i = 0; i < cnt && static_cast<size_t>(i) < cgi_json_length(chnid); ++i) {
+        int n;
+        if (cgi_json_int_value(cgi_json_element(chnid, static_cast<size_t>(i)), &n) && n >= 0 &&
+            n < PRIVACY_MASK_CHANNELS)
+            req.channels[n] = '1';
+    }
+    page_notify(on_video_ipc_callback, REQ_SET_PRIVACY_MASK, &req, sizeof req);
+    reply_ok();
+    return 0;
+}
+
+void on_get_ipc_privacy_mask_cb(int count, const void *payload)
+{
+    page_print_records<ipc_privacy_mask_reply>(count, payload,
+                                               [](const std::vector<ipc_privacy_mask_reply> &records) {
+        JsonPtr out(json_object_new_array());
+        for (const ipc_privacy_mask_reply &r : records)
+            json_object_array_add(out.get(), camera_mask_json(r));
+        reply_json(out.get());
+    });
+}
+
+int on_get_privacy_mask_ovf(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    const int32_t id = cgi_json_member_int(body.get(), "id");
+    page_exchange(on_video_ipc_callback, REQ_GET_IPC_PRIVACY_MASK, &id, sizeof id, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+void on_get_ipc_model_type_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t type) {
+        JsonPtr o(json_object_new_object());
+        cgi_json_add_int(o.get(), "result", type);
+        reply_json(o.get());
+    });
+}
+
+int on_get_ipc_model_type(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    const int32_t id = cgi_json_member_int(body.get(), "id");
+    page_exchange(on_video_ipc_callback, REQ_GET_IPC_MODEL_TYPE, &id, sizeof id, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+int on_delete_privacy_mask(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    privacy_mask_del_req req = {0, 0};
+    if (body) {
+        req.chan_id = cgi_json_member_int(body.get(), "chan_id");
+        req.area_id = cgi_json_member_int(body.get(), "area_id");
+    }
+    // 25 area numbers: the camera's list, not the stored record's 24.
+    if (!body || req.chan_id < 0 || req.chan_id >= PRIVACY_MASK_CHANNELS || req.area_id < 0 ||
+        req.area_id > 24) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    page_notify(on_video_ipc_callback, REQ_DEL_PRIVACY_MASK, &req, sizeof req);
+    reply_ok();
+    return 0;
+}

@@ -1,0 +1,64 @@
+// The network services' requests: the dynamic DNS status, the test mail and
+// the P2P client. This substitute registers nowhere, sends no mail and runs
+// no P2P client; it keeps the P2P switch in the database and reports success.
+#include "daemon_defaults.h"
+#include "kxdb.h"
+#include "network_records.h"
+#include "req_codes.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+template <typename T>
+static void answer(const daemon_request &request, const T &record, std::vector<daemon_frame> &replies)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
+    replies.push_back({static_cast<uint32_t>(req_reply_code(static_cast<int>(request.code))),
+                       std::vector<unsigned char>(p, p + sizeof record)});
+}
+
+static void on_answer_zero(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    answer(request, int32_t(0), replies);
+}
+
+// A whole record switches the client on; anything shorter is the server's
+// answer of the connection test, which is only recorded in the journal.
+static void on_enable_p2p(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    p2p_info sent;
+    if (request.payload.size() != sizeof sent)
+        return;
+    memcpy(&sent, request.payload.data(), sizeof sent);
+    p2p_info stored;
+    memset(&stored, 0, sizeof stored);
+    read_p2p_info(KXDB_PATH, &stored);
+    stored.enable = sent.enable;
+    stored.region = sent.region;
+    if (write_p2p_info(KXDB_PATH, &stored) != 0)
+        fprintf(stderr, "coredaemon: cannot store the P2P switch\n");
+    answer(request, int32_t(0), replies);
+}
+
+static void on_get_p2p_status(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    p2p_info stored;
+    memset(&stored, 0, sizeof stored);
+    read_p2p_info(KXDB_PATH, &stored);
+    p2p_status_reply status;
+    memset(&status, 0, sizeof status);
+    status.enable = stored.enable;
+    status.region = stored.region;
+    answer(request, status, replies);
+}
+
+static const daemon_default net_services_defaults[] = {
+    {REQ_GET_DDNS_STATUS, on_answer_zero},
+    {REQ_TEST_EMAIL, on_answer_zero},
+    {REQ_ENABLE_P2P, on_enable_p2p},
+    {REQ_DISABLE_P2P, on_answer_zero},
+    {REQ_GET_P2P_STATUS, on_get_p2p_status},
+    {REQ_P2P_UNBIND, on_answer_zero},
+};
+COREDAEMON_DEFAULTS(net_services, net_services_defaults)

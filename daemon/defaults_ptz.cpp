@@ -1,0 +1,72 @@
+// The PTZ camera: a few named presets and one tour of three points, the basic
+// settings of the asked channel, direct control that succeeds and an LED that
+// is off. The PTZ support and the camera's speed are the camera's defaults.
+#include "daemon_defaults.h"
+#include "ptz_records.h"
+#include "req_codes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+template <typename T>
+static void reply_record(int code, const T &record, std::vector<daemon_frame> &replies)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
+    replies.push_back({static_cast<uint32_t>(req_reply_code(code)), std::vector<unsigned char>(p, p + sizeof record)});
+}
+
+// The request's leading int (the channel), 0 without one.
+static int32_t leading_int(const daemon_request &request)
+{
+    int32_t value = 0;
+    if (request.payload.size() >= sizeof value)
+        memcpy(&value, request.payload.data(), sizeof value);
+    return value;
+}
+
+static void on_get_ptz_info(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    static ptz_info_reply info;
+    memset(&info, 0, sizeof info);
+    const char *names[] = {"Gate", "Yard", "Door"};
+    for (int i = 0; i < 3; ++i) {
+        info.preset[i].enable = 1;
+        snprintf(info.preset[i].name, sizeof info.preset[i].name, "%s", names[i]);
+        info.tour[0].preset_id[i] = i + 1;
+        info.tour[0].timeout[i] = 10;
+        info.tour[0].speed[i] = 5;
+    }
+    reply_record(static_cast<int>(request.code), info, replies);
+}
+
+static void on_get_ptz_basic(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    ptz_basic_req basic;
+    memset(&basic, 0, sizeof basic);
+    basic.chnId = leading_int(request);
+    basic.presetSpeed = 5;
+    basic.manualSpeed = 5;
+    basic.resumeTime = 30;
+    reply_record(REQ_GET_PTZ_BASIC, basic, replies);
+}
+
+static void reply_zero(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    reply_record(static_cast<int>(request.code), int32_t{0}, replies);
+}
+
+static void on_get_led_status(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    reply_record(REQ_GET_PTZ_LED_STATUS, ptz_led_status_reply{leading_int(request), 0}, replies);
+}
+
+static const daemon_default ptz_defaults[] = {
+    {REQ_GET_PTZ_INFO, on_get_ptz_info},
+    {REQ_GET_FISHEYE_PTZ_INFO, on_get_ptz_info},
+    {REQ_GET_PTZ_BASIC, on_get_ptz_basic},
+    {REQ_SET_PTZ_BASIC, reply_zero},
+    {REQ_SET_PTZ_CONTROL, reply_zero},
+    {REQ_GET_PTZ_LED_STATUS, on_get_led_status},
+};
+COREDAEMON_DEFAULTS(ptz, ptz_defaults)
