@@ -79,21 +79,29 @@ TEST(IpcParam, FillCutsTheTextsToTheirFields)
     EXPECT_EQ(std::string(sizeof r.pagename, '\0'), std::string(r.pagename, sizeof r.pagename));
 }
 
-// Real time: the pause is 2 s on the device.
+// Real time: the pause is 2 s on the device. That other keys do not wait is
+// shown with the pause scaled to 200 s, far beyond the request's limit, so a
+// loaded machine cannot make it pass or fail.
 TEST_F(CameraParams, RateControlWaitsTwoSeconds)
 {
     ASSERT_TRUE(daemon.start());
     using clock = std::chrono::steady_clock;
-    auto elapsed_ms = [&](const char *key) {
+    auto request = [&](const char *key, const char *scale) {
         CgiRequest req = page_post("/2024", std::string(R"({"id":1,"httpname":"h","value":"1","key":")") + key + "\"}");
-        req.env.emplace_back("NVR_TIME_SCALE", "1");
-        const auto start = clock::now();
-        EXPECT_EQ(TEXT_HEADER "OK", run(req).out) << key;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
+        req.env.emplace_back("NVR_TIME_SCALE", scale);
+        return req;
     };
-    EXPECT_GE(elapsed_ms("ratecontrol2"), 2000);
-    EXPECT_GE(elapsed_ms("ratecontrol1"), 2000);
-    EXPECT_LT(elapsed_ms("ratecontrol"), 2000);
+    for (const char *key : {"ratecontrol2", "ratecontrol1"}) {
+        const auto start = clock::now();
+        EXPECT_EQ(TEXT_HEADER "OK", run(request(key, "1")).out) << key;
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count(), 2000)
+            << key;
+    }
+    CgiRequest plain = request("ratecontrol", "100");
+    plain.time_limit_ms = 60000;
+    const CgiResult r = run(plain);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(TEXT_HEADER "OK", r.out);
 }
 
 } // namespace

@@ -12,32 +12,34 @@ namespace {
 // field holding a NUL and invalid UTF-8. Every key gets each of them in one
 // request with all keys; `each_key` marks the ones each key also gets alone,
 // beside keys at 0, since a page that turns the first bad key away never
-// reads the next one.
+// reads the next one. `lean` marks those of the sanitizer build's shorter
+// battery: the values that reach memory (texts, containers, sizes, ids).
 struct HostileValue {
     const char *name;
     std::string json;
     bool each_key;
+    bool lean;
 };
 
 const std::vector<HostileValue> &hostile_values()
 {
     static const std::vector<HostileValue> values = {
-        {"null", "null", false},
-        {"true", "true", false},
-        {"a fraction", "1.5", false},
-        {"a text", "\"text\"", false},
-        {"an array", "[1,\"a\",[-1]]", false},
-        {"an object", "{\"a\":1}", false},
-        {"2^31", "2147483648", true},
-        {"-2^31-1", "-2147483649", false},
-        {"2^63", "9223372036854775808", false},
-        {"1e308", "1e308", false},
-        {"-1", "-1", true},
-        {"64", "64", false},
-        {"65", "65", true},
-        {"10^6", "1000000", false},
+        {"null", "null", false, false},
+        {"true", "true", false, false},
+        {"a fraction", "1.5", false, false},
+        {"a text", "\"text\"", false, true},
+        {"an array", "[1,\"a\",[-1]]", false, true},
+        {"an object", "{\"a\":1}", false, true},
+        {"2^31", "2147483648", true, false},
+        {"-2^31-1", "-2147483649", false, false},
+        {"2^63", "9223372036854775808", false, true},
+        {"1e308", "1e308", false, true},
+        {"-1", "-1", true, true},
+        {"64", "64", false, false},
+        {"65", "65", true, true},
+        {"10^6", "1000000", false, false},
         {"a long text with a NUL and invalid UTF-8",
-         "\"a\\u0000b\xff\xfe\xc3\x28\xed\xa0\x80" + std::string(20000, 'a') + "\"", false},
+         "\"a\\u0000b\xff\xfe\xc3\x28\xed\xa0\x80" + std::string(20000, 'a') + "\"", false, true},
     };
     return values;
 }
@@ -116,21 +118,30 @@ std::string sweep_base_body(const std::vector<std::string> &keys)
     return object_text(keys, "", "", "");
 }
 
-std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<std::string> &keys)
+std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<std::string> &keys,
+                                     bool lean)
 {
     std::vector<SweepCase> cases;
     const std::string base = sweep_base_body(keys);
 
-    for (const std::string &body :
-         {std::string(), std::string("not json"), std::string("null"), std::string("true"),
-          std::string("1"), std::string("\"text\""), std::string("[]"), std::string(10000, '['),
-          "{\"x\":\"" + std::string(65536, 'a') + "\"}", base + std::string(1, '\0') + "{}"})
-        cases.push_back({"JSON body " + body.substr(0, 24), json_post(path, body)});
+    struct Body {
+        std::string text;
+        bool lean;
+    };
+    for (const Body &body :
+         {Body{std::string(), true}, Body{"not json", true}, Body{"null", false}, Body{"true", false},
+          Body{"1", false}, Body{"\"text\"", false}, Body{"[]", false}, Body{std::string(10000, '['), true},
+          Body{"{\"x\":\"" + std::string(65536, 'a') + "\"}", true},
+          Body{base + std::string(1, '\0') + "{}", true}})
+        if (body.lean || !lean)
+            cases.push_back({"JSON body " + body.text.substr(0, 24), json_post(path, body.text)});
 
     if (!keys.empty())
         for (const HostileValue &v : hostile_values())
-            cases.push_back({std::string("every key as ") + v.name, json_post(path, object_text(keys, "", "*", v.json))});
-    for (const std::string &key : keys) {
+            if (v.lean || !lean)
+                cases.push_back({std::string("every key as ") + v.name,
+                                 json_post(path, object_text(keys, "", "*", v.json))});
+    for (const std::string &key : lean ? std::vector<std::string>() : keys) {
         cases.push_back({"key " + key + " missing", json_post(path, object_text(keys, key, "", ""))});
         for (const HostileValue &v : hostile_values())
             if (v.each_key)
@@ -140,6 +151,8 @@ std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<
     // The JSON body's CONTENT_LENGTH is not read; a multipart body is read
     // no further than it says.
     for (const char *length : {"", "-1"}) {
+        if (lean)
+            break;
         SweepCase c{std::string("JSON body, CONTENT_LENGTH '") + length + "'", json_post(path, base)};
         c.req.content_length = length;
         cases.push_back(c);
@@ -148,6 +161,8 @@ std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<
     for (const std::string &length :
          {std::to_string(up.size()), std::string(), std::string("-5"), std::string("40"),
           std::string("99999999")}) {
+        if (lean && length == std::to_string(up.size()))
+            continue;
         SweepCase c{"upload, CONTENT_LENGTH '" + length + "'", upload(path, up, "param:7&x=1")};
         c.req.content_length = length;
         cases.push_back(c);
@@ -159,9 +174,9 @@ std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<
                                 "\r\nContent-Disposition: form-data; name=\"file\"\r\n\r\nx\r\n--" +
                                 kBoundary + "--\r\n",
                             "")});
-    for (const std::string &query :
-         {std::string(), query_of(base),
-          std::string("param:1000000&%zz%%25%\xff\xfe=\xc3\x28") + std::string(4000, 'q')})
+    const std::string long_query = std::string("param:1000000&%zz%%25%\xff\xfe=\xc3\x28") + std::string(4000, 'q');
+    for (const std::string &query : lean ? std::vector<std::string>{long_query}
+                                         : std::vector<std::string>{std::string(), query_of(base), long_query})
         cases.push_back({"GET query " + query.substr(0, 24), get(path, query)});
     return cases;
 }

@@ -19,7 +19,12 @@ std::string sweep_base_body(const std::vector<std::string> &keys);
 // Every case for `path`, a page that reads the JSON keys `keys`: bodies that
 // are no JSON or JSON of each wrong type, each key missing and with each
 // hostile value, the CONTENT_LENGTH cases, uploads and GET queries.
-std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<std::string> &keys);
+// `lean`: about a third of it, for the sanitizer build, whose process start
+// costs three times the plain one's: every key at once with each value that
+// reaches memory, the bodies that are no JSON, too deep or too long, the
+// broken uploads and the long query. The plain build sends the whole battery.
+std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<std::string> &keys,
+                                     bool lean);
 
 // True when a request was multipart: only those may end with status 255.
 bool sweep_is_multipart(const CgiRequest &req);

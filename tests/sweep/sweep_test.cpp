@@ -40,6 +40,11 @@ namespace {
 // bound of a request even when the daemon has no answer for a code.
 constexpr const char *kTimeScale = "0.005";
 constexpr int kRequestLimitMs = 10000;
+#ifdef NVR_SWEEP_LEAN
+constexpr bool kLean = true;
+#else
+constexpr bool kLean = false;
+#endif
 // The administrator's stored password hash, which the last login sends.
 constexpr const char *kAdminHash = "00000000000000000000000000000000";
 
@@ -240,7 +245,7 @@ public:
         const unsigned workers = 2 * std::max(2u, std::thread::hardware_concurrency());
         in_parallel(rows.size(), workers, [&](size_t i, unsigned w) {
             rows[i].keys = keys_of(rows[i].path, static_cast<int>(w));
-            rows[i].total = sweep_battery(rows[i].path, rows[i].keys).size();
+            rows[i].total = sweep_battery(rows[i].path, rows[i].keys, kLean).size();
         });
 
         // Requests of different rows run side by side; one row's requests
@@ -268,7 +273,7 @@ public:
                 }
                 cursor = static_cast<size_t>(row - rows.data()) + 1;
                 if (row->next == 0)
-                    row->cases = sweep_battery(row->path, row->keys);
+                    row->cases = sweep_battery(row->path, row->keys, kLean);
                 const SweepCase &c = row->cases[row->next++];
                 row->busy = true;
                 --left;
