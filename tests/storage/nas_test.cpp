@@ -67,6 +67,25 @@ TEST_F(Nas, AddStoresAndListsAtMostThirtyThreeShares)
     EXPECT_EQ(0, stored_disk(db, 34).enable);
 }
 
+// A "num" far beyond the port list (2^31 reads as the largest int) takes the
+// list's entries and ends at once.
+TEST_F(Nas, NumBeyondThePortListReadsOnlyItsEntries)
+{
+    for (const char *num : {"2147483648", "1000000"}) {
+        ASSERT_TRUE(daemon.start());
+        CgiRequest req = page_post("/6201", R"({"num":)" + std::string(num) + R"(,"port":[3,5],"directory":["/a","/b"]})");
+        req.time_limit_ms = 30000;
+        const CgiResult r = run(req);
+        EXPECT_FALSE(r.timed_out) << num;
+        EXPECT_EQ(JSON_HEADER "{ \"status\": 0, \"res\": 0 }", r.out) << num;
+        std::vector<JournalEntry> j = new_requests();
+        ASSERT_FALSE(j.empty()) << num;
+        nas_port_list list = journal_record<nas_port_list>(j[0]);
+        EXPECT_EQ(2, list.count) << num;
+        EXPECT_EQ("/b", std::string(stored_disk(db, 5).directory)) << num;
+    }
+}
+
 TEST_F(Nas, UserAndPasswordAreDecodedWholeThenCut)
 {
     db.record("disk", 4, share_row(4, DISK_TYPE_SMB, "old", "/old", "olduser", "stored secret"));

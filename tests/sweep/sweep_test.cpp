@@ -327,7 +327,8 @@ std::string integrity_of(const std::string &db_file)
 }
 
 // The factory rows whose record is gone, of another size or holds another
-// key than its row id: what a request may change, a valid one included,
+// key than its row id (in a paired table, another channel or index): what a
+// request may change, a valid one included,
 // keeps each row in place with its key.
 std::vector<std::string> moved_factory_rows(const DbSeed &db)
 {
@@ -341,12 +342,18 @@ std::vector<std::string> moved_factory_rows(const DbSeed &db)
             moved.push_back("no table " + name);
             continue;
         }
+        // A paired table's row id = index * pair_chns + chn.
+        const long long chns = t->pair_chns > 0 ? t->pair_chns : t->ids;
+        auto field = [](const std::string &row, size_t offset, long long want) {
+            int32_t v = static_cast<int32_t>(want);
+            if (offset != kxdb::table::no_key_field)
+                memcpy(&v, row.data() + offset, sizeof v);
+            return v == want;
+        };
         for (long long id = 0; id < t->ids; ++id) {
             std::optional<std::string> row = db.bytes(name, id);
-            int32_t key = static_cast<int32_t>(id);
-            if (row && row->size() == t->size && t->key_offset != kxdb::table::no_key_field)
-                memcpy(&key, row->data() + t->key_offset, sizeof key);
-            if (!row || row->size() != t->size || key != id)
+            if (!row || row->size() != t->size || !field(*row, t->key_offset, id % chns) ||
+                !field(*row, t->index_offset, id / chns))
                 moved.push_back(name + " row " + std::to_string(id));
         }
     }

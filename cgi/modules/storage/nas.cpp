@@ -11,6 +11,7 @@
 #include "text_field.h"
 #include "web_utils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,8 +90,10 @@ int on_add_disk_nas(char *arg)
     nas_port_list list;
     memset(&list, 0, sizeof list);
     std::vector<disk> rows;
-    for (int i = 0; i < num && list.count < NAS_PORT_LIST_PORTS; ++i) {
-        const size_t at = static_cast<size_t>(i);
+    // Entries past the port list have no port: a "num" beyond it reads no
+    // further, however large.
+    const size_t given = std::min(cgi_json_length(ports), static_cast<size_t>(std::max(num, 0)));
+    for (size_t at = 0; at < given && list.count < NAS_PORT_LIST_PORTS; ++at) {
         const int port = nas_port(cgi_json_element(ports, at));
         if (port < 0)
             continue;
