@@ -5,8 +5,11 @@
 # yardstick, one that opens the database read-only and reads one row.
 # Further rows split the difference (loading webcgi's shared libraries, its
 # own start-up, the session check, the page itself), time the same request
-# on a build whose registry holds the full program's 421 rows, and a page
-# that waits for the daemon's reply (/1009).
+# on a build whose registry holds the full program's 421 rows and on one
+# linked wholly statically, and pages that wait for the daemon's reply:
+# /1009, which also runs uptime, and /7094, which only waits. Last, what
+# one process spends on each step of the database open, read-only as the
+# pages that read, and read-write with and without the WAL files kept.
 #
 # Run by bench/run (NVR_BUILD_DIR: the release build). BENCH_ROUNDS sets the
 # runs per program (default 300).
@@ -24,8 +27,12 @@ trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/spawn_bench" "$here/spawn_bench.c"
 cc -O2 -o "$work/minimal_cgi" "$here/minimal_cgi.c"
 cc -O2 -o "$work/one_row" "$here/one_row.c" -lsqlite3
-cmake --build "$build" --target webcgi_rows421 >/dev/null
+cc -O2 -o "$work/open_steps" "$here/open_steps.c" -lsqlite3
+cmake --build "$build" --target webcgi_rows421 webcgi_static >/dev/null
 rows421="$build/bench/webcgi_rows421"
+allstatic="$build/bench/webcgi_static"
+read -r rows_real rows_full < <(NVR_BENCH_ROWS=1 "$rows421")
+[ "$rows_full" = 421 ] || { echo "the 421-row build holds $rows_full rows" >&2; exit 1; }
 # The same shared libraries as webcgi, and nothing run from them.
 libs=()
 while read -r lib; do
@@ -59,6 +66,8 @@ trap 'demo_stop; rm -rf "$work"' EXIT
 demo_start_daemon "$work" "$build"
 info="$(env -i "${cgi_env[@]}" PATH_INFO=/1009 "$cookie" "$webcgi")"
 case "$info" in *'"deviceName"'*) ;; *) echo "unexpected device information: $info" >&2; exit 1 ;; esac
+ddns="$(env -i "${cgi_env[@]}" PATH_INFO=/7094 "$cookie" "$webcgi")"
+case "$ddns" in *'"status"'*) ;; *) echo "unexpected DDNS status: $ddns" >&2; exit 1 ;; esac
 
 results="$(env -i "${cgi_env[@]}" "$work/spawn_bench" "$rounds" \
   -- minimal "$work/minimal_cgi" \
@@ -68,35 +77,83 @@ results="$(env -i "${cgi_env[@]}" "$work/spawn_bench" "$rounds" \
   -- session "$webcgi" PATH_INFO=/dw.cgi "$cookie" \
   -- full "$webcgi" PATH_INFO=/6070 "$cookie" \
   -- rows421 "$rows421" PATH_INFO=/6070 "$cookie" \
-  -- daemon "$webcgi" PATH_INFO=/1009 "$cookie")"
+  -- allstatic "$allstatic" PATH_INFO=/6070 "$cookie" \
+  -- daemon "$webcgi" PATH_INFO=/1009 "$cookie" \
+  -- exchange "$webcgi" PATH_INFO=/7094 "$cookie")"
 
-median() { printf '%s\n' "$results" | awk -v l="$1" '$1 == l { print $2 }'; }
-m_min="$(median minimal)"; m_lib="$(median libraries)"; m_start="$(median startup)"
-m_sess="$(median session)"; m_full="$(median full)"; m_row="$(median onerow)"
-m_421="$(median rows421)"; m_daemon="$(median daemon)"
-
-echo "webcgi request benchmark: $rounds runs each, median wall time per process"
-printf '  %-58s %9s us\n' \
-  "minimal C CGI program" "$m_min" \
-  "C program: open the database read-only, read one row" "$m_row" \
-  "program linked to webcgi's shared libraries, empty main" "$m_lib" \
-  "webcgi, start-up only (no session cookie: not served)" "$m_start" \
-  "webcgi, /dw.cgi with a live session (no database)" "$m_sess" \
-  "webcgi, /6070 account list with a live session" "$m_full" \
-  "webcgi with 421 registry rows, /6070" "$m_421" \
-  "webcgi, /1009 device information (a daemon round trip)" "$m_daemon"
-echo "where the difference goes:"
-awk -v a="$m_min" -v b="$m_lib" -v c="$m_start" -v d="$m_sess" -v e="$m_full" \
-    -v r="$m_row" -v f="$m_421" -v g="$m_daemon" 'BEGIN {
-  printf "  %-58s %9.1f us\n", "loading webcgi'"'"'s shared libraries", b - a
-  printf "  %-58s %9.1f us\n", "webcgi start-up (registration, environment)", c - b
-  printf "  %-58s %9.1f us\n", "session check and dispatch", d - c
-  printf "  %-58s %9.1f us\n", "the page: database open and read, json-c reply", e - d
-  printf "ratio webcgi /6070 : minimal CGI = %.2f\n", e / a
-  printf "ratio webcgi /6070 : one-row C program = %.2f\n", e / r
-  printf "ratio 421 rows : 63 rows (/6070) = %.3f\n", f / e
-  printf "ratio webcgi /1009 : one-row C program = %.2f\n", g / r
+echo "webcgi request benchmark: $rounds runs each, medians per process: wall time, and CPU time (user"
+echo "and system), which a busy machine's other work does not stretch"
+printf '%s\n' "$results" | awk -v rounds="$rounds" -v rr="$rows_real" '
+{ wall[$1] = $2; cpu[$1] = $4 }
+function row(label, key) { printf "  %-58s %9.1f %9.1f us\n", label, wall[key], cpu[key] }
+function diff(label, a, b) { printf "  %-58s %9.1f %9.1f us\n", label, wall[a] - wall[b], cpu[a] - cpu[b] }
+function ratio(label, a, b, d) {
+  printf "ratio %-58s wall %6.3f  cpu %6.3f\n", label, (wall[a] - d) / wall[b], (cpu[a]) / cpu[b]
+}
+END {
+  printf "  %-58s %9s %9s\n", "", "wall", "cpu"
+  row("minimal C CGI program", "minimal")
+  row("C program: open the database read-only, read one row", "onerow")
+  row("program linked to webcgi'"'"'s shared libraries, empty main", "libraries")
+  row("webcgi, start-up only (no session cookie: not served)", "startup")
+  row("webcgi, /dw.cgi with a live session (no database)", "session")
+  row("webcgi, /6070 account list with a live session", "full")
+  row(sprintf("webcgi with 421 registry rows (%d real), /6070", rr), "rows421")
+  row("webcgi linked wholly statically (libc too), /6070", "allstatic")
+  row("webcgi, /1009 device information (daemon, and uptime run)", "daemon")
+  row("webcgi, /7094 DDNS status (a daemon round trip only)", "exchange")
+  print "where the difference goes:"
+  diff("loading webcgi'"'"'s shared libraries", "libraries", "minimal")
+  diff("webcgi start-up (registration, environment)", "startup", "libraries")
+  diff("session check and dispatch", "session", "startup")
+  diff("the page: database open and read, json-c reply", "full", "session")
+  ratio("webcgi /6070 : minimal CGI", "full", "minimal", 0)
+  ratio("webcgi /6070 : one-row C program", "full", "onerow", 0)
+  ratio(sprintf("421 rows : %d rows (/6070)", rr), "rows421", "full", 0)
+  ratio("wholly static : webcgi (/6070)", "allstatic", "full", 0)
+  ratio("wholly static /6070 : one-row C program", "allstatic", "onerow", 0)
+  ratio("webcgi /1009 : one-row C program", "daemon", "onerow", 0)
+  ratio("webcgi /7094 : one-row C program", "exchange", "onerow", 0)
+  # The link sleeps 10 ms after each send and then polls every 40 ms: a
+  # reply within the pause costs the pause (wall time only) and no more.
+  ratio("webcgi /7094, less the 10 ms send pause : /6070", "exchange", "full", 10000)
 }'
-strip -o "$work/webcgi.stripped" "$webcgi"
-echo "binary size: webcgi $(stat -c %s "$webcgi") bytes, stripped $(stat -c %s "$work/webcgi.stripped") bytes;" \
-     "shared libraries: $(readelf -d "$webcgi" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+sizes() {
+  strip -o "$work/stripped" "$1"
+  printf '  %-58s %9s bytes, stripped %9s bytes; %s\n' "$2" "$(stat -c %s "$1")" "$(stat -c %s "$work/stripped")" \
+    "needs: $(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+}
+echo "binary sizes:"
+sizes "$webcgi" "webcgi"
+sizes "$allstatic" "webcgi linked wholly statically"
+
+# The database open, step by step: each run is a new process; the kinds take
+# turns. "made anew" opens a copy of the database whose WAL files the last
+# close removes, as they were when they were not kept.
+db="$root/mnt/nand/app/kxdb.db"
+cp "$db" "$work/anew.db"
+steps=""
+for ((i = 0; i < rounds; i++)); do
+  steps+="reader $("$work/open_steps" reader "$db")"$'\n'
+  steps+="writer $("$work/open_steps" writer "$db")"$'\n'
+  steps+="anew $("$work/open_steps" writer-unkept "$work/anew.db")"$'\n'
+done
+echo "database open, median CPU time per step in a new process, us ($rounds runs each):"
+printf '  %-34s %7s %7s %7s %7s %7s %7s %7s %7s\n' "" open busy journal persist first read close total
+for kind in reader writer anew; do
+  case "$kind" in
+    reader) label="read-only (pages that read)" ;;
+    writer) label="read-write, WAL files kept" ;;
+    anew) label="read-write, WAL files made anew" ;;
+  esac
+  row=()
+  for col in 2 3 4 5 6 7 8 total; do
+    if [ "$col" = total ]; then
+      vals="$(printf '%s' "$steps" | awk -v k="$kind" '$1 == k { print $2+$3+$4+$5+$6+$7+$8 }')"
+    else
+      vals="$(printf '%s' "$steps" | awk -v k="$kind" -v c="$col" '$1 == k { print $c }')"
+    fi
+    row+=("$(printf '%s\n' "$vals" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')")
+  done
+  printf '  %-34s %7s %7s %7s %7s %7s %7s %7s %7s\n' "$label" "${row[@]}"
+done

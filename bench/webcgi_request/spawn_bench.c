@@ -4,7 +4,9 @@
  * with this process's environment, NAME=VALUE set and -NAME removed,
  * standard input and output on /dev/null. The variants take turns, round
  * by round, after a few rounds of warm-up; each line of the result gives a
- * variant's median and mean in microseconds.
+ * variant's median and mean wall time and its median CPU time (user and
+ * system, which waits for a busy machine's other work do not count) in
+ * microseconds.
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +29,7 @@ struct variant {
     char *argv[2];
     char **envp;
     double *us;
+    double *cpu_us;
 };
 
 static char **variant_env(char **changes, int n)
@@ -53,9 +57,15 @@ static char **variant_env(char **changes, int n)
     return env;
 }
 
-static double run_once(struct variant *v, posix_spawn_file_actions_t *fa)
+static double tv_us(struct timeval t)
+{
+    return (double)t.tv_sec * 1e6 + (double)t.tv_usec;
+}
+
+static double run_once(struct variant *v, posix_spawn_file_actions_t *fa, double *cpu_us)
 {
     struct timespec a, b;
+    struct rusage ru;
     pid_t pid;
     int status;
     clock_gettime(CLOCK_MONOTONIC, &a);
@@ -63,9 +73,10 @@ static double run_once(struct variant *v, posix_spawn_file_actions_t *fa)
         perror(v->argv[0]);
         exit(1);
     }
-    while (waitpid(pid, &status, 0) < 0)
+    while (wait4(pid, &status, 0, &ru) < 0)
         ;
     clock_gettime(CLOCK_MONOTONIC, &b);
+    *cpu_us = tv_us(ru.ru_utime) + tv_us(ru.ru_stime);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "%s: exit status %d\n", v->label, status);
         exit(1);
@@ -99,6 +110,7 @@ int main(int argc, char **argv)
         v[nv].argv[1] = NULL;
         v[nv].envp = variant_env(argv + first, last - first);
         v[nv].us = calloc((size_t)rounds, sizeof(double));
+        v[nv].cpu_us = calloc((size_t)rounds, sizeof(double));
         ++nv;
         i = last;
     }
@@ -107,19 +119,21 @@ int main(int argc, char **argv)
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
 
+    double ignored;
     for (int r = 0; r < WARMUP; ++r)
         for (int i = 0; i < nv; ++i)
-            run_once(&v[i], &fa);
+            run_once(&v[i], &fa, &ignored);
     for (int r = 0; r < rounds; ++r)
         for (int i = 0; i < nv; ++i)
-            v[i].us[r] = run_once(&v[i], &fa);
+            v[i].us[r] = run_once(&v[i], &fa, &v[i].cpu_us[r]);
 
     for (int i = 0; i < nv; ++i) {
         double sum = 0;
         for (int r = 0; r < rounds; ++r)
             sum += v[i].us[r];
         qsort(v[i].us, (size_t)rounds, sizeof(double), by_value);
-        printf("%s %.1f %.1f\n", v[i].label, v[i].us[rounds / 2], sum / rounds);
+        qsort(v[i].cpu_us, (size_t)rounds, sizeof(double), by_value);
+        printf("%s %.1f %.1f %.1f\n", v[i].label, v[i].us[rounds / 2], sum / rounds, v[i].cpu_us[rounds / 2]);
     }
     return 0;
 }

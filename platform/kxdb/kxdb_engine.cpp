@@ -34,32 +34,65 @@ private:
     sqlite3_stmt *s_ = nullptr;
 };
 
-// One open handle per database file and thread, for the life of the
-// thread: a request reads several records, and each open (the file, the WAL
-// and its shared memory, the journal-mode statement) costs more than the
-// reads. Threads keep handles of their own, so that their write transactions
-// wait for each other on the database's lock instead of meeting in one.
+// Open handles per database file and thread, for the life of the thread: a
+// request reads several records, and each open (the file, the WAL and its
+// shared memory, the first statement) costs more than the reads. Threads keep
+// handles of their own, so that their write transactions wait for each other
+// on the database's lock instead of meeting in one.
+//
+// Reads go through a read-only handle: it skips the journal-mode statement,
+// and its close at the end of the process does not try the checkpoint that
+// the last writer's close runs. A thread that has written reads through its
+// read-write handle.
 class handle_cache {
 public:
+    // Readers first: the writer's close checkpoints only when no other
+    // handle holds the database.
     ~handle_cache()
     {
         for (auto &entry : handles_)
-            sqlite3_close_v2(entry.second);
+            sqlite3_close_v2(entry.second.reader);
+        for (auto &entry : handles_)
+            sqlite3_close_v2(entry.second.writer);
     }
 
-    sqlite3 *get(const std::string &path)
+    sqlite3 *reader(const std::string &path)
     {
-        auto it = handles_.find(path);
-        if (it != handles_.end())
-            return it->second;
-        sqlite3 *h = open(path);
-        if (h)
-            handles_[path] = h;
-        return h;
+        pair &p = handles_[path];
+        if (p.writer)
+            return p.writer;
+        if (!p.reader)
+            p.reader = open_reader(path);
+        // A database that is not there yet is made, as a write would make it.
+        return p.reader ? p.reader : writer(path);
+    }
+
+    sqlite3 *writer(const std::string &path)
+    {
+        pair &p = handles_[path];
+        if (!p.writer)
+            p.writer = open_writer(path);
+        return p.writer;
     }
 
 private:
-    static sqlite3 *open(const std::string &path)
+    struct pair {
+        sqlite3 *reader = nullptr;
+        sqlite3 *writer = nullptr;
+    };
+
+    static sqlite3 *open_reader(const std::string &path)
+    {
+        sqlite3 *h = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(h);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(h, BUSY_TIMEOUT_MS);
+        return h;
+    }
+
+    static sqlite3 *open_writer(const std::string &path)
     {
         sqlite3 *h = nullptr;
         if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -77,7 +110,7 @@ private:
         return h;
     }
 
-    std::map<std::string, sqlite3 *> handles_;
+    std::map<std::string, pair> handles_;
 };
 
 handle_cache &handles()
@@ -86,13 +119,17 @@ handle_cache &handles()
     return cache;
 }
 
+enum access_mode { READ, WRITE };
+
 // The calling thread's handle of a database; closed when the thread ends.
 class connection {
 public:
-    explicit connection(const char *db)
+    connection(const char *db, access_mode mode)
     {
-        if (db && db[0] != '\0')
-            h_ = handles().get(sysroot_path(db));
+        if (db && db[0] != '\0') {
+            const std::string path = sysroot_path(db);
+            h_ = mode == READ ? handles().reader(path) : handles().writer(path);
+        }
     }
     connection(const connection &) = delete;
     connection &operator=(const connection &) = delete;
@@ -203,7 +240,7 @@ int get(const char *db, const table &t, long long id, void *out)
 {
     if (!out || !valid(t, id))
         return -1;
-    connection c(db);
+    connection c(db, READ);
     if (!c || !table_exists(c, t.name))
         return -1;
     return fetch_row(c, t, id, out) == 1 ? 0 : -1;
@@ -271,7 +308,7 @@ int get_range(const char *db, const table &t, long long first, int room, void *o
         *filled = 0;
     if (!out || !filled || room < 0 || !valid(t, first))
         return -1;
-    connection c(db);
+    connection c(db, READ);
     if (!c)
         return -1;
     if (!table_exists(c, t.name))
@@ -303,7 +340,7 @@ int put_each(const char *db, const table &t,
             return -1;
     if (!is_identifier(t.name))
         return -1;
-    connection c(db);
+    connection c(db, WRITE);
     return write_transaction(c, [&] {
         if (!create_table(c, t.name))
             return -1;
@@ -322,7 +359,7 @@ int update_each(const char *db, const table &t, const std::vector<long long> &id
             return -1;
     if (!is_identifier(t.name))
         return -1;
-    connection c(db);
+    connection c(db, WRITE);
     std::vector<char> buf(t.size);
     return write_transaction(c, [&] {
         if (!create_table(c, t.name))
@@ -345,7 +382,7 @@ int change_row(const char *db, const table &t, long long id, const std::function
 {
     if (!valid(t, id) || !is_identifier(t.name))
         return -1;
-    connection c(db);
+    connection c(db, WRITE);
     std::vector<char> buf(t.size, 0);
     int result = -1;
     int rc = write_transaction(c, [&] {
@@ -367,7 +404,7 @@ long long put_first_free(const char *db, const table &t,
 {
     if (!is_identifier(t.name) || t.size == 0)
         return -1;
-    connection c(db);
+    connection c(db, WRITE);
     long long chosen = -1;
     int rc = write_transaction(c, [&] {
         if (!create_table(c, t.name))
@@ -396,7 +433,7 @@ int list(const char *db, const table &t, std::vector<std::pair<long long, std::s
     rows.clear();
     if (!is_identifier(t.name))
         return -1;
-    connection c(db);
+    connection c(db, READ);
     if (!c)
         return -1;
     if (!table_exists(c, t.name))
@@ -418,7 +455,7 @@ int param_get(const char *db, const char *key, std::string &value)
 {
     if (!key)
         return -1;
-    connection c(db);
+    connection c(db, READ);
     if (!c)
         return -1;
     if (!table_exists(c, "param"))
@@ -441,7 +478,7 @@ int param_put(const char *db, const char *key, const char *value, bool replace)
 {
     if (!key || !value)
         return -1;
-    connection c(db);
+    connection c(db, WRITE);
     return write_transaction(c, [&] {
         if (!create_param_table(c))
             return -1;
@@ -460,7 +497,7 @@ int param_put(const char *db, const char *key, const char *value, bool replace)
 int param_list(const char *db, std::vector<std::pair<std::string, std::string>> &rows)
 {
     rows.clear();
-    connection c(db);
+    connection c(db, READ);
     if (!c)
         return -1;
     if (!table_exists(c, "param"))
