@@ -14,7 +14,7 @@ packages=(
   # The 32-bit ARM build: the cross compiler, the armhf libraries through
   # multiarch, and qemu-user to run its tests.
   g++-arm-linux-gnueabihf qemu-user
-  libjson-c-dev:armhf libsqlite3-dev:armhf libssl-dev:armhf zlib1g-dev:armhf
+  libjson-c-dev:armhf libsqlite3-dev:armhf libssl-dev:armhf zlib1g-dev:armhf libdeflate-dev:armhf
   libgtest-dev:armhf
 )
 
