@@ -45,3 +45,23 @@ void on_cgi_set_ptz_control_cb(int count, const void *payload);
 void on_cgi_get_led_status_cb(int count, const void *payload);
 void on_cgi_get_ptz_basic_cb(int count, const void *payload);
 void on_cgi_set_ptz_basic_cb(int count, const void *payload);
+
+// Tours of a channel (stored, then announced), tours of a fisheye stream,
+// tour start and stop (ptz_tours.cpp). A tour number outside 1-8, or a
+// stored tour's channel outside 0-63, gets no answer and changes nothing.
+int on_set_ptz_tour_set(char *arg);
+int on_set_ptz_tour_clear(char *arg);
+int on_set_fish_ptz_tour_set(char *arg);
+int on_set_ptz_tour_run(char *arg);
+int on_set_ptz_tour_stop(char *arg);
+
+// The serial PTZ port of a channel (ptz_ports.cpp). check_ptzport_info: 0
+// when "cnt" and "chnid" are present and every port setting is present and
+// in its range, else -1.
+int on_get_ptzport_info(char *arg);
+int on_set_ptzport_info(char *arg);
+int check_ptzport_info(json_object *req);
+
+// The manual PTZ speeds of a channel (ptz_speeds.cpp).
+int on_get_ptz_speed(char *arg);
+int on_set_ptz_speed(char *arg);

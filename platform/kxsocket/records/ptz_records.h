@@ -140,3 +140,66 @@ static_assert(offsetof(ptz_basic_req, minFocusDistance) == 56, "ptz_basic_req la
 static_assert(offsetof(ptz_basic_req, resumeTime) == 60, "ptz_basic_req layout");
 static_assert(offsetof(ptz_basic_req, fanWorkingMode) == 64, "ptz_basic_req layout");
 static_assert(offsetof(ptz_basic_req, channelMask) == 68, "ptz_basic_req layout");
+
+// A tour point of a tour set request.
+struct ptz_tour_req_point {
+    int32_t preset;
+    int32_t time;
+    int32_t speed;
+};
+static_assert(sizeof(ptz_tour_req_point) == 12, "ptz_tour_set_req layout");
+
+// The points of one tour of a channel (REQ_PTZ_TOUR_SET); points from
+// `rowsize` on are 0.
+struct ptz_tour_set_req {
+    int32_t chn;
+    int32_t tourid;   // 1-based
+    int32_t rowsize;
+    ptz_tour_req_point point[PTZ_TOUR_POINTS];
+};
+
+static_assert(sizeof(ptz_tour_set_req) == 588, "ptz_tour_set_req layout");
+static_assert(offsetof(ptz_tour_set_req, chn) == 0, "ptz_tour_set_req layout");
+static_assert(offsetof(ptz_tour_set_req, tourid) == 4, "ptz_tour_set_req layout");
+static_assert(offsetof(ptz_tour_set_req, rowsize) == 8, "ptz_tour_set_req layout");
+static_assert(offsetof(ptz_tour_set_req, point) == 12, "ptz_tour_set_req layout");
+
+// A tour command of a channel (REQ_PTZ_TOUR_CLEAR, REQ_PTZ_TOUR_RUN,
+// REQ_PTZ_TOUR_STOP).
+struct ptz_tour_req {
+    int32_t chn;
+    int32_t tourid;   // 1-based
+    int32_t reserved[4];
+    int32_t fisheyeType;
+    int32_t streamId;
+};
+
+static_assert(sizeof(ptz_tour_req) == 32, "ptz_tour_req layout");
+static_assert(offsetof(ptz_tour_req, chn) == 0, "ptz_tour_req layout");
+static_assert(offsetof(ptz_tour_req, tourid) == 4, "ptz_tour_req layout");
+static_assert(offsetof(ptz_tour_req, reserved) == 8, "ptz_tour_req layout");
+static_assert(offsetof(ptz_tour_req, fisheyeType) == 24, "ptz_tour_req layout");
+static_assert(offsetof(ptz_tour_req, streamId) == 28, "ptz_tour_req layout");
+
+// One tour of a fisheye view, as three arrays.
+struct fisheye_tour {
+    int32_t preset[PTZ_TOUR_POINTS];
+    int32_t time[PTZ_TOUR_POINTS];
+    int32_t speed[PTZ_TOUR_POINTS];
+};
+static_assert(sizeof(fisheye_tour) == 576, "fisheye_tour_req layout");
+
+// The tours of a fisheye stream (REQ_FISHEYE_TOUR_SET); only tour `tour`
+// (0-based) is filled.
+struct fisheye_tour_req {
+    int32_t chn;
+    int32_t streamId;
+    int32_t tour;
+    fisheye_tour tours[PTZ_TOURS];
+};
+
+static_assert(sizeof(fisheye_tour_req) == 4620, "fisheye_tour_req layout");
+static_assert(offsetof(fisheye_tour_req, chn) == 0, "fisheye_tour_req layout");
+static_assert(offsetof(fisheye_tour_req, streamId) == 4, "fisheye_tour_req layout");
+static_assert(offsetof(fisheye_tour_req, tour) == 8, "fisheye_tour_req layout");
+static_assert(offsetof(fisheye_tour_req, tours) == 12, "fisheye_tour_req layout");

@@ -1,0 +1,92 @@
+// The serial PTZ port of an analogue-style PTZ head, per channel.
+#include "ptz/ptz.h"
+
+#include "cgi_reply.h"
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "web_utils.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+// The read page serves the first 16 channels only; writes reach all 64.
+#define PTZ_PORT_READ_CHANNELS 16
+
+#define PTZ_PORT_SETTINGS(T)                                                            \
+    RECORD_INT(T, "connectType", connectType), RECORD_INT(T, "baudRate", baudRate),     \
+        RECORD_INT(T, "dataBits", dataBits), RECORD_INT(T, "stopBits", stopBits),       \
+        RECORD_INT(T, "parityType", parityType), RECORD_INT(T, "protocol", protocol),   \
+        RECORD_INT(T, "address", address)
+
+static constexpr record_field<ptz_port> ptz_port_reply_fields[] = {
+    RECORD_INT(ptz_port, "camId", chn),
+    PTZ_PORT_SETTINGS(ptz_port),
+};
+
+static constexpr record_field<ptz_port> ptz_port_set_fields[] = {
+    PTZ_PORT_SETTINGS(ptz_port),
+};
+
+int on_get_ptzport_info(char *arg)
+{
+    int chn = -1;
+    if (on_cgi_get_value_by_json(arg, "chnid", &chn) != 0 || chn < 0 || chn >= PTZ_PORT_READ_CHANNELS) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    ptz_port port;
+    memset(&port, 0, sizeof port);
+    read_ptz_port(KXDB_PATH, &port, chn);
+    port.chn = chn;
+    JsonPtr reply(json_object_new_object());
+    record_print(reply.get(), ptz_port_reply_fields, port);
+    reply_json(reply.get());
+    return 0;
+}
+
+// A member that must be present and lie in [min, max].
+static bool member_in(json_object *req, const char *key, int min, int max)
+{
+    int v = 0;
+    return on_cgi_get_int_from_json(req, key, &v) == 0 && v >= min && v <= max;
+}
+
+int check_ptzport_info(json_object *req)
+{
+    const bool ok = cgi_json_member(req, "cnt") && cgi_json_member(req, "chnid") &&
+                    member_in(req, "connectType", 0, 1) && member_in(req, "baudRate", 0, INT32_MAX) &&
+                    member_in(req, "dataBits", 5, 8) && member_in(req, "stopBits", 0, INT32_MAX) &&
+                    member_in(req, "parityType", 0, 2) && member_in(req, "protocol", 0, 13) &&
+                    member_in(req, "address", 0, INT32_MAX);
+    return ok ? 0 : -1;
+}
+
+int on_set_ptzport_info(char *arg)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req || check_ptzport_info(req.get()) != 0)
+        return -1;
+    ptz_port port;
+    memset(&port, 0, sizeof port);
+    record_take(req.get(), ptz_port_set_fields, port, RECORD_CLEAR_ABSENT);
+    json_object *channels = cgi_json_member(req.get(), "chnid");
+    const int cnt = std::max(cgi_json_member_int(req.get(), "cnt"), 0);
+    const size_t n = std::min(static_cast<size_t>(cnt), cgi_json_length(channels));
+    for (size_t i = 0; i < n; ++i) {
+        int chn = -1;
+        if (!cgi_json_int_value(cgi_json_element(channels, i), &chn) || chn < 0 || chn >= PTZ_PORT_ROWS)
+            continue;
+        port.chn = chn;
+        // A port that is not stored is not announced, nor are the ones after it.
+        if (write_ptz_port(KXDB_PATH, &port) != 0)
+            return -1;
+        page_notify(on_ptz_ipc_callback, REQ_PTZ_PORT_CHANGED, &chn, sizeof chn);
+        page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+    }
+    reply_ok();
+    return 0;
+}

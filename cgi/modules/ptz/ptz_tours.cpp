@@ -1,0 +1,161 @@
+// PTZ tours: the stored tours of a channel, the tours of a fisheye stream,
+// and tour start and stop.
+#include "ptz/ptz.h"
+
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "ptz_records.h"
+#include "req_codes.h"
+#include "web_utils.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The body's "tourid" when it names one of the 8 tours; 0 otherwise.
+static int tour_number(json_object *req)
+{
+    int tour = 0;
+    if (on_cgi_get_int_from_json(req, "tourid", &tour) != 0 || tour < 1 || tour > PTZ_TOURS)
+        return 0;
+    return tour;
+}
+
+// The body's "chn" when it names a stored channel row; -1 otherwise.
+static int stored_channel(json_object *req)
+{
+    int chn = -1;
+    if (on_cgi_get_int_from_json(req, "chn", &chn) != 0 || chn < 0 || chn >= PTZ_TOUR_ROWS)
+        return -1;
+    return chn;
+}
+
+// The points of "path" that the tour takes: "rowsize" of them, at most 48
+// and at most as many as "path" holds.
+static int taken_points(json_object *req)
+{
+    const int rowsize = std::clamp(cgi_json_member_int(req, "rowsize"), 0, PTZ_TOUR_POINTS);
+    const size_t held = cgi_json_length(cgi_json_member(req, "path"));
+    return static_cast<int>(std::min(static_cast<size_t>(rowsize), held));
+}
+
+// Point i of the body's "path".
+static ptz_tour_point path_point(json_object *req, int i)
+{
+    json_object *p = cgi_json_element(cgi_json_member(req, "path"), static_cast<size_t>(i));
+    return {cgi_json_member_int(p, "preset"), cgi_json_member_int(p, "time"),
+            cgi_json_member_int(p, "speed")};
+}
+
+int on_set_ptz_tour_set(char *arg)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req)
+        return -1;
+    const int chn = stored_channel(req.get());
+    const int tourid = tour_number(req.get());
+    ptz_tour stored;
+    if (chn < 0 || tourid == 0 || read_ptz_tour(KXDB_PATH, &stored, chn) != 0)
+        return -1;
+    ptz_tour_set_req set;
+    memset(&set, 0, sizeof set);
+    set.chn = chn;
+    set.tourid = tourid;
+    set.rowsize = taken_points(req.get());
+    for (int i = 0; i < set.rowsize; ++i) {
+        const ptz_tour_point p = path_point(req.get(), i);
+        set.point[i] = {p.preset, p.time, p.speed};
+        stored.point[tourid - 1][i] = p;
+    }
+    if (write_ptz_tour(KXDB_PATH, &stored, chn) != 0)
+        return -1;
+    page_notify(on_ptz_ipc_callback, REQ_PTZ_TOUR_SET, &set, sizeof set);
+    reply_ok();
+    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+    return 0;
+}
+
+// The tour command of the body: channel, tour number and fisheye view as
+// received.
+static ptz_tour_req take_tour_req(json_object *req)
+{
+    ptz_tour_req cmd;
+    memset(&cmd, 0, sizeof cmd);
+    cmd.chn = cgi_json_member_int(req, "chn");
+    cmd.tourid = cgi_json_member_int(req, "tourid");
+    cmd.fisheyeType = cgi_json_member_int(req, "fisheyeType");
+    cmd.streamId = cgi_json_member_int(req, "streamId");
+    return cmd;
+}
+
+// Clearing a tour unsets its presets; the stored times and speeds stay.
+int on_set_ptz_tour_clear(char *arg)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req)
+        return -1;
+    const int chn = stored_channel(req.get());
+    const int tourid = tour_number(req.get());
+    ptz_tour stored;
+    if (chn < 0 || tourid == 0 || read_ptz_tour(KXDB_PATH, &stored, chn) != 0)
+        return -1;
+    for (ptz_tour_point &p : stored.point[tourid - 1])
+        p.preset = 0;
+    if (write_ptz_tour(KXDB_PATH, &stored, chn) != 0)
+        return -1;
+    const ptz_tour_req cmd = take_tour_req(req.get());
+    page_notify(on_ptz_ipc_callback, REQ_PTZ_TOUR_CLEAR, &cmd, sizeof cmd);
+    reply_ok();
+    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+    return 0;
+}
+
+int on_set_fish_ptz_tour_set(char *arg)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req)
+        return -1;
+    const int tourid = tour_number(req.get());
+    if (tourid == 0)
+        return -1;
+    fisheye_tour_req set;
+    memset(&set, 0, sizeof set);
+    set.chn = cgi_json_member_int(req.get(), "chn");
+    set.streamId = cgi_json_member_int(req.get(), "streamId");
+    set.tour = tourid - 1;
+    fisheye_tour &tour = set.tours[set.tour];
+    const int points = taken_points(req.get());
+    for (int i = 0; i < points; ++i) {
+        const ptz_tour_point p = path_point(req.get(), i);
+        tour.preset[i] = p.preset;
+        tour.time[i] = p.time;
+        tour.speed[i] = p.speed;
+    }
+    page_notify(on_ptz_ipc_callback, REQ_FISHEYE_TOUR_SET, &set, sizeof set);
+    reply_ok();
+    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, set.chn + 1);
+    return 0;
+}
+
+// Tour start and stop are plain commands to the daemon.
+static int send_tour_command(const char *arg, int code)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req)
+        return -1;
+    const ptz_tour_req cmd = take_tour_req(req.get());
+    page_notify(on_ptz_ipc_callback, code, &cmd, sizeof cmd);
+    reply_ok();
+    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_CONTROL, cmd.chn + 1);
+    return 0;
+}
+
+int on_set_ptz_tour_run(char *arg)
+{
+    return send_tour_command(arg, REQ_PTZ_TOUR_RUN);
+}
+
+int on_set_ptz_tour_stop(char *arg)
+{
+    return send_tour_command(arg, REQ_PTZ_TOUR_STOP);
+}
