@@ -77,6 +77,23 @@ demo_seed_settings() {
   NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" factory \
     "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tools/kxdbtool/factory_tables"
   _demo_network_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
+  _demo_camera_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
+}
+
+# The camera protocols and models the demo recorder knows, and the password
+# it gives the cameras on its PoE ports (the factory value).
+_demo_camera_rows() {
+  local id name
+  printf '{"param": "poepsd", "value": "tv9087"}\n'
+  for id in 0 1 2; do
+    name=$(case $id in 0) echo ONVIF ;; 1) echo RTSP ;; 2) echo KXSF ;; esac)
+    printf '{"table": "ipc_protocol", "id": %d, "hex": "%s"}\n' "$id" \
+      "$(_demo_le32 "$id")$(_demo_hex_text "$name" 24)$(_demo_le32 1)$(_demo_le32 1)$(_demo_le32 1)"
+  done
+  for id in 0 1 2 3; do
+    printf '{"table": "ipc_model", "id": %d, "hex": "%s"}\n' "$id" \
+      "$(_demo_le32 "$id")$(_demo_le32 $((id % 3)))$(_demo_hex_text "IPC-D20$id" 32)$(_demo_le32 0)$(_demo_le32 $((id < 3)))"
+  done
 }
 
 # An IPv4 block of the network record: enable, type, address, mask,

@@ -1,14 +1,19 @@
 // The camera module: its request table, registration and reply dispatcher.
 #include "camera/camera.h"
+#include "camera_image_records.h"
+#include "camera_info_records.h"
 #include "camera_records.h"
+#include "camera_upgrade_records.h"
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
 #include "dispatchreq.h"
 #include "req_codes.h"
 
 // Rows that read (the list, a slot, the names, a search, a camera's own
-// setting, the last batch's results) need only a session; every row that
-// changes a slot or a camera needs the camera right.
+// setting, the last batch's results, image settings, information) need only
+// a session; every row that changes a slot or a camera needs the camera
+// right. Camera firmware upgrades and the commands to the local display
+// program are the administrator's.
 static const web_res web_res_camera[] = {
     {"/2001", on_get_ipc_list, WEB_SESSION},
     {"/2003", on_set_ipc_info, WEB_RIGHT_CAMERA},
@@ -16,20 +21,53 @@ static const web_res web_res_camera[] = {
     {"/2005", on_delete_ipc, WEB_RIGHT_CAMERA},
     {"/2006", on_search_ipc, WEB_SESSION},
     {"/2007", on_get_ipc_list_ex, WEB_SESSION},
+    {"/2008", on_get_ipc_protocols, WEB_SESSION},
     {"/2000", on_get_ipc_info, WEB_SESSION},
     {"/2009", on_get_ipc_stream, WEB_SESSION},
     {"/2010", on_set_ipc_stream, WEB_RIGHT_CAMERA},
     {"/2011", on_modify_ipc_ip, WEB_RIGHT_CAMERA},
     {"/2012", on_get_ipc_names, WEB_SESSION},
+    {"/2013", on_search_record_days, WEB_SESSION},
     {"/2014", on_test_ipc, WEB_RIGHT_CAMERA},
     {"/2015", on_test_ipc_ex, WEB_RIGHT_CAMERA},
+    {"/2018", on_get_max_poe_num, WEB_SESSION},
+    {"/2016", on_get_poe_password, WEB_SESSION},
     {"/2017", on_set_ipc_user, WEB_RIGHT_CAMERA},
+    {"/2019", on_get_ipc_ipcimage_enhancement, WEB_SESSION},
+    {"/2020", on_set_ipc_ipcimage_enhancement, WEB_RIGHT_CAMERA},
+    {"/2021", on_get_ipc_ipcimage_display, WEB_SESSION},
+    {"/2022", on_set_ipc_ipcimage_display, WEB_RIGHT_CAMERA},
     {"/2023", on_get_ipc_common_param, WEB_SESSION},
     {"/2024", on_set_ipc_common_param, WEB_RIGHT_CAMERA},
+    {"/2025", on_web_get_ipc_model_type, WEB_SESSION},
+    {"/2026", on_web_sendto_qt_cmd, WEB_ADMIN},
+    {"/2027", on_web_get_chip_code, WEB_SESSION},
+    {"/2028", on_web_get_motion_status, WEB_SESSION},
+    {"/2029", on_web_get_channels_model, WEB_SESSION},
     {"/2030", on_set_ipc_stream_batch, WEB_RIGHT_CAMERA},
     {"/2031", on_set_ipc_transport, WEB_RIGHT_CAMERA},
     {"/2032", on_modify_ipc_ip_batch, WEB_RIGHT_CAMERA},
     {"/2033", on_get_modify_ip_result, WEB_SESSION},
+    {"/2034", on_get_have_ipv6, WEB_SESSION},
+    {"/2037", on_get_ipc_image_templates, WEB_SESSION},
+    {"/2038", on_set_ipc_image_template, WEB_RIGHT_CAMERA},
+    {"/2039", on_get_ipc_areas, WEB_SESSION},
+    {"/2040", on_set_ipc_areas, WEB_RIGHT_CAMERA},
+    {"/2041", on_get_ipc_schedule_a, WEB_SESSION},
+    {"/2042", on_set_ipc_schedule_a, WEB_RIGHT_CAMERA},
+    {"/2043", on_get_ipc_schedule_b, WEB_SESSION},
+    {"/2044", on_set_ipc_schedule_b, WEB_RIGHT_CAMERA},
+    {"/2045", on_get_ipc_schedule_c, WEB_SESSION},
+    {"/2046", on_set_ipc_schedule_c, WEB_RIGHT_CAMERA},
+    {"/2047", on_set_ipc_image_templates, WEB_RIGHT_CAMERA},
+    {"/2050", on_set_ipc_area_id, WEB_RIGHT_CAMERA},
+    {"/2048", on_set_ipc_exposure, WEB_RIGHT_CAMERA},
+    {"/2049", on_get_ipc_exposure, WEB_SESSION},
+    {"/2078", on_upgrade_ipc_by_file, WEB_ADMIN},
+    {"/2079", on_get_ipc_upgrade_status, WEB_ADMIN},
+    {"/2080", on_upgrade_ipc_by_url, WEB_ADMIN},
+    {"/2081", on_stop_ipc_upgrade, WEB_ADMIN},
+    {"/2082", on_ipc_upgrade_ack, WEB_ADMIN},
 };
 
 WEB_RES_MODULE(camera, web_res_camera, WEB_RES_ORDER_CAMERA)
@@ -52,6 +90,32 @@ static const cgi_reply_route camera_reply_route_rows[] = {
      on_get_modify_ip_result_cb, 0, PAGE_JSON_ERROR},
     {req_reply_code(REQ_GET_STREAM_PARAMS), sizeof(stream_params_reply), on_get_ipc_stream_cb},
     {req_reply_code(REQ_SET_STREAM_PARAMS), sizeof(uint64_t), on_set_ipc_stream_cb},
+    {req_reply_code(REQ_GET_IMAGE_ENHANCEMENT), sizeof(image_enhancement_reply),
+     on_get_ipc_ipcimage_enhancement_cb},
+    // No request of the recorder asks for it: the setter does not wait.
+    {IMAGE_ENHANCEMENT_SET_REPLY, sizeof(int32_t), on_set_ipc_ipcimage_enhancement_cb},
+    {req_reply_code(REQ_GET_IMAGE_DISPLAY), sizeof(image_display_reply), on_get_ipc_ipcimage_display_cb},
+    {req_reply_code(REQ_SET_IMAGE_DISPLAY), sizeof(int32_t), on_set_ipc_ipcimage_display_cb},
+    {req_reply_code(REQ_GET_IPC_AREAS), sizeof(ipc_areas_reply), on_get_ipc_areas_cb},
+    {req_reply_code(REQ_GET_IPC_SCHEDULE_A), sizeof(ipc_schedule_reply), on_get_ipc_schedule_a_cb},
+    {req_reply_code(REQ_GET_IPC_SCHEDULE_B), sizeof(ipc_schedule_b_reply), on_get_ipc_schedule_b_cb},
+    {req_reply_code(REQ_GET_IPC_SCHEDULE_C), sizeof(ipc_schedule_reply), on_get_ipc_schedule_c_cb},
+    {req_reply_code(REQ_GET_IMAGE_TEMPLATES), sizeof(image_templates_req),
+     on_get_ipc_image_templates_cb},
+    {req_reply_code(REQ_GET_IPC_MODEL_TYPE), sizeof(int32_t), on_web_get_ipc_model_type_cb},
+    {req_reply_code(REQ_GET_CHANNELS_MODEL), sizeof(channels_model_reply), on_web_get_channels_model_cb},
+    // Days as characters; no request of the recorder asks for it.
+    {RECORD_DAYS_STR_REPLY, sizeof(record_days_str_reply), on_search_record_days_str_cb},
+    {req_reply_code(REQ_GET_MOTION_STATUS), sizeof(uint64_t), on_web_get_motion_status_cb},
+    {req_reply_code(REQ_GET_RECORD_DAYS), sizeof(record_days_reply), on_search_record_days_cb},
+    {req_reply_code(REQ_GUI_COMMAND), 1, on_get_qt_cmd_result_cb, CGI_ROUTE_BYTES},
+    {GUI_COMMAND_OTHER_REPLY, 1, on_get_qt_cmd_result_cb, CGI_ROUTE_BYTES},
+    {req_reply_code(REQ_GET_CHIP_CODE), 1, on_get_get_chip_code_cb, CGI_ROUTE_BYTES},
+    {req_reply_code(REQ_UPGRADE_IPC_FROM_URL), sizeof(ipc_upgrade_status_reply),
+     on_upgrade_ipc_by_url_cb},
+    {req_reply_code(REQ_UPGRADE_IPC_FROM_FILE), sizeof(int32_t), on_upgrade_ipc_by_file_cb},
+    {req_reply_code(REQ_GET_IPC_UPGRADE_STATUS), sizeof(ipc_upgrade_status_reply),
+     on_get_ipc_upgrade_status_cb},
 };
 
 const cgi_reply_routes camera_reply_routes = {

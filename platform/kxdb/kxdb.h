@@ -23,11 +23,13 @@
 #include "records/disk_maintain_info.h"
 #include "records/display.h"
 #include "records/email.h"
+#include "records/exposure.h"
 #include "records/esata_auto_backup.h"
 #include "records/group.h"
 #include "records/holiday.h"
 #include "records/http_notification_params.h"
 #include "records/ipc_model.h"
+#include "records/ipc_protocol.h"
 #include "records/motion.h"
 #include "records/multicast.h"
 #include "records/network.h"
@@ -131,6 +133,25 @@ int read_network_mode(const char *db, int *mode);
 // whole list with the first `count` rows (at most ACCESS_FILTER_ROWS).
 int read_access_filter(const char *db, access_filter (&rows)[ACCESS_FILTER_ROWS], int *count);
 int write_access_filter(const char *db, const access_filter *rows, int count);
+
+// A channel's exposure table (beside the whole-list calls of the family
+// line): up to EXPOSURE_ROWS rows into `rows` and
+// their number into *count (0 when none are stored); the write replaces the
+// channel's table with the first `count` rows (at most EXPOSURE_ROWS). -1
+// for a channel outside 0 .. EXPOSURE_CHANNELS - 1 or a bad argument.
+int read_exposure(const char *db, exposure (&rows)[EXPOSURE_ROWS], int channel, int *count);
+int write_exposure(const char *db, const exposure *rows, int channel, int count);
+
+// Every stored camera protocol in id order, as a list the caller releases
+// with release_ipc_protocol (which sets *list to null); *count := its rows.
+// With no rows *list is null and *count 0.
+int read_ipc_protocols(const char *db, ipc_protocol **list, int *count);
+void release_ipc_protocol(ipc_protocol **list);
+
+// The stored models whose `protocol` is `protocol`, in id order, as a list
+// the caller releases with ipc_destroy; the same conventions as above.
+int read_ipc_models_by_protocol(const char *db, ipc_model **list, int protocol, int *count);
+void ipc_destroy(ipc_model *list);
 
 // The recorder's device record (family `device`, one row) into *r; -1 when
 // none is stored (and *r is left as it was).

@@ -163,6 +163,27 @@ std::vector<RowCase> camera_rows()
         {page_post("/2024", R"({"id":1,"httpname":"h","key":"k","value":"v"})"), camera},
         {page_post("/2031", R"({"id":1,"syncTime":1})"), camera},
         {page_post("/2032", R"({"cnt":1,"oIPCAddr":[{"macAddr":"m"}]})"), camera},
+        {page_post("/2010", R"({"id":1,"mainFramerate":1,"mainBitrate":1,"subEnable":0,"audioEnable":0,)"
+                            R"("mainResWidth":1,"mainResHeight":1})"),
+         camera},
+        {page_post("/2030", R"({"chans":[1]})"), camera},
+        {page_post("/2020", R"({"channel":[1],"type":0})"), camera},
+        {page_post("/2022", R"({"id":1,"type":0})"), camera},
+        {page_post("/2038", R"({"channel":1,"id":0})"), camera},
+        {page_post("/2040", R"({"cnt":1,"chnid":[1]})"), camera},
+        {page_post("/2042", R"({"channel":[1]})"), camera},
+        {page_post("/2044", R"({"channel":[1]})"), camera},
+        {page_post("/2046", R"({"channel":[1]})"), camera},
+        {page_post("/2047", R"({"cnt":1,"chnid":[1],"type":0})"), camera},
+        {page_post("/2050", R"({"chan_id":1,"area_id":1})"), camera},
+        {page_post("/2048", R"({"channel":1,"exposure":[]})"), camera},
+        // A command text for the local display program, and camera firmware.
+        {page_post("/2026", R"({"cmd":"x"})"), nullptr},
+        {page_post("/2078", R"({"chnMask":"1","resetMask":"0","fileSize":1})"), nullptr},
+        {page_get("/2079"), nullptr},
+        {page_post("/2080", R"({"chnAry":[1],"reset":0,"url":"http://x/f.bin"})"), nullptr},
+        {page_post("/2081", R"({"stop":1})"), nullptr},
+        {page_post("/2082", "{}"), nullptr},
     };
 }
 

@@ -126,6 +126,8 @@ const char kTest[] = R"({"ipAddr":"10.0.0.9","managePort":80,"userName":"u","pas
 const char kModifyIp[] = R"({"macAddr":"m","oldIpcAddr":"a","newIpcAddr":"b","netmask":"n","gateway":"g",)"
                          R"("primaryDNS":"d","port":80,"username":"u","password":"p","protocol":0})";
 
+const char kRecordDays[] = R"({"time":"2024-02-10 08:00:00","chnid":1,"streamType":0})";
+
 // The lists answer a reply without payload with their error; one shorter
 // than a record is a list of none.
 std::vector<RouteCase> camera_cases()
@@ -141,6 +143,31 @@ std::vector<RouteCase> camera_cases()
         {REQ_GET_BATCH_IP_RESULT, page_get("/2033"), JSON_ERROR, JSON_ERROR, {}},
         {REQ_GET_STREAM_PARAMS, page_post("/2009", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
         {REQ_SET_STREAM_PARAMS, page_post("/2030", R"({"chans":[1]})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IMAGE_ENHANCEMENT, page_post("/2019", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_IMAGE_DISPLAY, page_post("/2021", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {},
+         IMAGE_ENHANCEMENT_SET_REPLY},
+        {REQ_GET_IMAGE_DISPLAY, page_post("/2021", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_IMAGE_DISPLAY, page_post("/2022", R"({"id":1,"type":0})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_IPC_AREAS, page_post("/2039", R"({"id":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_SCHEDULE_A, page_post("/2041", R"({"id":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_SCHEDULE_B, page_post("/2043", R"({"id":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_SCHEDULE_C, page_post("/2045", R"({"id":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IMAGE_TEMPLATES, page_post("/2037", R"({"id":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_MODEL_TYPE, page_post("/2025", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_CHANNELS_MODEL, page_get("/2029"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_RECORD_DAYS, page_post("/2013", kRecordDays), JSON_ERROR, JSON_ERROR, {},
+         RECORD_DAYS_STR_REPLY},
+        {REQ_GET_MOTION_STATUS, page_get("/2028"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_RECORD_DAYS, page_post("/2013", kRecordDays), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GUI_COMMAND, page_post("/2026", R"({"cmd":"show"})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GUI_COMMAND, page_post("/2026", R"({"cmd":"show"})"), TEXT_ERROR, TEXT_ERROR, {},
+         GUI_COMMAND_OTHER_REPLY},
+        {REQ_GET_CHIP_CODE, page_get("/2027"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_UPGRADE_IPC_FROM_URL, page_post("/2080", R"({"chnAry":[1],"reset":0,"url":"http://x/f.bin"})"),
+         JSON_ERROR, JSON_ERROR, {}},
+        {REQ_UPGRADE_IPC_FROM_FILE, page_post("/2078", R"({"chnMask":"1","resetMask":"0","fileSize":9})"),
+         JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_UPGRADE_STATUS, page_get("/2079"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 

@@ -11,6 +11,12 @@
 
 struct cgi_reply_routes;
 
+// Replies the dispatcher routes that no request of the module asks for by
+// its own code.
+#define IMAGE_ENHANCEMENT_SET_REPLY 8222
+#define RECORD_DAYS_STR_REPLY 8100
+#define GUI_COMMAND_OTHER_REPLY 9003
+
 // The module's reply dispatcher; every daemon request of the module names it.
 int on_camera_ipc_callback(int value, const uint32_t *header, const void *payload);
 extern const cgi_reply_routes camera_reply_routes;
@@ -70,3 +76,76 @@ void on_get_ipc_stream_cb(int count, const void *payload);
 void on_set_ipc_stream_cb(int count, const void *payload);
 // 0 when a one-channel stream body passes, else -1.
 int check_ipc_stream_info(json_object *req);
+
+// Image enhancement and display (camera_image.cpp).
+int on_get_ipc_ipcimage_enhancement(char *arg);
+int on_set_ipc_ipcimage_enhancement(char *arg);
+int on_get_ipc_ipcimage_display(char *arg);
+int on_set_ipc_ipcimage_display(char *arg);
+void on_get_ipc_ipcimage_enhancement_cb(int count, const void *payload);
+void on_set_ipc_ipcimage_enhancement_cb(int count, const void *payload);
+void on_get_ipc_ipcimage_display_cb(int count, const void *payload);
+void on_set_ipc_ipcimage_display_cb(int count, const void *payload);
+// The values of a JSON list (null or not a list: none) in order, at most 64,
+// every other entry -1; an element that is not an integer reads as 0.
+void image_channel_list(json_object *list, int32_t (&channels)[64]);
+// The first element of the body's "scenes" list; nullptr when the list is
+// missing or empty.
+json_object *image_first_scene(json_object *req);
+
+// Image templates and scenes (camera_templates.cpp).
+int on_get_ipc_image_templates(char *arg);
+int on_set_ipc_image_template(char *arg);
+int on_set_ipc_image_templates(char *arg);
+void on_get_ipc_image_templates_cb(int count, const void *payload);
+
+// Areas (camera_areas.cpp).
+int on_get_ipc_areas(char *arg);
+int on_set_ipc_areas(char *arg);
+int on_set_ipc_area_id(char *arg);
+void on_get_ipc_areas_cb(int count, const void *payload);
+
+// The camera's week schedules and the exposure table (camera_schedules.cpp).
+int on_get_ipc_schedule_a(char *arg);
+int on_set_ipc_schedule_a(char *arg);
+int on_get_ipc_schedule_b(char *arg);
+int on_set_ipc_schedule_b(char *arg);
+int on_get_ipc_schedule_c(char *arg);
+int on_set_ipc_schedule_c(char *arg);
+void on_get_ipc_schedule_a_cb(int count, const void *payload);
+void on_get_ipc_schedule_b_cb(int count, const void *payload);
+void on_get_ipc_schedule_c_cb(int count, const void *payload);
+int on_set_ipc_exposure(char *arg);
+int on_get_ipc_exposure(char *arg);
+
+// Information pages (camera_info.cpp).
+int on_get_ipc_protocols(char *arg);
+int on_get_have_ipv6(char *arg);
+int on_get_poe_password(char *arg);
+int on_get_max_poe_num(char *arg);
+int on_search_record_days(char *arg);
+int on_web_get_ipc_model_type(char *arg);
+int on_web_get_channels_model(char *arg);
+int on_web_get_motion_status(char *arg);
+int on_web_get_chip_code(char *arg);
+int on_web_sendto_qt_cmd(char *arg);
+// 0 when a recording-days body has "time", "chnid" and "streamType", else -1.
+int check_record_days_info(json_object *req);
+void on_search_record_days_cb(int count, const void *payload);
+void on_search_record_days_str_cb(int count, const void *payload);
+void on_web_get_ipc_model_type_cb(int count, const void *payload);
+void on_web_get_channels_model_cb(int count, const void *payload);
+void on_web_get_motion_status_cb(int count, const void *payload);
+// Get the reply's byte length: a text (the command's from byte 16 on).
+void on_get_get_chip_code_cb(int length, const void *payload);
+void on_get_qt_cmd_result_cb(int length, const void *payload);
+
+// Camera firmware upgrades (camera_upgrade.cpp).
+int on_upgrade_ipc_by_file(char *arg);
+int on_get_ipc_upgrade_status(char *arg);
+int on_upgrade_ipc_by_url(char *arg);
+int on_stop_ipc_upgrade(char *arg);
+int on_ipc_upgrade_ack(char *arg);
+void on_upgrade_ipc_by_file_cb(int count, const void *payload);
+void on_get_ipc_upgrade_status_cb(int count, const void *payload);
+void on_upgrade_ipc_by_url_cb(int count, const void *payload);

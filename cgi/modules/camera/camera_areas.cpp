@@ -1,0 +1,97 @@
+// A camera's 16 rectangular areas, read from the camera and sent to a set of
+// channels, and the choice of one area.
+#include "camera/camera.h"
+#include "camera_image_records.h"
+#include "json_owner.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+#define AREA_CHANNELS 64
+// Area ids run to 16, one past the last rectangle.
+#define AREA_ID_MAX 16
+
+static constexpr record_field<ipc_area> area_fields[] = {
+    RECORD_INT(ipc_area, "enable", enable), RECORD_INT(ipc_area, "left", left),
+    RECORD_INT(ipc_area, "top", top),       RECORD_INT(ipc_area, "right", right),
+    RECORD_INT(ipc_area, "bottom", bottom),
+};
+
+int on_get_ipc_areas(char *arg)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req)
+        return -1;
+    int32_t id = 0;
+    if (on_cgi_get_int_from_json(req.get(), "id", &id) != 0 || id < 0 || id >= AREA_CHANNELS) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return 0;
+    }
+    page_exchange(on_camera_ipc_callback, REQ_GET_IPC_AREAS, &id, sizeof id, PAGE_JSON_ERROR);
+    return 0;
+}
+
+void on_get_ipc_areas_cb(int count, const void *payload)
+{
+    page_print_record<ipc_areas_reply>(count, payload, [](const ipc_areas_reply &r) {
+        JsonPtr reply(json_object_new_object());
+        json_object *o = reply.get();
+        cgi_json_add_int(o, "enable", r.enable);
+        json_object_object_add(o, "sdkversion", json_field(r.sdkversion));
+        json_object *list = json_object_new_array();
+        for (int k = 0; k < IPC_AREAS; ++k) {
+            json_object *a = json_object_new_object();
+            cgi_json_add_int(a, "id", k);
+            record_print(a, area_fields, r.area[k]);
+            json_object_array_add(list, a);
+        }
+        json_object_object_add(o, "area", list);
+        reply_json(o);
+    });
+}
+
+int on_set_ipc_areas(char *arg)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    if (!req)
+        return -1;
+    json_object *r = req.get();
+    ipc_areas_req p;
+    memset(&p, 0, sizeof p);
+    p.enable = cgi_json_member_int(r, "enable");
+    json_object *areas = cgi_json_member(r, "area");
+    const size_t n = cgi_json_length(areas);
+    for (size_t k = 0; k < n && k < IPC_AREAS; ++k)
+        record_take(cgi_json_element(areas, k), area_fields, p.area[k], RECORD_CLEAR_ABSENT);
+    json_object *chnid = cgi_json_member(r, "chnid");
+    const int cnt = cgi_json_member_int(r, "cnt");
+    const size_t m = cgi_json_length(chnid);
+    for (size_t i = 0; i < m && i < AREA_CHANNELS && static_cast<long long>(i) < cnt; ++i) {
+        int channel = -1;
+        if (cgi_json_int_value(cgi_json_element(chnid, i), &channel) && channel >= 0 &&
+            channel < AREA_CHANNELS)
+            p.channels[p.count++] = channel;
+    }
+    page_notify(on_camera_ipc_callback, REQ_SET_IPC_AREAS, &p, sizeof p);
+    reply_ok();
+    return 0;
+}
+
+int on_set_ipc_area_id(char *arg)
+{
+    JsonPtr req(get_request_tokener_json_object(arg));
+    ipc_area_id_req p = {0, 0};
+    if (!req || on_cgi_get_int_from_json(req.get(), "chan_id", &p.chan_id) != 0 || p.chan_id < 0 ||
+        p.chan_id >= AREA_CHANNELS || on_cgi_get_int_from_json(req.get(), "area_id", &p.area_id) != 0 ||
+        p.area_id < 0 || p.area_id > AREA_ID_MAX) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return 0;
+    }
+    page_notify(on_camera_ipc_callback, REQ_SET_IPC_AREA_ID, &p, sizeof p);
+    reply_ok();
+    return 0;
+}

@@ -1,0 +1,62 @@
+// Camera firmware upgrades: an upgrade is started on the channels asked
+// for, and the status reports them done (100).
+#include "camera_upgrade_records.h"
+#include "daemon_defaults.h"
+#include "req_codes.h"
+
+#include <cstring>
+#include <vector>
+
+template <typename T>
+static void reply_record(int code, const T &record, std::vector<daemon_frame> &replies)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
+    replies.push_back({static_cast<uint32_t>(req_reply_code(code)),
+                       std::vector<unsigned char>(p, p + sizeof record)});
+}
+
+// The channels of the last upgrade the daemon was asked for.
+static uint64_t g_upgrade_mask = 0;
+
+static ipc_upgrade_status_reply upgrade_status()
+{
+    ipc_upgrade_status_reply r;
+    memset(&r, 0, sizeof r);
+    r.channel_mask = g_upgrade_mask;
+    for (int i = 0; i < IPC_UPGRADE_CHANNELS; ++i)
+        if ((g_upgrade_mask >> i) & 1u)
+            r.status[i] = 100;
+    return r;
+}
+
+static uint64_t asked_mask(const daemon_request &request)
+{
+    uint64_t mask = 0;
+    if (request.payload.size() >= sizeof mask)
+        memcpy(&mask, request.payload.data(), sizeof mask);
+    return mask;
+}
+
+static void on_upgrade_from_file(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    g_upgrade_mask = asked_mask(request);
+    reply_record(REQ_UPGRADE_IPC_FROM_FILE, int32_t{0}, replies);
+}
+
+static void on_upgrade_from_url(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    g_upgrade_mask = asked_mask(request);
+    reply_record(REQ_UPGRADE_IPC_FROM_URL, upgrade_status(), replies);
+}
+
+static void on_get_upgrade_status(const daemon_request &, std::vector<daemon_frame> &replies)
+{
+    reply_record(REQ_GET_IPC_UPGRADE_STATUS, upgrade_status(), replies);
+}
+
+static const daemon_default camera_upgrade_defaults[] = {
+    {REQ_UPGRADE_IPC_FROM_FILE, on_upgrade_from_file},
+    {REQ_UPGRADE_IPC_FROM_URL, on_upgrade_from_url},
+    {REQ_GET_IPC_UPGRADE_STATUS, on_get_upgrade_status},
+};
+COREDAEMON_DEFAULTS(camera_upgrade, camera_upgrade_defaults)

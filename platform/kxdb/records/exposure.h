@@ -1,0 +1,24 @@
+// A channel's exposure table: up to 140 {exposure time, gain level} rows,
+// stored as one list per channel so that a shorter table replaces a longer
+// one whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define EXPOSURE_ROWS 140
+#define EXPOSURE_CHANNELS 64
+
+struct exposure {
+    int32_t exposureTime;
+    int32_t gainLevel;
+};
+
+static_assert(sizeof(exposure) == 8, "exposure layout");
+
+struct exposure_list {
+    int32_t count;
+    exposure rows[EXPOSURE_ROWS];
+};
+
+static_assert(sizeof(exposure_list) == 4 + 8 * EXPOSURE_ROWS, "exposure_list layout");
