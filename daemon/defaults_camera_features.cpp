@@ -57,8 +57,9 @@ static void on_get_ipc_motion(const daemon_request &request, std::vector<daemon_
     m.minsize = 2;
     m.mintime = 1;
     m.adaptability = 1;
-    memset(m.map_mask, '1', 22 * 18);
-    m.map_mask[22 * 18] = '\0';
+    // A grid of 16 x 18 cells, every one watched.
+    memset(m.map_mask, '1', 16 * 18);
+    static_assert(16 * 18 < sizeof m.map_mask, "the grid fits its text");
     fill_working_days(m.effective, true);
     reply_record(REQ_GET_IPC_MOTION, m, replies);
 }
