@@ -1,6 +1,9 @@
 #include "page.h"
 
+#include "cgi_entry.h"
 #include "cgi_oplog.h"
+
+#include <cstdio>
 
 int page_exchange(kx_sock_callback module, int code, const void *payload, int len,
                   page_answer error)
@@ -45,6 +48,15 @@ void reply_ok()
 void reply_text(const char *text)
 {
     cgi_writeback_webserver(CGI_KIND_TEXT, text);
+}
+
+void reply_text_bytes(const char *data, size_t size)
+{
+    FILE *out = cgiOut ? cgiOut : stdout;
+    fputs("Content-type: text/plain\r\n\r\n", out);
+    if (data && size > 0)
+        fwrite(data, 1, size, out);
+    fflush(out);
 }
 
 void reply_json(json_object *obj)

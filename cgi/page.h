@@ -51,6 +51,8 @@ void page_log_mask(kx_sock_callback module, int sub_type, int parameter, int cha
 // as json-c prints it behind the JSON header.
 void reply_ok();
 void reply_text(const char *text);
+// The same for `size` bytes of `data`, NULs included.
+void reply_text_bytes(const char *data, size_t size);
 void reply_json(json_object *obj);
 
 // Ends the wait of the page at once without an answer of the printer: the

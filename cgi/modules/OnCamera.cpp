@@ -1,5 +1,6 @@
 // The camera module: its request table, registration and reply dispatcher.
 #include "camera/camera.h"
+#include "camera_feature_records.h"
 #include "camera_image_records.h"
 #include "camera_info_records.h"
 #include "camera_records.h"
@@ -10,10 +11,13 @@
 #include "req_codes.h"
 
 // Rows that read (the list, a slot, the names, a search, a camera's own
+// Rows that read (the list, a slot, the names, a search, a camera's own
 // setting, the last batch's results, image settings, information) need only
 // a session; every row that changes a slot or a camera needs the camera
-// right. Camera firmware upgrades and the commands to the local display
-// program are the administrator's.
+// right, the event schedules and the point-of-sale sources the event right,
+// people counting, its report backups and face capture the analytics right.
+// Camera firmware upgrades and the commands to the local display program are
+// the administrator's.
 static const web_res web_res_camera[] = {
     {"/2001", on_get_ipc_list, WEB_SESSION},
     {"/2003", on_set_ipc_info, WEB_RIGHT_CAMERA},
@@ -49,6 +53,8 @@ static const web_res web_res_camera[] = {
     {"/2032", on_modify_ipc_ip_batch, WEB_RIGHT_CAMERA},
     {"/2033", on_get_modify_ip_result, WEB_SESSION},
     {"/2034", on_get_have_ipv6, WEB_SESSION},
+    {"/2035", on_get_event_schedules, WEB_SESSION},
+    {"/2036", on_set_event_schedules, WEB_RIGHT_EVENT},
     {"/2037", on_get_ipc_image_templates, WEB_SESSION},
     {"/2038", on_set_ipc_image_template, WEB_RIGHT_CAMERA},
     {"/2039", on_get_ipc_areas, WEB_SESSION},
@@ -63,6 +69,33 @@ static const web_res web_res_camera[] = {
     {"/2050", on_set_ipc_area_id, WEB_RIGHT_CAMERA},
     {"/2048", on_set_ipc_exposure, WEB_RIGHT_CAMERA},
     {"/2049", on_get_ipc_exposure, WEB_SESSION},
+    {"/2051", on_get_ipc_motion, WEB_SESSION},
+    {"/2052", on_set_ipc_motion, WEB_RIGHT_CAMERA},
+    {"/2053", on_ipc_type_query, WEB_SESSION},
+    {"/2054", on_cgi_get_auto_tracking_status, WEB_SESSION},
+    {"/2055", on_cgi_set_auto_tracking_status, WEB_RIGHT_CAMERA},
+    {"/2056", on_cgi_get_ptz_support, WEB_SESSION},
+    {"/2057", on_cgi_get_ipc_type, WEB_SESSION},
+    {"/2058", on_cgi_get_watermark, WEB_SESSION},
+    {"/2059", on_cgi_set_watermark, WEB_RIGHT_CAMERA},
+    {"/2060", on_cgi_get_ipc_event_stream, WEB_SESSION},
+    {"/2061", on_cgi_set_ipc_event_stream, WEB_RIGHT_CAMERA},
+    {"/2062", on_cgi_get_ipc_lpr_night_mode, WEB_SESSION},
+    {"/2063", on_cgi_get_ipc_audio_info, WEB_SESSION},
+    {"/2064", on_cgi_set_ipc_audio_info, WEB_RIGHT_CAMERA},
+    {"/2065", on_cgi_get_ipc_system_info, WEB_SESSION},
+    {"/2066", on_cgi_get_peoplecnt_settings, WEB_SESSION},
+    {"/2068", on_cgi_get_ipc_custom_param, WEB_SESSION},
+    {"/2067", on_cgi_set_peoplecnt_settings, WEB_RIGHT_SMART_ANALYSIS},
+    {"/2069", on_cgi_get_peoplecnt_action, WEB_SESSION},
+    {"/2070", on_cgi_set_peoplecnt_action, WEB_RIGHT_SMART_ANALYSIS},
+    {"/2071", on_cgi_set_peoplecnt_db_reset, WEB_RIGHT_SMART_ANALYSIS},
+    {"/2072", on_cgi_set_peoplecnt_liveview_reset, WEB_RIGHT_SMART_ANALYSIS},
+    {"/2073", on_cgi_get_pos_info, WEB_SESSION},
+    {"/2074", on_cgi_set_pos_info, WEB_RIGHT_EVENT},
+    {"/2075", on_cgi_get_report_auto_backup, WEB_SESSION},
+    {"/2076", on_cgi_set_report_auto_backup, WEB_RIGHT_SMART_ANALYSIS},
+    {"/2077", on_cgi_set_face_config, WEB_RIGHT_SMART_ANALYSIS},
     {"/2078", on_upgrade_ipc_by_file, WEB_ADMIN},
     {"/2079", on_get_ipc_upgrade_status, WEB_ADMIN},
     {"/2080", on_upgrade_ipc_by_url, WEB_ADMIN},
@@ -116,6 +149,32 @@ static const cgi_reply_route camera_reply_route_rows[] = {
     {req_reply_code(REQ_UPGRADE_IPC_FROM_FILE), sizeof(int32_t), on_upgrade_ipc_by_file_cb},
     {req_reply_code(REQ_GET_IPC_UPGRADE_STATUS), sizeof(ipc_upgrade_status_reply),
      on_get_ipc_upgrade_status_cb},
+    {req_reply_code(REQ_GET_WATERMARK), sizeof(watermark_reply), on_cgi_get_watermark_cb},
+    {req_reply_code(REQ_SET_WATERMARK), sizeof(int32_t), on_cgi_set_watermark_cb},
+    {req_reply_code(REQ_GET_EVENT_STREAM), sizeof(event_stream), on_cgi_get_ipc_event_stream_cb},
+    {req_reply_code(REQ_SET_EVENT_STREAM), sizeof(int32_t), on_cgi_set_ipc_event_stream_cb},
+    {req_reply_code(REQ_GET_LPR_NIGHT_MODE), sizeof(lpr_night_mode_reply),
+     on_cgi_get_ipc_lpr_night_mode_cb},
+    {req_reply_code(REQ_GET_PTZ_SUPPORT), sizeof(int32_t), on_cgi_get_ptz_support_cb},
+    {req_reply_code(REQ_POS_CHANGED), sizeof(int32_t), on_cgi_set_pos_info_cb},
+    {req_reply_code(REQ_REPORT_BACKUP_CHANGED), 1, on_cgi_set_report_auto_backup_cb, CGI_ROUTE_BYTES},
+    {req_reply_code(REQ_PEOPLECNT_CHANGED), sizeof(int32_t), on_cgi_set_peoplecnt_settings_cb},
+    {req_reply_code(REQ_PEOPLECNT_DB_RESET), sizeof(int32_t), on_cgi_set_peoplecnt_db_reset_cb},
+    {req_reply_code(REQ_PEOPLECNT_LIVEVIEW_RESET), sizeof(int32_t), on_cgi_set_peoplecnt_liveview_reset_cb},
+    {req_reply_code(REQ_PEOPLECNT_ACTION_CHANGED), sizeof(int32_t), on_cgi_set_peoplecnt_action_cb},
+    {req_reply_code(REQ_GET_IPC_TYPE), sizeof(channel_model_reply), on_cgi_get_ipc_type_cb},
+    {req_reply_code(REQ_GET_AUTO_TRACKING), sizeof(auto_tracking), on_cgi_get_auto_tracking_status_cb},
+    {req_reply_code(REQ_GET_IPC_MOTION), sizeof(ipc_motion), on_get_ipc_motion_cb},
+    {req_reply_code(REQ_IPC_TYPE_QUERY), 1, on_ipc_type_query_cb, CGI_ROUTE_BYTES},
+    {req_reply_code(REQ_SET_IPC_MOTION), sizeof(int32_t), on_set_ipc_motion_cb},
+    {req_reply_code(REQ_GET_IPC_AUDIO), sizeof(ipc_audio_reply), on_cgi_get_ipc_audio_info_cb},
+    {req_reply_code(REQ_SET_IPC_AUDIO), sizeof(int32_t), on_cgi_set_ipc_audio_info_cb},
+    {req_reply_code(REQ_SET_AUTO_TRACKING), sizeof(int32_t), on_cgi_set_auto_tracking_status_cb},
+    {req_reply_code(REQ_GET_IPC_SYSTEM_INFO), sizeof(ipc_system_info_reply),
+     on_cgi_get_ipc_system_info_cb},
+    {req_reply_code(REQ_GET_IPC_CUSTOM_PARAM), sizeof(ipc_custom_param_reply),
+     on_cgi_get_ipc_custom_param_cb},
+    {req_reply_code(REQ_SET_FACE_CONFIG), sizeof(int32_t), on_cgi_set_face_config_cb},
 };
 
 const cgi_reply_routes camera_reply_routes = {

@@ -36,8 +36,10 @@
 #include "records/osd.h"
 #include "records/p2p_info.h"
 #include "records/param_table_selector.h"
+#include "records/peoplecnt.h"
 #include "records/peoplecnt_wled_params.h"
 #include "records/port.h"
+#include "records/pos_settings.h"
 #include "records/pppoe.h"
 #include "records/privacy_mask.h"
 #include "records/ptz_params.h"
@@ -48,6 +50,7 @@
 #include "records/record.h"
 #include "records/record_schedule.h"
 #include "records/schedule.h"
+#include "records/smart_event.h"
 #include "records/snmp.h"
 #include "records/sys_info_reply.h"
 #include "records/time_conf.h"
@@ -451,6 +454,25 @@ int read_rows_each(const char *db, int (*read_one)(const char *, T *, int), T *r
             return -1;
     return 0;
 }
+
+// The effective schedule of analytics event `event` (0-8) of `channel`.
+inline int read_smart_event_effective_schedule(const char *db, schedule *s, int channel, int event)
+{
+    const alarm_chn_key key = {channel, event};
+    return read_smart_event_effective_schedule(db, s, &key);
+}
+inline int write_smart_event_effective_schedule(const char *db, const schedule *s, int channel,
+                                                int event)
+{
+    const alarm_chn_key key = {channel, event};
+    return write_smart_event_effective_schedule(db, s, &key);
+}
+
+// The schedules of point-of-sale terminal `id` by kind: 0 effective,
+// 1 audible, 2 email, 3 ptz, 4 white, 6 the HTTP notification (the table
+// "pos_http_notification_sche"); -1 for another kind.
+int read_pos_schedule(const char *db, schedule *s, int id, int kind);
+int write_pos_schedule(const char *db, const schedule *s, int id, int kind);
 
 // The clock settings (the family time_conf).
 inline int read_time(const char *db, time_conf *rec)

@@ -85,4 +85,50 @@ TEST_F(CameraDemo, EveryPageAnswersFromTheDaemonDefaults)
     }
 }
 
+TEST_F(CameraDemo, FeaturePagesAnswerFromTheDaemonDefaults)
+{
+    ASSERT_TRUE(daemon.start());
+    const std::string res0 = JSON_HEADER R"({ "res": 0 })";
+    const std::string chn = R"({"chnid":2})";
+    struct Case {
+        CgiRequest request;
+        std::string answer;   // the whole reply, or its start
+    } cases[] = {
+        {page_post("/2035", R"({"channel":1})"), JSON_HEADER R"({ "schedule_motion": [ [ { "startTime": "00:00")"},
+        {page_post("/2036", R"({"channel":1})"), TEXT_HEADER "OK"},
+        {page_post("/2051", chn), JSON_HEADER R"({ "chnid": 2, "enable": 1, "sensitivity": 5,)"},
+        {page_post("/2052", chn), res0},
+        {page_post("/2053", chn), TEXT_HEADER "type=IPC-B2;main=1;sub=0"},
+        {page_post("/2054", chn), JSON_HEADER R"({ "chnid": 2, "enable": 0, "show": 1,)"},
+        {page_post("/2055", chn), res0},
+        {page_post("/2056", chn), res0},
+        {page_post("/2057", chn), JSON_HEADER R"({ "chnid": 2, "ipaddr": "192.168.5.102", "model": "IPC-B2")"},
+        {page_post("/2058", chn), JSON_HEADER R"({ "chnid": 2, "enable": 0, "watermark": "NVR-03" })"},
+        {page_post("/2059", chn), res0},
+        {page_post("/2060", chn),
+         JSON_HEADER R"({ "chnid": 2, "enable": 1, "framerate": 25, "bitrate": 2048, "iframeinterval": 50 })"},
+        {page_post("/2061", chn), res0},
+        {page_post("/2062", chn), JSON_HEADER R"({ "chnid": 2, "nightMode": 0 })"},
+        {page_post("/2063", chn), JSON_HEADER R"({ "res": 0, "support": 1,)"},
+        {page_post("/2064", chn), TEXT_HEADER "OK"},
+        {page_post("/2065", chn), JSON_HEADER R"({ "res": 0, "audioSupport": 1,)"},
+        {page_post("/2068", chn), JSON_HEADER R"({ "res": 0, "chnid": 2, "data": )"},
+        {page_post("/2066", "{}"), JSON_HEADER R"({ "groups": [ { "groupid": 0,)"},
+        {page_post("/2067", R"({"groups":[]})"), res0},
+        {page_post("/2069", R"({"groupid":1})"), JSON_HEADER R"({ "chnid": 1, "triAlarms": 0,)"},
+        {page_post("/2070", R"({"groupid":1})"), res0},
+        {page_post("/2071", R"({"groupid":1})"), res0},
+        {page_post("/2072", R"({"groupid":1})"), res0},
+        {page_post("/2073", R"({"id":0})"), JSON_HEADER R"({ "pos": [ { "id": 0,)"},
+        {page_post("/2074", R"({"id":0})"), res0},
+        {page_get("/2075"), JSON_HEADER R"({ "report": [ { "reportType": 0,)"},
+        {page_post("/2076", R"({"report":[]})"), res0},
+        {page_post("/2077", R"({"chnId":0})"), JSON_HEADER R"({ "status": 0 })"},
+    };
+    for (const Case &c : cases) {
+        const std::string out = run(c.request).out;
+        EXPECT_EQ(c.answer, out.substr(0, c.answer.size())) << c.request.path_info;
+    }
+}
+
 } // namespace

@@ -127,6 +127,8 @@ const char kModifyIp[] = R"({"macAddr":"m","oldIpcAddr":"a","newIpcAddr":"b","ne
                          R"("primaryDNS":"d","port":80,"username":"u","password":"p","protocol":0})";
 
 const char kRecordDays[] = R"({"time":"2024-02-10 08:00:00","chnid":1,"streamType":0})";
+const char kChn[] = R"({"chnid":1})";
+const char kGroup[] = R"({"groupid":1})";
 
 // The lists answer a reply without payload with their error; one shorter
 // than a record is a list of none.
@@ -168,6 +170,29 @@ std::vector<RouteCase> camera_cases()
         {REQ_UPGRADE_IPC_FROM_FILE, page_post("/2078", R"({"chnMask":"1","resetMask":"0","fileSize":9})"),
          JSON_ERROR, JSON_ERROR, {}},
         {REQ_GET_IPC_UPGRADE_STATUS, page_get("/2079"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_WATERMARK, page_post("/2058", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_WATERMARK, page_post("/2059", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_EVENT_STREAM, page_post("/2060", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_EVENT_STREAM, page_post("/2061", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_LPR_NIGHT_MODE, page_post("/2062", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_PTZ_SUPPORT, page_post("/2056", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_POS_CHANGED, page_post("/2074", R"({"id":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_REPORT_BACKUP_CHANGED, page_post("/2076", R"({"report":[]})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_PEOPLECNT_CHANGED, page_post("/2067", R"({"groups":[]})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_PEOPLECNT_DB_RESET, page_post("/2071", kGroup), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_PEOPLECNT_LIVEVIEW_RESET, page_post("/2072", kGroup), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_PEOPLECNT_ACTION_CHANGED, page_post("/2070", kGroup), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_TYPE, page_post("/2057", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_AUTO_TRACKING, page_post("/2054", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_MOTION, page_post("/2051", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_IPC_TYPE_QUERY, page_post("/2053", kChn), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_IPC_MOTION, page_post("/2052", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_AUDIO, page_post("/2063", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_IPC_AUDIO, page_post("/2064", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_AUTO_TRACKING, page_post("/2055", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_SYSTEM_INFO, page_post("/2065", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_CUSTOM_PARAM, page_post("/2068", kChn), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_FACE_CONFIG, page_post("/2077", R"({"chnId":1})"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 

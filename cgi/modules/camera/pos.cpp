@@ -1,0 +1,153 @@
+// Point-of-sale terminals: their overlay settings and their actions as an
+// event source.
+#include "camera/camera.h"
+#include "event_action.h"
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+// The name field holds 36 bytes; the browser's limit is 32 characters.
+#define POS_NAME_LENGTH 32
+
+static constexpr record_field<pos_settings> pos_fields[] = {
+    RECORD_INT(pos_settings, "id", id),
+    RECORD_INT(pos_settings, "enable", enable),
+    RECORD_TEXT(pos_settings, "name", name),
+    RECORD_INT(pos_settings, "protocol", protocol),
+    RECORD_INT(pos_settings, "connectionMode", connectionMode),
+    RECORD_TEXT(pos_settings, "ip", ip),
+    RECORD_INT(pos_settings, "liveviewDisplay", liveviewDisplay),
+    RECORD_INT(pos_settings, "displayChannel", displayChannel),
+    RECORD_INT(pos_settings, "startX", startX),
+    RECORD_INT(pos_settings, "startY", startY),
+    RECORD_INT(pos_settings, "areaWidth", areaWidth),
+    RECORD_INT(pos_settings, "areaHeight", areaHeight),
+    RECORD_INT(pos_settings, "characterEncodeing", characterEncodeing),
+    RECORD_INT(pos_settings, "fontSize", fontSize),
+    RECORD_INT(pos_settings, "fontColor", fontColor),
+    RECORD_INT(pos_settings, "overlayMode", overlayMode),
+    RECORD_INT(pos_settings, "displayTime", displayTime),
+    RECORD_INT(pos_settings, "timeout", timeout),
+    RECORD_TEXT(pos_settings, "privacy1", privacy1),
+    RECORD_TEXT(pos_settings, "privacy2", privacy2),
+    RECORD_TEXT(pos_settings, "privacy3", privacy3),
+    RECORD_INT(pos_settings, "port", port),
+    RECORD_INT(pos_settings, "nvrPort", nvrPort),
+    RECORD_INT(pos_settings, "clearTime", clearTime),
+};
+
+// A schedule kind of the terminals (read_pos_schedule).
+template <int Kind>
+constexpr event_schedule_table pos_kind(const char *json_key)
+{
+    return {json_key, [](const event_key &k, schedule *s) { return read_pos_schedule(KXDB_PATH, s, k.id, Kind); },
+            [](const event_key &k, const schedule *s) { return write_pos_schedule(KXDB_PATH, s, k.id, Kind); },
+            nullptr};
+}
+
+static const event_schedule_table pos_schedules[] = {
+    pos_kind<0>("effective"), pos_kind<1>("audible"), pos_kind<2>("email"),
+    pos_kind<3>("ptz"),       pos_kind<4>("white"),   pos_kind<6>("httpSche"),
+};
+
+static event_source pos_source(int id)
+{
+    return {{id, 0},
+            pos_schedules,
+            sizeof pos_schedules / sizeof pos_schedules[0],
+            "",
+            "pos_whiteled_params",
+            "",
+            "",
+            "",
+            "pos_http_notification_params",
+            PTZ_TYPE_POS};
+}
+
+// The body's terminal id 0-7, or -1 after the JSON error.
+static int body_terminal(json_object *body)
+{
+    int id = -1;
+    if (!body || !cgi_json_int_value(cgi_json_member(body, "id"), &id) || id < 0 || id >= POS_TERMINALS) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    return id;
+}
+
+int on_cgi_get_pos_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    const int id = body_terminal(body.get());
+    if (id < 0)
+        return -1;
+    pos_settings terminals[POS_TERMINALS];
+    memset(terminals, 0, sizeof terminals);
+    pos_event rec;
+    memset(&rec, 0, sizeof rec);
+    if (read_rows_each(KXDB_PATH, read_pos_setting, terminals, POS_TERMINALS) != 0 ||
+        read_pos_event(KXDB_PATH, &rec, id) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    JsonPtr reply(json_object_new_object());
+    json_object *list = json_object_new_array();
+    for (const pos_settings &t : terminals) {
+        json_object *o = json_object_new_object();
+        record_print(o, pos_fields, t);
+        json_object_array_add(list, o);
+    }
+    json_object_object_add(reply.get(), "pos", list);
+    json_object_object_add(reply.get(), "action", camera_source_action_json(pos_source(id), rec));
+    reply_json(reply.get());
+    return 0;
+}
+
+int on_cgi_set_pos_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    const int id = body_terminal(body.get());
+    if (id < 0)
+        return -1;
+    pos_settings terminal;
+    memset(&terminal, 0, sizeof terminal);
+    if (read_pos_setting(KXDB_PATH, &terminal, id) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    record_take(body.get(), pos_fields, terminal, RECORD_KEEP_ABSENT);
+    terminal.id = id;
+    terminal.name[POS_NAME_LENGTH] = '\0';
+    if (json_object *action = cgi_json_member(body.get(), "action")) {
+        pos_event rec;
+        memset(&rec, 0, sizeof rec);
+        if (read_pos_event(KXDB_PATH, &rec, id) != 0) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
+        rec.chnid = id;
+        camera_take_source_action(action, pos_source(id), rec);
+        if (write_pos_event(KXDB_PATH, &rec) != 0) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
+    }
+    if (write_pos_setting(KXDB_PATH, &terminal) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    int32_t payload = id;
+    page_exchange(on_camera_ipc_callback, REQ_POS_CHANGED, &payload, sizeof payload, PAGE_JSON_ERROR);
+    return 0;
+}
+
+void on_cgi_set_pos_info_cb(int count, const void *payload)
+{
+    camera_print_res(count, payload);
+}
