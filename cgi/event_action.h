@@ -16,8 +16,8 @@
 //                         "alarmin_whiteled_esche", "alarm_in_white_led_params", ...,
 //                         PTZ_TYPE_ALARM_IN};
 //
-// (the alarm module makes its rows with one template per key shape:
-// alarmin_kind in alarm/alarm_inputs.cpp, chn_in_kind in
+// (rows of tables keyed by the id alone are made with event_id_kind below;
+// the camera inputs' shape has its own, chn_in_kind in
 // alarm/camera_alarms.cpp).
 //
 // and saves a dialog with the standard saver's steps:
@@ -76,6 +76,17 @@ struct event_schedule_table {
     int (*write)(const event_key &key, const schedule *s);
     int (*copy)(const event_key &key, const schedule *s, uint64_t mask);
 };
+
+// The row of a per-kind table keyed by the instance id alone (alarm inputs,
+// channels): the library's read, write and copy of that table.
+template <int (*Read)(const char *, schedule *, int), int (*Write)(const char *, const schedule *, int),
+          int (*Copy)(const char *, const schedule *, uint64_t)>
+constexpr event_schedule_table event_id_kind(const char *key)
+{
+    return {key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id); },
+            [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id); },
+            [](const event_key &, const schedule *s, uint64_t mask) { return Copy(KXDB_PATH, s, mask); }};
+}
 
 // One instance of a source and where its actions are stored. An empty table
 // name means the source has no such action.

@@ -51,12 +51,14 @@
 #include "records/record_schedule.h"
 #include "records/schedule.h"
 #include "records/smart_event.h"
+#include "records/snapshot.h"
 #include "records/snmp.h"
 #include "records/sys_info_reply.h"
 #include "records/time_conf.h"
 #include "records/upnp.h"
 #include "records/user.h"
 #include "records/user_oem.h"
+#include "records/video_loss.h"
 #include "records/warning_light_params.h"
 #include "records/whiteled_params.h"
 
@@ -182,6 +184,8 @@ int read_disks(const char *db, disk (&rows)[DISK_PORTS], int *count);
 // KXDB_KEYED(rec, plural, type, ids, key): as KXDB_BY_ID, but
 //   int write_<rec>(db, const type *r);              the id is r->key
 //   and plural writes and copies set the key field of each stored row.
+// KXDB_KEYED_TABLE(rec, plural, type, ids, key, name): as KXDB_KEYED, stored
+//   in the table `name`.
 // KXDB_BLOCK(family, row, rows, key, ids, read, write, copy):
 //   int read(db, row (&rows)[rows], int id, int *count);   count: rows filled
 //   int write(db, const row (&rows)[rows], int id);
@@ -284,6 +288,8 @@ int read_disks(const char *db, disk (&rows)[DISK_PORTS], int *count);
     {                                                                                         \
         return kxdb::copy_records(db, kxdb_table_##rec, 0, ids, r, mask, &type::key);         \
     }
+
+#define KXDB_KEYED_TABLE(rec, plural, type, ids, key, name) KXDB_KEYED(rec, plural, type, ids, key)
 
 #define KXDB_BLOCK(family, row, rows, key, ids, read, write, copy)                            \
     extern const kxdb::table kxdb_table_##family;                                             \
@@ -439,6 +445,24 @@ int read_disks(const char *db, disk (&rows)[DISK_PORTS], int *count);
 #undef KXDB_PAIRED_COMMON
 #undef KXDB_PAIRED_BY_KEY
 #undef KXDB_NO_KEY
+
+// The plain schedule of the older motion and video-loss pages is the audible
+// schedule: what they write, the audible reads show.
+inline int write_motion_schedule(const char *db, const schedule *s, int chn)
+{
+    return write_motion_audible_schedule(db, s, chn);
+}
+inline int write_video_loss_schedule(const char *db, const schedule *s, int chn)
+{
+    return write_videoloss_audible_schedule(db, s, chn);
+}
+
+// Stores slots[c] (slots: 64 schedules) as the snapshot schedule of each
+// channel c of the list
+// (entries outside 0-63 and past its count, at most 64, are skipped), in one
+// transaction. 0, or -1 for a null argument or a failed write.
+int write_snapshot_schedules(const char *db, const snapshot_schedule *slots,
+                             const snapshot_chn_list *list);
 
 // Rows 0 .. count - 1 of a family, each with its typed read (read_record,
 // read_camera, ...) into rows[i]: 0 when every one of them is stored, else

@@ -10,6 +10,9 @@
 #define KXDB_KEYED(rec, plural, type, ids, key)                                      \
     static_assert(sizeof(type::key) == sizeof(int32_t), "32-bit key field");           \
     const kxdb::table kxdb_table_##rec = {#rec, sizeof(type), ids, offsetof(type, key)};
+#define KXDB_KEYED_TABLE(rec, plural, type, ids, key, name)                          \
+    static_assert(sizeof(type::key) == sizeof(int32_t), "32-bit key field");           \
+    const kxdb::table kxdb_table_##rec = {#name, sizeof(type), ids, offsetof(type, key)};
 #define KXDB_BLOCK(family, row, rows, key, ids, read, write, copy) \
     const kxdb::table kxdb_table_##family = {#family, sizeof(row) * (rows), ids};
 #define KXDB_TYPED_BLOCK(family, row, rows, key, types, ids, read, write, copy) \
@@ -62,7 +65,7 @@ const std::vector<column_entry> &columns()
 {
     static const std::vector<column_entry> list = {
 #define KXDB_COLUMN(table, column, type, field) \
-    {#table, #column, &kxdb_table_##table, offsetof(type, field)},
+    {kxdb_table_##table.name, #column, &kxdb_table_##table, offsetof(type, field)},
 #include "kxdb_families.def"
     };
     return list;
@@ -83,6 +86,7 @@ const std::vector<const table *> &tables()
 #define KXDB_SINGLE(rec, type) &kxdb_table_##rec,
 #define KXDB_BY_ID(rec, plural, type, ids) &kxdb_table_##rec,
 #define KXDB_KEYED(rec, plural, type, ids, key) &kxdb_table_##rec,
+#define KXDB_KEYED_TABLE(rec, plural, type, ids, key, name) &kxdb_table_##rec,
 #define KXDB_BLOCK(family, row, rows, key, ids, read, write, copy) &kxdb_table_##family,
 #define KXDB_TYPED_BLOCK(family, row, rows, key, types, ids, read, write, copy) &kxdb_table_##family,
 #define KXDB_PAIRED(rec, plural, type, chns, indexes) &kxdb_table_##rec,

@@ -287,6 +287,7 @@ std::vector<RouteCase> video_cases()
     return {
         {REQ_GET_IPC_PRIVACY_MASK, page_post("/6115", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_IPC_MODEL_TYPE, page_post("/6116", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_MOTION_MAP, page_post("/6098", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
     };
 }
 

@@ -55,7 +55,7 @@ TEST_F(Restart, StateFillsTheMotionIntervalsOfChannelZero)
         memset(&m, 0, sizeof m);
         m.interval = c.interval;
         m.email_interval = c.email_interval;
-        memset(m.reserved1, 0x5a, sizeof m.reserved1);
+        memset(m.motionTable, 0x5a, sizeof m.motionTable);
         db.record("motion", 0, m);
         if (c.core_up)
             root.write_file("/tmp/kxcore", "");
@@ -64,7 +64,7 @@ TEST_F(Restart, StateFillsTheMotionIntervalsOfChannelZero)
         ASSERT_TRUE(got);
         EXPECT_EQ(c.want_interval, got->interval);
         EXPECT_EQ(c.want_email, got->email_interval);
-        EXPECT_EQ(0, memcmp(m.reserved1, got->reserved1, sizeof m.reserved1));
+        EXPECT_EQ(0, memcmp(m.motionTable, got->motionTable, sizeof m.motionTable));
     }
     // Without a record of channel 0 none is made.
     TestRoot fresh;

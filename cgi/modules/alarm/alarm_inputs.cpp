@@ -104,24 +104,14 @@ static constexpr record_field<disarming> disarming_fields[] = {
     RECORD_INT(disarming, "disarmActionMask", disarmActionMask),
 };
 
-// A per-kind schedule table of the inputs, keyed by the input id.
-template <int (*Read)(const char *, schedule *, int), int (*Write)(const char *, const schedule *, int),
-          int (*Copy)(const char *, const schedule *, uint64_t)>
-constexpr event_schedule_table alarmin_kind(const char *key)
-{
-    return {key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id); },
-            [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id); },
-            [](const event_key &, const schedule *s, uint64_t mask) { return Copy(KXDB_PATH, s, mask); }};
-}
-
 static const event_schedule_table alarmin_schedules[] = {
-    alarmin_kind<read_alarmin_effective_schedule, write_alarmin_effective_schedule,
+    event_id_kind<read_alarmin_effective_schedule, write_alarmin_effective_schedule,
                  copy_alarmin_effective_schedules>("effective"),
-    alarmin_kind<read_alarmin_audible_schedule, write_alarmin_audible_schedule,
+    event_id_kind<read_alarmin_audible_schedule, write_alarmin_audible_schedule,
                  copy_alarmin_audible_schedules>("audible"),
-    alarmin_kind<read_alarmin_email_schedule, write_alarmin_email_schedule,
+    event_id_kind<read_alarmin_email_schedule, write_alarmin_email_schedule,
                  copy_alarmin_email_schedules>("email"),
-    alarmin_kind<read_alarmin_ptz_schedule, write_alarmin_ptz_schedule, copy_alarmin_ptz_schedules>("ptz"),
+    event_id_kind<read_alarmin_ptz_schedule, write_alarmin_ptz_schedule, copy_alarmin_ptz_schedules>("ptz"),
 };
 
 static event_source alarm_in_source(int id)

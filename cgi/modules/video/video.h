@@ -6,14 +6,17 @@
 // A page of this module names on_video_ipc_callback with every daemon
 // request it sends, waiting or not (cgi_send_log_batch too). A printer of a
 // reply is added as one row of the routes in OnVideo.cpp:
-//     {req_reply_code(REQ_GET_MOTION_MAP), sizeof(motion_map_reply), on_get_motion_map_cb},
+//     {req_reply_code(REQ_GET_MOTION_MAP), sizeof(motion_map_req), on_get_motion_map_cb},
 // and receives the payload length divided by that record size (remainder
 // dropped); a reply shorter than one record ends the page's wait with its
 // error. Codes without a row are ignored: a waiting page runs into its
 // time-out.
 #pragma once
 
+#include "video_records.h"
+
 #include <cstdint>
+#include <vector>
 
 #include <json-c/json.h>
 
@@ -47,3 +50,85 @@ int on_get_ipc_model_type(char *arg);
 int on_delete_privacy_mask(char *arg);
 void on_get_ipc_privacy_mask_cb(int count, const void *payload);
 void on_get_ipc_model_type_cb(int count, const void *payload);
+
+// Reading a page's request (video_args.cpp). video_text_id: the id that a
+// body of decimal text names (its leading integer, 0 for none, clamped to
+// the int range); false for a missing (null or empty) body.
+bool video_text_id(const char *arg, int *id);
+// The ids of the first "cnt" elements of array "chnid" (at most as many as
+// the array holds) that are integers 0 to `limit` - 1, in list order with
+// duplicates; a missing or non-integer element is skipped.
+std::vector<int> video_target_ids(json_object *body, const char *count_key, const char *array_key,
+                                  int limit);
+// Bit n for each id n of the list.
+uint64_t video_target_mask(const std::vector<int> &ids);
+
+// Motion detection of a channel (motion.cpp): its event source and the
+// action dialog pages. save_motion_dialog_data stores a dialog object and
+// returns the changes it counted (0 for a missing object, a "chnid"
+// outside 0-63 or a record that cannot be read or written).
+struct event_source;
+event_source motion_source(int chn);
+bool is_motion_channel(int chn);
+void fill_ipc_allday_schedule(ipc_schedule_req *req);
+int save_motion_dialog_data(json_object *dialog);
+int on_get_movedetect_info(char *arg);
+int on_set_motion_dialog(char *arg);
+int on_set_move_action(char *arg);
+int on_set_move_others(char *arg);
+
+// The older single-purpose motion pages (motion_old.cpp).
+// check_movedetect_info, check_motion_map_info: 0 when the body's keys are
+// present and in range, else -1.
+int check_movedetect_info(json_object *obj);
+int check_motion_map_info(json_object *obj);
+int OnGetMotionSchedule(char *arg);
+int on_set_movedetect_info(char *arg);
+int OnSetMotionSchedule(char *arg);
+int on_get_motion_map(char *arg);
+int on_set_motion_with_schedule(char *arg);
+int on_set_motion_params(char *arg);
+void on_get_motion_map_cb(int count, const void *payload);
+
+// The older video-loss pages (video_loss.cpp). check_videolost_info,
+// check_videolost_schedule: 0 when the body's keys are present and in
+// range, else -1.
+int check_videolost_info(json_object *obj);
+int check_videolost_schedule(json_object *obj);
+int on_get_videolost_info(char *arg);
+int on_get_videolost_schedule(char *arg);
+int on_set_videolost_info(char *arg);
+int on_set_videolost_schedule(char *arg);
+
+// One action kind of one event source, and batch pages over lists of
+// channels or alarm inputs (event_schedules.cpp). OnSetMotionEmailSchedule
+// writes the motion e-mail schedule of "camId", notifies and answers.
+int on_get_move_effective_sche(char *arg);
+int on_get_move_email_sche(char *arg);
+int on_get_move_ptz_sche(char *arg);
+int on_get_videolost_email_sche(char *arg);
+int on_get_videoloss_ptz_sche(char *arg);
+int on_get_alarmin_email_sche(char *arg);
+int on_get_alarmin_audible_sche(char *arg);
+int on_get_alarmin_ptz_sche(char *arg);
+int on_get_alarmin_effective_sche(char *arg);
+int on_set_move_effective_sche(char *arg);
+int on_set_move_ptz_sche(char *arg);
+int on_set_move_email_sche(char *arg);
+int on_set_alarmin_effective_sche(char *arg);
+int OnSetMotionEmailSchedule(char *arg);
+int on_set_videolost_audible_sche(char *arg);
+int on_set_videolost_email_sche(char *arg);
+int on_set_videolost_others(char *arg);
+int on_set_videoloss_ptz_sche(char *arg);
+int on_set_alarmin_audible_sche(char *arg);
+int on_set_alarmin_email_sche(char *arg);
+int on_set_alarm_others(char *arg);
+int on_set_alarmin_ptz_sche(char *arg);
+
+// Timed snapshots (snapshots.cpp).
+int on_get_snapshot_schedule(char *arg);
+int on_set_snapshot_schedule(char *arg);
+int on_get_snapshot_setting_params(char *arg);
+int on_set_snapshot_setting_params(char *arg);
+int on_set_snapshot_batch_setting(char *arg);

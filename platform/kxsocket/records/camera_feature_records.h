@@ -5,8 +5,8 @@
 // mask has bit i set for channel i.
 #pragma once
 
-#include "records/schedule.h"
 #include "camera_info_records.h"
+#include "records/schedule.h"
 
 #include <cstddef>
 #include <cstdint>

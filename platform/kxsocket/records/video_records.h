@@ -89,3 +89,116 @@ struct privacy_mask_del_req {
 };
 
 static_assert(sizeof(privacy_mask_del_req) == 8, "privacy_mask_del_req layout");
+
+#define MOTION_MAP_TEXT 300
+#define IPC_MOTION_TARGETS 64
+
+// REQ_SET_MOTION_MAP, and the reply of REQ_GET_MOTION_MAP (payload: int
+// channel): a camera's motion area map and detection settings.
+struct motion_map_req {
+    int32_t enable;
+    char map[MOTION_MAP_TEXT];   // at most 299 characters
+    int32_t sensitivity;
+    int32_t chn;
+    int32_t result;
+    int32_t modelType;
+    int32_t fishdisplay;
+    int32_t fishtransfer;
+    int32_t fishinstall;
+    int32_t enableAI;
+    uint8_t reserved[4];
+};
+
+static_assert(sizeof(motion_map_req) == 340, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, map) == 4, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, sensitivity) == 304, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, chn) == 308, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, result) == 312, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, modelType) == 316, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, fishdisplay) == 320, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, fishtransfer) == 324, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, fishinstall) == 328, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, enableAI) == 332, "motion_map_req layout");
+static_assert(offsetof(motion_map_req, reserved) == 336, "motion_map_req layout");
+
+// REQ_SET_IPC_MOTION_BATCH: the detection settings of a channel for the
+// cameras of the listed channels.
+struct motion_batch_req {
+    char motionTable[MOTION_MAP_TEXT];   // at most 299 characters
+    int32_t sensitivity;
+    int32_t chn;
+    int32_t enableKX;
+    int32_t list[IPC_MOTION_TARGETS];    // ascending; entries past count are 0
+    int32_t count;
+    int32_t enableAI;
+    int32_t detection;
+};
+
+static_assert(sizeof(motion_batch_req) == 580, "motion_batch_req layout");
+static_assert(offsetof(motion_batch_req, sensitivity) == 300, "motion_batch_req layout");
+static_assert(offsetof(motion_batch_req, chn) == 304, "motion_batch_req layout");
+static_assert(offsetof(motion_batch_req, enableKX) == 308, "motion_batch_req layout");
+static_assert(offsetof(motion_batch_req, list) == 312, "motion_batch_req layout");
+static_assert(offsetof(motion_batch_req, count) == 568, "motion_batch_req layout");
+static_assert(offsetof(motion_batch_req, enableAI) == 572, "motion_batch_req layout");
+static_assert(offsetof(motion_batch_req, detection) == 576, "motion_batch_req layout");
+
+// REQ_SET_IPC_MOTION_ENABLE: the camera's own motion detection on or off.
+struct ipc_motion_enable_req {
+    int32_t chn;
+    int32_t enable;                      // 1 on, 0 off
+    int32_t list[IPC_MOTION_TARGETS];
+    int32_t count;
+};
+
+static_assert(sizeof(ipc_motion_enable_req) == 268, "ipc_motion_enable_req layout");
+static_assert(offsetof(ipc_motion_enable_req, enable) == 4, "ipc_motion_enable_req layout");
+static_assert(offsetof(ipc_motion_enable_req, list) == 8, "ipc_motion_enable_req layout");
+static_assert(offsetof(ipc_motion_enable_req, count) == 264, "ipc_motion_enable_req layout");
+
+#define IPC_SCHEDULE_WEEK_DAYS 7
+#define IPC_SCHEDULE_DAY_PERIODS 4
+
+struct ipc_schedule_period {
+    int32_t start_hour;
+    int32_t start_min;
+    int32_t end_hour;
+    int32_t end_min;
+};
+
+struct ipc_schedule_day {
+    uint8_t reserved[64];   // not set by the recorder
+    int32_t wday;
+    int32_t enable;
+    ipc_schedule_period periods[IPC_SCHEDULE_DAY_PERIODS];
+};
+
+// REQ_SET_IPC_MOTION_SCHEDULE (one channel, `chn`) and
+// REQ_SET_IPC_MOTION_SCHEDULE_BATCH (the listed channels): the camera's
+// motion schedule.
+struct ipc_schedule_req {
+    int32_t chn;
+    ipc_schedule_day days[IPC_SCHEDULE_WEEK_DAYS];
+    int32_t list[IPC_MOTION_TARGETS];
+    int32_t count;
+};
+
+static_assert(sizeof(ipc_schedule_period) == 16, "ipc_schedule_period layout");
+static_assert(sizeof(ipc_schedule_day) == 136, "ipc_schedule_day layout");
+static_assert(offsetof(ipc_schedule_day, wday) == 64, "ipc_schedule_day layout");
+static_assert(offsetof(ipc_schedule_day, enable) == 68, "ipc_schedule_day layout");
+static_assert(offsetof(ipc_schedule_day, periods) == 72, "ipc_schedule_day layout");
+static_assert(sizeof(ipc_schedule_req) == 1216, "ipc_schedule_req layout");
+static_assert(offsetof(ipc_schedule_req, days) == 4, "ipc_schedule_req layout");
+static_assert(offsetof(ipc_schedule_req, list) == 956, "ipc_schedule_req layout");
+static_assert(offsetof(ipc_schedule_req, count) == 1212, "ipc_schedule_req layout");
+
+// REQ_SNAPSHOT_START_STOP: start or stop timed snapshots of the flagged
+// channels.
+struct snapshot_start_stop_req {
+    int32_t start;       // 1 start, 0 stop
+    int32_t flag[64];    // 1 for each channel concerned
+};
+
+static_assert(sizeof(snapshot_start_stop_req) == 260, "snapshot_start_stop_req layout");
+static_assert(offsetof(snapshot_start_stop_req, flag) == 4, "snapshot_start_stop_req layout");

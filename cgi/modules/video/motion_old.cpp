@@ -1,0 +1,213 @@
+// The older single-purpose motion pages: the detection fields, the plain
+// motion schedule and the camera's current motion map.
+#include "video.h"
+
+#include "event_action.h"
+#include "json_owner.h"
+#include "kxbase.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "schedule_json.h"
+#include "text_field.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+#define MOTION_LOG_PARAMETER 909
+
+static bool in_range(json_object *obj, const char *key, int low, int high)
+{
+    int v = 0;
+    return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
+}
+
+int check_movedetect_info(json_object *obj)
+{
+    const bool ok = in_range(obj, "camId", 0, MOTION_CHANNELS - 1) && in_range(obj, "enable", 0, 2) &&
+                    in_range(obj, "sensitivity", 0, INT32_MAX) && cgi_json_member(obj, "triChannels") &&
+                    in_range(obj, "triAlarms", 0, INT32_MAX) && in_range(obj, "interval", 0, INT32_MAX) &&
+                    cgi_json_member(obj, "motionTable") && cgi_json_member(obj, "enableKX");
+    return ok ? 0 : -1;
+}
+
+int check_motion_map_info(json_object *obj)
+{
+    return in_range(obj, "id", 0, INT32_MAX) ? 0 : -1;
+}
+
+int OnGetMotionSchedule(char *arg)
+{
+    int chn;
+    if (!video_text_id(arg, &chn))
+        return -1;
+    schedule s;
+    memset(&s, 0, sizeof s);
+    read_motion_audible_schedule(KXDB_PATH, &s, chn);
+    JsonPtr o(get_schedule_json_object(&s));
+    reply_json(o.get());
+    return 0;
+}
+
+// The camera's own motion detection of channel `chn` on or off; when on,
+// the all-day camera schedule follows.
+static void send_camera_motion(int chn, int enable_kx)
+{
+    ipc_motion_enable_req on;
+    memset(&on, 0, sizeof on);
+    on.chn = chn;
+    on.enable = enable_kx == 1 ? 1 : 0;
+    page_notify(on_video_ipc_callback, REQ_SET_IPC_MOTION_ENABLE, &on, sizeof on);
+    if (enable_kx != 1)
+        return;
+    ipc_schedule_req sched;
+    memset(&sched, 0, sizeof sched);
+    fill_ipc_allday_schedule(&sched);
+    sched.chn = chn;
+    page_notify(on_video_ipc_callback, REQ_SET_IPC_MOTION_SCHEDULE, &sched, sizeof sched);
+}
+
+static constexpr record_field<motion> movedetect_fields[] = {
+    RECORD_INT(motion, "camId", id),
+    RECORD_INT(motion, "enable", enable),
+    RECORD_INT(motion, "sensitivity", sensitivity),
+    RECORD_TEXT(motion, "triChannels", triChannels),
+    RECORD_INT(motion, "triAlarms", triAlarms),
+    RECORD_INT(motion, "interval", interval),
+    RECORD_TEXT(motion, "motionTable", motionTable),
+    RECORD_INT(motion, "enableKX", enableKX),
+};
+
+int on_set_movedetect_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body || check_movedetect_info(body.get()) != 0)
+        return -1;
+    // A new record: what the action dialog stored for the channel is cleared.
+    motion rec;
+    memset(&rec, 0, sizeof rec);
+    record_take(body.get(), movedetect_fields, rec, RECORD_CLEAR_ABSENT);
+    rec.triChannelsMask = get_channel_mask(rec.triChannels);
+    if (write_motion(KXDB_PATH, &rec) != 0)
+        return -1;
+    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, rec.id);
+    motion_map_req map;
+    memset(&map, 0, sizeof map);
+    copy_field(map.map, rec.motionTable);
+    map.sensitivity = rec.sensitivity;
+    map.chn = rec.id;
+    page_notify(on_video_ipc_callback, REQ_SET_MOTION_MAP, &map, sizeof map);
+    send_camera_motion(rec.id, rec.enableKX);
+    event_log(on_video_ipc_callback, MOTION_LOG_PARAMETER, rec.id);
+    reply_ok();
+    return 0;
+}
+
+int OnSetMotionSchedule(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    const int chn = cgi_json_member_int(body.get(), "camId");
+    if (!is_motion_channel(chn))
+        return -1;
+    schedule s;
+    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    if (write_motion_schedule(KXDB_PATH, &s, chn) != 0)
+        return -1;
+    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
+    reply_ok();
+    return 0;
+}
+
+int on_get_motion_map(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body || check_motion_map_info(body.get()) != 0)
+        return -1;
+    const int32_t id = cgi_json_member_int(body.get(), "id");
+    page_exchange(on_video_ipc_callback, REQ_GET_MOTION_MAP, &id, sizeof id, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+void on_get_motion_map_cb(int count, const void *payload)
+{
+    page_print_record<motion_map_req>(count, payload, [](const motion_map_req &r) {
+        JsonPtr o(json_object_new_object());
+        json_object_object_add(o.get(), "map", json_field(r.map));
+        cgi_json_add_int(o.get(), "sensitivity", r.sensitivity);
+        cgi_json_add_int(o.get(), "result", r.result);
+        cgi_json_add_int(o.get(), "enable", r.enable);
+        cgi_json_add_int(o.get(), "modelType", r.modelType);
+        cgi_json_add_int(o.get(), "fishdisplay", r.fishdisplay);
+        cgi_json_add_int(o.get(), "fishtransfer", r.fishtransfer);
+        cgi_json_add_int(o.get(), "fishinstall", r.fishinstall);
+        cgi_json_add_int(o.get(), "enableAI", r.enableAI);
+        reply_json(o.get());
+    });
+}
+
+// The body's "camId" when it names one of the stored rows, with the rows
+// read; -1 otherwise.
+static int stored_motion_channel(json_object *body, motion (&rows)[MOTION_CHANNELS])
+{
+    memset(rows, 0, sizeof rows);
+    int count = MOTION_CHANNELS;
+    int chn = -1;
+    if (!body || read_motions(KXDB_PATH, rows, &count) != 0 ||
+        on_cgi_get_int_from_json(body, "camId", &chn) != 0 || chn < 0 || chn >= count)
+        return -1;
+    return chn;
+}
+
+int on_set_motion_with_schedule(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    motion rows[MOTION_CHANNELS];
+    const int chn = stored_motion_channel(body.get(), rows);
+    if (chn < 0)
+        return -1;
+    static constexpr record_field<motion> fields[] = {
+        RECORD_INT(motion, "sensitivity", sensitivity), RECORD_INT(motion, "enableKX", enableKX),
+        RECORD_INT(motion, "enable", enable),           RECORD_INT(motion, "triAlarms", triAlarms),
+        RECORD_INT(motion, "interval", interval),
+    };
+    motion &rec = rows[chn];
+    record_take(body.get(), fields, rec, RECORD_CLEAR_ABSENT);
+    rec.id = chn;
+    if (write_motion(KXDB_PATH, &rec) != 0)
+        return -1;
+    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
+    schedule s;
+    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    write_motion_schedule(KXDB_PATH, &s, chn);
+    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
+    send_camera_motion(chn, rec.enableKX);
+    reply_ok();
+    return 0;
+}
+
+int on_set_motion_params(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    motion rows[MOTION_CHANNELS];
+    const int chn = stored_motion_channel(body.get(), rows);
+    if (chn < 0)
+        return -1;
+    static constexpr record_field<motion> fields[] = {
+        RECORD_INT(motion, "sensitivity", sensitivity), RECORD_TEXT(motion, "triChannels", triChannels),
+        RECORD_INT(motion, "triAlarms", triAlarms),     RECORD_INT(motion, "interval", interval),
+        RECORD_INT(motion, "enableKX", enableKX),
+    };
+    motion &rec = rows[chn];
+    record_take(body.get(), fields, rec, RECORD_CLEAR_ABSENT);
+    rec.triChannelsMask = get_channel_mask(rec.triChannels);
+    rec.id = chn;
+    if (write_motion(KXDB_PATH, &rec) != 0)
+        return -1;
+    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
+    event_log(on_video_ipc_callback, MOTION_LOG_PARAMETER, chn);
+    reply_ok();
+    return 0;
+}

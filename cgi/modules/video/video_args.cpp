@@ -1,0 +1,42 @@
+// How the video pages read a channel from a body of decimal text and the
+// target lists of their batch pages.
+#include "video.h"
+
+#include "web_utils.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+bool video_text_id(const char *arg, int *id)
+{
+    if (!arg || !arg[0] || !id)
+        return false;
+    errno = 0;
+    const long long v = strtoll(arg, nullptr, 10);
+    *id = v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+    return true;
+}
+
+std::vector<int> video_target_ids(json_object *body, const char *count_key, const char *array_key,
+                                  int limit)
+{
+    std::vector<int> ids;
+    json_object *list = cgi_json_member(body, array_key);
+    const int count = cgi_json_member_int(body, count_key);
+    for (size_t i = 0; i < cgi_json_length(list) && count > 0 && i < static_cast<size_t>(count); ++i) {
+        int id;
+        if (cgi_json_int_value(cgi_json_element(list, i), &id) && id >= 0 && id < limit)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+uint64_t video_target_mask(const std::vector<int> &ids)
+{
+    uint64_t mask = 0;
+    for (int id : ids)
+        if (id >= 0 && id < 64)
+            mask |= uint64_t(1) << id;
+    return mask;
+}

@@ -1,0 +1,119 @@
+// The older video-loss pages of a channel: the basic fields and the plain
+// schedule.
+#include "video.h"
+
+#include "event_action.h"
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "schedule_json.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+#define VIDEO_LOSS_LOG_PARAMETER 908
+
+static bool in_range(json_object *obj, const char *key, int low, int high)
+{
+    int v = 0;
+    return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
+}
+
+int check_videolost_info(json_object *obj)
+{
+    const bool ok = in_range(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) && in_range(obj, "enable", 0, 2) &&
+                    in_range(obj, "triAlarms", 0, INT32_MAX) && in_range(obj, "interval", 0, INT32_MAX);
+    return ok ? 0 : -1;
+}
+
+int check_videolost_schedule(json_object *obj)
+{
+    return in_range(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) ? 0 : -1;
+}
+
+// The channel of a body of decimal text; -1 for none or one outside 0-63.
+static int text_channel(const char *arg)
+{
+    int chn;
+    return video_text_id(arg, &chn) && chn >= 0 && chn < VIDEO_LOSS_CHANNELS ? chn : -1;
+}
+
+static constexpr record_field<video_loss> videolost_fields[] = {
+    RECORD_INT(video_loss, "camId", id),
+    RECORD_INT(video_loss, "enable", enable),
+    RECORD_INT(video_loss, "triAlarms", triAlarms),
+    RECORD_INT(video_loss, "interval", interval),
+};
+
+int on_get_videolost_info(char *arg)
+{
+    const int chn = text_channel(arg);
+    if (chn < 0)
+        return -1;
+    video_loss rec;
+    memset(&rec, 0, sizeof rec);
+    read_video_lost(KXDB_PATH, &rec, chn);
+    JsonPtr o(json_object_new_object());
+    record_print(o.get(), videolost_fields, rec);
+    reply_json(o.get());
+    return 0;
+}
+
+int on_get_videolost_schedule(char *arg)
+{
+    const int chn = text_channel(arg);
+    if (chn < 0)
+        return -1;
+    schedule s;
+    memset(&s, 0, sizeof s);
+    read_videoloss_audible_schedule(KXDB_PATH, &s, chn);
+    JsonPtr o(get_schedule_json_object(&s));
+    reply_json(o.get());
+    return 0;
+}
+
+int on_set_videolost_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body || check_videolost_info(body.get()) != 0)
+        return -1;
+    const int chn = cgi_json_member_int(body.get(), "camId");
+    video_loss rec;
+    memset(&rec, 0, sizeof rec);
+    if (read_video_lost(KXDB_PATH, &rec, chn) != 0)
+        return -1;
+    // The enable the body carries is checked but stored by the schedule page.
+    rec.id = chn;
+    rec.triAlarms = cgi_json_member_int(body.get(), "triAlarms");
+    rec.interval = cgi_json_member_int(body.get(), "interval");
+    if (write_video_lost(KXDB_PATH, &rec) != 0)
+        return -1;
+    event_notify(on_video_ipc_callback, REQ_VIDEOLOSS_CHANGED, chn);
+    event_log(on_video_ipc_callback, VIDEO_LOSS_LOG_PARAMETER, chn);
+    reply_ok();
+    return 0;
+}
+
+int on_set_videolost_schedule(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body || check_videolost_schedule(body.get()) != 0)
+        return -1;
+    const int chn = cgi_json_member_int(body.get(), "camId");
+    video_loss rec;
+    memset(&rec, 0, sizeof rec);
+    if (read_video_lost(KXDB_PATH, &rec, chn) != 0)
+        return -1;
+    schedule s;
+    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    write_video_loss_schedule(KXDB_PATH, &s, chn);
+    rec.id = chn;
+    rec.enable = cgi_json_member_int(body.get(), "enable");
+    if (write_video_lost(KXDB_PATH, &rec) != 0)
+        return -1;
+    event_notify(on_video_ipc_callback, REQ_VIDEOLOSS_CHANGED, chn);
+    reply_ok();
+    return 0;
+}
