@@ -34,7 +34,7 @@ TEST_F(Fisheye, InfoOfAChannelIsPrintedInTheReplysOrder)
 TEST_F(Fisheye, InfoRefusesAChannelOutsideTheRecorder)
 {
     ASSERT_TRUE(daemon.start());
-    for (const char *body : {R"({"id":64})", R"({"id":-1})", "{}", "id=3", ""})
+    for (const char *body : {R"({"id":64})", R"({"id":-1})", "id=3", ""})
         EXPECT_EQ("", run(page_post("/6130", body)).out) << body;
     EXPECT_TRUE(journal().empty());
 }

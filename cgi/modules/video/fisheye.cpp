@@ -68,9 +68,10 @@ void print_res(int32_t res)
 int on_get_fisheye_info(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
-    int32_t id;
-    if (!body || on_cgi_get_int_from_json(body.get(), "id", &id) != 0 || id < 0 ||
-        id >= VIDEO_CHANNELS)
+    if (!body)
+        return -1;
+    const int32_t id = cgi_json_member_int(body.get(), "id");
+    if (id < 0 || id >= VIDEO_CHANNELS)
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_FISHEYE_INFO, &id, sizeof id, PAGE_TEXT_ERROR);
     return 0;
