@@ -22,6 +22,14 @@ static const web_res web_res_video[] = {
     {"/6018", on_get_privacy_masks, WEB_SESSION},
     {"/6019", on_set_privacy_mask, WEB_RIGHT_CAMERA},
     {"/6098", on_get_motion_map, WEB_SESSION},
+    {"/6999", on_get_exception, WEB_SESSION},
+    {"/6998", on_set_exception, WEB_RIGHT_EVENT},
+    {"/6997", on_get_osdconfig, WEB_SESSION},
+    {"/6996", on_set_osdconfig, WEB_RIGHT_CAMERA},
+    {"/6090", on_get_cameraio, WEB_SESSION},
+    {"/6091", on_set_cameraio, WEB_RIGHT_CAMERA},
+    {"/6092", on_get_volumedetect, WEB_SESSION},
+    {"/6093", on_set_volumedetect, WEB_RIGHT_CAMERA},
     {"/6112", on_set_motion_dialog, WEB_RIGHT_EVENT},
     {"/6113", on_set_motion_with_schedule, WEB_RIGHT_EVENT},
     {"/6114", on_set_motion_params, WEB_RIGHT_EVENT},
@@ -40,6 +48,7 @@ static const web_res web_res_video[] = {
     {"/6129", on_get_alarmin_audible_sche, WEB_SESSION},
     {"/6123", on_set_videolost_others, WEB_RIGHT_EVENT},
     {"/6127", on_set_alarm_others, WEB_RIGHT_EVENT},
+    {"/6130", on_get_fisheye_info, WEB_SESSION},
     {"/6152", on_set_move_effective_sche, WEB_RIGHT_EVENT},
     {"/6153", on_get_move_effective_sche, WEB_SESSION},
     {"/6158", on_get_move_ptz_sche, WEB_SESSION},
@@ -61,6 +70,10 @@ static const web_res web_res_video[] = {
     {"/6176", on_get_snapshot_setting_params, WEB_SESSION},
     {"/6177", on_set_snapshot_setting_params, WEB_RIGHT_EVENT},
     {"/6178", on_set_snapshot_batch_setting, WEB_RIGHT_EVENT},
+    {"/6131", on_cgi_set_fisheye_mode, WEB_RIGHT_CAMERA},
+    {"/6196", on_cgi_check_fisheye_info, WEB_RIGHT_CAMERA},
+    {"/6197", on_cgi_set_fisheye_info, WEB_RIGHT_CAMERA},
+    {"/6198", on_cgi_set_privacy_edit, WEB_RIGHT_CAMERA},
 };
 
 WEB_RES_MODULE(video, web_res_video, WEB_RES_ORDER_VIDEO)
@@ -69,6 +82,15 @@ static const cgi_reply_route video_routes[] = {
     {req_reply_code(REQ_GET_IPC_PRIVACY_MASK), sizeof(ipc_privacy_mask_reply), on_get_ipc_privacy_mask_cb},
     {req_reply_code(REQ_GET_IPC_MODEL_TYPE), sizeof(int32_t), on_get_ipc_model_type_cb},
     {req_reply_code(REQ_GET_MOTION_MAP), sizeof(motion_map_req), on_get_motion_map_cb},
+    {req_reply_code(REQ_GET_FISHEYE_INFO), sizeof(fisheye_mode), on_get_fisheye_info_cb},
+    {req_reply_code(REQ_SET_FISHEYE_MODE), sizeof(int32_t), on_cgi_set_fisheye_mode_cb},
+    {req_reply_code(REQ_CHECK_FISHEYE_INFO), sizeof(fisheye_check_reply), on_cgi_check_fisheye_info_cb},
+    {req_reply_code(REQ_SET_FISHEYE_INFO), sizeof(int32_t), on_video_res_cb},
+    {req_reply_code(REQ_SET_PRIVACY_EDIT), sizeof(int32_t), on_video_res_cb},
+    {req_reply_code(REQ_GET_OSD_CONFIG), sizeof(osd_config_req), on_get_osdconfig_cb},
+    {req_reply_code(REQ_SET_OSD_CONFIG), sizeof(int32_t), on_set_osdconfig_cb},
+    {req_reply_code(REQ_GET_CAMERAIO), sizeof(cameraio_reply), on_get_cameraio_cb},
+    {req_reply_code(REQ_GET_VOLUMEDETECT), sizeof(volumedetect_reply), on_get_volumedetect_cb},
 };
 
 const cgi_reply_routes video_reply_routes = {video_routes, sizeof video_routes / sizeof video_routes[0]};

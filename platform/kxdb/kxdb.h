@@ -17,6 +17,7 @@
 #include "records/alarm_out.h"
 #include "records/autoreboot_conf.h"
 #include "records/camera.h"
+#include "records/cameraio.h"
 #include "records/ddns.h"
 #include "records/disarming.h"
 #include "records/disk.h"
@@ -55,10 +56,12 @@
 #include "records/snmp.h"
 #include "records/sys_info_reply.h"
 #include "records/time_conf.h"
+#include "records/trigger_alarms.h"
 #include "records/upnp.h"
 #include "records/user.h"
 #include "records/user_oem.h"
 #include "records/video_loss.h"
+#include "records/volumedetect.h"
 #include "records/warning_light_params.h"
 #include "records/whiteled_params.h"
 
@@ -112,6 +115,25 @@ int write_camera_ip(const char *db, int slot, const char *address);
 // `name` (`size` bytes), cut to size - 1 characters. 0, or -1 for a bad
 // argument or a channel without a record (the name is then empty).
 int read_osd_name(const char *db, int id, char *name, int size);
+
+// The HTTP notifications of the exception kinds, row i for kind i in the
+// named table `table` of http_notification_params ("except_http_notification_params").
+// The read first gives each of the `count` rows chnId -1 and empty texts (no
+// notification), then reads the stored rows over them; the batch write
+// stores rows[i] as row i whatever its chnId, all in one transaction. 0, or
+// -1 for a bad argument, a table outside the family, `count` beyond its rows
+// or a database failure (a failed write stores nothing).
+int read_http_notification_params_init(const char *db, const char *table,
+                                       http_notification_params *rows, int count);
+int write_http_notification_params_batch(const char *db, const http_notification_params *rows,
+                                         const char *table, int count);
+
+#define EXCEPTION_KINDS 14
+// The fixed name of exception kind `kind` (0 to EXCEPTION_KINDS - 1) into
+// `buffer` (`size` bytes), cut to size - 1 characters; the empty text for a
+// kind this recorder does not offer or a kind outside the range. 0, or -1
+// for a null buffer, size < 1 or a kind outside the range.
+int get_exception_name(int kind, char *buffer, int size);
 
 // The stored factory MAC address of the first interface as bare hexadecimal
 // digits (the named parameter "mac_conf"), cut to 31 characters, into `text`

@@ -257,10 +257,11 @@ int put_factory_rows(const char *db, const table &t)
 {
     if (t.ids <= 0 || t.ids > 1 << 20)
         return -1;
-    std::vector<unsigned char> bytes(t.size * static_cast<size_t>(t.ids), 0);
+    const long long count = factory_rows(t);
+    std::vector<unsigned char> bytes(t.size * static_cast<size_t>(count), 0);
     std::vector<std::pair<long long, const void *>> rows;
-    rows.reserve(static_cast<size_t>(t.ids));
-    for (long long id = 0; id < t.ids; ++id) {
+    rows.reserve(static_cast<size_t>(count));
+    for (long long id = 0; id < count; ++id) {
         unsigned char *row = bytes.data() + t.size * static_cast<size_t>(id);
         const long long chns = t.pair_chns > 0 ? t.pair_chns : t.ids;
         if (t.key_offset != table::no_key_field && t.key_offset + sizeof(int32_t) <= t.size) {
@@ -271,6 +272,7 @@ int put_factory_rows(const char *db, const table &t)
             int32_t index = static_cast<int32_t>(id / chns);
             memcpy(row + t.index_offset, &index, sizeof index);
         }
+        factory_fill(t, id, row);
         rows.emplace_back(id, row);
     }
     return put_each(db, t, rows);

@@ -33,10 +33,18 @@ struct table {
 // size, or the database cannot be read.
 int get(const char *db, const table &t, long long id, void *out);
 
-// Stores a cleared record as every row of `t` (key field set to the row id;
-// in a paired table the channel and the index fields set to the row's),
-// in one transaction: the rows a recorder has from the factory.
+// Stores a cleared record as every factory row of `t` (key field set to the
+// row id; in a paired table the channel and the index fields set to the
+// row's; then factory_fill), in one transaction: the rows a recorder has
+// from the factory.
 int put_factory_rows(const char *db, const table &t);
+
+// The rows of `t` that the factory stores (t.ids for most tables), and the
+// factory values of row `id` beyond its cleared bytes and key fields (the
+// channels' display names, the exception kinds without a notification),
+// applied to the row's t.size bytes.
+long long factory_rows(const table &t);
+void factory_fill(const table &t, long long id, void *row);
 
 // put_factory_rows for each table named in the list file (one name per line,
 // blank lines and # comments skipped). -1 with `error` set at the first

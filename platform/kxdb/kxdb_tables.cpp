@@ -1,6 +1,7 @@
 // The fixed table list, built once from the family list.
 #include "kxdb.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -75,9 +76,53 @@ const std::vector<column_entry> &columns()
     static_assert(sizeof(type::field) == sizeof(int32_t), "int column");
 #include "kxdb_families.def"
 
+// Channels are shown to users from 1.
+void fill_osd_name(void *row, long long id)
+{
+    osd *o = static_cast<osd *>(row);
+    snprintf(o->name, sizeof o->name, "CH%lld", id + 1);
+}
+
+// chnId -1: the kind has no notification.
+void fill_no_notification(void *row, long long)
+{
+    static_cast<http_notification_params *>(row)->chnId = -1;
+}
+
+struct factory_rule {
+    const kxdb::table *t;
+    long long rows;   // 0: every row of the table
+    void (*fill)(void *row, long long id);
+};
+
+const factory_rule factory_rules[] = {
+    {&kxdb_table_osd, 0, fill_osd_name},
+    {&kxdb_named_except_http_notification_params, EXCEPTION_KINDS, fill_no_notification},
+};
+
+const factory_rule *factory_rule_of(const kxdb::table &t)
+{
+    for (const factory_rule &r : factory_rules)
+        if (r.t == &t)
+            return &r;
+    return nullptr;
+}
+
 } // namespace
 
 namespace kxdb {
+
+long long factory_rows(const table &t)
+{
+    const factory_rule *r = factory_rule_of(t);
+    return r && r->rows > 0 && r->rows < t.ids ? r->rows : t.ids;
+}
+
+void factory_fill(const table &t, long long id, void *row)
+{
+    if (const factory_rule *r = factory_rule_of(t))
+        r->fill(row, id);
+}
 
 const std::vector<const table *> &tables()
 {

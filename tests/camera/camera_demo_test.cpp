@@ -23,7 +23,7 @@ TEST_F(CameraDemo, EveryPageAnswersFromTheDaemonDefaults)
         {page_get("/2001"), JSON_HEADER R"({ "IPC": [ { "id": 2, "enable": 1, "name": "Gate", "ipAddr": "10.1.1.5")"},
         {page_get("/2007"), JSON_HEADER R"({ "IPC": [ { "id": 2,)"},
         {page_post("/2000", R"({"chnid":2})"), JSON_HEADER R"({ "id": 2, "name": "Gate")"},
-        {page_get("/2012"), JSON_HEADER R"({ "IPC": [ { "id": 0, "name": "" })"},
+        {page_get("/2012"), JSON_HEADER R"({ "IPC": [ { "id": 0, "name": "CH1" })"},
         {page_post("/2017", R"({"id":2,"userName":"u","password":"p"})"), TEXT_HEADER "OK"},
         {page_post("/2031", R"({"id":2,"transmitProtocol":0})"), TEXT_HEADER "OK"},
         {page_post("/2006", R"({"protocol":0})"), JSON_HEADER R"({ "resultString": "OK", "IPC": [ { "ipAddr": "192.168.1.101")"},

@@ -224,7 +224,7 @@ TEST_F(CameraSlots, RefusedBodiesChangeNothing)
     EXPECT_TRUE(journal().empty());
     const camera after = slot(0);
     EXPECT_EQ(0, memcmp(&before, &after, sizeof before));
-    EXPECT_EQ("", name(1));
+    EXPECT_EQ("CH2", name(1));   // the factory name stays
     EXPECT_FALSE(db.bytes("camera", 64));
     // A protocol that needs no address passes without one.
     EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/2004", no_port_proto7)).out);
@@ -279,7 +279,7 @@ TEST_F(CameraSlots, RemoveServesChannelsZeroToFifteen)
     for (const char *body : {R"({"chnid":16})", R"({"chnid":-1})", "{}", "chnid=1"})
         EXPECT_EQ(JSON_ERROR, run(page_post("/2005", body)).out) << body;
     EXPECT_TRUE(journal().empty());
-    EXPECT_EQ("", name(15));
+    EXPECT_EQ("CH16", name(15));   // the factory name stays
 }
 
 TEST_F(CameraSlots, LoginAndTransportChangeOnlyTheirFields)

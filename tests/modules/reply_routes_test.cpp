@@ -288,6 +288,17 @@ std::vector<RouteCase> video_cases()
         {REQ_GET_IPC_PRIVACY_MASK, page_post("/6115", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_IPC_MODEL_TYPE, page_post("/6116", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_MOTION_MAP, page_post("/6098", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_FISHEYE_INFO, page_post("/6130", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_FISHEYE_MODE, page_post("/6131", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_CHECK_FISHEYE_INFO, page_post("/6196", R"({"ipaddr":"10.0.0.9"})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_FISHEYE_INFO, page_post("/6197", R"({"ipaddr":"10.0.0.9"})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_PRIVACY_EDIT, page_post("/6198", R"({"chnid":1,"maskid":2})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_OSD_CONFIG, page_post("/6997", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_SET_OSD_CONFIG, page_post("/6996", R"({"ch":1,"enable_text":1,"text_name":"a","textpos":0,)"
+                                                R"("enable_date":1,"datepos":0,"dateformat":0,"fontSize":1})"),
+         TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_CAMERAIO, page_get("/6090", "1"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_VOLUMEDETECT, page_get("/6092", "1"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 

@@ -74,18 +74,27 @@ int check_osd_info(json_object *body)
     return int_in_rule(body, {"alpha", 0, -1}) ? 0 : -1;
 }
 
-int on_get_osd_info(char *arg)
+bool video_channel_text(const char *arg, int *channel)
 {
-    if (!arg)
-        return -1;
-    // Decimal text; an empty or non-numeric text reads channel 0.
+    if (!arg || !channel)
+        return false;
+    // An empty or non-numeric text reads channel 0.
     errno = 0;
     const long long ch = strtoll(arg, nullptr, 10);
-    if (errno == ERANGE || ch < 0 || ch >= OSD_CHANNELS)
+    if (errno == ERANGE || ch < 0 || ch >= VIDEO_CHANNELS)
+        return false;
+    *channel = static_cast<int>(ch);
+    return true;
+}
+
+int on_get_osd_info(char *arg)
+{
+    int ch;
+    if (!video_channel_text(arg, &ch))
         return -1;
     osd rec;
     memset(&rec, 0, sizeof rec);
-    read_osd(KXDB_PATH, &rec, static_cast<int>(ch));
+    read_osd(KXDB_PATH, &rec, ch);
     rec.name[sizeof rec.name - 1] = '\0';
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "camId", rec.id);

@@ -1,5 +1,6 @@
 // The video module: motion, video loss, OSD, privacy masks, snapshots,
-// analytics, plates, fisheye and the PTZ action rows of event sources.
+// analytics, plates, fisheye, exceptions, the camera's own OSD, I/O event
+// and volume detection, and the PTZ action rows of event sources.
 // OnVideo.cpp holds the request table `web_res_video`, the reply routes and
 // the dispatcher; the pages are in the files named below.
 //
@@ -21,6 +22,13 @@
 #include <json-c/json.h>
 
 struct cgi_reply_routes;
+
+// Channels of the recorder, 0-63.
+constexpr int VIDEO_CHANNELS = 64;
+
+// A channel given as decimal text (a page's whole body): true with
+// *channel for 0-63; an empty or non-numeric text reads channel 0 (osd.cpp).
+bool video_channel_text(const char *arg, int *channel);
 
 // The module's reply dispatcher (cgi_dispatch_reply over video_reply_routes).
 int on_video_ipc_callback(int value, const uint32_t *header, const void *payload);
@@ -132,3 +140,38 @@ int on_set_snapshot_schedule(char *arg);
 int on_get_snapshot_setting_params(char *arg);
 int on_set_snapshot_setting_params(char *arg);
 int on_set_snapshot_batch_setting(char *arg);
+// Fisheye modes and the privacy-mask edit request (fisheye.cpp).
+int on_get_fisheye_info(char *arg);
+int on_cgi_set_fisheye_mode(char *arg);
+int on_cgi_check_fisheye_info(char *arg);
+int on_cgi_set_fisheye_info(char *arg);
+int on_cgi_set_privacy_edit(char *arg);
+void on_get_fisheye_info_cb(int count, const void *payload);
+void on_cgi_set_fisheye_mode_cb(int count, const void *payload);
+void on_cgi_check_fisheye_info_cb(int count, const void *payload);
+// The one result word of a fisheye set and of the privacy edit: {"res": n}.
+void on_video_res_cb(int count, const void *payload);
+
+// The recorder's exception actions and their HTTP notifications
+// (exceptions.cpp).
+int on_get_exception(char *arg);
+int on_set_exception(char *arg);
+
+// The camera's own overlay (camera_osd.cpp). check_osdconfig_info: 0 when
+// every key the camera needs is present, else -1.
+int check_osdconfig_info(json_object *body);
+int on_get_osdconfig(char *arg);
+int on_set_osdconfig(char *arg);
+void on_get_osdconfig_cb(int count, const void *payload);
+void on_set_osdconfig_cb(int count, const void *payload);
+
+// The camera's I/O event and volume detection (camera_events.cpp). The
+// validators: 0 when every key is present and within its rule, else -1.
+int check_cameraio_info(json_object *body);
+int check_volumedetect_info(json_object *body);
+int on_get_cameraio(char *arg);
+int on_set_cameraio(char *arg);
+int on_get_volumedetect(char *arg);
+int on_set_volumedetect(char *arg);
+void on_get_cameraio_cb(int count, const void *payload);
+void on_get_volumedetect_cb(int count, const void *payload);

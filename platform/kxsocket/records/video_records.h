@@ -202,3 +202,184 @@ struct snapshot_start_stop_req {
 
 static_assert(sizeof(snapshot_start_stop_req) == 260, "snapshot_start_stop_req layout");
 static_assert(offsetof(snapshot_start_stop_req, flag) == 4, "snapshot_start_stop_req layout");
+
+// REQ_SET_PRIVACY_EDIT: the mask of a channel the camera is to edit.
+struct privacy_edit_req {
+    int32_t chnid;
+    int32_t maskid;
+};
+
+static_assert(sizeof(privacy_edit_req) == 8, "privacy_edit_req layout");
+static_assert(offsetof(privacy_edit_req, maskid) == 4, "privacy_edit_req layout");
+
+// REQ_SET_FISHEYE_MODE, and the reply of REQ_GET_FISHEYE_INFO (payload: int
+// channel), whose last word is the camera's result.
+struct fisheye_mode {
+    int32_t chnid;
+    int32_t fishmount;
+    int32_t fishdisplay;
+    int32_t fishcorrect;
+    int32_t result;   // 0 in a request
+};
+
+static_assert(sizeof(fisheye_mode) == 20, "fisheye_mode layout");
+static_assert(offsetof(fisheye_mode, fishmount) == 4, "fisheye_mode layout");
+static_assert(offsetof(fisheye_mode, fishdisplay) == 8, "fisheye_mode layout");
+static_assert(offsetof(fisheye_mode, fishcorrect) == 12, "fisheye_mode layout");
+static_assert(offsetof(fisheye_mode, result) == 16, "fisheye_mode layout");
+
+// REQ_CHECK_FISHEYE_INFO: a camera reached by its address and credentials.
+struct fisheye_camera {
+    char ddns[64];
+    char ipaddr[64];
+    char username[64];
+    char password[64];   // for the camera only: never logged or answered
+    int32_t port;
+};
+
+static_assert(sizeof(fisheye_camera) == 260, "fisheye_camera layout");
+static_assert(offsetof(fisheye_camera, ipaddr) == 64, "fisheye_camera layout");
+static_assert(offsetof(fisheye_camera, username) == 128, "fisheye_camera layout");
+static_assert(offsetof(fisheye_camera, password) == 192, "fisheye_camera layout");
+static_assert(offsetof(fisheye_camera, port) == 256, "fisheye_camera layout");
+
+// Reply of REQ_CHECK_FISHEYE_INFO.
+struct fisheye_check_reply {
+    int32_t support;   // 1: the camera is a fisheye camera
+    int32_t transfer;
+    int32_t install;
+    int32_t display;
+    int32_t streamCnt;
+};
+
+static_assert(sizeof(fisheye_check_reply) == 20, "fisheye_check_reply layout");
+static_assert(offsetof(fisheye_check_reply, transfer) == 4, "fisheye_check_reply layout");
+static_assert(offsetof(fisheye_check_reply, install) == 8, "fisheye_check_reply layout");
+static_assert(offsetof(fisheye_check_reply, display) == 12, "fisheye_check_reply layout");
+static_assert(offsetof(fisheye_check_reply, streamCnt) == 16, "fisheye_check_reply layout");
+
+// REQ_SET_FISHEYE_INFO: the camera, then its new settings.
+struct fisheye_info_req {
+    fisheye_camera camera;
+    int32_t transfer;
+    int32_t install;
+    int32_t display;
+};
+
+static_assert(sizeof(fisheye_info_req) == 272, "fisheye_info_req layout");
+static_assert(offsetof(fisheye_info_req, transfer) == 260, "fisheye_info_req layout");
+static_assert(offsetof(fisheye_info_req, install) == 264, "fisheye_info_req layout");
+static_assert(offsetof(fisheye_info_req, display) == 268, "fisheye_info_req layout");
+
+// REQ_SET_OSD_CONFIG and the reply of REQ_GET_OSD_CONFIG (payload: int id):
+// the overlay the camera draws on its main stream and sub-stream.
+struct osd_config_req {
+    int32_t ch;   // negative in a reply: the camera is not connected
+    int32_t enable_text;
+    char text_name[256];   // at most 255 characters
+    int32_t textpos;
+    int32_t enable_date;
+    int32_t datepos;
+    int32_t dateformat;
+    int32_t fontSize;
+    int32_t enable_text_sub;
+    char text_name_sub[256];
+    int32_t textpos_sub;
+    int32_t enable_date_sub;
+    int32_t datepos_sub;
+    int32_t dateformat_sub;
+    int32_t fontSizeSub;
+    uint8_t reserved[280];
+    int32_t type;
+};
+
+static_assert(sizeof(osd_config_req) == 848, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, enable_text) == 4, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, text_name) == 8, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, textpos) == 264, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, enable_date) == 268, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, datepos) == 272, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, dateformat) == 276, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, fontSize) == 280, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, enable_text_sub) == 284, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, text_name_sub) == 288, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, textpos_sub) == 544, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, enable_date_sub) == 548, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, datepos_sub) == 552, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, dateformat_sub) == 556, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, fontSizeSub) == 560, "osd_config_req layout");
+static_assert(offsetof(osd_config_req, type) == 844, "osd_config_req layout");
+
+// Reply of REQ_GET_CAMERAIO (payload: int channel): a camera's I/O event.
+struct cameraio_reply {
+    int32_t reserved0;
+    int32_t camId;
+    int32_t enable;
+    int32_t type;
+    int32_t triActions;
+    int32_t reserved1;
+    char triChannels[68];   // '0'/'1' per channel, not always terminated
+};
+
+static_assert(sizeof(cameraio_reply) == 92, "cameraio_reply layout");
+static_assert(offsetof(cameraio_reply, camId) == 4, "cameraio_reply layout");
+static_assert(offsetof(cameraio_reply, enable) == 8, "cameraio_reply layout");
+static_assert(offsetof(cameraio_reply, type) == 12, "cameraio_reply layout");
+static_assert(offsetof(cameraio_reply, triActions) == 16, "cameraio_reply layout");
+static_assert(offsetof(cameraio_reply, triChannels) == 24, "cameraio_reply layout");
+
+// REQ_SET_CAMERAIO.
+struct cameraio_req {
+    int32_t camId;
+    int32_t enable;
+    int32_t type;
+};
+
+static_assert(sizeof(cameraio_req) == 12, "cameraio_req layout");
+static_assert(offsetof(cameraio_req, enable) == 4, "cameraio_req layout");
+static_assert(offsetof(cameraio_req, type) == 8, "cameraio_req layout");
+
+// Reply of REQ_GET_VOLUMEDETECT (payload: int channel): a camera's audio
+// volume detection.
+struct volumedetect_reply {
+    int32_t reserved0;
+    int32_t camId;
+    int32_t enable;
+    int32_t type;
+    int32_t volume;
+    int32_t duration;
+    int32_t onEvent;
+    int32_t offEvent;
+    int32_t ongoingEvent;
+    int32_t triActions;
+    int32_t reserved1;
+    char triChannels[68];   // '0'/'1' per channel, not always terminated
+};
+
+static_assert(sizeof(volumedetect_reply) == 112, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, camId) == 4, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, enable) == 8, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, type) == 12, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, volume) == 16, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, duration) == 20, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, onEvent) == 24, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, offEvent) == 28, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, ongoingEvent) == 32, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, triActions) == 36, "volumedetect_reply layout");
+static_assert(offsetof(volumedetect_reply, triChannels) == 44, "volumedetect_reply layout");
+
+// REQ_SET_VOLUMEDETECT.
+struct volumedetect_req {
+    int32_t camId;
+    int32_t enable;
+    int32_t type;
+    int32_t volume;
+    int32_t duration;
+    int32_t onEvent;
+    int32_t offEvent;
+    int32_t ongoingEvent;
+};
+
+static_assert(sizeof(volumedetect_req) == 32, "volumedetect_req layout");
+static_assert(offsetof(volumedetect_req, volume) == 12, "volumedetect_req layout");
+static_assert(offsetof(volumedetect_req, ongoingEvent) == 28, "volumedetect_req layout");

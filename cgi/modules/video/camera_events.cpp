@@ -1,0 +1,182 @@
+// A camera's own I/O event and audio volume detection: read from and set on
+// the camera through the core daemon, with the actions and recording
+// channels they trigger kept in the configuration database.
+#include "video.h"
+
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "video_records.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+namespace {
+
+// Operation-log sub-type and parameters of the two setters.
+const int kLogSubType = 204;
+const int kLogCameraIo = 923;
+const int kLogVolumeDetect = 924;
+
+constexpr record_field<cameraio_reply> kCameraIoFields[] = {
+    RECORD_INT(cameraio_reply, "camId", camId),
+    RECORD_INT(cameraio_reply, "enable", enable),
+    RECORD_INT(cameraio_reply, "type", type),
+    RECORD_INT(cameraio_reply, "triActions", triActions),
+    RECORD_TEXT(cameraio_reply, "triChannels", triChannels),
+};
+
+constexpr record_field<volumedetect_reply> kVolumeFields[] = {
+    RECORD_INT(volumedetect_reply, "camId", camId),
+    RECORD_INT(volumedetect_reply, "enable", enable),
+    RECORD_INT(volumedetect_reply, "type", type),
+    RECORD_INT(volumedetect_reply, "volume", volume),
+    RECORD_INT(volumedetect_reply, "duration", duration),
+    RECORD_INT(volumedetect_reply, "onEvent", onEvent),
+    RECORD_INT(volumedetect_reply, "offEvent", offEvent),
+    RECORD_INT(volumedetect_reply, "ongoingEvent", ongoingEvent),
+    RECORD_INT(volumedetect_reply, "triActions", triActions),
+    RECORD_TEXT(volumedetect_reply, "triChannels", triChannels),
+};
+
+constexpr record_field<volumedetect_req> kVolumeReqFields[] = {
+    RECORD_INT(volumedetect_req, "camId", camId),
+    RECORD_INT(volumedetect_req, "enable", enable),
+    RECORD_INT(volumedetect_req, "type", type),
+    RECORD_INT(volumedetect_req, "volume", volume),
+    RECORD_INT(volumedetect_req, "duration", duration),
+    RECORD_INT(volumedetect_req, "onEvent", onEvent),
+    RECORD_INT(volumedetect_req, "offEvent", offEvent),
+    RECORD_INT(volumedetect_req, "ongoingEvent", ongoingEvent),
+};
+
+struct int_rule {
+    const char *key;
+    int min, max;   // max < min: no upper bound
+};
+
+// 0 when every key is present and within its rule, in order.
+int check_rules(json_object *body, const int_rule *rules, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        int v;
+        if (on_cgi_get_int_from_json(body, rules[i].key, &v) != 0 || v < rules[i].min ||
+            (rules[i].max >= rules[i].min && v > rules[i].max))
+            return -1;
+    }
+    for (const char *key : {"triActions", "triChannels"})
+        if (!cgi_json_member(body, key))
+            return -1;
+    return 0;
+}
+
+const int_rule kCameraIoRules[] = {
+    {"camId", 0, VIDEO_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
+};
+
+const int_rule kVolumeRules[] = {
+    {"camId", 0, VIDEO_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
+    {"volume", 0, -1}, {"duration", 0, -1}, {"onEvent", 0, -1},
+    {"offEvent", 0, -1}, {"ongoingEvent", 0, -1},
+};
+
+// The stored record of a set body (both families share the layout): every
+// '1' of the copied channel text marks its channel in the mask.
+template <typename T>
+T stored_record(json_object *body)
+{
+    T rec;
+    memset(&rec, 0, sizeof rec);
+    rec.camId = cgi_json_member_int(body, "camId");
+    rec.enable = cgi_json_member_int(body, "enable");
+    rec.triActions = cgi_json_member_int(body, "triActions");
+    on_cgi_get_string_from_json(body, "triChannels", rec.triChannels, sizeof rec.triChannels);
+    for (size_t i = 0; i < 64 && rec.triChannels[i]; ++i)
+        if (rec.triChannels[i] == '1')
+            rec.chnMask |= uint64_t{1} << i;
+    return rec;
+}
+
+// The get pages: the channel as decimal text, 0-63.
+int get_camera_event(char *arg, int code)
+{
+    int32_t ch;
+    if (!video_channel_text(arg, &ch))
+        return -1;
+    page_exchange(on_video_ipc_callback, code, &ch, sizeof ch, PAGE_JSON_ERROR);
+    return 0;
+}
+
+} // namespace
+
+int check_cameraio_info(json_object *body)
+{
+    return check_rules(body, kCameraIoRules, sizeof kCameraIoRules / sizeof kCameraIoRules[0]);
+}
+
+int check_volumedetect_info(json_object *body)
+{
+    return check_rules(body, kVolumeRules, sizeof kVolumeRules / sizeof kVolumeRules[0]);
+}
+
+int on_get_cameraio(char *arg)
+{
+    return get_camera_event(arg, REQ_GET_CAMERAIO);
+}
+
+void on_get_cameraio_cb(int count, const void *payload)
+{
+    page_print_record<cameraio_reply>(count, payload, [](const cameraio_reply &r) {
+        JsonPtr o(json_object_new_object());
+        record_print(o.get(), kCameraIoFields, r);
+        reply_json(o.get());
+    });
+}
+
+int on_set_cameraio(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body || check_cameraio_info(body.get()) != 0)
+        return -1;
+    const cameraio rec = stored_record<cameraio>(body.get());
+    if (write_cameraio(KXDB_PATH, &rec) != 0)
+        return -1;
+    const cameraio_req req = {rec.camId, rec.enable, cgi_json_member_int(body.get(), "type")};
+    page_notify(on_video_ipc_callback, REQ_SET_CAMERAIO, &req, sizeof req);
+    page_log(on_video_ipc_callback, kLogSubType, kLogCameraIo, rec.camId + 1);
+    reply_ok();
+    return 0;
+}
+
+int on_get_volumedetect(char *arg)
+{
+    return get_camera_event(arg, REQ_GET_VOLUMEDETECT);
+}
+
+void on_get_volumedetect_cb(int count, const void *payload)
+{
+    page_print_record<volumedetect_reply>(count, payload, [](const volumedetect_reply &r) {
+        JsonPtr o(json_object_new_object());
+        record_print(o.get(), kVolumeFields, r);
+        reply_json(o.get());
+    });
+}
+
+int on_set_volumedetect(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body || check_volumedetect_info(body.get()) != 0)
+        return -1;
+    const volumedetect rec = stored_record<volumedetect>(body.get());
+    if (write_volumedetect(KXDB_PATH, &rec) != 0)
+        return -1;
+    volumedetect_req req;
+    memset(&req, 0, sizeof req);
+    record_take(body.get(), kVolumeReqFields, req, RECORD_CLEAR_ABSENT);
+    page_notify(on_video_ipc_callback, REQ_SET_VOLUMEDETECT, &req, sizeof req);
+    page_log(on_video_ipc_callback, kLogSubType, kLogVolumeDetect, rec.camId + 1);
+    reply_ok();
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The overlay a camera draws itself on its main stream and sub-stream, read
+// and set through the core daemon.
+#include "video.h"
+
+#include "json_owner.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "video_records.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+namespace {
+
+// The keys of the get page, in reply order (the font sizes are not shown).
+constexpr record_field<osd_config_req> kShownFields[] = {
+    RECORD_INT(osd_config_req, "enable_text", enable_text),
+    RECORD_TEXT(osd_config_req, "text_name", text_name),
+    RECORD_INT(osd_config_req, "textpos", textpos),
+    RECORD_INT(osd_config_req, "enable_date", enable_date),
+    RECORD_INT(osd_config_req, "datepos", datepos),
+    RECORD_INT(osd_config_req, "dateformat", dateformat),
+    RECORD_INT(osd_config_req, "enable_text_sub", enable_text_sub),
+    RECORD_TEXT(osd_config_req, "text_name_sub", text_name_sub),
+    RECORD_INT(osd_config_req, "textpos_sub", textpos_sub),
+    RECORD_INT(osd_config_req, "enable_date_sub", enable_date_sub),
+    RECORD_INT(osd_config_req, "datepos_sub", datepos_sub),
+    RECORD_INT(osd_config_req, "dateformat_sub", dateformat_sub),
+};
+
+// The keys the set page takes besides those.
+constexpr record_field<osd_config_req> kSetOnlyFields[] = {
+    RECORD_INT(osd_config_req, "ch", ch),
+    RECORD_INT(osd_config_req, "fontSize", fontSize),
+    RECORD_INT(osd_config_req, "fontSizeSub", fontSizeSub),
+    RECORD_INT(osd_config_req, "type", type),
+};
+
+} // namespace
+
+int check_osdconfig_info(json_object *body)
+{
+    for (const char *key : {"ch", "enable_text", "text_name", "textpos", "enable_date", "datepos",
+                            "dateformat", "fontSize"})
+        if (!cgi_json_member(body, key))
+            return -1;
+    return 0;
+}
+
+int on_get_osdconfig(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    const int32_t id = cgi_json_member_int(body.get(), "id");
+    page_exchange(on_video_ipc_callback, REQ_GET_OSD_CONFIG, &id, sizeof id, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+void on_get_osdconfig_cb(int count, const void *payload)
+{
+    page_print_record<osd_config_req>(count, payload, [](const osd_config_req &r) {
+        JsonPtr o(json_object_new_object());
+        if (r.ch >= 0)
+            record_print(o.get(), kShownFields, r);
+        cgi_json_add_int(o.get(), "disconnect", r.ch >= 0 ? 1 : 0);
+        reply_json(o.get());
+    });
+}
+
+int on_set_osdconfig(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body || check_osdconfig_info(body.get()) != 0)
+        return -1;
+    osd_config_req req;
+    memset(&req, 0, sizeof req);
+    record_take(body.get(), kShownFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), kSetOnlyFields, req, RECORD_CLEAR_ABSENT);
+    page_exchange(on_video_ipc_callback, REQ_SET_OSD_CONFIG, &req, sizeof req, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+void on_set_osdconfig_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t result) {
+        reply_text(result == 0 ? "OK" : result == -1 ? "NO_SUPPORT" : "ERROR");
+    });
+}

@@ -1,0 +1,117 @@
+// The recorder's exceptions: the action word of each kind and the HTTP
+// notification of each kind.
+#include "video.h"
+
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+namespace {
+
+const char kExceptTable[] = "except_http_notification_params";
+
+// The stored password never leaves the recorder; an empty one keeps it.
+constexpr record_field<http_notification_params> kHttpFields[] = {
+    RECORD_TEXT(http_notification_params, "url", url),
+    RECORD_TEXT(http_notification_params, "username", username),
+    RECORD_SECRET(http_notification_params, "password", password),
+};
+
+// The shortest "exception" list a set takes.
+const size_t kMinExceptionWords = 8;
+
+json_object *http_params_json(const http_notification_params (&rows)[EXCEPTION_KINDS])
+{
+    json_object *o = json_object_new_object();
+    for (int kind = 0; kind < EXCEPTION_KINDS; ++kind) {
+        char name[32];
+        if (get_exception_name(kind, name, sizeof name) != 0 || !name[0])
+            continue;
+        json_object *row = json_object_new_object();
+        record_print(row, kHttpFields, rows[kind]);
+        json_object_object_add(o, name, row);
+    }
+    return o;
+}
+
+// Each kind's row from the member of "httpParams" named after it; a kind
+// without a member (or without a name) has no notification.
+void take_http_params(json_object *params, http_notification_params (&rows)[EXCEPTION_KINDS])
+{
+    for (int kind = 0; kind < EXCEPTION_KINDS; ++kind) {
+        char name[32];
+        json_object *member = nullptr;
+        if (get_exception_name(kind, name, sizeof name) == 0 && name[0])
+            member = cgi_json_member(params, name);
+        if (!member) {
+            rows[kind].chnId = -1;
+            continue;
+        }
+        rows[kind].chnId = kind;
+        record_take(member, kHttpFields, rows[kind], RECORD_CLEAR_ABSENT);
+    }
+}
+
+} // namespace
+
+int on_get_exception(char *)
+{
+    trigger_alarms words;
+    memset(&words, 0, sizeof words);
+    read_trigger_alarms(KXDB_PATH, &words);
+    http_notification_params rows[EXCEPTION_KINDS];
+    read_http_notification_params_init(KXDB_PATH, kExceptTable, rows, EXCEPTION_KINDS);
+
+    JsonPtr o(json_object_new_object());
+    json_object_object_add(o.get(), "httpParams", http_params_json(rows));
+    json_object *list = json_object_new_array();
+    for (int32_t w : words.exception)
+        json_object_array_add(list, json_object_new_int(w));
+    json_object_object_add(o.get(), "exception", list);
+    cgi_json_add_int(o.get(), "recordFailedMailInterval", words.recordFailedMailInterval);
+    reply_json(o.get());
+    return 0;
+}
+
+int on_set_exception(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    json_object *list = cgi_json_member(body.get(), "exception");
+    if (cgi_json_length(list) < kMinExceptionWords)
+        return -1;
+    trigger_alarms words;
+    memset(&words, 0, sizeof words);
+    for (size_t k = 0; k < TRIGGER_ALARM_KINDS; ++k) {
+        int v = 0;
+        if (cgi_json_int_value(cgi_json_element(list, k), &v))
+            words.exception[k] = v;
+    }
+    words.recordFailedMailInterval = cgi_json_member_int(body.get(), "recordFailedMailInterval");
+
+    // The stored rows are read before anything is written, so that a
+    // failed read changes nothing.
+    json_object *params = cgi_json_member(body.get(), "httpParams");
+    http_notification_params rows[EXCEPTION_KINDS];
+    if (params) {
+        if (read_http_notification_params_init(KXDB_PATH, kExceptTable, rows, EXCEPTION_KINDS) != 0)
+            return -1;
+        take_http_params(params, rows);
+    }
+    if (write_trigger_alarms(KXDB_PATH, &words) != 0)
+        return -1;
+    page_notify(on_video_ipc_callback, REQ_EXCEPTION_CHANGED, nullptr, 0);
+    if (params) {
+        if (write_http_notification_params_batch(KXDB_PATH, rows, kExceptTable, EXCEPTION_KINDS) != 0)
+            return -1;
+        page_notify(on_video_ipc_callback, REQ_HTTP_NOTIFICATION_CHANGED, nullptr, 0);
+    }
+    JsonPtr o(json_object_new_object());
+    cgi_json_add_text(o.get(), "status", "CGI SUCCESS");
+    reply_json(o.get());
+    return 0;
+}

@@ -1,0 +1,158 @@
+// Fisheye modes of a channel and of a camera reached by its address, and the
+// privacy-mask edit request: each page passes its values to the core daemon
+// and prints what it answers.
+#include "video.h"
+
+#include "json_owner.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "video_records.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr record_field<fisheye_mode> kModeFields[] = {
+    RECORD_INT(fisheye_mode, "chnid", chnid),
+    RECORD_INT(fisheye_mode, "fishmount", fishmount),
+    RECORD_INT(fisheye_mode, "fishdisplay", fishdisplay),
+    RECORD_INT(fisheye_mode, "fishcorrect", fishcorrect),
+};
+
+constexpr record_field<fisheye_mode> kInfoFields[] = {
+    RECORD_INT(fisheye_mode, "chnid", chnid),
+    RECORD_INT(fisheye_mode, "result", result),
+    RECORD_INT(fisheye_mode, "fishmount", fishmount),
+    RECORD_INT(fisheye_mode, "fishdisplay", fishdisplay),
+    RECORD_INT(fisheye_mode, "fishcorrect", fishcorrect),
+};
+
+// The password goes to the daemon only; nothing prints this record.
+constexpr record_field<fisheye_camera> kCameraFields[] = {
+    RECORD_TEXT(fisheye_camera, "ddns", ddns),
+    RECORD_TEXT(fisheye_camera, "ipaddr", ipaddr),
+    RECORD_TEXT(fisheye_camera, "username", username),
+    RECORD_TEXT(fisheye_camera, "password", password),
+    RECORD_INT(fisheye_camera, "port", port),
+};
+
+constexpr record_field<fisheye_info_req> kInfoReqFields[] = {
+    RECORD_INT(fisheye_info_req, "transfer", transfer),
+    RECORD_INT(fisheye_info_req, "install", install),
+    RECORD_INT(fisheye_info_req, "display", display),
+};
+
+constexpr record_field<fisheye_check_reply> kCheckFields[] = {
+    RECORD_INT(fisheye_check_reply, "transfer", transfer),
+    RECORD_INT(fisheye_check_reply, "install", install),
+    RECORD_INT(fisheye_check_reply, "display", display),
+    RECORD_INT(fisheye_check_reply, "streamCnt", streamCnt),
+};
+
+constexpr record_field<privacy_edit_req> kEditFields[] = {
+    RECORD_INT(privacy_edit_req, "chnid", chnid),
+    RECORD_INT(privacy_edit_req, "maskid", maskid),
+};
+
+void print_res(int32_t res)
+{
+    JsonPtr o(json_object_new_object());
+    cgi_json_add_int(o.get(), "res", res);
+    reply_json(o.get());
+}
+
+} // namespace
+
+int on_get_fisheye_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    const int32_t id = cgi_json_member_int(body.get(), "id");
+    if (id < 0 || id >= VIDEO_CHANNELS)
+        return -1;
+    page_exchange(on_video_ipc_callback, REQ_GET_FISHEYE_INFO, &id, sizeof id, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+void on_get_fisheye_info_cb(int count, const void *payload)
+{
+    page_print_record<fisheye_mode>(count, payload, [](const fisheye_mode &r) {
+        JsonPtr o(json_object_new_object());
+        record_print(o.get(), kInfoFields, r);
+        reply_json(o.get());
+    });
+}
+
+int on_cgi_set_fisheye_mode(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    fisheye_mode req;
+    memset(&req, 0, sizeof req);
+    record_take(body.get(), kModeFields, req, RECORD_CLEAR_ABSENT);
+    page_exchange(on_video_ipc_callback, REQ_SET_FISHEYE_MODE, &req, sizeof req, PAGE_JSON_ERROR);
+    return 0;
+}
+
+void on_cgi_set_fisheye_mode_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload,
+                               [](int32_t result) { reply_text(result == 0 ? "OK" : "FAILED"); });
+}
+
+int on_cgi_check_fisheye_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    fisheye_camera req;
+    memset(&req, 0, sizeof req);
+    record_take(body.get(), kCameraFields, req, RECORD_CLEAR_ABSENT);
+    page_exchange(on_video_ipc_callback, REQ_CHECK_FISHEYE_INFO, &req, sizeof req, PAGE_JSON_ERROR);
+    return 0;
+}
+
+void on_cgi_check_fisheye_info_cb(int count, const void *payload)
+{
+    page_print_record<fisheye_check_reply>(count, payload, [](const fisheye_check_reply &r) {
+        JsonPtr o(json_object_new_object());
+        cgi_json_add_int(o.get(), "support", r.support == 1 ? 1 : 0);
+        record_print(o.get(), kCheckFields, r);
+        reply_json(o.get());
+    });
+}
+
+int on_cgi_set_fisheye_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    fisheye_info_req req;
+    memset(&req, 0, sizeof req);
+    record_take(body.get(), kCameraFields, req.camera, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), kInfoReqFields, req, RECORD_CLEAR_ABSENT);
+    page_exchange(on_video_ipc_callback, REQ_SET_FISHEYE_INFO, &req, sizeof req, PAGE_JSON_ERROR);
+    return 0;
+}
+
+int on_cgi_set_privacy_edit(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    privacy_edit_req req;
+    memset(&req, 0, sizeof req);
+    record_take(body.get(), kEditFields, req, RECORD_CLEAR_ABSENT);
+    page_exchange(on_video_ipc_callback, REQ_SET_PRIVACY_EDIT, &req, sizeof req, PAGE_JSON_ERROR);
+    return 0;
+}
+
+// The replies of 3374 and 3353: one result word.
+void on_video_res_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, print_res);
+}

@@ -1,0 +1,57 @@
+// Fisheye cameras and the privacy-mask edit: every channel reports a
+// ceiling-mounted fisheye view, every camera checked is a fisheye camera,
+// and each setting is taken (result 0).
+#include "daemon_defaults.h"
+#include "req_codes.h"
+#include "video_records.h"
+
+#include <cstring>
+
+namespace {
+
+template <typename T>
+void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
+    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
+                                   std::vector<unsigned char>(p, p + sizeof record)});
+}
+
+void on_get_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    fisheye_mode r;
+    memset(&r, 0, sizeof r);
+    if (req.payload.size() >= sizeof r.chnid)
+        memcpy(&r.chnid, req.payload.data(), sizeof r.chnid);
+    r.fishmount = 1;
+    r.fishdisplay = 1;
+    put(replies, req, r);
+}
+
+void on_check_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    fisheye_check_reply r;
+    memset(&r, 0, sizeof r);
+    r.support = 1;
+    r.install = 1;
+    r.display = 1;
+    r.streamCnt = 2;
+    put(replies, req, r);
+}
+
+void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    put(replies, req, int32_t{0});
+}
+
+const daemon_default fisheye_defaults[] = {
+    {REQ_GET_FISHEYE_INFO, on_get_fisheye_info},
+    {REQ_SET_FISHEYE_MODE, on_taken},
+    {REQ_CHECK_FISHEYE_INFO, on_check_fisheye_info},
+    {REQ_SET_FISHEYE_INFO, on_taken},
+    {REQ_SET_PRIVACY_EDIT, on_taken},
+};
+
+} // namespace
+
+COREDAEMON_DEFAULTS(fisheye, fisheye_defaults)
