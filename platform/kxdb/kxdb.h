@@ -17,6 +17,7 @@
 #include "records/alarm_out.h"
 #include "records/autoreboot_conf.h"
 #include "records/camera.h"
+#include "records/cert_req.h"
 #include "records/ddns.h"
 #include "records/disarming.h"
 #include "records/disk.h"

@@ -15,6 +15,7 @@
 #include "req_codes.h"
 #include "storage/storage.h"
 #include "system/system.h"
+#include "test_pem.h"
 #include "video/video.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,11 @@ std::vector<RouteCase> network_cases()
         {REQ_ENABLE_P2P, page_post("/7061", R"({"enableP2P":1,"region":2})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_DISABLE_P2P, page_post("/7061", R"({"enableP2P":0})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_P2P_STATUS, page_get("/7060"), JSON_ERROR, JSON_ERROR, {}},
+        // The certificate's confirmation needs no payload.
+        {REQ_CREATE_CERT, page_post("/7080", R"({"InstallType":1})"), TEXT_ERROR, TEXT_HEADER "OK",
+         {}},
+        {REQ_INSTALL_CERT, page_upload("/7084", "c.pem", test_pem().certificate), TEXT_ERROR,
+         TEXT_ERROR, {}},
         // The clock's confirmation needs no payload: without one it is "OK".
         {REQ_SET_SYSTEM_TIME,
          page_post("/7001", R"({"ntpEnable":0,"dstEnable":0,"timeZone":"GMT","timeZoneName":"UTC",)"
