@@ -91,7 +91,15 @@ std::vector<RouteCase> playback_cases()
                          "\"mask5\":0,\"mask6\":0,\"mask7\":0,\"playTime\":\"2024-05-01 08:00:00\"}";
     const CgiRequest search = page_post("/4000", kSearchRecord);
     const CgiRequest play_time = page_post("/4002", "5", "application/x-www-form-urlencoded");
+    CgiRequest download = page_post("/4013", R"({"id":0,"startTime":"2024-03-05T08:09:10Z",)"
+                                             R"("endTime":"2024-03-05T09:00:00Z"})");
+    download.env.emplace_back("TZ", "UTC0");
+    // Without a whole chunk the download ends at once with the headers alone.
+    const std::string no_download = "Content-Type:application/octet-stream\r\nContent-Disposition: "
+                                    "attachment; filename= 1DDD2024_3_5_8_9_10_1709626150-"
+                                    "2024_3_5_9_0_0_1709629200_0.avi\r\n\r\n";
     return {
+        {REQ_DOWNLOAD_RECORD, download, no_download, no_download, {}},
         {REQ_SEARCH_RECORD, search, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_STATE},
         {REQ_GET_PLAY_TIME, play_time, JSON_ERROR, JSON_ERROR, {}},
         {REQ_GET_PLAY_TIME, play_time, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_PLAY_TIME},

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -101,7 +103,7 @@ void write_all(int fd, const std::string &data)
 }
 
 // Reads both pipes to their end.
-void collect(int outFd, int errFd, std::string &out, std::string &err)
+void collect(int outFd, int errFd, std::string &out, std::string &err, int pause_ms)
 {
     struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string *dest[2] = {&out, &err};
@@ -124,6 +126,10 @@ void collect(int outFd, int errFd, std::string &out, std::string &err)
                 --open;
             } else {
                 dest[i]->append(buf, static_cast<size_t>(n));
+                if (i == 0 && pause_ms > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+                    pause_ms = 0;
+                }
             }
         }
     }
@@ -188,12 +194,15 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string
     });
 
     CgiResult result;
-    collect(out[0], err[0], result.out, result.err);
+    collect(out[0], err[0], result.out, result.err, req.read_pause_ms);
     close_fd(out[0]);
     close_fd(err[0]);
     int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    struct rusage usage;
+    memset(&usage, 0, sizeof usage);
+    while (wait4(pid, &st, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.max_rss_kb = usage.ru_maxrss;
     result.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     result.stdin_left = drain(in[0]);
     writer.join();

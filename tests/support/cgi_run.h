@@ -33,6 +33,9 @@ struct CgiRequest {
     // kAnsweredWaits while the root's daemon answers every request, else
     // kSilentWaits, unless set here ({"NVR_TIME_SCALE", "1"} for real time).
     std::vector<std::pair<std::string, std::string>> env;
+    // A pause of the reader after the first bytes of standard output: a
+    // browser that stops taking the reply for a while.
+    int read_pause_ms = 0;
 };
 
 struct CgiResult {
@@ -40,6 +43,7 @@ struct CgiResult {
     std::string out;          // standard output, byte for byte
     std::string err;          // standard error (sanitizer reports land here)
     std::string stdin_left;   // the part of the body the program never read
+    long max_rss_kb = 0;      // the program's peak resident memory
 
     // The bytes after the header block ("\r\n\r\n"), or all when there is none.
     std::string body() const;
