@@ -21,6 +21,24 @@
 #define CGI_UPLOAD_PARAM_SIZE 256
 #define CGI_UPLOAD_EXT_LIMIT 32
 
+bool upload_arg_file(const char *arg, std::string &path)
+{
+    if (!arg || !*arg || !cgiSameNoCase(cgiContentType, "multipart/form-data"))
+        return false;
+    std::string p = arg;
+    const std::string::size_type amp = p.find(" & ");
+    if (amp != std::string::npos)
+        p.erase(amp);
+    const std::string prefix = "/tmp/";
+    if (p.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string name = p.substr(prefix.size());
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return false;
+    path = p;
+    return true;
+}
+
 bool is_upload_temp_path()
 {
     return strcmp(cgiPathInfo, "/1010") == 0 || strcmp(cgiPathInfo, "/6082") == 0 ||

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Builds the upload argument from the parsed form and dispatches it. The file
 // of an ordinary upload path is moved into /tmp under its clean name, or
@@ -26,3 +27,10 @@ int get_query_value(const char *query, const char *key, char *out, size_t size);
 // refused (empty or `size` or more characters; after dropping '/', '\' and
 // control bytes: nothing left, "..", or a leading '.').
 int sanitize_upload_name(char *out, size_t size, const char *name);
+
+// The file an upload handed to its handler: `arg` is the upload argument of
+// a multipart request, the device path of the file maybe followed by " & "
+// and a value. True with the path cut before " & " in `path` when it names a
+// file directly in /tmp; false for a request that is no multipart upload, a
+// null or empty argument, or any other path ("..", sub-folders, elsewhere).
+bool upload_arg_file(const char *arg, std::string &path);

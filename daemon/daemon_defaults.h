@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct daemon_request {
@@ -19,10 +20,20 @@ struct daemon_request {
     const std::vector<unsigned char> &payload;
 };
 
+struct daemon_frame;
+
+// Makes the next frame of a streamed answer into `next`; false when the
+// stream has ended (`next` is then not sent).
+typedef std::function<bool(daemon_frame &next)> daemon_stream;
+
 struct daemon_frame {
     uint32_t code;
     std::vector<unsigned char> payload;
     int delay_ms = 0;   // a pause before the frame goes out (a job that takes time)
+    // After this frame, the frames of the stream follow, each made when the
+    // one before has been taken by the socket, until the stream ends or the
+    // client has gone.
+    daemon_stream stream = nullptr;
 };
 
 // Fills `replies` with the frames to send back, in order; none for a

@@ -149,11 +149,18 @@ private:
             if (o.delay_ms > 0)
                 stop_.pause(o.delay_ms);
             // A client that has gone away no longer gets its answer.
-            kx_frame_write(fd_, KX_KIND_REPLY, o.seq, o.frame.code, 0, o.frame.payload.data(),
-                           static_cast<uint32_t>(o.frame.payload.size()));
+            bool sent = write_frame(o.seq, o.frame);
+            for (daemon_frame next{0, {}}; sent && o.frame.stream && o.frame.stream(next);)
+                sent = write_frame(o.seq, next);
             lock.lock();
             sending_ = false;
         }
+    }
+
+    bool write_frame(uint32_t seq, const daemon_frame &f)
+    {
+        return kx_frame_write(fd_, KX_KIND_REPLY, seq, f.code, 0, f.payload.data(),
+                              static_cast<uint32_t>(f.payload.size())) == 0;
     }
 
     const int fd_;

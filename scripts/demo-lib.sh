@@ -214,3 +214,16 @@ demo_stop() {
   DEMO_LIGHTTPD_PID=""
   DEMO_DAEMON_PID=""
 }
+
+# A recording of channel 0 for the download page: a 10 s clip of ffmpeg's
+# test source (no B-frames, an access-unit delimiter before every frame) cut
+# into the daemon substitute's frame file.
+demo_seed_recording() {
+  local demo="$1" build="$2" dir="$1/root/mnt/nand/record"
+  command -v ffmpeg >/dev/null 2>&1 || return 0
+  mkdir -p "$dir"
+  ffmpeg -v error -nostdin -f lavfi -i testsrc=size=640x360:rate=25 -t 10 \
+         -c:v libx264 -bf 0 -g 50 -bsf:v h264_metadata=aud=insert -f h264 -y "$dir/ch0.h264" &&
+    "$build/tools/h264frames/h264frames" "$dir/ch0.h264" 640 360 25 "$dir/ch0.frames"
+  rm -f "$dir/ch0.h264"
+}

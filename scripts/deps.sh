@@ -8,6 +8,7 @@ packages=(
   libjson-c-dev libsqlite3-dev libssl-dev zlib1g-dev libdeflate-dev
   libgtest-dev linux-libc-dev
   lighttpd curl
+  ffmpeg
   unzip zip tar coreutils iproute2 procps util-linux
   # The fuzz targets: clang with libFuzzer.
   clang libclang-rt-14-dev

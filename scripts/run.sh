@@ -28,7 +28,7 @@ demo="${NVR_DEMO_DIR:-$top/demo}"
 
 [ -n "${NVR_DEMO_BUILD:-}" ] ||
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target webcgi coredaemon kxdbtool
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target webcgi coredaemon kxdbtool h264frames
 
 password="${NVR_ADMIN_PASSWORD:-}"
 generated=0
@@ -46,6 +46,7 @@ demo_layout "$demo" "$top" "$build"
 NVR_ADMIN_PASSWORD="$password" demo_seed_admin "$demo" "$build" "$admin" >/dev/null
 demo_seed_settings "$demo" "$build" >/dev/null
 demo_seed_device "$demo" "$build" >/dev/null
+demo_seed_recording "$demo" "$build"
 
 trap 'demo_stop' EXIT
 trap 'echo; echo "Stopping."; exit 0' INT TERM

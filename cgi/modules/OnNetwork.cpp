@@ -31,6 +31,15 @@ static const web_res web_res_network[] = {
     {"/7032", on_test_email, WEB_RIGHT_SETTINGS},
     {"/7071", on_ip_conflict_by_dev, WEB_SESSION},
     {"/7044", on_get_mac0, WEB_SESSION},
+    {"/7080", on_create_https_cert, WEB_RIGHT_SETTINGS},
+    {"/7081", on_get_cert_info, WEB_SESSION},
+    {"/7082", on_download_cert_req, WEB_SESSION},
+    {"/7083", on_delete_cert_req, WEB_RIGHT_SETTINGS},
+    {"/7084", on_install_cert, WEB_RIGHT_SETTINGS},
+    {"/7085", on_delete_cert, WEB_RIGHT_SETTINGS},
+    {"/7086", on_set_https_enable, WEB_RIGHT_SETTINGS},
+    {"/7087", on_get_https_enable, WEB_SESSION},
+    {"/7089", on_get_cert_req_info, WEB_SESSION},
     {"/7090", on_get_snmp_info, WEB_SESSION},
     {"/7091", on_set_snmp_info, WEB_RIGHT_SETTINGS},
     {"/7092", on_get_access_info, WEB_SESSION},
@@ -44,17 +53,19 @@ static const web_res web_res_network[] = {
 WEB_RES_MODULE(network, web_res_network, WEB_RES_ORDER_NETWORK)
 
 static const cgi_reply_route network_reply_route_rows[] = {
+    {req_reply_code(REQ_SET_SYSTEM_TIME), 0, on_set_systime_cb, CGI_ROUTE_CONFIRM},
     {req_reply_code(REQ_SET_DEFAULT_ROUTE), sizeof(int32_t), on_cgi_set_default_route_cb},
     {req_reply_code(REQ_SET_MULTICAST), sizeof(int32_t), on_cgi_set_multicast_cb},
+    {req_reply_code(REQ_P2P_UNBIND), sizeof(int32_t), on_cgi_p2p_unbind_device_cb},
     {req_reply_code(REQ_CHECK_IP_CONFLICT), sizeof(int32_t), on_ip_conflict_cb},
     {req_reply_code(REQ_CHECK_IP_CONFLICT_DEV), sizeof(int32_t), on_ip_conflict_cb},
     {req_reply_code(REQ_GET_DDNS_STATUS), sizeof(int32_t), on_get_ddns_status_cb},
+    {req_reply_code(REQ_CREATE_CERT), 0, on_resp_create_cert, CGI_ROUTE_CONFIRM},
+    {req_reply_code(REQ_INSTALL_CERT), sizeof(int32_t), on_resp_install_cert},
     {req_reply_code(REQ_TEST_EMAIL), sizeof(int32_t), on_test_email_cb},
-    {req_reply_code(REQ_P2P_UNBIND), sizeof(int32_t), on_cgi_p2p_unbind_device_cb},
     {req_reply_code(REQ_ENABLE_P2P), sizeof(int32_t), on_enable_p2p_cb},
     {req_reply_code(REQ_DISABLE_P2P), sizeof(int32_t), on_disable_p2p_cb},
     {req_reply_code(REQ_GET_P2P_STATUS), sizeof(p2p_status_reply), on_p2p_status_info_cb},
-    {req_reply_code(REQ_SET_SYSTEM_TIME), 0, on_set_systime_cb, CGI_ROUTE_CONFIRM},
 };
 
 const cgi_reply_routes network_reply_routes = {

@@ -1,6 +1,7 @@
 // The playback module: its request table, registration and reply dispatcher.
 #include "cgi_ipc.h"
 #include "dispatchreq.h"
+#include "download_records.h"
 #include "live_records.h"
 #include "page.h"
 #include "playback/playback.h"
@@ -27,17 +28,20 @@ static const web_res web_res_playback[] = {
     {"/3001", on_set_image_param, WEB_RIGHT_LIVE_VIEW},
     {"/3002", on_reset_image_param, WEB_RIGHT_LIVE_VIEW},
     {"/4012", on_stop_all_live, WEB_RIGHT_LIVE_VIEW},
+    {"/4013", on_download_record, WEB_RIGHT_PLAYBACK},
     {"/4014", on_channel_notice, WEB_RIGHT_LIVE_VIEW},
     {"/4015", on_channel_ack, WEB_SESSION},
     {"/4016", on_channel_ack, WEB_SESSION},
     {"/4017", on_remote_user_notice, WEB_RIGHT_LIVE_VIEW},
     {"/4018", on_get_rtsp_addr, WEB_SESSION},
+    {"/4019", on_get_download_status, WEB_SESSION},
     {"/4020", on_start_playback_mask, WEB_RIGHT_PLAYBACK},
     {"/3003", on_step_playback_batch, WEB_RIGHT_PLAYBACK},
     {"/4022", on_set_speed_playback, WEB_RIGHT_PLAYBACK},
     {"/4023", on_search_record_page, WEB_RIGHT_RETRIEVE},
     {"/4021", on_get_extern_port, WEB_SESSION},
     {"/4024", on_live_view_notice, WEB_RIGHT_LIVE_VIEW},
+    {"/4027", on_clear_download_status, WEB_RIGHT_PLAYBACK},
     {"/4025", on_set_transcoding, WEB_RIGHT_PLAYBACK},
     {"/4026", on_get_transcoding, WEB_SESSION},
     {"/3004", on_get_busy_state, WEB_SESSION},
@@ -60,6 +64,7 @@ static const cgi_reply_route playback_reply_route_rows[] = {
      kNoMatches},
     {req_reply_code(REQ_OPEN_PLAYBACK), sizeof(int32_t), on_open_playback_cb},
     {req_reply_code(REQ_JUMP_PLAYBACK), sizeof(int32_t), on_jump_playback_cb},
+    {req_reply_code(REQ_DOWNLOAD_RECORD), sizeof(download_chunk), on_get_download_playtime_cb},
     {req_reply_code(REQ_SET_TRANSCODING), sizeof(transcoding_state_reply), on_set_transcoding_cb},
     {req_reply_code(REQ_GET_TRANSCODING), sizeof(transcoding_state_reply), on_get_transcoding_cb},
     {req_reply_code(REQ_GET_IMAGE_PARAM), sizeof(image_param_reply), on_get_image_param_cb},

@@ -1,6 +1,9 @@
 #include "kxcipher.h"
 
+#include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <openssl/opensslv.h>
 
 #include <cstring>
@@ -27,6 +30,12 @@ struct crypto_calls {
     decltype(&EVP_DecryptInit_ex) decrypt_init;
     decltype(&EVP_DecryptUpdate) decrypt_update;
     decltype(&EVP_DecryptFinal_ex) decrypt_final;
+    decltype(&BIO_new_file) bio_new_file;
+    decltype(&BIO_free) bio_free;
+    decltype(&PEM_read_bio_X509) read_x509;
+    decltype(&X509_free) x509_free;
+    decltype(&PEM_read_bio_PrivateKey) read_private_key;
+    decltype(&EVP_PKEY_free) pkey_free;
 };
 
 template <typename F>
@@ -51,7 +60,11 @@ crypto_calls load_crypto(bool *ok)
           bind(lib, "EVP_aes_256_cbc", c.aes_256_cbc) &&
           bind(lib, "EVP_DecryptInit_ex", c.decrypt_init) &&
           bind(lib, "EVP_DecryptUpdate", c.decrypt_update) &&
-          bind(lib, "EVP_DecryptFinal_ex", c.decrypt_final);
+          bind(lib, "EVP_DecryptFinal_ex", c.decrypt_final) &&
+          bind(lib, "BIO_new_file", c.bio_new_file) && bind(lib, "BIO_free", c.bio_free) &&
+          bind(lib, "PEM_read_bio_X509", c.read_x509) && bind(lib, "X509_free", c.x509_free) &&
+          bind(lib, "PEM_read_bio_PrivateKey", c.read_private_key) &&
+          bind(lib, "EVP_PKEY_free", c.pkey_free);
     return c;
 }
 
@@ -197,4 +210,36 @@ int aesDecryWeb(const unsigned char *cipher, const char *key, unsigned char *out
 int rsa_cal_ensize(int n)
 {
     return n <= 0 ? 0 : (n + 116) / 117 * 128;
+}
+
+// Reads the first PEM object of the file with `read` and releases it with
+// `release`; true when there was one. No pass phrase is asked for.
+template <typename T>
+static bool pem_file_holds(const char *path, T *(*read)(BIO *, T **, pem_password_cb *, void *),
+                           void (*release)(T *))
+{
+    const crypto_calls *c = crypto();
+    if (!path || !c)
+        return false;
+    BIO *in = c->bio_new_file(path, "r");
+    if (!in)
+        return false;
+    T *object = read(in, nullptr, nullptr, const_cast<char *>(""));
+    c->bio_free(in);
+    if (!object)
+        return false;
+    release(object);
+    return true;
+}
+
+bool kx_pem_is_certificate(const char *path)
+{
+    const crypto_calls *c = crypto();
+    return c && pem_file_holds<X509>(path, c->read_x509, c->x509_free);
+}
+
+bool kx_pem_is_private_key(const char *path)
+{
+    const crypto_calls *c = crypto();
+    return c && pem_file_holds<EVP_PKEY>(path, c->read_private_key, c->pkey_free);
 }

@@ -30,3 +30,9 @@ int aesDecryWeb(const unsigned char *cipher, const char *key, unsigned char *out
 // The size of `n` plain bytes after encryption: 128 bytes for every 117 or
 // fewer; 0 for none.
 int rsa_cal_ensize(int n);
+
+// True when the file at `path` (a host path) begins, after any text, with a
+// PEM certificate, or with a PEM private key that needs no pass phrase; false
+// for a missing or unreadable file and anything else.
+bool kx_pem_is_certificate(const char *path);
+bool kx_pem_is_private_key(const char *path);

@@ -18,6 +18,7 @@
 #include "records/autoreboot_conf.h"
 #include "records/camera.h"
 #include "records/cameraio.h"
+#include "records/cert_req.h"
 #include "records/ddns.h"
 #include "records/disarming.h"
 #include "records/disk.h"

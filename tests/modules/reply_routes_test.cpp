@@ -15,6 +15,7 @@
 #include "req_codes.h"
 #include "storage/storage.h"
 #include "system/system.h"
+#include "test_pem.h"
 #include "video/video.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,15 @@ std::vector<RouteCase> playback_cases()
                          "\"mask5\":0,\"mask6\":0,\"mask7\":0,\"playTime\":\"2024-05-01 08:00:00\"}";
     const CgiRequest search = page_post("/4000", kSearchRecord);
     const CgiRequest play_time = page_post("/4002", "5", "application/x-www-form-urlencoded");
+    CgiRequest download = page_post("/4013", R"({"id":0,"startTime":"2024-03-05T08:09:10Z",)"
+                                             R"("endTime":"2024-03-05T09:00:00Z"})");
+    download.env.emplace_back("TZ", "UTC0");
+    // Without a whole chunk the download ends at once with the headers alone.
+    const std::string no_download = "Content-Type:application/octet-stream\r\nContent-Disposition: "
+                                    "attachment; filename= 1DDD2024_3_5_8_9_10_1709626150-"
+                                    "2024_3_5_9_0_0_1709629200_0.avi\r\n\r\n";
     return {
+        {REQ_DOWNLOAD_RECORD, download, no_download, no_download, {}},
         {REQ_SEARCH_RECORD, search, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_STATE},
         {REQ_GET_PLAY_TIME, play_time, JSON_ERROR, JSON_ERROR, {}},
         {REQ_GET_PLAY_TIME, play_time, JSON_ERROR, JSON_ERROR, {}, PLAYBACK_REPLY_PLAY_TIME},
@@ -273,6 +282,11 @@ std::vector<RouteCase> network_cases()
         {REQ_ENABLE_P2P, page_post("/7061", R"({"enableP2P":1,"region":2})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_DISABLE_P2P, page_post("/7061", R"({"enableP2P":0})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_P2P_STATUS, page_get("/7060"), JSON_ERROR, JSON_ERROR, {}},
+        // The certificate's confirmation needs no payload.
+        {REQ_CREATE_CERT, page_post("/7080", R"({"InstallType":1})"), TEXT_ERROR, TEXT_HEADER "OK",
+         {}},
+        {REQ_INSTALL_CERT, page_upload("/7084", "c.pem", test_pem().certificate), TEXT_ERROR,
+         TEXT_ERROR, {}},
         // The clock's confirmation needs no payload: without one it is "OK".
         {REQ_SET_SYSTEM_TIME,
          page_post("/7001", R"({"ntpEnable":0,"dstEnable":0,"timeZone":"GMT","timeZoneName":"UTC",)"

@@ -1,4 +1,5 @@
 // The AVI writer library: the stream it writes, read back as RIFF.
+#include "avi_read.h"
 #include "kxmux.h"
 
 #include <gtest/gtest.h>
@@ -11,31 +12,10 @@
 
 namespace {
 
-uint32_t le32(const std::string &s, size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(s.at(at + static_cast<size_t>(i)));
-    return v;
-}
-
 struct frame_in {
     int kind;
     int no;
     std::string data;
-};
-
-struct chunk_out {
-    std::string id;
-    std::string data;
-};
-
-struct avi_out {
-    std::string hdrl;
-    std::vector<chunk_out> chunks;
-    std::vector<uint32_t> index_flags;
-    std::vector<uint32_t> index_offsets;
-    bool padded = true; // every odd chunk followed by a 0 byte
 };
 
 std::string write_avi(const std::vector<frame_in> &frames, int audio_codec = BACKUP_CODEC_NONE)
@@ -67,47 +47,11 @@ std::string write_avi(const std::vector<frame_in> &frames, int audio_codec = BAC
     return s;
 }
 
-avi_out parse(const std::string &s)
-{
-    avi_out r;
-    EXPECT_EQ(s.substr(0, 4), "RIFF");
-    EXPECT_EQ(le32(s, 4), 0u);
-    EXPECT_EQ(s.substr(8, 4), "AVI ");
-    EXPECT_EQ(s.substr(12, 4), "LIST");
-    const uint32_t hdrl_size = le32(s, 16);
-    r.hdrl = s.substr(20, hdrl_size);
-    size_t at = 20 + hdrl_size;
-    EXPECT_EQ(s.substr(at, 4), "LIST");
-    EXPECT_EQ(le32(s, at + 4), 0u);
-    EXPECT_EQ(s.substr(at + 8, 4), "movi");
-    const size_t movi = at + 8;
-    at += 12;
-    while (at + 8 <= s.size() && s.substr(at, 4) != "idx1") {
-        const uint32_t n = le32(s, at + 4);
-        r.chunks.push_back({s.substr(at, 4), s.substr(at + 8, n)});
-        at += 8 + n;
-        if (n & 1) {
-            r.padded = r.padded && s.at(at) == '\0';
-            ++at;
-        }
-    }
-    EXPECT_EQ(s.substr(at, 4), "idx1");
-    const uint32_t n = le32(s, at + 4);
-    EXPECT_EQ(at + 8 + n, s.size());
-    for (size_t e = at + 8; e < at + 8 + n; e += 16) {
-        r.index_flags.push_back(le32(s, e + 4));
-        const uint32_t off = le32(s, e + 8);
-        r.index_offsets.push_back(off);
-        EXPECT_EQ(s.substr(movi + off, 4), s.substr(e, 4)) << "index offset points at its chunk";
-    }
-    return r;
-}
-
 constexpr int K = BACKUP_FRAME_VIDEO_KEY, P = BACKUP_FRAME_VIDEO, A = BACKUP_FRAME_AUDIO;
 
 TEST(AviWriter, HeadersFromTheFirstKeyFrameAndOneChunkPerFrame)
 {
-    const avi_out r = parse(write_avi({{P, 0, "early"}, {K, 1, "key"}, {P, 2, "pp"}, {K, 3, "k2"}}));
+    const avi_out r = parse_avi(write_avi({{P, 0, "early"}, {K, 1, "key"}, {P, 2, "pp"}, {K, 3, "k2"}}));
     // avih: 40000 us per frame, frame count 50, one stream, 704 x 576.
     ASSERT_EQ(r.hdrl.substr(0, 4), "hdrl");
     ASSERT_EQ(r.hdrl.substr(4, 4), "avih");
@@ -134,7 +78,7 @@ TEST(AviWriter, HeadersFromTheFirstKeyFrameAndOneChunkPerFrame)
 
 TEST(AviWriter, GapIsFilledWithEmptyChunksUpToTheNextKeyFrame)
 {
-    const avi_out r = parse(write_avi({{K, 0, "k0"}, {P, 1, "p1"}, {P, 3, "p3"}, {P, 4, "p4"}, {K, 5, "k5"}, {P, 6, "p6"}}));
+    const avi_out r = parse_avi(write_avi({{K, 0, "k0"}, {P, 1, "p1"}, {P, 3, "p3"}, {P, 4, "p4"}, {K, 5, "k5"}, {P, 6, "p6"}}));
     std::vector<std::string> data;
     for (const chunk_out &c : r.chunks)
         data.push_back(c.data);
@@ -143,7 +87,7 @@ TEST(AviWriter, GapIsFilledWithEmptyChunksUpToTheNextKeyFrame)
 
 TEST(AviWriter, AudioStreamWhenTheHeaderNamesOne)
 {
-    const avi_out r = parse(write_avi({{A, 0, "before"}, {K, 0, "k0"}, {A, 0, "aud"}, {P, 1, "p1"}}, BACKUP_CODEC_G711));
+    const avi_out r = parse_avi(write_avi({{A, 0, "before"}, {K, 0, "k0"}, {A, 0, "aud"}, {P, 1, "p1"}}, BACKUP_CODEC_G711));
     EXPECT_EQ(le32(r.hdrl, 12 + 24), 2u);
     EXPECT_NE(r.hdrl.find("auds"), std::string::npos);
     ASSERT_EQ(r.chunks.size(), 3u);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -106,8 +107,10 @@ void write_all(int fd, const std::string &data)
 }
 
 // Reads both pipes to their end. With a limit, the process group `group` is
-// killed once `limit_ms` have passed, and true is returned.
-bool collect(int outFd, int errFd, std::string &out, std::string &err, pid_t group, int limit_ms)
+// killed once `limit_ms` have passed, and true is returned. `pause_ms`: a
+// pause after the first bytes of standard output.
+bool collect(int outFd, int errFd, std::string &out, std::string &err, pid_t group, int limit_ms,
+             int pause_ms)
 {
     using clock = std::chrono::steady_clock;
     const clock::time_point deadline = clock::now() + std::chrono::milliseconds(limit_ms);
@@ -144,6 +147,10 @@ bool collect(int outFd, int errFd, std::string &out, std::string &err, pid_t gro
                 --open;
             } else {
                 dest[i]->append(buf, static_cast<size_t>(n));
+                if (i == 0 && pause_ms > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+                    pause_ms = 0;
+                }
             }
         }
     }
@@ -214,12 +221,16 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string
     CgiResult result;
     if (req.time_limit_ms > 0)
         setpgid(pid, pid);
-    result.timed_out = collect(out[0], err[0], result.out, result.err, pid, req.time_limit_ms);
+    result.timed_out =
+        collect(out[0], err[0], result.out, result.err, pid, req.time_limit_ms, req.read_pause_ms);
     close_fd(out[0]);
     close_fd(err[0]);
     int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    struct rusage usage;
+    memset(&usage, 0, sizeof usage);
+    while (wait4(pid, &st, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.max_rss_kb = usage.ru_maxrss;
     result.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     result.stdin_left = drain(in[0]);
     writer.join();

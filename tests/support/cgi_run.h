@@ -37,6 +37,9 @@ struct CgiRequest {
     // Past this many milliseconds of real time the program and everything it
     // started are killed (CgiResult::timed_out); 0: no limit.
     int time_limit_ms = 0;
+    // A pause of the reader after the first bytes of standard output: a
+    // browser that stops taking the reply for a while.
+    int read_pause_ms = 0;
 };
 
 struct CgiResult {
@@ -45,6 +48,7 @@ struct CgiResult {
     std::string err;          // standard error (sanitizer reports land here)
     std::string stdin_left;   // the part of the body the program never read
     bool timed_out = false;   // killed at CgiRequest::time_limit_ms
+    long max_rss_kb = 0;      // the program's peak resident memory
 
     // The bytes after the header block ("\r\n\r\n"), or all when there is none.
     std::string body() const;

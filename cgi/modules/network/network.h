@@ -95,3 +95,29 @@ void on_p2p_status_info_cb(int count, const void *payload);
 void on_enable_p2p_cb(int count, const void *payload);
 void on_disable_p2p_cb(int count, const void *payload);
 void on_cgi_p2p_unbind_device_cb(int count, const void *payload);
+
+// HTTPS certificates and the web server's switch (https.cpp).
+int on_create_https_cert(char *arg);
+int on_get_cert_info(char *arg);
+int on_download_cert_req(char *arg);
+int on_delete_cert_req(char *arg);
+int on_install_cert(char *arg);
+int on_delete_cert(char *arg);
+int on_set_https_enable(char *arg);
+int on_get_https_enable(char *arg);
+int on_get_cert_req_info(char *arg);
+// Reply 8316: the certificate or request is made ("OK").
+void on_resp_create_cert(int count, const void *payload);
+// Reply 8318: "OK" when the daemon accepts the installed certificate (1),
+// else "Error".
+void on_resp_install_cert(int count, const void *payload);
+// Installs the private key of the upload argument `path` (as /7084 takes
+// its certificate) as ssl_key.pem, readable by its owner only; "OK", or
+// "Error" for a file that holds no private key (it is removed), or nothing
+// for an argument that names no upload.
+int on_install_key(char *path);
+// Makes the CA working folder anew (demoCA with newcerts, index.txt and the
+// serial 01) and the request folder, and takes away what other accounts
+// could do in the ssl folder: nothing there is world-writable, the key is
+// 0600, the daemon's folders are writable by owner and group.
+void config_ssl_environment();

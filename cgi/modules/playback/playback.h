@@ -128,3 +128,15 @@ struct image_log_detail {
     int32_t NoiseReduction;
 };
 static_assert(sizeof(image_log_detail) == 20, "image_log_detail layout");
+
+// Recording download (download.cpp).
+int on_download_record(char *arg);
+int on_get_download_status(char *arg);
+int on_clear_download_status(char *arg);
+// 0 when "id" is 0..15 and "startTime" and "endTime" read whole as
+// "%Y-%m-%dT%H:%M:%SZ", else -1.
+int check_download_info(struct json_object *obj);
+// Reply 6173: the chunks of the stream, fed to the download writer; a chunk
+// of len -1 (or a reply without a whole chunk) ends the download, -2 also
+// stops the writer. Never marks the reply handled.
+void on_get_download_playtime_cb(int count, const void *payload);

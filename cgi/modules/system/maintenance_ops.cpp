@@ -5,6 +5,7 @@
 #include "cgi_entry.h"
 #include "cgi_ipc.h"
 #include "cgi_reply.h"
+#include "cgi_upload.h"
 #include "json_owner.h"
 #include "page.h"
 #include "kxbase.h"
@@ -160,14 +161,8 @@ int on_import_config(char *arg)
 {
     // Only an upload brings the argument: the path of the file the request
     // core moved into /tmp, maybe followed by " & " and a value.
-    if (!arg || !*arg || !cgiSameNoCase(cgiContentType, "multipart/form-data"))
-        return -1;
-    std::string path = arg;
-    std::string::size_type amp = path.find(" & ");
-    if (amp != std::string::npos)
-        path.erase(amp);
-    std::string name;
-    if (!file_in_dir(path, "/tmp", name))
+    std::string path;
+    if (!upload_arg_file(arg, path))
         return -1;
     const std::string file = sysroot_path(path);
     bool imported = web_system({"kxprofile", "-i", file}) == 0;
