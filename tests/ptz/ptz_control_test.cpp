@@ -7,6 +7,7 @@
 #include "ptz_records.h"
 #include "req_codes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,22 @@ TEST_F(PtzControl, CallsAndZoomPassTheirValuesThrough)
     EXPECT_EQ(record_bytes(ptz_preset_call_req{5, 9}), j[0].payload);
     EXPECT_EQ(record_bytes(ptz_zoom_req{6, 1, 0}), j[2].payload);
     EXPECT_EQ(7, log_record(j[3].payload).chanNo);
+}
+
+// The pages pass a channel unchecked; the largest int (what 2^31 reads as)
+// logs wrapped, with no overflow for the sanitizer build to report.
+TEST_F(PtzControl, LargestChannelIsLoggedWithoutOverflow)
+{
+    ASSERT_TRUE(daemon.start());
+    for (const char *body : {R"({"channelId":2147483648,"action":9})", R"({"channelId":2147483647,"action":9})"}) {
+        const CgiResult r = run(page_post("/5006", body));
+        EXPECT_EQ(TEXT_HEADER "OK", r.out) << body;
+        EXPECT_EQ(std::string::npos, r.err.find("runtime error")) << r.err;
+    }
+    std::vector<JournalEntry> j = journal();
+    ASSERT_EQ(4u, j.size());
+    EXPECT_EQ(INT32_MIN, log_record(j[1].payload).chanNo);
+    EXPECT_EQ(INT32_MIN, log_record(j[3].payload).chanNo);
 }
 
 TEST_F(PtzControl, InfoPrintsToursUpToTheirFirstUnusedPoint)

@@ -17,6 +17,8 @@ extern const cgi_reply_routes ptz_reply_routes;
 #define PTZ_LOG_SUB_TYPE 206
 #define PTZ_LOG_CONTROL 900
 #define PTZ_LOG_SETTING 904
+// The entry of a page's channel `chn`, logged from 1 (ptz_control.cpp).
+void ptz_log(int parameter, int chn);
 
 // Steering, presets, patterns and the camera's PTZ information
 // (ptz_control.cpp).

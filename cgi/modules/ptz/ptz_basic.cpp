@@ -61,7 +61,7 @@ int on_cgi_set_ptz_control(char *arg)
     on_cgi_get_value_by_json(arg, "ptzCmd", &cmd);
     ptz_control_req control = {chn, cmd};
     page_exchange(on_ptz_ipc_callback, REQ_SET_PTZ_CONTROL, &control, sizeof control, PAGE_JSON_ERROR);
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+    ptz_log(PTZ_LOG_SETTING, chn);
     return 0;
 }
 

@@ -93,6 +93,14 @@ static void set_camera_speed(int chn, int speed)
     set_camera_value(chn, "ptzspeed", value);
 }
 
+// Most pages pass the channel to the daemon unchecked, as the camera decides;
+// the largest int then logs wrapped instead of overflowing.
+void ptz_log(int parameter, int chn)
+{
+    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, parameter,
+             static_cast<int>(static_cast<uint32_t>(chn) + 1u));
+}
+
 int on_send_ptz_cmd(char *arg)
 {
     JsonPtr req(get_request_tokener_json_object(arg));
@@ -105,7 +113,7 @@ int on_send_ptz_cmd(char *arg)
         page_notify(on_ptz_ipc_callback, REQ_PTZ_COMMAND, &cmd, sizeof cmd);
     }
     set_camera_speed(cmd.chn, cmd.panSpeed);
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_CONTROL, cmd.chn + 1);
+    ptz_log(PTZ_LOG_CONTROL, cmd.chn);
     return 0;
 }
 
@@ -116,7 +124,7 @@ int on_set_ipc_speed(char *arg)
         return -1;
     const int chn = cgi_json_member_int(req.get(), "chn");
     set_camera_speed(chn, cgi_json_member_int(req.get(), "Speed"));
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+    ptz_log(PTZ_LOG_SETTING, chn);
     return 0;
 }
 
@@ -139,7 +147,7 @@ int on_preset_op(char *arg)
     } else {
         reply_ok();
     }
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, cmd.chn + 1);
+    ptz_log(PTZ_LOG_SETTING, cmd.chn);
     return 0;
 }
 
@@ -162,7 +170,7 @@ int on_set_ptz_pattern(char *arg)
     cmd.id = cgi_json_member_int(req.get(), "tourid");
     page_notify(on_ptz_ipc_callback, REQ_PTZ_PATTERN, &cmd, sizeof cmd);
     reply_ok();
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, cmd.chn + 1);
+    ptz_log(PTZ_LOG_SETTING, cmd.chn);
     return 0;
 }
 
@@ -175,7 +183,7 @@ int on_set_ptz_preset_call(char *arg)
                                 cgi_json_member_int(req.get(), "action")};
     page_notify(on_ptz_ipc_callback, REQ_PTZ_PRESET_CALL, &call, sizeof call);
     reply_ok();
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_CONTROL, call.channelId + 1);
+    ptz_log(PTZ_LOG_CONTROL, call.channelId);
     return 0;
 }
 
@@ -188,7 +196,7 @@ int on_set_ptz_zomm(char *arg)
                          cgi_json_member_int(req.get(), "ZoomSpeed")};
     page_notify(on_ptz_ipc_callback, REQ_PTZ_ZOOM, &zoom, sizeof zoom);
     reply_ok();
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_CONTROL, zoom.camId + 1);
+    ptz_log(PTZ_LOG_CONTROL, zoom.camId);
     return 0;
 }
 

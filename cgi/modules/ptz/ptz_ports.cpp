@@ -85,7 +85,7 @@ int on_set_ptzport_info(char *arg)
         if (write_ptz_port(KXDB_PATH, &port) != 0)
             return -1;
         page_notify(on_ptz_ipc_callback, REQ_PTZ_PORT_CHANGED, &chn, sizeof chn);
-        page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+        ptz_log(PTZ_LOG_SETTING, chn);
     }
     reply_ok();
     return 0;

@@ -53,6 +53,6 @@ int on_set_ptz_speed(char *arg)
     if (write_ptz_speed(KXDB_PATH, &speed) != 0)
         return -1;
     reply_ok();
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+    ptz_log(PTZ_LOG_SETTING, chn);
     return 0;
 }

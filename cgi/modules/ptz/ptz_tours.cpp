@@ -71,7 +71,7 @@ int on_set_ptz_tour_set(char *arg)
         return -1;
     page_notify(on_ptz_ipc_callback, REQ_PTZ_TOUR_SET, &set, sizeof set);
     reply_ok();
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+    ptz_log(PTZ_LOG_SETTING, chn);
     return 0;
 }
 
@@ -106,7 +106,7 @@ int on_set_ptz_tour_clear(char *arg)
     const ptz_tour_req cmd = take_tour_req(req.get());
     page_notify(on_ptz_ipc_callback, REQ_PTZ_TOUR_CLEAR, &cmd, sizeof cmd);
     reply_ok();
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, chn + 1);
+    ptz_log(PTZ_LOG_SETTING, chn);
     return 0;
 }
 
@@ -133,7 +133,7 @@ int on_set_fish_ptz_tour_set(char *arg)
     }
     page_notify(on_ptz_ipc_callback, REQ_FISHEYE_TOUR_SET, &set, sizeof set);
     reply_ok();
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_SETTING, set.chn + 1);
+    ptz_log(PTZ_LOG_SETTING, set.chn);
     return 0;
 }
 
@@ -146,7 +146,7 @@ static int send_tour_command(const char *arg, int code)
     const ptz_tour_req cmd = take_tour_req(req.get());
     page_notify(on_ptz_ipc_callback, code, &cmd, sizeof cmd);
     reply_ok();
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, PTZ_LOG_CONTROL, cmd.chn + 1);
+    ptz_log(PTZ_LOG_CONTROL, cmd.chn);
     return 0;
 }
 
