@@ -350,7 +350,7 @@ std::vector<std::string> moved_factory_rows(const DbSeed &db)
                 memcpy(&v, row.data() + offset, sizeof v);
             return v == want;
         };
-        for (long long id = 0; id < t->ids; ++id) {
+        for (long long id = 0; id < kxdb::factory_rows(*t); ++id) {
             std::optional<std::string> row = db.bytes(name, id);
             if (!row || row->size() != t->size || !field(*row, t->key_offset, id % chns) ||
                 !field(*row, t->index_offset, id / chns))

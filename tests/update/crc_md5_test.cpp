@@ -32,7 +32,7 @@ TEST(Crc32, MatchesZlibOverPiecesAndWhole)
         const unsigned char *p = reinterpret_cast<const unsigned char *>(buf.data());
         EXPECT_EQ(whole, ~crc32_no_comp(~0u, p, len));
         EXPECT_EQ(whole, crc32_wd(0, p, len));
-        EXPECT_EQ(zcrc(buf.substr(1)), crc32(0, p + 1, len - 1)) << "unaligned start, " << len;
+        EXPECT_EQ(zcrc(buf.substr(1)), crc32(uint32_t{0}, p + 1, len - 1)) << "unaligned start, " << len;
     }
 }
 
