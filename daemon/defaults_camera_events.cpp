@@ -33,11 +33,11 @@ void on_get_osd_config(const daemon_request &req, std::vector<daemon_frame> &rep
     memset(&r, 0, sizeof r);
     r.ch = channel_of(req);
     r.enable_text = 1;
-    snprintf(r.text_name, sizeof r.text_name, "Camera %d", r.ch + 1);
+    snprintf(r.text_name, sizeof r.text_name, "Camera %lld", r.ch + 1LL);
     r.enable_date = 1;
     r.datepos = 1;
     r.enable_text_sub = 1;
-    snprintf(r.text_name_sub, sizeof r.text_name_sub, "Camera %d", r.ch + 1);
+    snprintf(r.text_name_sub, sizeof r.text_name_sub, "Camera %lld", r.ch + 1LL);
     r.enable_date_sub = 1;
     r.datepos_sub = 1;
     put(replies, req, r);

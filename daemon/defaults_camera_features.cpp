@@ -86,7 +86,7 @@ static void on_get_watermark(const daemon_request &request, std::vector<daemon_f
     watermark_reply r;
     memset(&r, 0, sizeof r);
     r.chnid = request_channel(request);
-    snprintf(r.watermark, sizeof r.watermark, "NVR-%02d", r.chnid + 1);
+    snprintf(r.watermark, sizeof r.watermark, "NVR-%02lld", r.chnid + 1LL);
     reply_record(REQ_GET_WATERMARK, r, replies);
 }
 

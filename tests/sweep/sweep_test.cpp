@@ -39,11 +39,14 @@ namespace {
 // 40 s of daemon wait become 0.2 s, the longest (20 min) 6 s: within the
 // bound of a request even when the daemon has no answer for a code.
 constexpr const char *kTimeScale = "0.005";
-constexpr int kRequestLimitMs = 10000;
+// The sanitizer build's processes run several times slower: a valid request
+// that sends 64 notices to the sanitized daemon needs more than 10 s there.
 #ifdef NVR_SWEEP_LEAN
 constexpr bool kLean = true;
+constexpr int kRequestLimitMs = 30000;
 #else
 constexpr bool kLean = false;
+constexpr int kRequestLimitMs = 10000;
 #endif
 // The administrator's stored password hash, which the last login sends.
 constexpr const char *kAdminHash = "00000000000000000000000000000000";
