@@ -115,7 +115,9 @@ TEST_F(DownloadStream, LongDownloadStaysWithinItsMemoryBound)
     const int frames = 3000;
     const size_t frame_bytes = 20000;
     write_long_recording(frame_file(root), frames, frame_bytes);
-    const long base = play(page_post("/4019", "{}")).max_rss_kb;
+    CgiRequest small = page_post("/4019", "{}");
+    small.measure_rss = true;
+    const long base = play(small).max_rss_kb;
     ASSERT_GT(base, 0);
     struct Case {
         const char *what;
@@ -124,6 +126,7 @@ TEST_F(DownloadStream, LongDownloadStaysWithinItsMemoryBound)
     for (const Case &c : cases) {
         CgiRequest req = page_post("/4013", kBody);
         req.read_pause_ms = c.pause_ms;
+        req.measure_rss = true;
         const auto [r, j] = exchange(req);
         EXPECT_LT(r.max_rss_kb, base + 16 * 1024) << c.what;
         const std::string body = r.body();

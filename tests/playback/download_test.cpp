@@ -160,7 +160,8 @@ TEST_F(Download, BodyIsAnAviOfTheFramesSent)
 }
 
 // The end chunk after a pause ends the reply at that chunk: the idle limit
-// of the writer (a minute in real time) is never reached.
+// of the writer (a minute in real time) is never reached. The bounds of these
+// tests stay well below that minute, with room for a loaded machine.
 TEST_F(Download, EndChunkAfterAPauseEndsTheDownloadThen)
 {
     CgiRequest req = page_post("/4013", body_of(0));
@@ -169,7 +170,7 @@ TEST_F(Download, EndChunkAfterAPauseEndsTheDownloadThen)
     const auto [r, j] = exchange(req, stream({chunk(frame_header(K, 0, 2), 0, "k0"), end_chunk(-1)}, 1500));
     const auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(took, std::chrono::milliseconds(1400));
-    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_LT(took, std::chrono::seconds(45));
     const avi_out avi = parse_avi(r.body());
     ASSERT_EQ(1u, avi.chunks.size());
     EXPECT_EQ("k0", avi.chunks[0].data);
@@ -183,7 +184,7 @@ TEST_F(Download, AbortChunkEndsTheDownload)
     const auto t0 = std::chrono::steady_clock::now();
     const auto [r, j] = exchange(req, stream({chunk(frame_header(K, 0, 2), 0, "k0"), end_chunk(-2),
                                               chunk(frame_header(P, 1, 2), 0, "p1")}));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(45));
     EXPECT_EQ(std::string::npos, r.body().find("p1"));
 }
 

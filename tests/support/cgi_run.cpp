@@ -6,6 +6,7 @@
 #include "session_store.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -170,6 +172,50 @@ std::string drain(int fd)
         left.append(buf, static_cast<size_t>(n));
     }
 }
+
+// The program with `fds` as its standard input, output and error, in `dir`;
+// -1 when it cannot start. posix_spawn where it can: the test process may
+// hold many threads and much memory, whose page tables a fork copies for
+// every request.
+pid_t start_program(const std::string &prog, char **argv, char **envp, const std::string &dir,
+                    const std::array<int, 3> &fds, const CgiRequest &req)
+{
+    // A group of its own, so that a time limit ends what it started too.
+    const bool own_group = req.time_limit_ms > 0;
+    if (req.measure_rss) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            // dup2 clears close-on-exec on the copies.
+            for (int i = 0; i < 3; ++i)
+                dup2(fds[static_cast<size_t>(i)], i);
+            if (own_group)
+                setpgid(0, 0);
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            execve(prog.c_str(), argv, envp);
+            _exit(127);
+        }
+        if (pid > 0 && own_group)
+            setpgid(pid, pid);
+        return pid;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int i = 0; i < 3; ++i)
+        posix_spawn_file_actions_adddup2(&actions, fds[static_cast<size_t>(i)], i);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (own_group) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, prog.c_str(), &actions, &attr, argv, envp);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
 } // namespace
 
 CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string &binary)
@@ -191,21 +237,13 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string
     std::string prog = binary;
     char *argv[] = {&prog[0], nullptr};
 
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        // dup2 clears close-on-exec on the copies.
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        // A group of its own, so that a time limit ends what it started too.
-        if (req.time_limit_ms > 0)
-            setpgid(0, 0);
-        if (chdir(root.dir().c_str()) != 0)
-            _exit(126);
-        execve(prog.c_str(), argv, envp.data());
-        _exit(127);
+    const pid_t pid = start_program(prog, argv, envp.data(), root.dir(), {in[0], out[1], err[1]}, req);
+    if (pid < 0) {
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        CgiResult failed;
+        failed.status = 127;
+        return failed;
     }
     close_fd(out[1]);
     close_fd(err[1]);
@@ -219,8 +257,6 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string
     });
 
     CgiResult result;
-    if (req.time_limit_ms > 0)
-        setpgid(pid, pid);
     result.timed_out =
         collect(out[0], err[0], result.out, result.err, pid, req.time_limit_ms, req.read_pause_ms);
     close_fd(out[0]);
@@ -230,7 +266,7 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string
     memset(&usage, 0, sizeof usage);
     while (wait4(pid, &st, 0, &usage) < 0 && errno == EINTR) {
     }
-    result.max_rss_kb = usage.ru_maxrss;
+    result.max_rss_kb = req.measure_rss ? usage.ru_maxrss : 0;
     result.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     result.stdin_left = drain(in[0]);
     writer.join();

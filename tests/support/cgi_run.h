@@ -40,6 +40,9 @@ struct CgiRequest {
     // A pause of the reader after the first bytes of standard output: a
     // browser that stops taking the reply for a while.
     int read_pause_ms = 0;
+    // Fills CgiResult::max_rss_kb. The program then starts by fork, not
+    // posix_spawn, whose child counts the test process's own peak as its own.
+    bool measure_rss = false;
 };
 
 struct CgiResult {
@@ -48,7 +51,7 @@ struct CgiResult {
     std::string err;          // standard error (sanitizer reports land here)
     std::string stdin_left;   // the part of the body the program never read
     bool timed_out = false;   // killed at CgiRequest::time_limit_ms
-    long max_rss_kb = 0;      // the program's peak resident memory
+    long max_rss_kb = 0;      // the program's peak resident memory (measure_rss)
 
     // The bytes after the header block ("\r\n\r\n"), or all when there is none.
     std::string body() const;
