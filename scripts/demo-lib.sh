@@ -26,6 +26,12 @@ demo_layout() {
   for t in "$src"/tests/fixtures/bin/*; do
     if [ -f "$t" ]; then install -m 0755 "$t" "$root/bin/"; fi
   done
+  # The mounts as the packet capture reads them: one recording disk beside
+  # the root file system, memory and the flash.
+  mkdir -p "$root/mnt/hdd1"
+  printf '%s\n' '/dev/root / ext4 ro,relatime 0 0' 'tmpfs /tmp tmpfs rw 0 0' \
+    'ubi0:app /mnt/nand ubifs rw 0 0' 'ubi1:oem /mnt/nand2 ubifs rw 0 0' \
+    '/dev/sda1 /mnt/hdd1 ext4 rw,relatime 0 0' > "$root/proc/mounts"
   mkdir -p "$demo/www/cgi-bin" "$demo/state/uploads"
   ln -s "$build/cgi/webcgi" "$demo/www/cgi-bin/webcgi"
 }
