@@ -60,6 +60,15 @@ int web_system(const char *cmd);
 // Runs a program with its arguments, without a shell: text from a request
 // goes here, each value one argument. 0 on exit status 0, else -1.
 int web_system(const std::vector<std::string> &argv);
+// The same with the program's standard output discarded (a command's
+// "> /dev/null"): what it prints never reaches the reply.
+int web_system_quiet(const std::vector<std::string> &argv);
+// Starts a program with its arguments (no shell) in a session of its own,
+// with standard input, output and error on /dev/null and no other
+// descriptor of the request, and does not wait for it: a long-running tool
+// does not hold the reply open. 0 when it was started, -1 otherwise (an
+// empty vector, no process); a program that cannot be executed is not told.
+int web_system_detach(const std::vector<std::string> &argv);
 
 // Opens (creating) the lock file and waits for its exclusive lock; the
 // descriptor, or -1. file_unlock releases and closes a descriptor >= 0.

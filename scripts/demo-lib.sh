@@ -26,6 +26,12 @@ demo_layout() {
   for t in "$src"/tests/fixtures/bin/*; do
     if [ -f "$t" ]; then install -m 0755 "$t" "$root/bin/"; fi
   done
+  # The mounts as the packet capture reads them: one recording disk beside
+  # the root file system, memory and the flash.
+  mkdir -p "$root/mnt/hdd1"
+  printf '%s\n' '/dev/root / ext4 ro,relatime 0 0' 'tmpfs /tmp tmpfs rw 0 0' \
+    'ubi0:app /mnt/nand ubifs rw 0 0' 'ubi1:oem /mnt/nand2 ubifs rw 0 0' \
+    '/dev/sda1 /mnt/hdd1 ext4 rw,relatime 0 0' > "$root/proc/mounts"
   mkdir -p "$demo/www/cgi-bin" "$demo/state/uploads"
   ln -s "$build/cgi/webcgi" "$demo/www/cgi-bin/webcgi"
 }
@@ -94,6 +100,11 @@ _demo_camera_rows() {
     printf '{"table": "ipc_model", "id": %d, "hex": "%s"}\n' "$id" \
       "$(_demo_le32 "$id")$(_demo_le32 $((id % 3)))$(_demo_hex_text "IPC-D20$id" 32)$(_demo_le32 0)$(_demo_le32 $((id < 3)))"
   done
+  # One ONVIF camera on channel 0 (the 1464-byte camera record: id, state,
+  # enable, user, password, address, RTSP port, source path, sub-stream,
+  # management port, the rest cleared), so that the status pages list it.
+  printf '{"table": "camera", "id": 0, "hex": "%s"}\n' \
+    "$(_demo_le32 0)$(_demo_le32 0)$(_demo_le32 1)$(_demo_hex_text '' 16)$(_demo_hex_text admin 64)$(_demo_hex_text '' 64)$(_demo_hex_text 192.168.1.64 64)$(_demo_le32 554)$(_demo_hex_text '' 256)$(_demo_le32 0)$(_demo_le32 0)$(_demo_hex_text '' 256)$(_demo_le32 80)$(_demo_hex_text '' 716)"
 }
 
 # An IPv4 block of the network record: enable, type, address, mask,

@@ -334,6 +334,21 @@ TEST(Access, StorageRowsNeedTheStorageRight)
     }
 }
 
+// A packet capture hands out the network's traffic and its download
+// deletes files: an operator with every right is refused, nothing runs.
+TEST(Access, PacketCaptureNeedsAnAdministrator)
+{
+    const CgiRequest requests[] = {
+        page_post("/8005", R"({"nic":"lo","mntPath":"/mnt/hdd1"})"),
+        page_get("/8006"),
+        page_get("/8007", "/mnt/hdd1/tqpcap-20240307090503"),
+    };
+    for (const CgiRequest &req : requests) {
+        AccessRun r = run_as(operator_with_rights(1), "op", req);
+        EXPECT_TRUE(refused(r)) << req.path_info << ": " << r.result.out;
+    }
+}
+
 TEST(Access, RightsAreReadAtEveryRequest)
 {
     const user op = make_operator();

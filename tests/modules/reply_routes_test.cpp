@@ -12,6 +12,7 @@
 #include "playback_records.h"
 #include "ptz/ptz.h"
 #include "record/record.h"
+#include "status/status.h"
 #include "req_codes.h"
 #include "storage/storage.h"
 #include "system/system.h"
@@ -339,6 +340,19 @@ struct ModuleRoutes {
     std::vector<RouteCase> cases;
 };
 
+std::vector<RouteCase> status_cases()
+{
+    return {
+        {REQ_GET_CAMERA_STATUS, page_get("/8002"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_NETIF_STATUS, page_get("/8000"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_NETIF_SPEED, page_get("/8001"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_EVENT_STATUS, page_get("/8003"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_DISK_SUMMARY, page_get("/8008"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_VCA_SUPPORT_ALL, page_get("/8009"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_ONLINE_USERS, page_get("/8011"), JSON_ERROR, JSON_ERROR, {}},
+    };
+}
+
 std::vector<ModuleRoutes> modules()
 {
     return {{"system", system_reply_routes, system_cases()},
@@ -349,7 +363,8 @@ std::vector<ModuleRoutes> modules()
             {"record", record_reply_routes, record_cases()},
             {"storage", storage_reply_routes, storage_cases()},
             {"network", network_reply_routes, network_cases()},
-            {"ptz", ptz_reply_routes, ptz_cases()}};
+            {"ptz", ptz_reply_routes, ptz_cases()},
+            {"status", status_reply_routes, status_cases()}};
 }
 
 TEST(ReplyRoutes, EveryRouteHasAPageCase)
