@@ -73,3 +73,16 @@ int save_smart_event_actions(json_object *dialog, const smart_event_store &store
 // nothing sent, for no dialog, an event outside 0-8, a "chnid" outside
 // 0-63 or a record that cannot be read or written; else the count.
 int save_smart_event_dialog_data(int event, json_object *dialog, uint64_t copy_mask);
+
+// ---------------------------------------------------------------------------
+// Pages
+
+// Analytics support of a channel's camera (vca_support.cpp).
+int on_get_vca_support(char *arg);
+void on_get_vca_support_cb(int count, const void *payload);
+
+// The linked actions of one smart event of a channel (smart_event_actions.cpp).
+int on_get_smart_event_schedule(char *arg);
+int on_set_smart_event_schedule(char *arg);
+int on_set_vca_allrtm_others(char *arg);
+int on_get_vca_common_para(char *arg);
