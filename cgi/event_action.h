@@ -124,29 +124,36 @@ int event_save_ptz(json_object *dialog, const event_source &src);
 // cannot be read is not copied, so targets never get a cleared table.
 void event_copy_tables(const event_source &src, uint64_t mask);
 
+// Overlays "triChnAlarms" of `dialog` (the two camera alarm-output texts; a
+// missing element keeps its text) on a record's two texts. 1 when the dialog
+// holds the key, else 0.
+template <size_t L>
+int event_take_chn_alarmouts(json_object *dialog, char (&rec_texts)[2][L])
+{
+    event_chn_alarmout texts[2];
+    memset(texts, 0, sizeof texts);
+    for (int i = 0; i < 2; ++i)
+        copy_field(texts[i].text, field_text(rec_texts[i]).c_str());
+    if (get_event_chn_alarmout_by_object(0, dialog, "triChnAlarms", texts) != 0)
+        return 0;
+    for (int i = 0; i < 2; ++i)
+        copy_field(rec_texts[i], texts[i].text);
+    return 1;
+}
+
 // Overlays the trigger keys of `dialog` on `rec`: every row of `fields`
 // (the source's plain integer and text keys), "triChannels" (cut to 64
 // characters by its row, the mask rebuilt: bit i for character i = '1') and
-// "triChnAlarms" (the two camera alarm-output texts; a missing element keeps
-// its text). Returns the number of keys the dialog held. T has the members
-// triChannels, triChannelsMask and triChnAlarms; `fields` holds the row of
-// "triChannels".
+// "triChnAlarms" (event_take_chn_alarmouts). Returns the number of keys the
+// dialog held. T has the members triChannels, triChannelsMask and
+// triChnAlarms; `fields` holds the row of "triChannels".
 template <typename T, size_t N>
 int event_take_triggers(json_object *dialog, const record_field<T> (&fields)[N], T &rec)
 {
     int changes = static_cast<int>(record_take(dialog, fields, rec, RECORD_KEEP_ABSENT));
     if (cgi_json_member(dialog, "triChannels"))
         rec.triChannelsMask = get_channel_mask(rec.triChannels);
-    event_chn_alarmout texts[2];
-    memset(texts, 0, sizeof texts);
-    for (int i = 0; i < 2; ++i)
-        copy_field(texts[i].text, field_text(rec.triChnAlarms[i]).c_str());
-    if (get_event_chn_alarmout_by_object(0, dialog, "triChnAlarms", texts) == 0) {
-        for (int i = 0; i < 2; ++i)
-            copy_field(rec.triChnAlarms[i], texts[i].text);
-        ++changes;
-    }
-    return changes;
+    return changes + event_take_chn_alarmouts(dialog, rec.triChnAlarms);
 }
 
 // Adds the member `key` of an event reply to `obj`, for the instance of

@@ -2,7 +2,9 @@
 #include "cgi_ipc.h"
 #include "dispatchreq.h"
 #include "req_codes.h"
+#include "video/vca.h"
 #include "video/video.h"
+#include "vca_support_records.h"
 #include "video_records.h"
 
 // In the order of the module's table; pages that only read need a session,
@@ -49,8 +51,13 @@ static const web_res web_res_video[] = {
     {"/6123", on_set_videolost_others, WEB_RIGHT_EVENT},
     {"/6127", on_set_alarm_others, WEB_RIGHT_EVENT},
     {"/6130", on_get_fisheye_info, WEB_SESSION},
+    {"/6148", on_get_smart_event_schedule, WEB_SESSION},
+    {"/6149", on_set_smart_event_schedule, WEB_RIGHT_SMART_ANALYSIS},
+    {"/6150", on_set_vca_allrtm_others, WEB_RIGHT_SMART_ANALYSIS},
+    {"/6151", on_get_vca_common_para, WEB_SESSION},
     {"/6152", on_set_move_effective_sche, WEB_RIGHT_EVENT},
     {"/6153", on_get_move_effective_sche, WEB_SESSION},
+    {"/6157", on_get_vca_support, WEB_SESSION},
     {"/6158", on_get_move_ptz_sche, WEB_SESSION},
     {"/6159", on_set_move_ptz_sche, WEB_RIGHT_EVENT},
     {"/6160", on_set_ptz_params, WEB_RIGHT_EVENT},
@@ -70,6 +77,8 @@ static const web_res web_res_video[] = {
     {"/6176", on_get_snapshot_setting_params, WEB_SESSION},
     {"/6177", on_set_snapshot_setting_params, WEB_RIGHT_EVENT},
     {"/6178", on_set_snapshot_batch_setting, WEB_RIGHT_EVENT},
+    {"/6094", on_get_videoloss_info, WEB_SESSION},
+    {"/6095", on_set_videoloss_info, WEB_RIGHT_EVENT},
     {"/6131", on_cgi_set_fisheye_mode, WEB_RIGHT_CAMERA},
     {"/6196", on_cgi_check_fisheye_info, WEB_RIGHT_CAMERA},
     {"/6197", on_cgi_set_fisheye_info, WEB_RIGHT_CAMERA},
@@ -83,6 +92,7 @@ static const cgi_reply_route video_routes[] = {
     {req_reply_code(REQ_GET_IPC_MODEL_TYPE), sizeof(int32_t), on_get_ipc_model_type_cb},
     {req_reply_code(REQ_GET_MOTION_MAP), sizeof(motion_map_req), on_get_motion_map_cb},
     {req_reply_code(REQ_GET_FISHEYE_INFO), sizeof(fisheye_mode), on_get_fisheye_info_cb},
+    {req_reply_code(REQ_GET_VCA_SUPPORT), sizeof(vca_support_reply), on_get_vca_support_cb},
     {req_reply_code(REQ_SET_FISHEYE_MODE), sizeof(int32_t), on_cgi_set_fisheye_mode_cb},
     {req_reply_code(REQ_CHECK_FISHEYE_INFO), sizeof(fisheye_check_reply), on_cgi_check_fisheye_info_cb},
     {req_reply_code(REQ_SET_FISHEYE_INFO), sizeof(int32_t), on_video_res_cb},

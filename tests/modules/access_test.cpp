@@ -282,7 +282,7 @@ TEST(Access, EventRowsNeedTheEventRight)
                            "/6063", "/6064", "/6160", "/6162", "/6163", "/6164", "/6012", "/6013",
                            "/6016", "/6017", "/6112", "/6113", "/6114", "/6117", "/6118", "/6119",
                            "/6121", "/6122", "/6123", "/6125", "/6126", "/6127", "/6152", "/6159",
-                           "/6165", "/6167", "/6170", "/6175", "/6177", "/6178"};
+                           "/6165", "/6167", "/6170", "/6175", "/6177", "/6178", "/6095"};
     AccountsRoot a(nullptr);
     user op = operator_with_rights(1);
     op.remoteEvent = 0;
@@ -346,6 +346,20 @@ TEST(Access, PacketCaptureNeedsAnAdministrator)
     for (const CgiRequest &req : requests) {
         AccessRun r = run_as(operator_with_rights(1), "op", req);
         EXPECT_TRUE(refused(r)) << req.path_info << ": " << r.result.out;
+    }
+}
+
+// The changing analytics action pages need remoteSmartAnalysis.
+TEST(Access, AnalyticsActionRowsNeedTheSmartAnalysisRight)
+{
+    for (const CgiRequest &req : {page_post("/6149", R"({"chnid":1,"event":2,"interval":3})"),
+                                  page_post("/6150", R"({"channel":1,"event":2,"type":0})")}) {
+        user op = operator_with_rights(1);
+        op.remoteSmartAnalysis = 0;
+        AccessRun without = run_as(op, "op", req);
+        EXPECT_TRUE(refused(without)) << req.path_info << ": " << without.result.out;
+        AccessRun with = run_as(make_operator(&user::remoteSmartAnalysis), "op", req);
+        EXPECT_EQ(std::string::npos, with.log.find("refused")) << req.path_info << with.log;
     }
 }
 

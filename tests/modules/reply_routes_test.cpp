@@ -304,6 +304,7 @@ std::vector<RouteCase> video_cases()
         {REQ_GET_IPC_MODEL_TYPE, page_post("/6116", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_MOTION_MAP, page_post("/6098", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_FISHEYE_INFO, page_post("/6130", R"({"id":1})"), TEXT_ERROR, TEXT_ERROR, {}},
+        {REQ_GET_VCA_SUPPORT, page_post("/6157", R"({"channel":1})"), JSON_ERROR, JSON_ERROR, {}},
         {REQ_SET_FISHEYE_MODE, page_post("/6131", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
         {REQ_CHECK_FISHEYE_INFO, page_post("/6196", R"({"ipaddr":"10.0.0.9"})"), JSON_ERROR, JSON_ERROR, {}},
         {REQ_SET_FISHEYE_INFO, page_post("/6197", R"({"ipaddr":"10.0.0.9"})"), JSON_ERROR, JSON_ERROR, {}},

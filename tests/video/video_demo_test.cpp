@@ -30,6 +30,13 @@ TEST_F(VideoDemo, EveryPageAnswersFromTheDaemonDefaults)
         {page_get("/6090", "2"), JSON_HEADER R"({ "camId": 2, "enable": 0,)"},
         {page_get("/6092", "2"), JSON_HEADER R"({ "camId": 2, "enable": 0, "type": 0, "volume": 50,)"},
         {page_get("/6999"), JSON_HEADER R"({ "httpParams": { "diskFull": {)"},
+        {page_post("/6157", R"({"channel":2})"), JSON_HEADER R"({ "support": 1, "type": 2 })"},
+        {page_post("/6150", R"({"channel":63,"event":8,"type":0,"triAlarms":1})"), TEXT_HEADER "OK"},
+        {page_post("/6151", R"({"channel":63,"type":8})"), JSON_HEADER R"({ "chnid": 63, "enable": 0,)"},
+        {page_post("/6148", R"({"chnid":63,"event":8})"), JSON_HEADER R"({ "action": [ { "chnid": 63,)"},
+        {page_post("/6149", R"({"chnid":0,"event":0,"interval":3})"), TEXT_HEADER "OK"},
+        {page_post("/6094", R"({"chnid":63})"), JSON_HEADER R"({ "chnid": 63, "enable": 0,)"},
+        {page_post("/6095", R"({"chnid":63,"dialog":{"interval":3}})"), TEXT_HEADER "OK"},
     };
     for (const auto &c : cases) {
         const std::string out = run(c.request).out;

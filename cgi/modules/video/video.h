@@ -108,6 +108,11 @@ int on_get_videolost_schedule(char *arg);
 int on_set_videolost_info(char *arg);
 int on_set_videolost_schedule(char *arg);
 
+// Every linked action of a channel's video loss in one exchange, the set
+// copying them to other channels (videoloss_actions.cpp).
+int on_get_videoloss_info(char *arg);
+int on_set_videoloss_info(char *arg);
+
 // One action kind of one event source, and batch pages over lists of
 // channels or alarm inputs (event_schedules.cpp). OnSetMotionEmailSchedule
 // writes the motion e-mail schedule of "camId", notifies and answers.

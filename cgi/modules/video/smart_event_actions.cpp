@@ -1,0 +1,191 @@
+// The linked actions of one smart event of a channel: the whole action set
+// (read and store), the quick change of one trigger field, and the trigger
+// fields alone.
+#include "vca.h"
+
+#include "json_owner.h"
+#include "page.h"
+#include "req_codes.h"
+#include "video.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr record_field<smart_event> action_fields[] = {
+    RECORD_INT(smart_event, "enable", enable),
+    RECORD_INT(smart_event, "triAlarms", triAlarms),
+    RECORD_INT(smart_event, "interval", interval),
+    RECORD_INT(smart_event, "email_interval", email_interval),
+    RECORD_INT(smart_event, "email_pic_enable", email_pic_enable),
+    RECORD_TEXT(smart_event, "tri_channels_pic", tri_channels_pic),
+    RECORD_INT(smart_event, "ptz_interval", ptz_interval),
+    RECORD_INT(smart_event, "alarmout_interval", alarmout_interval),
+    RECORD_TEXT(smart_event, "triChannels", triChannels),
+    RECORD_INT(smart_event, "white_interval", white_interval),
+    RECORD_INT(smart_event, "warning_light_interval", warning_light_interval),
+    RECORD_INT(smart_event, "audioId", audioId),
+};
+
+// The action object after "chnid" and "event"; no HTTP notification.
+const char *const action_keys[] = {
+    "enable", "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
+    "ptz_interval", "alarmout_interval", "triChannels", "effective", "audible", "email", "ptz",
+    "triChnAlarms", "white", "whiteInfo", "white_interval", "warningLight", "warningLightInfo",
+    "warning_light_interval", "audioId", "audioIdMask", "ptzParams",
+};
+
+constexpr record_field<smart_event> common_fields[] = {
+    RECORD_INT(smart_event, "chnid", chnid),
+    RECORD_INT(smart_event, "enable", enable),
+    RECORD_INT(smart_event, "triAlarms", triAlarms),
+    RECORD_INT(smart_event, "interval", interval),
+    RECORD_INT(smart_event, "email_interval", email_interval),
+    RECORD_INT(smart_event, "email_pic_enable", email_pic_enable),
+    RECORD_TEXT(smart_event, "tri_channels_pic", tri_channels_pic),
+    RECORD_TEXT(smart_event, "triChannels", triChannels),
+};
+
+bool is_channel(int chn)
+{
+    return chn >= 0 && chn < SMART_EVENT_CHANNELS;
+}
+
+bool is_event(int event)
+{
+    return event >= 0 && event < SMART_EVENTS;
+}
+
+// "chnid" and "event" of a body when both address a smart event.
+bool body_event(json_object *body, int *chn, int *event)
+{
+    *chn = cgi_json_member_int(body, "chnid");
+    *event = cgi_json_member_int(body, "event");
+    return body && is_channel(*chn) && is_event(*event);
+}
+
+void notify_channel(int chn)
+{
+    uint64_t mask = 0;
+    kx_set_bit(&mask, chn);
+    event_notify_mask(on_video_ipc_callback, REQ_SMART_EVENT_CHANGED_MASK, mask);
+}
+
+} // namespace
+
+int on_get_smart_event_schedule(char *arg)
+{
+    int chn = 0, event = 0;
+    {
+        JsonPtr body(get_request_tokener_json_object(arg));
+        if (!body_event(body.get(), &chn, &event)) {
+            cgi_error_to_webserver(CGI_KIND_JSON);
+            return -1;
+        }
+    }
+    smart_event rec;
+    memset(&rec, 0, sizeof rec);
+    read_smart_event(KXDB_PATH, &rec, chn, event);
+    json_object *action = json_object_new_object();
+    json_object_object_add(action, "chnid", json_object_new_int(chn));
+    json_object_object_add(action, "event", json_object_new_int(event));
+    event_print(action, action_keys, smart_event_store_of(chn, event).src, action_fields, rec);
+    JsonPtr o(json_object_new_object());
+    json_object *list = json_object_new_array();
+    json_object_array_add(list, action);
+    json_object_object_add(o.get(), "action", list);
+    reply_json(o.get());
+    return 0;
+}
+
+int on_set_smart_event_schedule(char *arg)
+{
+    if (!arg || !*arg) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    int chn = 0, event = 0;
+    if (!body_event(body.get(), &chn, &event)) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    // This page writes every event's effective schedule and no HTTP action.
+    event_source src = smart_event_store_of(chn, event).src;
+    src.http_schedule.clear();
+    src.http_params.clear();
+    event_save_tables(body.get(), src);
+
+    smart_event rec;
+    memset(&rec, 0, sizeof rec);
+    if (read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    rec.chnid = chn;
+    if (event_take_triggers(body.get(), action_fields, rec) > 0 &&
+        write_smart_event(KXDB_PATH, &rec, event) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    notify_channel(chn);
+    reply_ok();
+    return 0;
+}
+
+int on_set_vca_allrtm_others(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    const int chn = cgi_json_member_int(body.get(), "channel");
+    const int event = cgi_json_member_int(body.get(), "event");
+    smart_event rec;
+    memset(&rec, 0, sizeof rec);
+    if (!is_channel(chn) || !is_event(event) || read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
+        reply_text("ERROT");
+        return -1;
+    }
+    rec.chnid = chn;
+    switch (cgi_json_member_int(body.get(), "type")) {
+    case 0:
+        rec.triAlarms = cgi_json_member_int(body.get(), "triAlarms");
+        break;
+    case 1:
+        memset(rec.triChannels, 0, sizeof rec.triChannels);
+        on_cgi_get_string_from_json(body.get(), "triChannels", rec.triChannels, sizeof rec.triChannels);
+        rec.triChannelsMask = get_channel_mask(rec.triChannels);
+        break;
+    default:
+        break;
+    }
+    if (write_smart_event(KXDB_PATH, &rec, event) != 0) {
+        reply_text("ERROT");
+        return -1;
+    }
+    notify_channel(chn);
+    reply_ok();
+    return 0;
+}
+
+int on_get_vca_common_para(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    const int chn = cgi_json_member_int(body.get(), "channel");
+    smart_event rec;
+    memset(&rec, 0, sizeof rec);
+    if (!is_channel(chn) ||
+        read_smart_event(KXDB_PATH, &rec, chn, cgi_json_member_int(body.get(), "type")) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    JsonPtr o(json_object_new_object());
+    record_print(o.get(), common_fields, rec);
+    reply_json(o.get());
+    return 0;
+}
