@@ -3,7 +3,7 @@
 // daemon. Little-endian; masks are 64-bit with bit n = channel n.
 #pragma once
 
-#include "vca_records.h"
+#include "vca_support_records.h"
 
 #include <cstddef>
 #include <cstdint>
