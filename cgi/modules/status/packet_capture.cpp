@@ -118,7 +118,8 @@ static bool capture_dir_ok(const std::string &dir)
     return capture_path_ok(dir) && capture_dir_on_disk(dir);
 }
 
-static std::string capture_member(const char *key, json_object *obj, int size)
+// Member `key` cut to size - 1 characters; "" when absent.
+static std::string capture_member(json_object *obj, const char *key, int size)
 {
     std::vector<char> buf(static_cast<size_t>(size), '\0');
     if (on_cgi_get_string_from_json(obj, key, buf.data(), size) != 0)
@@ -182,10 +183,10 @@ int on_start_packet_capture(char *arg)
     JsonPtr obj(get_request_tokener_json_object(arg));
     if (!obj)
         return -1;
-    const std::string ip = capture_member("ip", obj.get(), 64);
-    const std::string port = capture_member("port", obj.get(), 32);
-    const std::string nic = capture_member("nic", obj.get(), 8);
-    const std::string dir = capture_member("mntPath", obj.get(), 128);
+    const std::string ip = capture_member(obj.get(), "ip", 64);
+    const std::string port = capture_member(obj.get(), "port", 32);
+    const std::string nic = capture_member(obj.get(), "nic", 8);
+    const std::string dir = capture_member(obj.get(), "mntPath", 128);
     if (!chars_in(nic, "._-", true, false) || !chars_in(ip, ".:", false, true) ||
         !chars_in(port, "", false, false) || !capture_dir_ok(dir))
         return -1;

@@ -14,7 +14,6 @@
 #include "web_utils.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
