@@ -2,6 +2,7 @@
 #include "cgi_ipc.h"
 #include "dispatchreq.h"
 #include "req_codes.h"
+#include "video/vca.h"
 #include "video/video.h"
 #include "vca_records.h"
 #include "video_records.h"

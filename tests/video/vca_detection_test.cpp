@@ -27,7 +27,7 @@ protected:
     // The stored actions of (channel, event).
     std::optional<smart_event> stored_event(int channel, int event)
     {
-        return db.read<smart_event>("smart_event", channel * SMART_EVENTS + event);
+        return db.read<smart_event>("smart_event", event * 64LL + channel);
     }
 
     // The one request of `code` in the journal.
@@ -55,6 +55,12 @@ std::string text_at(const Bytes &payload, size_t offset)
     return std::string(p, strnlen(p, payload.size() - offset));
 }
 
+// A "copyChn" text naming channel `chn` alone.
+std::string copy_to(int chn)
+{
+    return std::string(static_cast<size_t>(chn), '0') + "1";
+}
+
 // Nine set pages (the region page for both of its events and a "type" it
 // does not use): the request, its size and main fields at their offsets,
 // and the smart event whose record the dialog changed (-1: none).
@@ -68,6 +74,7 @@ TEST_F(VcaPages, SetPagesSendTheirRecordAndStoreTheDialogUnderTheirOwnEvent)
         std::vector<std::pair<size_t, int32_t>> ints;   // chnid at 0 is checked for all
         std::vector<std::pair<size_t, std::string>> texts;
         int event;
+        int copy = -1;   // the channel that "copyChn" names
     } pages[] = {
         {"/6133", R"("type":0,"enable":1,"sensitivity":60,"objtype":2,"region":"r0","polygonX":"1,2","polygonY":"3,4")",
          REQ_SET_VCA_REGION_ENTRANCE, 4480, {{4, 1}, {24, 60}, {344, 2}}, {{40, "r0"}, {348, "1,2"}, {412, "3,4"}}, 0},
@@ -76,8 +83,8 @@ TEST_F(VcaPages, SetPagesSendTheirRecordAndStoreTheDialogUnderTheirOwnEvent)
         // A "type" of another event does not move the dialog.
         {"/6135", R"("type":5,"enable":1,"ignore_time":7,"objtype":3,"polygonY":"9")", REQ_SET_VCA_MOTION, 4480,
          {{4, 1}, {340, 7}, {344, 3}}, {{412, "9"}}, 2},
-        {"/6137", R"("enable":1,"sensitivity":44,"copyChn":"0110")", REQ_SET_VCA_TAMPER, 4480, {{4, 1}, {24, 44}},
-         {{476, "0110"}}, 3},
+        {"/6137", R"("enable":1,"sensitivity":44,"copyChn":")" + copy_to(40) + "\"", REQ_SET_VCA_TAMPER, 4480,
+         {{4, 1}, {24, 44}}, {{476, copy_to(40)}}, 3, 40},
         {"/6139", R"("enable":1,"objtype":4,"width":1920,"height":1080,"line":[{"position":"0;0;460;260","direction":2}])",
          REQ_SET_VCA_LINE, 612, {{4, 1}, {8, 0}, {12, 0}, {16, 1}, {20, 1}, {24, 1920}, {28, 1080}, {32, 2}, {512, 4}},
          {}, 4},
@@ -88,8 +95,9 @@ TEST_F(VcaPages, SetPagesSendTheirRecordAndStoreTheDialogUnderTheirOwnEvent)
          28072, {{4, 1920}, {8, 1080}, {24, 5}, {32, 2}}, {}, 7},
         {"/6147", R"("fps":12,"mode":1,"width":1920,"height":1080)", REQ_SET_VCA_SETTINGS, 64,
          {{4, 0}, {8, 12}, {12, 1}, {24, 1920}, {28, 1080}}, {}, -1},
-        {"/6171", R"("left_enable":1,"remove_enable":1,"min_time":30,"sensitivity":8,"region":"lr","copyChn":"1")",
-         REQ_SET_VCA_LEFTREMOVE, 4468, {{4, 8}, {8, 1}, {12, 1}, {16, 30}}, {{36, "lr"}, {464, "1"}}, 8},
+        {"/6171", R"("left_enable":1,"remove_enable":1,"min_time":30,"sensitivity":8,"region":"lr","copyChn":")" +
+             copy_to(41) + "\"",
+         REQ_SET_VCA_LEFTREMOVE, 4468, {{4, 8}, {8, 1}, {12, 1}, {16, 30}}, {{36, "lr"}, {464, copy_to(41)}}, 8, 41},
     };
     std::vector<std::string> expected_codes;
     for (size_t i = 0; i < sizeof pages / sizeof pages[0]; ++i) {
@@ -108,7 +116,8 @@ TEST_F(VcaPages, SetPagesSendTheirRecordAndStoreTheDialogUnderTheirOwnEvent)
         const int chn = static_cast<int>(i) + 1;
         if (pages[i].event >= 0) {
             ASSERT_LT(at, j.size());
-            EXPECT_EQ(int_bytes(uint64_t{1} << chn), j[at].payload) << pages[i].path << " row " << i;
+            const uint64_t copied = pages[i].copy >= 0 ? uint64_t{1} << pages[i].copy : 0;
+            EXPECT_EQ(int_bytes((uint64_t{1} << chn) | copied), j[at].payload) << pages[i].path << " row " << i;
             ++at;
         }
         ASSERT_LT(at, j.size());
@@ -123,6 +132,12 @@ TEST_F(VcaPages, SetPagesSendTheirRecordAndStoreTheDialogUnderTheirOwnEvent)
             const std::optional<smart_event> rec = stored_event(chn, ev);
             ASSERT_TRUE(rec) << chn << "/" << ev;
             EXPECT_EQ(ev == pages[i].event ? 17 : 0, rec->interval) << pages[i].path << " row " << i << " event " << ev;
+        }
+        if (pages[i].copy >= 0) {
+            const std::optional<smart_event> copy = stored_event(pages[i].copy, pages[i].event);
+            ASSERT_TRUE(copy);
+            EXPECT_EQ(17, copy->interval) << pages[i].path;
+            EXPECT_EQ(pages[i].copy, copy->chnid) << pages[i].path;
         }
     }
 }
@@ -232,18 +247,19 @@ TEST_F(VcaPages, LineGetShowsTheLinesOnTheCanvasUnclamped)
     r.line[1] = vca_line{-10, 4, 960, 540, 0, {}};
     vca_line_req flat = r;
     flat.width = 0;
-    restart(DaemonScript().reply_record(REQ_GET_VCA_LINE, r).reply_record(REQ_GET_VCA_LINE, flat));
+    restart(DaemonScript().reply_record(REQ_GET_VCA_LINE, r));
     EXPECT_EQ(JSON_HEADER "{ \"line\": [ { \"direction\": 1, \"position\": \"0;0;460;260\" }, "
                           "{ \"direction\": 0, \"position\": \"-1;1;230;130\" }, "
                           "{ \"direction\": 0, \"position\": \"0;0;0;0\" }, "
                           "{ \"direction\": 0, \"position\": \"0;0;0;0\" } ], "
                           "\"enable\": 1, \"width\": 1920, \"height\": 1080, \"objtype\": 2 }",
               run(page_post("/6138", R"({"channel":3})")).out);
+    EXPECT_EQ(3, journal_record<int32_t>(only(REQ_GET_VCA_LINE)));
+    restart(DaemonScript().reply_record(REQ_GET_VCA_LINE, flat));
     const std::string zeros = "{ \"direction\": 0, \"position\": \"0;0;0;0\" }";
     EXPECT_EQ(JSON_HEADER "{ \"line\": [ { \"direction\": 1, \"position\": \"0;0;0;0\" }, " + zeros + ", " +
                   zeros + ", " + zeros + " ], \"enable\": 1, \"width\": 0, \"height\": 1080, \"objtype\": 2 }",
               run(page_post("/6138", R"({"channel":3})")).out);
-    EXPECT_EQ(3, journal_record<int32_t>(sent(journal(), REQ_GET_VCA_LINE).at(0)));
 }
 
 // The get pages take "channel" 0-63 of a JSON body; the region page's
@@ -314,11 +330,10 @@ TEST_F(VcaPages, GetsCheckTheChannelAndPrintTheirKeys)
 
 TEST_F(VcaPages, SetsAnswerTheCamerasResult)
 {
-    restart(DaemonScript()
-                .reply_record(REQ_SET_VCA_HUMAN, int32_t{0})
-                .reply_record(REQ_SET_VCA_HUMAN, int32_t{-3})
-                .reply_record(REQ_SET_VCA_LEFTREMOVE, int32_t{1}));
+    // Any chnid goes to the camera, whose result decides.
     EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6143", R"({"chnid":99})")).out);
+    EXPECT_EQ(99, int_at(only(REQ_SET_VCA_HUMAN).payload, 0));
+    restart(DaemonScript().reply_record(REQ_SET_VCA_HUMAN, int32_t{-3}).reply_record(REQ_SET_VCA_LEFTREMOVE, int32_t{1}));
     EXPECT_EQ(TEXT_HEADER "FAILED", run(page_post("/6143", R"({"chnid":1})")).out);
     EXPECT_EQ(TEXT_HEADER "FAILED", run(page_post("/6171", R"({"chnid":1})")).out);
     // A body that is not JSON: the text error, or no reply on the pages
@@ -328,7 +343,7 @@ TEST_F(VcaPages, SetsAnswerTheCamerasResult)
     for (const char *path : {"/6147", "/6171", "/6195"})
         EXPECT_EQ("", run(page_post(path, "chnid=1")).out) << path;
     EXPECT_EQ(JSON_ERROR, run(page_post("/6192", "chnid=1")).out);
-    // Any chnid goes to the camera.
+    // The journal goes on across restarts of the daemon.
     EXPECT_EQ((std::vector<int>{REQ_SET_VCA_HUMAN, REQ_SET_VCA_HUMAN, REQ_SET_VCA_LEFTREMOVE}), journal_codes(journal()));
 }
 

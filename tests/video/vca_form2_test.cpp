@@ -80,7 +80,7 @@ TEST_F(VcaForm2, LineSetStoresItsDialogAsLineCrossing)
               run(page_post("/6193", R"({"chnid":6,"dialog":{"chnid":6,"email_interval":12}})")).out);
     EXPECT_EQ((std::vector<int>{REQ_SMART_EVENT_CHANGED_MASK, REQ_SET_VCA_LINE2}), journal_codes(journal()));
     for (int ev = 0; ev < SMART_EVENTS; ++ev) {
-        const std::optional<smart_event> rec = db.read<smart_event>("smart_event", 6 * SMART_EVENTS + ev);
+        const std::optional<smart_event> rec = db.read<smart_event>("smart_event", ev * 64LL + 6);
         ASSERT_TRUE(rec);
         EXPECT_EQ(ev == 4 ? 12 : 0, rec->email_interval) << ev;
     }

@@ -1,6 +1,6 @@
 // Position texts of the analytics pages: the limits, the number reading and
 // the canvas conversion, in process.
-#include "video/video.h"
+#include "video/vca.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // (region entrance and exit, advanced motion, tamper, loitering, human
 // detection) and of object left / removed: read from and set on the camera
 // through the core daemon; a set stores its action dialog first.
+#include "vca.h"
 #include "video.h"
 
 #include "json_owner.h"

@@ -1,6 +1,7 @@
 // Line crossing and the general VCA settings in the second form of newer
 // cameras: per-line enable and object type with optional polyline
 // segments, and up to eight object-size boxes (in pixels, unconverted).
+#include "vca.h"
 #include "video.h"
 
 #include "json_owner.h"

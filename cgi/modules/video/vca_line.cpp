@@ -1,5 +1,6 @@
 // Line crossing: four lines drawn on the canvas, read from and set on the
 // camera in picture pixels.
+#include "vca.h"
 #include "video.h"
 
 #include "json_owner.h"

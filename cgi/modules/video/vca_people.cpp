@@ -1,6 +1,7 @@
 // People counting: the camera's counting lines and on-screen count, the
 // recorder's people-counting event armed when any line counts, and the
 // reset of a line's count.
+#include "vca.h"
 #include "video.h"
 
 #include "json_owner.h"

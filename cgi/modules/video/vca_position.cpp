@@ -1,6 +1,7 @@
 // The position text of a line, "x1;y1;x2;y2", as the analytics pages take it
 // from the browser: on the canvas (converted to picture pixels) or already
 // in pixels.
+#include "vca.h"
 #include "video.h"
 
 #include <algorithm>
@@ -61,8 +62,12 @@ int vca_parse_position(const char *text, size_t limit, bool convert, int width, 
             out[i] = numbers[i];
         return 0;
     }
-    vca_from_canvas_coords(width, height, numbers[0], numbers[1], &out[0], &out[1]);
-    vca_from_canvas_coords(width, height, numbers[2], numbers[3], &out[2], &out[3]);
+    const vca_point a = vca_from_canvas_coords(width, height, numbers[0], numbers[1]);
+    const vca_point b = vca_from_canvas_coords(width, height, numbers[2], numbers[3]);
+    out[0] = a.x;
+    out[1] = a.y;
+    out[2] = b.x;
+    out[3] = b.y;
     return 0;
 }
 
@@ -73,11 +78,10 @@ int parse_line_position(int width, int height, const char *text, int *out)
 
 std::string vca_canvas_position(int width, int height, int x1, int y1, int x2, int y2, int min)
 {
-    int c[4];
-    vca_to_canvas_coords(width, height, x1, y1, &c[0], &c[1]);
-    vca_to_canvas_coords(width, height, x2, y2, &c[2], &c[3]);
+    const vca_point a = vca_to_canvas_coords(width, height, x1, y1);
+    const vca_point b = vca_to_canvas_coords(width, height, x2, y2);
     char text[64];
-    snprintf(text, sizeof text, "%d;%d;%d;%d", std::max(c[0], min), std::max(c[1], min),
-             std::max(c[2], min), std::max(c[3], min));
+    snprintf(text, sizeof text, "%d;%d;%d;%d", std::max(a.x, min), std::max(a.y, min), std::max(b.x, min),
+             std::max(b.y, min));
     return text;
 }

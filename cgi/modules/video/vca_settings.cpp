@@ -1,6 +1,7 @@
 // The general VCA settings of a channel: frame rate, mode, installation,
 // analysis, and the smallest and the largest object box, drawn on the
 // canvas and kept by the camera in picture pixels.
+#include "vca.h"
 #include "video.h"
 
 #include "json_owner.h"
@@ -62,11 +63,10 @@ int on_set_vca_settings(char *arg)
     record_take(body.get(), kSettingsFields, req, RECORD_CLEAR_ABSENT);
     json_object *box = cgi_json_element(cgi_json_member(body.get(), "position"), 0);
     for (const box_pair &b : kBoxPairs) {
-        int x, y;
-        vca_from_canvas_coords(req.width, req.height, cgi_json_member_int(box, b.x_key),
-                               cgi_json_member_int(box, b.y_key), &x, &y);
-        req.*b.x = std::max(x, 1);
-        req.*b.y = std::max(y, 1);
+        const vca_point p = vca_from_canvas_coords(req.width, req.height, cgi_json_member_int(box, b.x_key),
+                                                   cgi_json_member_int(box, b.y_key));
+        req.*b.x = std::max(p.x, 1);
+        req.*b.y = std::max(p.y, 1);
     }
     page_exchange(on_video_ipc_callback, REQ_SET_VCA_SETTINGS, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
@@ -80,10 +80,9 @@ void on_get_vca_settings_cb(int count, const void *payload)
         cgi_json_add_int(o.get(), "vcaType", r.vcaType);
         json_object *box = json_object_new_object();
         for (const box_pair &b : kBoxPairs) {
-            int x, y;
-            vca_to_canvas_coords(r.width, r.height, r.*b.x, r.*b.y, &x, &y);
-            cgi_json_add_int(box, b.x_key, std::max(x, 1));
-            cgi_json_add_int(box, b.y_key, std::max(y, 1));
+            const vca_point p = vca_to_canvas_coords(r.width, r.height, r.*b.x, r.*b.y);
+            cgi_json_add_int(box, b.x_key, std::max(p.x, 1));
+            cgi_json_add_int(box, b.y_key, std::max(p.y, 1));
         }
         json_object *boxes = json_object_new_array();
         json_object_array_add(boxes, box);
