@@ -1,25 +1,187 @@
-// Video content analysis: every channel's camera supports it, of kind 2.
+// The cameras' analytics detection settings, as a 1920 x 1080 picture of
+// each channel has them: a region across the middle, a line across the
+// picture, two people-counting lines, the general settings with one small
+// and one large object box; both second forms alike. Every set and the
+// people-count reset are taken (result 0).
 #include "daemon_defaults.h"
 #include "req_codes.h"
-#include "vca_support_records.h"
+#include "vca_records.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
-void on_get_vca_support(const daemon_request &req, std::vector<daemon_frame> &replies)
+const int kWidth = 1920;
+const int kHeight = 1080;
+
+template <typename T>
+void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
 {
-    vca_support_reply r;
-    memset(&r, 0, sizeof r);
-    r.support = 1;
-    r.type = 2;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&r);
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
     replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof r)});
+                                   std::vector<unsigned char>(p, p + sizeof record)});
+}
+
+int32_t channel_of(const daemon_request &req)
+{
+    int32_t ch = 0;
+    if (req.payload.size() >= sizeof ch)
+        memcpy(&ch, req.payload.data(), sizeof ch);
+    return ch;
+}
+
+// A rectangle of the canvas's middle, as the browser draws one.
+void fill_region(char (&polygon_x)[VCA_POLYGON_TEXT], char (&polygon_y)[VCA_POLYGON_TEXT])
+{
+    snprintf(polygon_x, sizeof polygon_x, "%s", "115,345,345,115");
+    snprintf(polygon_y, sizeof polygon_y, "%s", "65,65,195,195");
+}
+
+void on_get_event(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    vca_event_req r;
+    memset(&r, 0, sizeof r);
+    r.chnid = channel_of(req);
+    r.sensitivity = 50;
+    r.time = 10;
+    r.size = 1;
+    r.tracks = 1;
+    r.ignore_time = 2;
+    fill_region(r.polygonX, r.polygonY);
+    memset(r.copyChn, '0', 64);
+    put(replies, req, r);
+}
+
+void on_get_leftremove(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    vca_leftremove_req r;
+    memset(&r, 0, sizeof r);
+    r.chnid = channel_of(req);
+    r.sensitivity = 50;
+    r.min_time = 30;
+    fill_region(r.polygonX, r.polygonY);
+    memset(r.copyChn, '0', 64);
+    put(replies, req, r);
+}
+
+void on_get_line(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    vca_line_req r;
+    memset(&r, 0, sizeof r);
+    r.chnid = channel_of(req);
+    r.width = kWidth;
+    r.height = kHeight;
+    r.line[0] = vca_line{480, 540, 1440, 540, 0, {}};
+    memset(r.copyChn, '0', 64);
+    put(replies, req, r);
+}
+
+void on_get_people(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    vca_people_req r;
+    memset(&r, 0, sizeof r);
+    r.chnid = channel_of(req);
+    r.width = kWidth;
+    r.height = kHeight;
+    r.osdFontSize = 1;
+    r.sensitivity = 50;
+    r.lineNum = 2;
+    for (int i = 0; i < 2; ++i) {
+        vca_people_line &line = r.line[i];
+        line.lineEnable = 1;
+        line.showCntEnable = 1;
+        line.direction = static_cast<uint8_t>(i);
+        line.x1 = 480;
+        line.y1 = 360 + 360 * i;
+        line.x2 = 1440;
+        line.y2 = line.y1;
+    }
+    memset(r.copyChn, '0', 64);
+    put(replies, req, r);
+}
+
+void on_get_settings(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    vca_settings_req r;
+    memset(&r, 0, sizeof r);
+    r.chnid = channel_of(req);
+    r.vcaType = 1;
+    r.fps = 10;
+    r.width = kWidth;
+    r.height = kHeight;
+    r.minWidth = 40;
+    r.minHeight = 40;
+    r.maxWidth = kWidth;
+    r.maxHeight = kHeight;
+    put(replies, req, r);
+}
+
+void on_get_line2(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    vca_line2_req r;
+    memset(&r, 0, sizeof r);
+    r.chnid = channel_of(req);
+    r.sensitivity = 50;
+    r.width = kWidth;
+    r.height = kHeight;
+    r.line[0].enable = 1;
+    r.line[0].x1 = 480;
+    r.line[0].y1 = 540;
+    r.line[0].x2 = 1440;
+    r.line[0].y2 = 540;
+    memset(r.copyChn, '0', 64);
+    r.lineType = 1;
+    put(replies, req, r);
+}
+
+void on_get_settings2(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    vca_settings2_req r;
+    memset(&r, 0, sizeof r);
+    r.chnid = channel_of(req);
+    r.fps = 10;
+    r.width = kWidth;
+    r.height = kHeight;
+    r.minWidth[0] = 40;
+    r.minHeight[0] = 40;
+    r.maxWidth[0] = kWidth;
+    r.maxHeight[0] = kHeight;
+    memset(r.copyChn, '0', 64);
+    put(replies, req, r);
+}
+
+void on_set(const daemon_request &req, std::vector<daemon_frame> &replies)
+{
+    put(replies, req, int32_t{0});
 }
 
 const daemon_default vca_defaults[] = {
-    {REQ_GET_VCA_SUPPORT, on_get_vca_support},
+    {REQ_GET_VCA_REGION_ENTRANCE, on_get_event},
+    {REQ_GET_VCA_REGION_EXIT, on_get_event},
+    {REQ_GET_VCA_MOTION, on_get_event},
+    {REQ_GET_VCA_TAMPER, on_get_event},
+    {REQ_GET_VCA_LINE, on_get_line},
+    {REQ_GET_VCA_LOITERING, on_get_event},
+    {REQ_GET_VCA_HUMAN, on_get_event},
+    {REQ_GET_VCA_PEOPLE, on_get_people},
+    {REQ_GET_VCA_SETTINGS, on_get_settings},
+    {REQ_GET_VCA_LEFTREMOVE, on_get_leftremove},
+    {REQ_GET_VCA_LINE2, on_get_line2},
+    {REQ_GET_VCA_SETTINGS2, on_get_settings2},
+    {REQ_SET_VCA_REGION_ENTRANCE, on_set},
+    {REQ_SET_VCA_REGION_EXIT, on_set},
+    {REQ_SET_VCA_MOTION, on_set},
+    {REQ_SET_VCA_TAMPER, on_set},
+    {REQ_SET_VCA_LINE, on_set},
+    {REQ_SET_VCA_LOITERING, on_set},
+    {REQ_SET_VCA_HUMAN, on_set},
+    {REQ_SET_VCA_PEOPLE, on_set},
+    {REQ_SET_VCA_SETTINGS, on_set},
+    {REQ_CLEAR_VCA_PEOPLE_COUNT, on_set},
+    {REQ_SET_VCA_LEFTREMOVE, on_set},
+    {REQ_SET_VCA_LINE2, on_set},
+    {REQ_SET_VCA_SETTINGS2, on_set},
 };
 
 } // namespace

@@ -4,10 +4,13 @@
 #pragma once
 
 #include "event_action.h"
+#include "vca_records.h"
 
 #include <json-c/json.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The web side draws analytics geometry on a canvas of this size.
 constexpr int VCA_CANVAS_WIDTH = 460;
@@ -86,3 +89,72 @@ int on_get_smart_event_schedule(char *arg);
 int on_set_smart_event_schedule(char *arg);
 int on_set_vca_allrtm_others(char *arg);
 int on_get_vca_common_para(char *arg);
+// Position texts "x1;y1;x2;y2" of the analytics pages (vca_position.cpp).
+// vca_parse_position reads at most `limit` characters of `text`, split at
+// ';' (empty pieces skipped), up to four integers read as atoi reads them
+// but clamped to the int range, numbers not given 0, into out[0..3]: as
+// they are, or with `convert` both points taken from the canvas to the
+// picture of `width` x `height`. -1 without a text or an output, else 0.
+// parse_line_position: the second line form's texts (63 characters, on the
+// canvas).
+#define VCA_LINE_POSITION_TEXT 63
+#define VCA_LINE_SET_POSITION_TEXT 31
+#define VCA_PEOPLE_POSITION_TEXT 127
+int vca_parse_position(const char *text, size_t limit, bool convert, int width, int height, int *out);
+int parse_line_position(int width, int height, const char *text, int *out);
+// "%d;%d;%d;%d" of a line in picture pixels on the canvas, each number
+// raised to `min` (INT_MIN: as converted).
+std::string vca_canvas_position(int width, int height, int x1, int y1, int x2, int y2, int min);
+
+// The camera-side detection settings of the smart events (vca_detection.cpp,
+// vca_line.cpp, vca_people.cpp, vca_settings.cpp). The set pages store the
+// body's action dialog first, then send the record and answer the camera's
+// result with on_vca_set_result_cb: "OK" for 0, else "FAILED".
+// cgi_set_vca_common_info and cgi_set_left_remove_info fill "regionType",
+// "regionScene" and the region blocks of "regionInfo".
+void cgi_set_vca_common_info(json_object *body, vca_event_req *req);
+void cgi_set_left_remove_info(json_object *body, vca_leftremove_req *req);
+int on_get_vca_region(char *arg);
+int on_set_vca_region(char *arg);
+int on_get_vca_motion(char *arg);
+int on_set_vca_motion(char *arg);
+int on_get_vca_tamper(char *arg);
+int on_set_vca_tamper(char *arg);
+int on_get_vca_line(char *arg);
+int on_set_vca_line(char *arg);
+int on_get_vca_loitering(char *arg);
+int on_set_vca_loitering(char *arg);
+int on_get_vca_human(char *arg);
+int on_set_vca_human(char *arg);
+int on_get_vca_people(char *arg);
+int on_set_vca_people(char *arg);
+int on_get_vca_settings(char *arg);
+int on_set_vca_settings(char *arg);
+int on_vca_clear_people_count(char *arg);
+int on_set_vca_leftremove(char *arg);
+int on_get_vca_leftremove(char *arg);
+void on_get_vca_region_cb(int count, const void *payload);
+void on_get_vca_motion_cb(int count, const void *payload);
+void on_get_vca_tamper_cb(int count, const void *payload);
+void on_get_vca_line_cb(int count, const void *payload);
+void on_get_vca_loitering_cb(int count, const void *payload);
+void on_get_vca_human_cb(int count, const void *payload);
+void on_get_vca_people_cb(int count, const void *payload);
+void on_get_vca_settings_cb(int count, const void *payload);
+void on_get_vca_leftremove_cb(int count, const void *payload);
+void on_vca_set_result_cb(int count, const void *payload);
+// The channel of an analytics get body ("channel", 0 when absent), for the
+// pages whose bad body gets no reply: false without a parsed body (nothing
+// written) or with a channel outside 0-63 (the JSON error written).
+bool vca_body_channel(json_object *body, const char *key, int32_t *channel);
+
+// Line crossing and the general settings in the second form
+// (vca_form2.cpp).
+int on_get_ipc_vca_line2(char *arg);
+int on_set_ipc_vca_line2(char *arg);
+int on_get_ipc_vca_settings2(char *arg);
+int on_set_ipc_vca_settings2(char *arg);
+void on_get_ipc_vca_line2_cb(int count, const void *payload);
+void on_set_ipc_vca_line2_cb(int count, const void *payload);
+void on_get_ipc_vca_settings2_cb(int count, const void *payload);
+void on_set_ipc_vca_settings2_cb(int count, const void *payload);

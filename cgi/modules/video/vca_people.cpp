@@ -1,0 +1,201 @@
+// People counting: the camera's counting lines and on-screen count, the
+// recorder's people-counting event armed when any line counts, and the
+// reset of a line's count.
+#include "vca.h"
+#include "video.h"
+
+#include "json_owner.h"
+#include "kxbase.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "schedule_json.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+namespace {
+
+const int kEventPeopleCounting = 7;
+
+constexpr record_field<vca_people_req> kPeopleHeadFields[] = {
+    RECORD_INT(vca_people_req, "width", width),
+    RECORD_INT(vca_people_req, "height", height),
+    RECORD_INT(vca_people_req, "osdEnable", osdEnable),
+    RECORD_INT(vca_people_req, "osdFontSize", osdFontSize),
+    RECORD_INT(vca_people_req, "osdTextPos", osdTextPos),
+};
+
+constexpr record_field<vca_people_req> kPeopleTailFields[] = {
+    RECORD_INT(vca_people_req, "sensitivity", sensitivity),
+    RECORD_INT(vca_people_req, "lineNum", lineNum),
+};
+
+// Set-only keys.
+constexpr record_field<vca_people_req> kPeopleSetFields[] = {
+    RECORD_INT(vca_people_req, "chnid", chnid),
+    RECORD_INT(vca_people_req, "triggerType", triggerType),
+    RECORD_INT(vca_people_req, "triggerEnable", triggerEnable),
+    RECORD_INT(vca_people_req, "totalAlarmEnable", totalAlarmEnable),
+    RECORD_TEXT(vca_people_req, "copyChn", copyChn),
+};
+
+// Per-line arrays of the get reply, one element per line.
+struct line_int {
+    const char *key;
+    int32_t vca_people_line::*member;
+};
+
+const line_int kLineInts[] = {
+    {"startX", &vca_people_line::x1},
+    {"startY", &vca_people_line::y1},
+    {"stopX", &vca_people_line::x2},
+    {"stopY", &vca_people_line::y2},
+    {"autoResetWeekday", &vca_people_line::autoResetWeekday},
+    {"autoResetHour", &vca_people_line::autoResetHour},
+    {"autoResetMin", &vca_people_line::autoResetMin},
+    {"autoResetSec", &vca_people_line::autoResetSec},
+};
+
+struct line_byte {
+    const char *key;
+    uint8_t vca_people_line::*member;
+};
+
+const line_byte kLineBytes[] = {
+    {"lineEnable", &vca_people_line::lineEnable},
+    {"autoResetEnable", &vca_people_line::autoResetEnable},
+    {"direction", &vca_people_line::direction},
+    {"showCntEnable", &vca_people_line::showCntEnable},
+};
+
+// Element i of array `key` of the body as an int, 0 when missing.
+int element_int(json_object *body, const char *key, size_t i)
+{
+    int v = 0;
+    return cgi_json_int_value(cgi_json_element(cgi_json_member(body, key), i), &v) ? v : 0;
+}
+
+void take_lines(json_object *body, vca_people_req &req)
+{
+    json_object *thresholds = cgi_json_member(body, "alarmThreshold");
+    for (size_t i = 0; i < VCA_PEOPLE_LINES; ++i) {
+        vca_people_line &line = req.line[i];
+        for (const line_byte &b : kLineBytes)
+            line.*b.member = static_cast<uint8_t>(element_int(body, b.key, i));
+        line.autoResetWeekday = element_int(body, "autoResetWeekday", i);
+        line.autoResetHour = element_int(body, "autoResetHour", i);
+        line.autoResetMin = element_int(body, "autoResetMin", i);
+        line.autoResetSec = element_int(body, "autoResetSec", i);
+        line.alarmEnable = element_int(body, "alarmEnable", i);
+        json_object *own = cgi_json_element(thresholds, i);
+        for (size_t t = 0; t < 4; ++t) {
+            int v = 0;
+            line.alarmThreshold[t] = cgi_json_int_value(cgi_json_element(own, t), &v) ? v : 0;
+        }
+        // Taken as pixels: the counting lines travel unconverted.
+        int p[4];
+        vca_parse_position(cgi_json_text(cgi_json_element(cgi_json_member(body, "position"), i)),
+                           VCA_PEOPLE_POSITION_TEXT, false, 0, 0, p);
+        line.x1 = p[0];
+        line.y1 = p[1];
+        line.x2 = p[2];
+        line.y2 = p[3];
+    }
+}
+
+// The people-counting event of the channel armed when any line counts;
+// false when its record cannot be read or written.
+bool store_people_event(const vca_people_req &req)
+{
+    smart_event ev;
+    memset(&ev, 0, sizeof ev);
+    if (read_smart_event(KXDB_PATH, &ev, req.chnid, kEventPeopleCounting) != 0)
+        return false;
+    ev.chnid = req.chnid;
+    ev.enable = 0;
+    for (const vca_people_line &line : req.line)
+        if (line.lineEnable != 0)
+            ev.enable = 1;
+    return write_smart_event(KXDB_PATH, &ev, kEventPeopleCounting) == 0;
+}
+
+} // namespace
+
+int on_get_vca_people(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    int32_t channel;
+    if (!vca_body_channel(body.get(), "channel", &channel))
+        return -1;
+    page_exchange(on_video_ipc_callback, REQ_GET_VCA_PEOPLE, &channel, sizeof channel, PAGE_JSON_ERROR);
+    return 0;
+}
+
+int on_set_vca_people(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
+    vca_people_req req;
+    memset(&req, 0, sizeof req);
+    record_take(body.get(), kPeopleSetFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), kPeopleHeadFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), kPeopleTailFields, req, RECORD_CLEAR_ABSENT);
+    req.osdType = static_cast<uint8_t>(cgi_json_member_int(body.get(), "osdType"));
+    for (size_t t = 0; t < 4; ++t)
+        req.totalAlarmThreshold[t] = element_int(body.get(), "totalAlarmThreshold", t);
+    get_schedule_by_json_ipc(body.get(), "effective", &req.effective);
+    take_lines(body.get(), req);
+    if (!store_people_event(req)) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
+    save_smart_event_dialog_data(kEventPeopleCounting, cgi_json_member(body.get(), "dialog"),
+                                 get_channel_mask(req.copyChn));
+    page_exchange(on_video_ipc_callback, REQ_SET_VCA_PEOPLE, &req, sizeof req, PAGE_TEXT_ERROR);
+    return 0;
+}
+
+// The lines both ways: in pixels and on the canvas, each canvas number at
+// least 1.
+void on_get_vca_people_cb(int count, const void *payload)
+{
+    page_print_record<vca_people_req>(count, payload, [](const vca_people_req &r) {
+        JsonPtr o(json_object_new_object());
+        record_print(o.get(), kPeopleHeadFields, r);
+        cgi_json_add_int(o.get(), "osdType", r.osdType);
+        record_print(o.get(), kPeopleTailFields, r);
+        auto add_array = [&](const char *key, auto value) {
+            json_object *a = json_object_new_array();
+            for (const vca_people_line &line : r.line)
+                json_object_array_add(a, value(line));
+            json_object_object_add(o.get(), key, a);
+        };
+        for (const line_byte &b : kLineBytes)
+            add_array(b.key, [&b](const vca_people_line &l) { return json_object_new_int(l.*b.member); });
+        for (const line_int &n : kLineInts)
+            add_array(n.key, [&n](const vca_people_line &l) { return json_object_new_int(l.*n.member); });
+        add_array("position", [&r](const vca_people_line &l) {
+            const std::string text = vca_canvas_position(r.width, r.height, l.x1, l.y1, l.x2, l.y2, 1);
+            return json_object_new_string(text.c_str());
+        });
+        reply_json(o.get());
+    });
+}
+
+int on_vca_clear_people_count(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    vca_clear_people_req req;
+    memset(&req, 0, sizeof req);
+    if (!vca_body_channel(body.get(), "channel", &req.channel))
+        return -1;
+    req.line = cgi_json_member_int(body.get(), "line");
+    req.resetdb = cgi_json_member_int(body.get(), "resetdb");
+    page_exchange(on_video_ipc_callback, REQ_CLEAR_VCA_PEOPLE_COUNT, &req, sizeof req, PAGE_JSON_ERROR);
+    return 0;
+}
