@@ -8,6 +8,7 @@
 #include "page.h"
 #include "record_json.h"
 #include "req_codes.h"
+#include "video/vca.h"
 #include "video/video.h"
 #include "web_utils.h"
 
@@ -77,7 +78,8 @@ event_source anpr_source(int chn, int mode)
             PTZ_TYPE_ANPR + mode};
 }
 
-constexpr record_field<anpr_event> anpr_triggers[] = {
+// The record's keys of a mode's reply ("enable" is printed apart).
+constexpr record_field<anpr_event> anpr_action_fields[] = {
     RECORD_INT(anpr_event, "triAlarms", triAlarms),
     RECORD_INT(anpr_event, "interval", interval),
     RECORD_INT(anpr_event, "audioId", audioId),
@@ -384,10 +386,9 @@ int save_anpr_dialog_data(json_object *dialog, anpr_event *record, int mode, int
     if (!dialog || !record || anpr_mode_index(mode) < 0 || channel < 0 || channel >= ANPR_CHANNELS)
         return 0;
     const event_source src = anpr_source(channel, mode);
+    // The smart-event dialog's steps, over the record the caller holds.
     event_save_tables(dialog, src);
-    int changes = event_take_triggers(dialog, anpr_triggers, *record);
-    changes += event_save_ptz(dialog, src);
-    return changes;
+    return smart_event_take_triggers(dialog, *record) + event_save_ptz(dialog, src);
 }
 
 int on_get_anpr_mode_params(char *arg)
@@ -413,12 +414,12 @@ int on_get_anpr_mode_params(char *arg)
     }
     const event_source src = anpr_source(chn, mode);
     cgi_json_add_int(obj.get(), "enable", rec.enable);
-    event_print(obj.get(), anpr_record_keys, src, anpr_triggers, rec);
+    event_print(obj.get(), anpr_record_keys, src, anpr_action_fields, rec);
     json_object_object_add(obj.get(), "effective", get_anpr_schedule(chn, mode, 3));
     json_object_object_add(obj.get(), "audible", get_anpr_schedule(chn, mode, 0));
     json_object_object_add(obj.get(), "email", get_anpr_schedule(chn, mode, 1));
     json_object_object_add(obj.get(), "ptz", get_anpr_schedule(chn, mode, 2));
-    event_print(obj.get(), anpr_table_keys, src, anpr_triggers, rec);
+    event_print(obj.get(), anpr_table_keys, src, anpr_action_fields, rec);
     reply_json(obj.get());
     return 0;
 }
