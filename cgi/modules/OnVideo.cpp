@@ -1,4 +1,5 @@
 // The video module: its request table, registration and reply dispatcher.
+#include "anpr_records.h"
 #include "cgi_ipc.h"
 #include "dispatchreq.h"
 #include "req_codes.h"
@@ -97,8 +98,16 @@ static const web_res web_res_video[] = {
     {"/6176", on_get_snapshot_setting_params, WEB_SESSION},
     {"/6177", on_set_snapshot_setting_params, WEB_RIGHT_EVENT},
     {"/6178", on_set_snapshot_batch_setting, WEB_RIGHT_EVENT},
+    {"/6180", on_set_anpr_mode_params, WEB_RIGHT_SMART_ANALYSIS},
+    {"/6179", on_get_anpr_mode_params, WEB_SESSION},
+    {"/6181", on_get_anpr_settings, WEB_SESSION},
+    {"/6182", on_set_anpr_settings, WEB_RIGHT_SMART_ANALYSIS},
+    {"/6186", on_get_anpr_support_anpr, WEB_SESSION},
     {"/6094", on_get_videoloss_info, WEB_SESSION},
     {"/6095", on_set_videoloss_info, WEB_RIGHT_EVENT},
+    {"/6189", on_get_ipc_zoom_state, WEB_SESSION},
+    {"/6190", on_get_ipc_anpr_wildcards, WEB_SESSION},
+    {"/6191", on_set_ipc_anpr_wildcards, WEB_RIGHT_SMART_ANALYSIS},
     {"/6192", on_get_ipc_vca_line2, WEB_SESSION},
     {"/6193", on_set_ipc_vca_line2, WEB_RIGHT_SMART_ANALYSIS},
     {"/6194", on_get_ipc_vca_settings2, WEB_SESSION},
@@ -116,6 +125,9 @@ static const cgi_reply_route video_routes[] = {
     {req_reply_code(REQ_SET_VCA_LINE2), sizeof(int32_t), on_set_ipc_vca_line2_cb},
     {req_reply_code(REQ_GET_VCA_SETTINGS2), sizeof(vca_settings2_req), on_get_ipc_vca_settings2_cb},
     {req_reply_code(REQ_SET_VCA_SETTINGS2), sizeof(int32_t), on_set_ipc_vca_settings2_cb},
+    {req_reply_code(REQ_GET_ANPR_WILDCARDS), sizeof(anpr_wildcards_req), on_get_ipc_anpr_wildcards_cb},
+    {req_reply_code(REQ_SET_ANPR_WILDCARDS), sizeof(int32_t), on_set_ipc_anpr_wildcards_cb},
+    {req_reply_code(REQ_GET_IPC_ZOOM_STATE), sizeof(ipc_zoom_state_reply), on_get_ipc_zoom_state_cb},
     {req_reply_code(REQ_GET_IPC_PRIVACY_MASK), sizeof(ipc_privacy_mask_reply), on_get_ipc_privacy_mask_cb},
     {req_reply_code(REQ_GET_IPC_MODEL_TYPE), sizeof(int32_t), on_get_ipc_model_type_cb},
     {req_reply_code(REQ_GET_MOTION_MAP), sizeof(motion_map_req), on_get_motion_map_cb},
@@ -143,6 +155,9 @@ static const cgi_reply_route video_routes[] = {
     {req_reply_code(REQ_CLEAR_VCA_PEOPLE_COUNT), sizeof(int32_t), on_vca_set_result_cb},
     {req_reply_code(REQ_GET_VCA_LEFTREMOVE), sizeof(vca_leftremove_req), on_get_vca_leftremove_cb},
     {req_reply_code(REQ_SET_VCA_LEFTREMOVE), sizeof(int32_t), on_vca_set_result_cb},
+    {req_reply_code(REQ_GET_ANPR_SETTINGS), sizeof(anpr_settings_req), on_get_anpr_settings_cb},
+    {req_reply_code(REQ_SET_ANPR_SETTINGS), sizeof(int32_t), on_set_anpr_settings_cb},
+    {req_reply_code(REQ_GET_ANPR_SUPPORT), sizeof(anpr_support_reply), on_get_anpr_support_anpr_cb},
     {req_reply_code(REQ_CHECK_FISHEYE_INFO), sizeof(fisheye_check_reply), on_cgi_check_fisheye_info_cb},
     {req_reply_code(REQ_SET_FISHEYE_INFO), sizeof(int32_t), on_video_res_cb},
     {req_reply_code(REQ_SET_PRIVACY_EDIT), sizeof(int32_t), on_video_res_cb},

@@ -15,6 +15,7 @@
 #include "records/alarm_chn_key.h"
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
+#include "records/anpr_event.h"
 #include "records/autoreboot_conf.h"
 #include "records/camera.h"
 #include "records/cameraio.h"
@@ -557,6 +558,43 @@ int get_vca_http_table_name(int kind, int event, char *buffer, int size);
 // (an empty mask copies nothing), else -1; a bad event or channel, or a
 // record that cannot be read, copies nothing.
 int copy_smart_event_action(const char *db, int event, int channel, uint64_t mask);
+
+// The actions of list mode `mode` (-1..2) of plate-camera channel `channel`
+// (0-63); the write stores them for the record's chnid. -1 for a mode or
+// channel outside the table.
+inline int read_anpr_event(const char *db, anpr_event *r, int channel, int mode)
+{
+    const alarm_chn_key key = {channel, anpr_mode_index(mode)};
+    return read_anpr_event(db, r, &key);
+}
+inline int write_anpr_event(const char *db, const anpr_event *r, int mode)
+{
+    if (!r)
+        return -1;
+    const alarm_chn_key key = {r->chnid, anpr_mode_index(mode)};
+    return write_anpr_event(db, r, &key);
+}
+
+// The four schedules of (channel, list mode): read_anpr_effective_schedule,
+// read_anpr_audible_schedule, read_anpr_mail_schedule, read_anpr_ptz_schedule
+// and their writes, each (db, schedule, channel, mode).
+#define KXDB_ANPR_SCHEDULE(kind)                                                               \
+    inline int read_anpr_##kind##_schedule(const char *db, schedule *s, int channel, int mode)  \
+    {                                                                                          \
+        const alarm_chn_key key = {channel, anpr_mode_index(mode)};                            \
+        return read_anpr_##kind##_schedule(db, s, &key);                                       \
+    }                                                                                          \
+    inline int write_anpr_##kind##_schedule(const char *db, const schedule *s, int channel,     \
+                                            int mode)                                          \
+    {                                                                                          \
+        const alarm_chn_key key = {channel, anpr_mode_index(mode)};                            \
+        return write_anpr_##kind##_schedule(db, s, &key);                                      \
+    }
+KXDB_ANPR_SCHEDULE(effective)
+KXDB_ANPR_SCHEDULE(audible)
+KXDB_ANPR_SCHEDULE(mail)
+KXDB_ANPR_SCHEDULE(ptz)
+#undef KXDB_ANPR_SCHEDULE
 
 // The schedules of point-of-sale terminal `id` by kind: 0 effective,
 // 1 audible, 2 email, 3 ptz, 4 white, 6 the HTTP notification (the table

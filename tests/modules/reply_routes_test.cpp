@@ -340,6 +340,14 @@ std::vector<RouteCase> video_cases()
         {REQ_SET_VCA_LINE2, page_post("/6193", R"({"chnid":1})"), TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_VCA_SETTINGS2, page_post("/6194", R"({"channel":1})"), JSON_ERROR, JSON_ERROR, {}},
         {REQ_SET_VCA_SETTINGS2, page_post("/6195", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_ANPR_WILDCARDS, page_post("/6190", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_ANPR_WILDCARDS, page_post("/6191", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_IPC_ZOOM_STATE, page_post("/6189", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_ANPR_SETTINGS, page_post("/6181", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        // A password of its own: the set goes out without a fetch first.
+        {REQ_SET_ANPR_SETTINGS, page_post("/6182", R"({"chnid":1,"post_http_password":"p"})"), JSON_ERROR,
+         JSON_ERROR, {}},
+        {REQ_GET_ANPR_SUPPORT, page_post("/6186", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 

@@ -37,6 +37,14 @@ TEST_F(VideoDemo, EveryPageAnswersFromTheDaemonDefaults)
         {page_post("/6149", R"({"chnid":0,"event":0,"interval":3})"), TEXT_HEADER "OK"},
         {page_post("/6094", R"({"chnid":63})"), JSON_HEADER R"({ "chnid": 63, "enable": 0,)"},
         {page_post("/6095", R"({"chnid":63,"dialog":{"interval":3}})"), TEXT_HEADER "OK"},
+        {page_post("/6180", R"({"chnid":2,"mode":1,"enable":1})"), TEXT_HEADER "OK"},
+        {page_post("/6179", R"({"chnid":2,"mode":1})"), JSON_HEADER R"({ "chnid": 2, "mode": 1, "enable": 1,)"},
+        {page_post("/6181", R"({"chnid":2})"), JSON_HEADER R"({ "chnid": 2, "enable": 1,)"},
+        {page_post("/6182", R"({"chnid":2,"post_http_password":""})"), TEXT_HEADER "OK"},
+        {page_post("/6186", R"({"chnid":2})"), JSON_HEADER R"({ "chnid": 2, "vca_support": 1,)"},
+        {page_post("/6189", R"({"chnid":2})"), JSON_HEADER R"({ "chnid": 2, "state": 0,)"},
+        {page_post("/6190", R"({"chnid":2})"), JSON_HEADER R"({ "chnid": 2, "filter": 0, "maxPlateCharNum": 10,)"},
+        {page_post("/6191", R"({"chnid":2})"), TEXT_HEADER "OK"},
     };
     for (const auto &c : cases) {
         const std::string out = run(c.request).out;

@@ -14,6 +14,7 @@
 // time-out.
 #pragma once
 
+#include "kxdb.h"
 #include "video_records.h"
 
 #include <cstdint>
@@ -145,6 +146,32 @@ int on_set_snapshot_schedule(char *arg);
 int on_get_snapshot_setting_params(char *arg);
 int on_set_snapshot_setting_params(char *arg);
 int on_set_snapshot_batch_setting(char *arg);
+// Licence-plate cameras (anpr.cpp). save_anpr_dialog_data stores an action
+// dialog of list mode `mode` (-1..2) of `channel`: its schedules and named
+// tables, and its trigger keys and PTZ rows into `record`, which the caller
+// writes; it returns the changes it counted in the record (0 for a missing
+// dialog or record, a mode or channel outside the table). get_anpr_schedule
+// gives schedule `kind` of (channel, mode) as JSON: 0 audible, 1 mail,
+// 2 PTZ, 3 effective, another kind the empty schedule.
+int save_anpr_dialog_data(json_object *dialog, anpr_event *record, int mode, int channel);
+json_object *get_anpr_schedule(int channel, int mode, int kind);
+int on_get_anpr_mode_params(char *arg);
+int on_set_anpr_mode_params(char *arg);
+int on_get_anpr_settings(char *arg);
+int on_set_anpr_settings(char *arg);
+int on_get_anpr_support_anpr(char *arg);
+int on_get_ipc_zoom_state(char *arg);
+int on_get_ipc_anpr_wildcards(char *arg);
+int on_set_ipc_anpr_wildcards(char *arg);
+// 8289 prints the settings, or, while a set fetches them, only gives the
+// pending record the camera's post password.
+void on_get_anpr_settings_cb(int count, const void *payload);
+void on_set_anpr_settings_cb(int count, const void *payload);
+void on_get_anpr_support_anpr_cb(int count, const void *payload);
+void on_get_ipc_zoom_state_cb(int count, const void *payload);
+void on_get_ipc_anpr_wildcards_cb(int count, const void *payload);
+void on_set_ipc_anpr_wildcards_cb(int count, const void *payload);
+
 // Fisheye modes and the privacy-mask edit request (fisheye.cpp).
 int on_get_fisheye_info(char *arg);
 int on_cgi_set_fisheye_mode(char *arg);

@@ -1,0 +1,602 @@
+// Licence-plate cameras: the recorder's actions for each plate-list mode,
+// the camera's recognition settings and plate formats, and two camera
+// queries (plate support, zoom state).
+#include "anpr_records.h"
+#include "event_action.h"
+#include "json_owner.h"
+#include "kxdb.h"
+#include "page.h"
+#include "record_json.h"
+#include "req_codes.h"
+#include "video/vca.h"
+#include "video/video.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The actions of a list mode
+
+// The named action tables of a mode; the any-plate mode shares the visitor's.
+struct anpr_mode_tables {
+    const char *white_schedule, *white_params;
+    const char *warning_schedule, *warning_params;
+    const char *http_schedule, *http_params;
+};
+
+const anpr_mode_tables kBlackTables = {
+    "lpr_black_whiteled_esche", "lpr_black_white_led_params",
+    "lpr_black_warning_light_esche", "lpr_black_warning_light_params",
+    "lpr_black_mode_http_notification_sche", "lpr_black_mode_http_notification_params"};
+const anpr_mode_tables kWhiteTables = {
+    "lpr_white_whiteled_esche", "lpr_white_white_led_params",
+    "lpr_white_warning_light_esche", "lpr_white_warning_light_params",
+    "lpr_white_mode_http_notification_sche", "lpr_white_mode_http_notification_params"};
+const anpr_mode_tables kVisitorTables = {
+    "lpr_vistor_whiteled_esche", "lpr_vistor_white_led_params",
+    "lpr_vistor_warning_light_esche", "lpr_vistor_warning_light_params",
+    "lpr_visitor_mode_http_notification_sche", "lpr_visitor_mode_http_notification_params"};
+
+const anpr_mode_tables &mode_tables(int mode)
+{
+    return mode == 0 ? kBlackTables : mode == 1 ? kWhiteTables : kVisitorTables;
+}
+
+// A schedule of (channel, mode): the key's id is the channel, its index the mode.
+template <int (*Read)(const char *, schedule *, int, int),
+          int (*Write)(const char *, const schedule *, int, int)>
+constexpr event_schedule_table anpr_kind(const char *key)
+{
+    return {key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id, k.index); },
+            [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id, k.index); },
+            nullptr};
+}
+
+const event_schedule_table anpr_schedules[] = {
+    anpr_kind<read_anpr_effective_schedule, write_anpr_effective_schedule>("effective"),
+    anpr_kind<read_anpr_audible_schedule, write_anpr_audible_schedule>("audible"),
+    anpr_kind<read_anpr_mail_schedule, write_anpr_mail_schedule>("email"),
+    anpr_kind<read_anpr_ptz_schedule, write_anpr_ptz_schedule>("ptz"),
+};
+
+// The PTZ rows of a mode are its own type and the channel's, whatever the
+// dialog's "ptzType" and "ptzChnId" say.
+event_source anpr_source(int chn, int mode)
+{
+    const anpr_mode_tables &t = mode_tables(mode);
+    return {{chn, mode},
+            anpr_schedules,
+            sizeof anpr_schedules / sizeof anpr_schedules[0],
+            t.white_schedule,
+            t.white_params,
+            t.warning_schedule,
+            t.warning_params,
+            t.http_schedule,
+            t.http_params,
+            PTZ_TYPE_ANPR + mode};
+}
+
+// The record's keys of a mode's reply ("enable" is printed apart).
+constexpr record_field<anpr_event> anpr_action_fields[] = {
+    RECORD_INT(anpr_event, "triAlarms", triAlarms),
+    RECORD_INT(anpr_event, "interval", interval),
+    RECORD_INT(anpr_event, "audioId", audioId),
+    RECORD_INT(anpr_event, "email_interval", email_interval),
+    RECORD_INT(anpr_event, "email_pic_enable", email_pic_enable),
+    RECORD_TEXT(anpr_event, "tri_channels_pic", tri_channels_pic),
+    RECORD_INT(anpr_event, "ptz_interval", ptz_interval),
+    RECORD_INT(anpr_event, "alarmout_interval", alarmout_interval),
+    RECORD_INT(anpr_event, "white_interval", white_interval),
+    RECORD_INT(anpr_event, "warning_light_interval", warning_light_interval),
+    RECORD_INT(anpr_event, "http_notification_interval", http_notification_interval),
+    RECORD_TEXT(anpr_event, "triChannels", triChannels),
+};
+
+// The reply of a list mode: the record's keys, the four schedules, then the
+// named tables and the rest.
+const char *const anpr_record_keys[] = {
+    "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
+    "ptz_interval", "alarmout_interval", "white_interval", "warning_light_interval",
+    "http_notification_interval", "triChannels",
+};
+const char *const anpr_table_keys[] = {
+    "triChnAlarms", "white", "whiteInfo", "warningLight", "warningLightInfo", "httpSche",
+    "httpParams", "audioId", "audioIdMask", "ptzParams",
+};
+
+// ---------------------------------------------------------------------------
+// The camera's settings
+
+constexpr record_field<anpr_settings_req> anpr_head_fields[] = {
+    RECORD_INT(anpr_settings_req, "chnid", chnid),
+    RECORD_INT(anpr_settings_req, "enable", enable),
+    RECORD_INT(anpr_settings_req, "resolution_width", resolution_width),
+    RECORD_INT(anpr_settings_req, "resolution_height", resolution_height),
+    RECORD_INT(anpr_settings_req, "area_x", area_x),
+    RECORD_INT(anpr_settings_req, "area_y", area_y),
+    RECORD_INT(anpr_settings_req, "area_width", area_width),
+    RECORD_INT(anpr_settings_req, "area_height", area_height),
+    RECORD_INT(anpr_settings_req, "day_night_mode_enable", day_night_mode_enable),
+    RECORD_INT(anpr_settings_req, "scene", scene),
+    RECORD_INT(anpr_settings_req, "direction_enable", direction_enable),
+    RECORD_INT(anpr_settings_req, "region_enable", region_enable),
+    RECORD_INT(anpr_settings_req, "roiid_enable", roiid_enable),
+    RECORD_INT(anpr_settings_req, "process_mode", process_mode),
+    RECORD_INT(anpr_settings_req, "repeat_check_time_value", repeat_check_time_value),
+    RECORD_INT(anpr_settings_req, "repeat_check_time_unit", repeat_check_time_unit),
+    RECORD_INT(anpr_settings_req, "post_enable", post_enable),
+    RECORD_INT(anpr_settings_req, "post_type", post_type),
+    RECORD_INT(anpr_settings_req, "post_tcp_port", post_tcp_port),
+    RECORD_TEXT(anpr_settings_req, "post_http_user", post_http_user),
+    RECORD_SECRET(anpr_settings_req, "post_http_password", post_http_password),
+    RECORD_TEXT(anpr_settings_req, "post_http_url", post_http_url),
+    RECORD_INT(anpr_settings_req, "confidence", confidence),
+};
+
+constexpr record_field<anpr_settings_req> anpr_night_fields[] = {
+    RECORD_INT(anpr_settings_req, "night_mode_enable", night_mode_enable),
+    RECORD_INT(anpr_settings_req, "night_mode_level", night_mode_level),
+    RECORD_INT(anpr_settings_req, "night_mode_starthour", night_mode_starthour),
+    RECORD_INT(anpr_settings_req, "night_mode_startminute", night_mode_startminute),
+    RECORD_INT(anpr_settings_req, "night_mode_stophour", night_mode_stophour),
+    RECORD_INT(anpr_settings_req, "night_mode_stopminute", night_mode_stopminute),
+    RECORD_INT(anpr_settings_req, "night_mode_effective_mode", night_mode_effective_mode),
+};
+
+// After "region"; in_night_mode is the camera's to report.
+constexpr record_field<anpr_settings_req> anpr_area_fields[] = {
+    RECORD_TEXT(anpr_settings_req, "cur_area", cur_area),
+    RECORD_INT(anpr_settings_req, "in_night_mode", in_night_mode),
+};
+
+// After "roi" and "preset"; irLedExternalSupport is the camera's to report.
+constexpr record_field<anpr_settings_req> anpr_tail_fields[] = {
+    RECORD_INT(anpr_settings_req, "platecolorEnable", platecolorEnable),
+    RECORD_INT(anpr_settings_req, "vehicletypeEnable", vehicletypeEnable),
+    RECORD_INT(anpr_settings_req, "vehiclecolorEnable", vehiclecolorEnable),
+    RECORD_INT(anpr_settings_req, "jsonSupport", jsonSupport),
+    RECORD_INT(anpr_settings_req, "irLedExternalSupport", irLedExternalSupport),
+    RECORD_INT(anpr_settings_req, "vehicleEnhancement", vehicleEnhancement),
+    RECORD_INT(anpr_settings_req, "vehicleBrandEnable", vehicleBrandEnable),
+    RECORD_INT(anpr_settings_req, "aitype", aitype),
+};
+
+// A region of interest as a set reads it and as "roi" prints it.
+constexpr record_field<anpr_roi> anpr_roi_fields[] = {
+    RECORD_TEXT(anpr_roi, "name", name),
+    RECORD_INT(anpr_roi, "startX", startX),
+    RECORD_INT(anpr_roi, "startY", startY),
+    RECORD_INT(anpr_roi, "endX", endX),
+    RECORD_INT(anpr_roi, "endY", endY),
+};
+
+// "preset" prints its end row in lower case: the browser reads "endy" there.
+constexpr record_field<anpr_roi> anpr_preset_roi_fields[] = {
+    RECORD_TEXT(anpr_roi, "name", name),
+    RECORD_INT(anpr_roi, "startX", startX),
+    RECORD_INT(anpr_roi, "startY", startY),
+    RECORD_INT(anpr_roi, "endX", endX),
+    RECORD_INT(anpr_roi, "endy", endY),
+};
+
+// Taken as plain text: a '%' is stored as it is.
+constexpr record_field<anpr_polygon> anpr_polygon_fields[] = {
+    RECORD_TEXT(anpr_polygon, "name", name),
+    RECORD_TEXT(anpr_polygon, "polygonX", polygonX),
+    RECORD_TEXT(anpr_polygon, "polygonY", polygonY),
+};
+
+constexpr record_field<anpr_support_reply> anpr_support_fields[] = {
+    RECORD_INT(anpr_support_reply, "chnid", chnid),
+    RECORD_INT(anpr_support_reply, "vca_support", vca_support),
+    RECORD_INT(anpr_support_reply, "vca_version", vca_version),
+};
+
+constexpr record_field<ipc_zoom_state_reply> zoom_state_fields[] = {
+    RECORD_INT(ipc_zoom_state_reply, "chnid", chnid),
+    RECORD_INT(ipc_zoom_state_reply, "state", state),
+    RECORD_INT(ipc_zoom_state_reply, "zoomNumber", zoomNumber),
+};
+
+// While a settings set fetches the camera's current settings, the record it
+// is about to send: the reply only gives it the stored post password. Null
+// while a get page prints the reply. Set before the request goes out, so
+// the dispatcher's thread sees it.
+anpr_settings_req *g_anpr_pending = nullptr;
+
+// The parsed body and its "chnid" (0-63; a missing one reads as 0), or the
+// page's JSON error written and false.
+bool anpr_body_or_reply(const char *arg, JsonPtr &body, int *chn)
+{
+    body.reset(get_request_tokener_json_object(arg));
+    *chn = body ? cgi_json_member_int(body.get(), "chnid") : -1;
+    if (!body || *chn < 0 || *chn >= ANPR_CHANNELS) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return false;
+    }
+    return true;
+}
+
+// The body's list mode (-1..2), or the JSON error written and false.
+bool anpr_mode_or_reply(json_object *body, int *mode)
+{
+    *mode = cgi_json_member_int(body, "mode");
+    if (anpr_mode_index(*mode) < 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return false;
+    }
+    return true;
+}
+
+// Sends a request that carries the channel and waits; the printer answers.
+void anpr_query(int code, int chn)
+{
+    const int32_t payload = chn;
+    page_exchange(on_video_ipc_callback, code, &payload, sizeof payload, PAGE_JSON_ERROR);
+}
+
+void fill_anpr_wildcards(json_object *obj, int chn, anpr_wildcards_req &req)
+{
+    memset(&req, 0, sizeof req);
+    req.chnid = chn;
+    req.filter = cgi_json_member_int(obj, "filter");
+    req.maxPlateCharNum = cgi_json_member_int(obj, "maxPlateCharNum");
+    json_object *cards = cgi_json_member(obj, "wildcards");
+    for (size_t w = 0; w < ANPR_WILDCARDS; ++w) {
+        json_object *card = cgi_json_element(cards, w);
+        if (!card)
+            continue;
+        req.enable[w] = cgi_json_member_int(card, "enable");
+        req.cr_count[w] = cgi_json_member_int(card, "cr_count");
+        copy_field(req.format[w], cgi_json_text(cgi_json_member(card, "format")));
+    }
+}
+
+// The set's "formatData" goes to the camera first, unawaited, when it names
+// a channel; otherwise it is skipped.
+void send_anpr_format_data(json_object *format)
+{
+    if (!json_object_is_type(format, json_type_object))
+        return;
+    const int chn = cgi_json_member_int(format, "chnid");
+    if (chn < 0 || chn >= ANPR_CHANNELS)
+        return;
+    anpr_wildcards_req req;
+    fill_anpr_wildcards(format, chn, req);
+    page_notify(on_video_ipc_callback, REQ_SET_ANPR_WILDCARDS, &req, sizeof req);
+}
+
+void fill_anpr_settings(json_object *body, int chn, anpr_settings_req &req)
+{
+    memset(&req, 0, sizeof req);
+    record_take(body, anpr_head_fields, req, RECORD_CLEAR_ABSENT);
+    record_take(body, anpr_night_fields, req, RECORD_CLEAR_ABSENT);
+    record_take(body, anpr_area_fields, req, RECORD_CLEAR_ABSENT);
+    record_take(body, anpr_tail_fields, req, RECORD_CLEAR_ABSENT);
+    req.chnid = chn;
+    req.in_night_mode = 0;
+    req.irLedExternalSupport = 0;
+    json_object *regions = cgi_json_member(body, "region");
+    for (size_t i = 0; i < ANPR_REGIONS; ++i)
+        copy_field(req.region[i], cgi_json_text(cgi_json_element(regions, i)));
+    json_object *rois = cgi_json_member(body, "roi");
+    for (size_t r = 0; r < ANPR_ROIS; ++r)
+        record_take(cgi_json_element(rois, r), anpr_roi_fields, req.roi[r], RECORD_CLEAR_ABSENT);
+    json_object *presets = cgi_json_member(body, "preset");
+    for (size_t p = 0; p < ANPR_PRESETS; ++p) {
+        json_object *preset = cgi_json_element(presets, p);
+        for (size_t j = 0; j < ANPR_ROIS; ++j)
+            record_take(cgi_json_element(preset, j), anpr_roi_fields, req.preset[p][j],
+                        RECORD_CLEAR_ABSENT);
+    }
+    json_object *polygons = cgi_json_member(body, "normalPolygons");
+    if (req.jsonSupport != 0 && on_cgi_is_kx_lpr(req.aitype) && polygons)
+        for (size_t k = 0; k < ANPR_POLYGONS; ++k)
+            record_take(cgi_json_element(polygons, k), anpr_polygon_fields, req.normalPolygons[k],
+                        RECORD_CLEAR_ABSENT);
+}
+
+// An empty post password keeps the camera's: the camera's current settings
+// give their stored one. False when they did not come as a whole record.
+bool keep_camera_post_password(anpr_settings_req &req)
+{
+    g_anpr_pending = &req;
+    const int32_t payload = req.chnid;
+    const int done = page_exchange(on_video_ipc_callback, REQ_GET_ANPR_SETTINGS, &payload,
+                                   sizeof payload, PAGE_NO_ANSWER);
+    g_anpr_pending = nullptr;
+    return done != 0;
+}
+
+json_object *anpr_rois_json(const anpr_roi (&rois)[ANPR_ROIS], const record_field<anpr_roi> (&rows)[5])
+{
+    json_object *arr = json_object_new_array();
+    for (const anpr_roi &roi : rois) {
+        json_object *o = json_object_new_object();
+        record_print(o, rows, roi);
+        json_object_array_add(arr, o);
+    }
+    return arr;
+}
+
+json_object *anpr_settings_json(const anpr_settings_req &r)
+{
+    json_object *obj = json_object_new_object();
+    record_print(obj, anpr_head_fields, r);
+    record_print(obj, anpr_night_fields, r);
+    json_object *regions = json_object_new_array();
+    for (const auto &region : r.region)
+        json_object_array_add(regions, json_field(region));
+    json_object_object_add(obj, "region", regions);
+    record_print(obj, anpr_area_fields, r);
+    json_object_object_add(obj, "roi", anpr_rois_json(r.roi, anpr_roi_fields));
+    json_object *presets = json_object_new_array();
+    for (const auto &preset : r.preset)
+        json_object_array_add(presets, anpr_rois_json(preset, anpr_preset_roi_fields));
+    json_object_object_add(obj, "preset", presets);
+    record_print(obj, anpr_tail_fields, r);
+    if (r.jsonSupport != 0 && on_cgi_is_kx_lpr(r.aitype)) {
+        json_object *polygons = json_object_new_array();
+        for (const anpr_polygon &poly : r.normalPolygons) {
+            json_object *o = json_object_new_object();
+            record_print(o, anpr_polygon_fields, poly);
+            json_object_array_add(polygons, o);
+        }
+        json_object_object_add(obj, "normalPolygons", polygons);
+    }
+    return obj;
+}
+
+// "OK" for a result of 0, else "FAILED".
+void print_anpr_set_result(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload,
+                               [](int32_t result) { reply_text(result == 0 ? "OK" : "FAILED"); });
+}
+
+} // namespace
+
+json_object *get_anpr_schedule(int channel, int mode, int kind)
+{
+    schedule s;
+    memset(&s, 0, sizeof s);
+    switch (kind) {
+    case 0:
+        read_anpr_audible_schedule(KXDB_PATH, &s, channel, mode);
+        break;
+    case 1:
+        read_anpr_mail_schedule(KXDB_PATH, &s, channel, mode);
+        break;
+    case 2:
+        read_anpr_ptz_schedule(KXDB_PATH, &s, channel, mode);
+        break;
+    case 3:
+        read_anpr_effective_schedule(KXDB_PATH, &s, channel, mode);
+        break;
+    default:
+        break;
+    }
+    return get_schedule_json_object(&s);
+}
+
+int save_anpr_dialog_data(json_object *dialog, anpr_event *record, int mode, int channel)
+{
+    if (!dialog || !record || anpr_mode_index(mode) < 0 || channel < 0 || channel >= ANPR_CHANNELS)
+        return 0;
+    const event_source src = anpr_source(channel, mode);
+    // The smart-event dialog's steps, over the record the caller holds.
+    event_save_tables(dialog, src);
+    return smart_event_take_triggers(dialog, *record) + event_save_ptz(dialog, src);
+}
+
+int on_get_anpr_mode_params(char *arg)
+{
+    JsonPtr body;
+    int chn = 0, mode = 0;
+    if (!anpr_body_or_reply(arg, body, &chn) || !anpr_mode_or_reply(body.get(), &mode))
+        return -1;
+    body.reset();
+    JsonPtr obj(json_object_new_object());
+    cgi_json_add_int(obj.get(), "chnid", chn);
+    cgi_json_add_int(obj.get(), "mode", mode);
+    if (mode == ANPR_MODE_ANY) {
+        json_object_object_add(obj.get(), "effective", get_anpr_schedule(chn, mode, 3));
+        reply_json(obj.get());
+        return 0;
+    }
+    anpr_event rec;
+    memset(&rec, 0, sizeof rec);
+    if (read_anpr_event(KXDB_PATH, &rec, chn, mode) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    const event_source src = anpr_source(chn, mode);
+    cgi_json_add_int(obj.get(), "enable", rec.enable);
+    event_print(obj.get(), anpr_record_keys, src, anpr_action_fields, rec);
+    json_object_object_add(obj.get(), "effective", get_anpr_schedule(chn, mode, 3));
+    json_object_object_add(obj.get(), "audible", get_anpr_schedule(chn, mode, 0));
+    json_object_object_add(obj.get(), "email", get_anpr_schedule(chn, mode, 1));
+    json_object_object_add(obj.get(), "ptz", get_anpr_schedule(chn, mode, 2));
+    event_print(obj.get(), anpr_table_keys, src, anpr_action_fields, rec);
+    reply_json(obj.get());
+    return 0;
+}
+
+int on_set_anpr_mode_params(char *arg)
+{
+    JsonPtr body;
+    int chn = 0, mode = 0;
+    if (!anpr_body_or_reply(arg, body, &chn) || !anpr_mode_or_reply(body.get(), &mode))
+        return -1;
+    anpr_event rec;
+    memset(&rec, 0, sizeof rec);
+    if (read_anpr_event(KXDB_PATH, &rec, chn, mode) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    rec.chnid = chn;
+    int changes = save_anpr_dialog_data(cgi_json_member(body.get(), "dialog"), &rec, mode, chn);
+    if (cgi_json_member(body.get(), "enable")) {
+        rec.enable = cgi_json_member_int(body.get(), "enable");
+        ++changes;
+    }
+    if (changes > 0 && write_anpr_event(KXDB_PATH, &rec, mode) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    const anpr_event_changed changed = {chn, mode};
+    page_notify(on_video_ipc_callback, REQ_ANPR_EVENT_CHANGED, &changed, sizeof changed);
+    reply_ok();
+    return 0;
+}
+
+int on_get_anpr_settings(char *arg)
+{
+    JsonPtr body;
+    int chn = 0;
+    if (!anpr_body_or_reply(arg, body, &chn))
+        return -1;
+    body.reset();
+    anpr_query(REQ_GET_ANPR_SETTINGS, chn);
+    return 0;
+}
+
+int on_set_anpr_settings(char *arg)
+{
+    JsonPtr body;
+    int chn = 0;
+    if (!anpr_body_or_reply(arg, body, &chn))
+        return -1;
+    // The any-plate actions are stored first: a failing camera leaves them.
+    anpr_event rec;
+    memset(&rec, 0, sizeof rec);
+    if (read_anpr_event(KXDB_PATH, &rec, chn, ANPR_MODE_ANY) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    rec.chnid = chn;
+    if (save_anpr_dialog_data(cgi_json_member(body.get(), "dialog"), &rec, ANPR_MODE_ANY, chn) > 0 &&
+        write_anpr_event(KXDB_PATH, &rec, ANPR_MODE_ANY) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    send_anpr_format_data(cgi_json_member(body.get(), "formatData"));
+    anpr_settings_req req;
+    fill_anpr_settings(body.get(), chn, req);
+    body.reset();
+    // Without the camera's password the set would clear it.
+    if (req.post_http_password[0] == '\0' && !keep_camera_post_password(req)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    page_exchange(on_video_ipc_callback, REQ_SET_ANPR_SETTINGS, &req, sizeof req, PAGE_JSON_ERROR);
+    return 0;
+}
+
+int on_get_anpr_support_anpr(char *arg)
+{
+    JsonPtr body;
+    int chn = 0;
+    if (!anpr_body_or_reply(arg, body, &chn))
+        return -1;
+    body.reset();
+    anpr_query(REQ_GET_ANPR_SUPPORT, chn);
+    return 0;
+}
+
+int on_get_ipc_zoom_state(char *arg)
+{
+    JsonPtr body;
+    int chn = 0;
+    if (!anpr_body_or_reply(arg, body, &chn))
+        return -1;
+    body.reset();
+    anpr_query(REQ_GET_IPC_ZOOM_STATE, chn);
+    return 0;
+}
+
+int on_get_ipc_anpr_wildcards(char *arg)
+{
+    JsonPtr body;
+    int chn = 0;
+    if (!anpr_body_or_reply(arg, body, &chn))
+        return -1;
+    body.reset();
+    anpr_query(REQ_GET_ANPR_WILDCARDS, chn);
+    return 0;
+}
+
+int on_set_ipc_anpr_wildcards(char *arg)
+{
+    JsonPtr body;
+    int chn = 0;
+    if (!anpr_body_or_reply(arg, body, &chn))
+        return -1;
+    anpr_wildcards_req req;
+    fill_anpr_wildcards(body.get(), chn, req);
+    body.reset();
+    page_exchange(on_video_ipc_callback, REQ_SET_ANPR_WILDCARDS, &req, sizeof req, PAGE_JSON_ERROR);
+    return 0;
+}
+
+void on_get_anpr_settings_cb(int count, const void *payload)
+{
+    page_print_record<anpr_settings_req>(count, payload, [](const anpr_settings_req &r) {
+        if (anpr_settings_req *pending = g_anpr_pending) {
+            copy_field(pending->post_http_password, field_text(r.post_http_password).c_str());
+            return;
+        }
+        JsonPtr obj(anpr_settings_json(r));
+        reply_json(obj.get());
+    });
+}
+
+void on_set_anpr_settings_cb(int count, const void *payload)
+{
+    print_anpr_set_result(count, payload);
+}
+
+void on_get_anpr_support_anpr_cb(int count, const void *payload)
+{
+    page_print_record<anpr_support_reply>(count, payload, [](const anpr_support_reply &r) {
+        JsonPtr obj(json_object_new_object());
+        record_print(obj.get(), anpr_support_fields, r);
+        reply_json(obj.get());
+    });
+}
+
+void on_get_ipc_zoom_state_cb(int count, const void *payload)
+{
+    page_print_record<ipc_zoom_state_reply>(count, payload, [](const ipc_zoom_state_reply &r) {
+        JsonPtr obj(json_object_new_object());
+        record_print(obj.get(), zoom_state_fields, r);
+        reply_json(obj.get());
+    });
+}
+
+void on_get_ipc_anpr_wildcards_cb(int count, const void *payload)
+{
+    page_print_record<anpr_wildcards_req>(count, payload, [](const anpr_wildcards_req &r) {
+        JsonPtr obj(json_object_new_object());
+        cgi_json_add_int(obj.get(), "chnid", r.chnid);
+        cgi_json_add_int(obj.get(), "filter", r.filter);
+        cgi_json_add_int(obj.get(), "maxPlateCharNum", r.maxPlateCharNum);
+        json_object *cards = json_object_new_array();
+        for (size_t w = 0; w < ANPR_WILDCARDS; ++w) {
+            json_object *card = json_object_new_object();
+            cgi_json_add_int(card, "enable", r.enable[w]);
+            cgi_json_add_int(card, "cr_count", r.cr_count[w]);
+            json_object_object_add(card, "format", json_field(r.format[w]));
+            json_object_array_add(cards, card);
+        }
+        json_object_object_add(obj.get(), "wildcards", cards);
+        reply_json(obj.get());
+    });
+}
+
+void on_set_ipc_anpr_wildcards_cb(int count, const void *payload)
+{
+    print_anpr_set_result(count, payload);
+}
