@@ -1,6 +1,7 @@
 // The video module: its request table, registration and reply dispatcher.
 #include "cgi_ipc.h"
 #include "dispatchreq.h"
+#include "regional_pcnt_records.h"
 #include "req_codes.h"
 #include "video/video.h"
 #include "video_records.h"
@@ -70,15 +71,22 @@ static const web_res web_res_video[] = {
     {"/6176", on_get_snapshot_setting_params, WEB_SESSION},
     {"/6177", on_set_snapshot_setting_params, WEB_RIGHT_EVENT},
     {"/6178", on_set_snapshot_batch_setting, WEB_RIGHT_EVENT},
+    {"/6183", on_set_anpr_del_lpr_plate, WEB_RIGHT_SMART_ANALYSIS},
+    {"/6184", on_set_anpr_add_lpr_plate, WEB_RIGHT_SMART_ANALYSIS},
+    {"/6185", on_set_anpr_update_lpr_plate, WEB_RIGHT_SMART_ANALYSIS},
     {"/6131", on_cgi_set_fisheye_mode, WEB_RIGHT_CAMERA},
     {"/6196", on_cgi_check_fisheye_info, WEB_RIGHT_CAMERA},
     {"/6197", on_cgi_set_fisheye_info, WEB_RIGHT_CAMERA},
     {"/6198", on_cgi_set_privacy_edit, WEB_RIGHT_CAMERA},
+    {"/6096", on_cgi_get_ipc_regional_info, WEB_SESSION},
+    {"/6097", on_cgi_set_ipc_regional_info, WEB_RIGHT_SMART_ANALYSIS},
 };
 
 WEB_RES_MODULE(video, web_res_video, WEB_RES_ORDER_VIDEO)
 
 static const cgi_reply_route video_routes[] = {
+    {req_reply_code(REQ_GET_REGIONAL_PCNT), sizeof(regional_pcnt_req), on_cgi_get_ipc_regional_info_cb},
+    {req_reply_code(REQ_SET_REGIONAL_PCNT), sizeof(int32_t), on_video_res_cb},
     {req_reply_code(REQ_GET_IPC_PRIVACY_MASK), sizeof(ipc_privacy_mask_reply), on_get_ipc_privacy_mask_cb},
     {req_reply_code(REQ_GET_IPC_MODEL_TYPE), sizeof(int32_t), on_get_ipc_model_type_cb},
     {req_reply_code(REQ_GET_MOTION_MAP), sizeof(motion_map_req), on_get_motion_map_cb},

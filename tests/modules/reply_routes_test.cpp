@@ -313,6 +313,8 @@ std::vector<RouteCase> video_cases()
          TEXT_ERROR, TEXT_ERROR, {}},
         {REQ_GET_CAMERAIO, page_get("/6090", "1"), JSON_ERROR, JSON_ERROR, {}},
         {REQ_GET_VOLUMEDETECT, page_get("/6092", "1"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_REGIONAL_PCNT, page_post("/6096", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_REGIONAL_PCNT, page_post("/6097", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 
