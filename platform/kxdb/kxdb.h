@@ -526,18 +526,61 @@ int read_rows_each(const char *db, int (*read_one)(const char *, T *, int), T *r
     return 0;
 }
 
-// The effective schedule of analytics event `event` (0-8) of `channel`.
-inline int read_smart_event_effective_schedule(const char *db, schedule *s, int channel, int event)
+// Analytics event `event` (0 to SMART_EVENTS - 1) of `channel` (0-63): its
+// actions record, the write storing it under its chnid, and its effective,
+// audible, mail and PTZ schedules. -1 for a key outside the table.
+inline int read_smart_event(const char *db, smart_event *r, int channel, int event)
 {
     const alarm_chn_key key = {channel, event};
-    return read_smart_event_effective_schedule(db, s, &key);
+    return read_smart_event(db, r, &key);
 }
-inline int write_smart_event_effective_schedule(const char *db, const schedule *s, int channel,
-                                                int event)
+inline int write_smart_event(const char *db, const smart_event *r, int event)
 {
-    const alarm_chn_key key = {channel, event};
-    return write_smart_event_effective_schedule(db, s, &key);
+    if (!r)
+        return -1;
+    const alarm_chn_key key = {r->chnid, event};
+    return write_smart_event(db, r, &key);
 }
+#define KXDB_SMART_EVENT_SCHEDULE(kind)                                                         \
+    inline int read_smart_event_##kind##_schedule(const char *db, schedule *s, int channel,     \
+                                                  int event)                                    \
+    {                                                                                           \
+        const alarm_chn_key key = {channel, event};                                             \
+        return read_smart_event_##kind##_schedule(db, s, &key);                                 \
+    }                                                                                           \
+    inline int write_smart_event_##kind##_schedule(const char *db, const schedule *s,           \
+                                                   int channel, int event)                      \
+    {                                                                                           \
+        const alarm_chn_key key = {channel, event};                                             \
+        return write_smart_event_##kind##_schedule(db, s, &key);                                \
+    }
+KXDB_SMART_EVENT_SCHEDULE(effective)
+KXDB_SMART_EVENT_SCHEDULE(audible)
+KXDB_SMART_EVENT_SCHEDULE(mail)
+KXDB_SMART_EVENT_SCHEDULE(ptz)
+#undef KXDB_SMART_EVENT_SCHEDULE
+
+// The named tables of analytics event `event` (0 to SMART_EVENTS - 1): kind 0
+// the schedule table, kind 1 the parameter table, of the white-LED
+// ("vca3_whiteled_esche", "vca3_white_led_params" for event 3), warning-light
+// ("vca3_warning_light_esche", "vca3_warning_light_params") and HTTP actions
+// ("vca3_http_notification_sche", "vca3_http_notification_params"), into
+// `buffer` (`size` bytes). 0, or -1 with an empty buffer (when it has room)
+// for another kind or event or a buffer too small for the whole name, so
+// that nothing is stored under a name of no table.
+int get_vca_white_table_name(int kind, int event, char *buffer, int size);
+int get_vca_warning_light_table_name(int kind, int event, char *buffer, int size);
+int get_vca_http_table_name(int kind, int event, char *buffer, int size);
+
+// Copies the stored actions of analytics event `event` of `channel` to each
+// channel of `mask` (bit n: channel n) but `channel` itself: the record (its
+// chnid set to the target), the four schedules, the white-LED,
+// warning-light and HTTP schedules and rows of the event's tables, and the
+// PTZ rows of type PTZ_TYPE_SMART_EVENT + event. A table the source has no
+// row in is left as the targets have it. 0 when the record was read and every copy succeeded
+// (an empty mask copies nothing), else -1; a bad event or channel, or a
+// record that cannot be read, copies nothing.
+int copy_smart_event_action(const char *db, int event, int channel, uint64_t mask);
 
 // The schedules of point-of-sale terminal `id` by kind: 0 effective,
 // 1 audible, 2 email, 3 ptz, 4 white, 6 the HTTP notification (the table

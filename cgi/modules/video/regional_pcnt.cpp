@@ -2,6 +2,7 @@
 // regions, and the recorder-side actions of each region, stored per
 // (channel, region) and copied to the channels of "copyChn".
 #include "video.h"
+#include "vca.h"
 
 #include "event_action.h"
 #include "json_owner.h"
@@ -41,8 +42,8 @@ constexpr record_field<regional_pcnt_region> region_fields[] = {
     RECORD_INT(regional_pcnt_region, "maxStayTimeValue", maxStayTimeValue),
 };
 
-// The plain keys of a region's actions; "triChannels" and "triChnAlarms"
-// are the trigger keys of the event-action model.
+// The plain keys of a region's actions in the get reply ("triChnAlarms" is
+// printed apart).
 constexpr record_field<regional_pcnt_event> action_fields[] = {
     RECORD_INT(regional_pcnt_event, "interval", interval),
     RECORD_INT(regional_pcnt_event, "audioId", audioId),
@@ -98,21 +99,27 @@ bool is_channel(int chn)
     return chn >= 0 && chn < REGIONAL_PCNT_EVENT_CHANNELS;
 }
 
-// Region `region` of `chn` as an event source; its parameter tables are the
-// region's own.
-event_source region_source(int chn, int region)
+// Region `region` of `chn` in the store of the smart events' layout: its
+// schedules by kind, its own parameter tables and PTZ type, its record.
+smart_event_store region_store(int chn, int region)
 {
     const regional_pcnt_tables *t = get_regional_pcnt_tables(region);
-    return {{chn, region},
-            region_schedules,
-            sizeof region_schedules / sizeof region_schedules[0],
-            "",
-            t->white_params,
-            "",
-            t->warning_light_params,
-            "",
-            t->http_params,
-            PTZ_TYPE_REGIONAL_PCNT + region};
+    return {{{chn, region},
+             region_schedules,
+             sizeof region_schedules / sizeof region_schedules[0],
+             "",
+             t->white_params,
+             "",
+             t->warning_light_params,
+             "",
+             t->http_params,
+             PTZ_TYPE_REGIONAL_PCNT + region},
+            [](const event_key &k, regional_pcnt_event *rec) {
+                return read_regional_pcnt_event(KXDB_PATH, rec, k.id, k.index);
+            },
+            [](const event_key &k, const regional_pcnt_event *rec) {
+                return write_regional_pcnt_event(KXDB_PATH, rec, k.index);
+            }};
 }
 
 json_object *region_actions_json(int chn, int region)
@@ -121,7 +128,7 @@ json_object *region_actions_json(int chn, int region)
     memset(&rec, 0, sizeof rec);
     read_regional_pcnt_event(KXDB_PATH, &rec, chn, region);
     json_object *o = json_object_new_object();
-    event_print(o, action_keys, region_source(chn, region), action_fields, rec);
+    event_print(o, action_keys, region_store(chn, region).src, action_fields, rec);
     return o;
 }
 
@@ -186,21 +193,22 @@ void save_region_params(json_object *action, const event_source &src, uint64_t m
     }
 }
 
-// Stores the actions of one region of `chn` and copies them to `mask`; the
-// record is rewritten and copied whether or not anything changed. False
-// when the record cannot be read or written.
+// Stores the actions of one region of `chn` and copies them to `mask`: each
+// schedule and row block the action holds, then the record with its trigger
+// keys, rewritten and copied whether or not anything changed. False when
+// the record cannot be read or written.
 bool save_region_actions(json_object *action, int chn, int region, uint64_t mask)
 {
+    const smart_event_store store = region_store(chn, region);
     regional_pcnt_event rec;
     memset(&rec, 0, sizeof rec);
-    if (read_regional_pcnt_event(KXDB_PATH, &rec, chn, region) != 0)
+    if (store.read(store.src.key, &rec) != 0)
         return false;
     rec.chnid = chn;
-    const event_source src = region_source(chn, region);
-    save_region_schedules(action, src, mask);
-    event_take_triggers(action, action_fields, rec);
-    save_region_params(action, src, mask);
-    if (write_regional_pcnt_event(KXDB_PATH, &rec, region) != 0)
+    save_region_schedules(action, store.src, mask);
+    smart_event_take_triggers(action, rec);
+    save_region_params(action, store.src, mask);
+    if (store.write(store.src.key, &rec) != 0)
         return false;
     copy_regional_pcnt_event(KXDB_PATH, &rec, region, mask);
     return true;
