@@ -2,6 +2,7 @@
 #include "anpr_records.h"
 #include "cgi_ipc.h"
 #include "dispatchreq.h"
+#include "regional_pcnt_records.h"
 #include "req_codes.h"
 #include "video/vca.h"
 #include "video/video.h"
@@ -102,6 +103,9 @@ static const web_res web_res_video[] = {
     {"/6179", on_get_anpr_mode_params, WEB_SESSION},
     {"/6181", on_get_anpr_settings, WEB_SESSION},
     {"/6182", on_set_anpr_settings, WEB_RIGHT_SMART_ANALYSIS},
+    {"/6183", on_set_anpr_del_lpr_plate, WEB_RIGHT_SMART_ANALYSIS},
+    {"/6184", on_set_anpr_add_lpr_plate, WEB_RIGHT_SMART_ANALYSIS},
+    {"/6185", on_set_anpr_update_lpr_plate, WEB_RIGHT_SMART_ANALYSIS},
     {"/6186", on_get_anpr_support_anpr, WEB_SESSION},
     {"/6094", on_get_videoloss_info, WEB_SESSION},
     {"/6095", on_set_videoloss_info, WEB_RIGHT_EVENT},
@@ -116,6 +120,8 @@ static const web_res web_res_video[] = {
     {"/6196", on_cgi_check_fisheye_info, WEB_RIGHT_CAMERA},
     {"/6197", on_cgi_set_fisheye_info, WEB_RIGHT_CAMERA},
     {"/6198", on_cgi_set_privacy_edit, WEB_RIGHT_CAMERA},
+    {"/6096", on_cgi_get_ipc_regional_info, WEB_SESSION},
+    {"/6097", on_cgi_set_ipc_regional_info, WEB_RIGHT_SMART_ANALYSIS},
 };
 
 WEB_RES_MODULE(video, web_res_video, WEB_RES_ORDER_VIDEO)
@@ -128,6 +134,8 @@ static const cgi_reply_route video_routes[] = {
     {req_reply_code(REQ_GET_ANPR_WILDCARDS), sizeof(anpr_wildcards_req), on_get_ipc_anpr_wildcards_cb},
     {req_reply_code(REQ_SET_ANPR_WILDCARDS), sizeof(int32_t), on_set_ipc_anpr_wildcards_cb},
     {req_reply_code(REQ_GET_IPC_ZOOM_STATE), sizeof(ipc_zoom_state_reply), on_get_ipc_zoom_state_cb},
+    {req_reply_code(REQ_GET_REGIONAL_PCNT), sizeof(regional_pcnt_req), on_cgi_get_ipc_regional_info_cb},
+    {req_reply_code(REQ_SET_REGIONAL_PCNT), sizeof(int32_t), on_video_res_cb},
     {req_reply_code(REQ_GET_IPC_PRIVACY_MASK), sizeof(ipc_privacy_mask_reply), on_get_ipc_privacy_mask_cb},
     {req_reply_code(REQ_GET_IPC_MODEL_TYPE), sizeof(int32_t), on_get_ipc_model_type_cb},
     {req_reply_code(REQ_GET_MOTION_MAP), sizeof(motion_map_req), on_get_motion_map_cb},

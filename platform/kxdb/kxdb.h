@@ -10,6 +10,7 @@
 
 #include "records/access_filter.h"
 #include "records/alarm_audio_file.h"
+#include "records/anpr_list.h"
 #include "records/alarm_chn_event_names.h"
 #include "records/alarm_chn_in_event.h"
 #include "records/alarm_chn_key.h"
@@ -52,6 +53,7 @@
 #include "records/push_msg.h"
 #include "records/record.h"
 #include "records/record_schedule.h"
+#include "records/regional_pcnt_event.h"
 #include "records/schedule.h"
 #include "records/smart_event.h"
 #include "records/snapshot.h"
@@ -104,6 +106,28 @@ int update_ptz_params(const char *db, const ptz_params *row, int type, int old_c
 int write_peoplecnt_ptz_params(const char *db, const ptz_params *row);
 int delete_peoplecnt_ptz_params(const char *db, const ptz_params *row);
 int update_peoplecnt_ptz_params(const char *db, const ptz_params *row, int old_chn_id);
+
+// The plate lists, in KXDB_ANPR_PATH: beside the id/blob tables of the
+// record families, a fixed table of its own keyed by the plate text, so a
+// plate is in one list at most (a row's type names its list). Plates and
+// types are taken within their fields. Each call is one transaction.
+//   delete_anpr_lists: deletes the plate of each row, from the row's list,
+//     or from any list when its type is empty; 0, or -1 (nothing deleted).
+//   write_anpr_list_replace_batch: stores every row, replacing the row of
+//     the same plate; `count` when all were stored, -1 when any failed
+//     (nothing stored).
+//   delete_anpr_list: delete_anpr_lists of one row.
+//   read_anpr_list_plate: the row of `plate` into a cleared *row (left
+//     cleared when there is none); 0, or -1 when the database fails.
+//   write_anpr_list: adds a row; -1 when its plate is stored already.
+//   update_anpr_list: gives the stored row of row->plate the type of *row;
+//     -1 when there is none.
+int delete_anpr_lists(const char *db, const anpr_list *rows, int count);
+int write_anpr_list_replace_batch(const char *db, const anpr_list *rows, int count);
+int delete_anpr_list(const char *db, const anpr_list *row);
+int read_anpr_list_plate(const char *db, anpr_list *row, const char *plate);
+int write_anpr_list(const char *db, const anpr_list *row);
+int update_anpr_list(const char *db, const anpr_list *row);
 
 // The ten audio-file rows, row i in slot i.
 int read_alarm_audio_file(const char *db, alarm_audio_file (&rows)[ALARM_AUDIO_FILES]);
@@ -601,6 +625,55 @@ KXDB_ANPR_SCHEDULE(ptz)
 // "pos_http_notification_sche"); -1 for another kind.
 int read_pos_schedule(const char *db, schedule *s, int id, int kind);
 int write_pos_schedule(const char *db, const schedule *s, int id, int kind);
+
+// The actions of people-counting region `region` (0-3) of `channel`; the
+// write stores the record under its chnid.
+inline int read_regional_pcnt_event(const char *db, regional_pcnt_event *r, int channel, int region)
+{
+    const alarm_chn_key key = {channel, region};
+    return read_regional_pcnt_event(db, r, &key);
+}
+inline int write_regional_pcnt_event(const char *db, const regional_pcnt_event *r, int region)
+{
+    if (!r)
+        return -1;
+    const alarm_chn_key key = {r->chnid, region};
+    return write_regional_pcnt_event(db, r, &key);
+}
+inline int copy_regional_pcnt_event(const char *db, const regional_pcnt_event *r, int region,
+                                    uint64_t mask)
+{
+    return copy_regional_pcnt_events(db, r, region, mask);
+}
+
+// The schedules of a people-counting region by kind: 1 audible, 2 e-mail,
+// 3 PTZ, 4 white LED, 6 HTTP notification, 7 warning light (the last three
+// in the region's tables of get_regional_pcnt_table_name); -1 for another
+// kind, a channel outside 0-63 or a region outside 0-3.
+#define REGIONAL_PCNT_SCHEDULE_AUDIBLE 1
+#define REGIONAL_PCNT_SCHEDULE_EMAIL 2
+#define REGIONAL_PCNT_SCHEDULE_PTZ 3
+#define REGIONAL_PCNT_SCHEDULE_WHITE 4
+#define REGIONAL_PCNT_SCHEDULE_HTTP 6
+#define REGIONAL_PCNT_SCHEDULE_WARNING_LIGHT 7
+int read_regional_pcnt_schedule(const char *db, int kind, schedule *s, int channel, int region);
+int write_regional_pcnt_schedule(const char *db, int kind, const schedule *s, int channel, int region);
+int copy_regional_pcnt_schedule(const char *db, int kind, const schedule *s, uint64_t mask, int region);
+
+// The named tables of people-counting region `region` (0-3): the white-LED
+// rows and schedules, the warning-light rows and schedules, the HTTP
+// notification parameters and schedules ("regional_pcnt_whiteled_params"
+// for region 0, "regional_pcnt1_whiteled_params" for region 1, ...).
+struct regional_pcnt_tables {
+    const char *white_params;
+    const char *white_schedule;
+    const char *warning_light_params;
+    const char *warning_light_schedule;
+    const char *http_params;
+    const char *http_schedule;
+};
+// The tables of the region; nullptr for a region outside 0-3.
+const regional_pcnt_tables *get_regional_pcnt_tables(int region);
 
 // The clock settings (the family time_conf).
 inline int read_time(const char *db, time_conf *rec)

@@ -1,8 +1,7 @@
 #include "kxdb_engine.h"
 
+#include "kxdb_sql.h"
 #include "sysroot.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -16,23 +15,6 @@ namespace {
 // Long enough for every request process queued on the write lock; a write
 // holds it only for one record or one copy.
 const int BUSY_TIMEOUT_MS = 15000;
-
-class statement {
-public:
-    statement(sqlite3 *h, const std::string &sql)
-    {
-        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s_, nullptr) != SQLITE_OK)
-            s_ = nullptr;
-    }
-    ~statement() { sqlite3_finalize(s_); }
-    statement(const statement &) = delete;
-    statement &operator=(const statement &) = delete;
-    explicit operator bool() const { return s_ != nullptr; }
-    sqlite3_stmt *get() const { return s_; }
-
-private:
-    sqlite3_stmt *s_ = nullptr;
-};
 
 // Open handles per database file and thread, for the life of the thread: a
 // request reads several records, and each open (the file, the WAL and its
@@ -171,11 +153,7 @@ bool valid(const table &t, long long id)
 
 bool table_exists(connection &c, const char *name)
 {
-    statement st(c.get(), "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1");
-    if (!st)
-        return false;
-    sqlite3_bind_text(st.get(), 1, name, -1, SQLITE_STATIC);
-    return sqlite3_step(st.get()) == SQLITE_ROW;
+    return sql_table_exists(c.get(), name);
 }
 
 bool create_table(connection &c, const char *name)
@@ -235,6 +213,27 @@ int fetch_row(connection &c, const table &t, long long id, void *out)
 }
 
 } // namespace
+
+bool sql_table_exists(sqlite3 *h, const char *name)
+{
+    statement st(h, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1");
+    if (!st)
+        return false;
+    sqlite3_bind_text(st.get(), 1, name, -1, SQLITE_STATIC);
+    return sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
+int sql_read(const char *db, const std::function<int(sqlite3 *)> &body)
+{
+    connection c(db, READ);
+    return c ? body(c.get()) : -1;
+}
+
+int sql_write(const char *db, const std::function<int(sqlite3 *)> &body)
+{
+    connection c(db, WRITE);
+    return write_transaction(c, [&] { return body(c.get()); });
+}
 
 int get(const char *db, const table &t, long long id, void *out)
 {

@@ -348,6 +348,8 @@ std::vector<RouteCase> video_cases()
         {REQ_SET_ANPR_SETTINGS, page_post("/6182", R"({"chnid":1,"post_http_password":"p"})"), JSON_ERROR,
          JSON_ERROR, {}},
         {REQ_GET_ANPR_SUPPORT, page_post("/6186", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_GET_REGIONAL_PCNT, page_post("/6096", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
+        {REQ_SET_REGIONAL_PCNT, page_post("/6097", R"({"chnid":1})"), JSON_ERROR, JSON_ERROR, {}},
     };
 }
 

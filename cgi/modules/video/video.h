@@ -172,6 +172,11 @@ void on_get_ipc_zoom_state_cb(int count, const void *payload);
 void on_get_ipc_anpr_wildcards_cb(int count, const void *payload);
 void on_set_ipc_anpr_wildcards_cb(int count, const void *payload);
 
+// The plate lists of the plate database, changed in batches
+// (plate_lists.cpp).
+int on_set_anpr_del_lpr_plate(char *arg);
+int on_set_anpr_add_lpr_plate(char *arg);
+int on_set_anpr_update_lpr_plate(char *arg);
 // Fisheye modes and the privacy-mask edit request (fisheye.cpp).
 int on_get_fisheye_info(char *arg);
 int on_cgi_set_fisheye_mode(char *arg);
@@ -183,6 +188,12 @@ void on_cgi_set_fisheye_mode_cb(int count, const void *payload);
 void on_cgi_check_fisheye_info_cb(int count, const void *payload);
 // The one result word of a fisheye set and of the privacy edit: {"res": n}.
 void on_video_res_cb(int count, const void *payload);
+
+// Regional people counting: the camera's settings and the actions of its
+// four regions (regional_pcnt.cpp).
+int on_cgi_get_ipc_regional_info(char *arg);
+int on_cgi_set_ipc_regional_info(char *arg);
+void on_cgi_get_ipc_regional_info_cb(int count, const void *payload);
 
 // The recorder's exception actions and their HTTP notifications
 // (exceptions.cpp).

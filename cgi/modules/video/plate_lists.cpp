@@ -1,0 +1,154 @@
+// The black, white and visitor plate lists: plates deleted, added and
+// replaced in batches, in the plate database.
+#include "video.h"
+
+#include "json_owner.h"
+#include "kxbase.h"
+#include "kxdb.h"
+#include "page.h"
+#include "web_utils.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#define ANPR_BATCH_MAX 10000
+
+namespace {
+
+void take_text(json_object *v, char *field, size_t size)
+{
+    snprintf(field, size, "%s", cgi_json_text(v));
+}
+
+// The web client sends plates URL-encoded; they are stored decoded.
+void take_plate(json_object *v, char (&plate)[ANPR_LIST_PLATE_SIZE])
+{
+    take_text(v, plate, sizeof plate);
+    get_url_decode(plate);
+}
+
+bool is_absent(const char *arg)
+{
+    return !arg || arg[0] == '\0';
+}
+
+// "cnt" when it is 1 .. ANPR_BATCH_MAX, else 0.
+int batch_count(json_object *body)
+{
+    const int cnt = cgi_json_member_int(body, "cnt");
+    return cnt >= 1 && cnt <= ANPR_BATCH_MAX ? cnt : 0;
+}
+
+// Rows for the elements of "plate" that a batch of `cnt` can take (a
+// missing array: none); *room := how many. Null when none or when they
+// cannot be allocated.
+std::unique_ptr<anpr_list[]> batch_rows(json_object *plates, int cnt, size_t *room)
+{
+    *room = std::min(cgi_json_length(plates), static_cast<size_t>(cnt));
+    if (*room == 0)
+        return nullptr;
+    return std::unique_ptr<anpr_list[]>(new (std::nothrow) anpr_list[*room]());
+}
+
+// One item [old plate, type, new plate] of a replacement: the new row is
+// stored (its plate's row updated, or a new row) before the old plate goes,
+// so a failed store keeps the old plate. False when a library call failed.
+bool replace_plate(json_object *item)
+{
+    anpr_list old_row, new_row, stored;
+    memset(&old_row, 0, sizeof old_row);
+    memset(&new_row, 0, sizeof new_row);
+    take_plate(cgi_json_element(item, 0), old_row.plate);
+    take_text(cgi_json_element(item, 1), new_row.type, sizeof new_row.type);
+    take_plate(cgi_json_element(item, 2), new_row.plate);
+    if (read_anpr_list_plate(KXDB_ANPR_PATH, &stored, new_row.plate) != 0)
+        return false;
+    const int rc = stored.plate[0] == '\0' ? write_anpr_list(KXDB_ANPR_PATH, &new_row)
+                                           : update_anpr_list(KXDB_ANPR_PATH, &new_row);
+    if (rc != 0)
+        return false;
+    return strcmp(old_row.plate, new_row.plate) == 0 || delete_anpr_list(KXDB_ANPR_PATH, &old_row) == 0;
+}
+
+} // namespace
+
+int on_set_anpr_del_lpr_plate(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    const int cnt = batch_count(body.get());
+    json_object *plates = cgi_json_member(body.get(), "plate");
+    size_t room = 0;
+    std::unique_ptr<anpr_list[]> rows = cnt ? batch_rows(plates, cnt, &room) : nullptr;
+    size_t taken = 0;
+    for (json_object *v; rows && taken < room && (v = cgi_json_element(plates, taken)); ++taken)
+        take_plate(v, rows[taken].plate);
+    body.reset();
+    if (taken == 0 || delete_anpr_lists(KXDB_ANPR_PATH, rows.get(), static_cast<int>(taken)) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    reply_ok();
+    return 0;
+}
+
+int on_set_anpr_add_lpr_plate(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    const int cnt = batch_count(body.get());
+    json_object *plates = cgi_json_member(body.get(), "plate");
+    size_t room = 0;
+    std::unique_ptr<anpr_list[]> rows = cnt ? batch_rows(plates, cnt, &room) : nullptr;
+    size_t taken = 0;
+    for (json_object *item; rows && taken < room && (item = cgi_json_element(plates, taken)); ++taken) {
+        take_text(cgi_json_element(item, 0), rows[taken].type, sizeof rows[taken].type);
+        take_plate(cgi_json_element(item, 1), rows[taken].plate);
+    }
+    body.reset();
+    const int written =
+        taken ? write_anpr_list_replace_batch(KXDB_ANPR_PATH, rows.get(), static_cast<int>(taken)) : -1;
+    if (written < 0) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    JsonPtr reply(json_object_new_object());
+    cgi_json_add_int(reply.get(), "count", written);
+    reply_json(reply.get());
+    return 0;
+}
+
+int on_set_anpr_update_lpr_plate(char *arg)
+{
+    if (is_absent(arg)) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    JsonPtr body(get_request_tokener_json_object(arg));
+    const int cnt = body ? batch_count(body.get()) : 0;
+    if (cnt == 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
+    json_object *plates = cgi_json_member(body.get(), "plate");
+    for (size_t i = 0; i < static_cast<size_t>(cnt); ++i) {
+        json_object *item = cgi_json_element(plates, i);
+        if (!item)
+            break;
+        if (!replace_plate(item)) {
+            cgi_error_to_webserver(CGI_KIND_TEXT);
+            return -1;
+        }
+    }
+    reply_ok();
+    return 0;
+}

@@ -1,0 +1,269 @@
+// Regional people counting: the camera's counting settings with its four
+// regions, and the recorder-side actions of each region, stored per
+// (channel, region) and copied to the channels of "copyChn".
+#include "video.h"
+#include "vca.h"
+
+#include "event_action.h"
+#include "json_owner.h"
+#include "page.h"
+#include "record_json.h"
+#include "regional_pcnt_records.h"
+#include "req_codes.h"
+#include "schedule_json.h"
+#include "web_utils.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr record_field<regional_pcnt_req> regional_fields[] = {
+    RECORD_INT(regional_pcnt_req, "chnid", chnid),
+    RECORD_INT(regional_pcnt_req, "sensitivity", sensitivity),
+    RECORD_INT(regional_pcnt_req, "minObjX", minObjX),
+    RECORD_INT(regional_pcnt_req, "minObjY", minObjY),
+    RECORD_INT(regional_pcnt_req, "minObjWidth", minObjWidth),
+    RECORD_INT(regional_pcnt_req, "minObjHeight", minObjHeight),
+    RECORD_INT(regional_pcnt_req, "maxObjX", maxObjX),
+    RECORD_INT(regional_pcnt_req, "maxObjY", maxObjY),
+    RECORD_INT(regional_pcnt_req, "maxObjWidth", maxObjWidth),
+    RECORD_INT(regional_pcnt_req, "maxObjHeight", maxObjHeight),
+};
+
+constexpr record_field<regional_pcnt_region> region_fields[] = {
+    RECORD_INT(regional_pcnt_region, "enable", enable),
+    RECORD_TEXT(regional_pcnt_region, "polygonX", polygonX),
+    RECORD_TEXT(regional_pcnt_region, "polygonY", polygonY),
+    RECORD_INT(regional_pcnt_region, "maxStayEnable", maxStayEnable),
+    RECORD_INT(regional_pcnt_region, "maxStayValue", maxStayValue),
+    RECORD_INT(regional_pcnt_region, "minStayEnable", minStayEnable),
+    RECORD_INT(regional_pcnt_region, "minStayValue", minStayValue),
+    RECORD_INT(regional_pcnt_region, "maxStayTimeEnable", maxStayTimeEnable),
+    RECORD_INT(regional_pcnt_region, "maxStayTimeValue", maxStayTimeValue),
+};
+
+// The plain keys of a region's actions in the get reply ("triChnAlarms" is
+// printed apart).
+constexpr record_field<regional_pcnt_event> action_fields[] = {
+    RECORD_INT(regional_pcnt_event, "interval", interval),
+    RECORD_INT(regional_pcnt_event, "audioId", audioId),
+    RECORD_INT(regional_pcnt_event, "email_interval", email_interval),
+    RECORD_INT(regional_pcnt_event, "email_pic_enable", email_pic_enable),
+    RECORD_TEXT(regional_pcnt_event, "tri_channels_pic", tri_channels_pic),
+    RECORD_INT(regional_pcnt_event, "ptz_interval", ptz_interval),
+    RECORD_INT(regional_pcnt_event, "white_interval", white_interval),
+    RECORD_INT(regional_pcnt_event, "warning_light_interval", warning_light_interval),
+    RECORD_INT(regional_pcnt_event, "http_notification_interval", http_notification_interval),
+    RECORD_INT(regional_pcnt_event, "alarmout_interval", alarmout_interval),
+    RECORD_INT(regional_pcnt_event, "triAlarms", triAlarms),
+    RECORD_TEXT(regional_pcnt_event, "triChannels", triChannels),
+};
+
+// A schedule kind of the regions, for the instance {channel, region}.
+template <int Kind>
+constexpr event_schedule_table region_kind(const char *key)
+{
+    return {key,
+            [](const event_key &k, schedule *s) {
+                return read_regional_pcnt_schedule(KXDB_PATH, Kind, s, k.id, k.index);
+            },
+            [](const event_key &k, const schedule *s) {
+                return write_regional_pcnt_schedule(KXDB_PATH, Kind, s, k.id, k.index);
+            },
+            [](const event_key &k, const schedule *s, uint64_t mask) {
+                return copy_regional_pcnt_schedule(KXDB_PATH, Kind, s, mask, k.index);
+            }};
+}
+
+// The schedules of a region under their keys; the warning light is
+// "warnLight" here.
+const event_schedule_table region_schedules[] = {
+    region_kind<REGIONAL_PCNT_SCHEDULE_AUDIBLE>("audible"),
+    region_kind<REGIONAL_PCNT_SCHEDULE_EMAIL>("email"),
+    region_kind<REGIONAL_PCNT_SCHEDULE_PTZ>("ptz"),
+    region_kind<REGIONAL_PCNT_SCHEDULE_WHITE>("white"),
+    region_kind<REGIONAL_PCNT_SCHEDULE_WARNING_LIGHT>("warnLight"),
+    region_kind<REGIONAL_PCNT_SCHEDULE_HTTP>("httpSche"),
+};
+
+// The members of a region's actions in the get reply, in order.
+const char *const action_keys[] = {
+    "audible", "interval", "audioId", "email", "email_interval", "email_pic_enable",
+    "tri_channels_pic", "ptz", "ptz_interval", "ptzParams", "white", "whiteInfo",
+    "white_interval", "httpSche", "httpParams", "http_notification_interval",
+    "alarmout_interval", "triAlarms", "triChannels", "triChnAlarms",
+};
+
+bool is_channel(int chn)
+{
+    return chn >= 0 && chn < REGIONAL_PCNT_EVENT_CHANNELS;
+}
+
+// Region `region` of `chn` in the store of the smart events' layout: its
+// schedules by kind, its own parameter tables and PTZ type, its record.
+smart_event_store region_store(int chn, int region)
+{
+    const regional_pcnt_tables *t = get_regional_pcnt_tables(region);
+    return {{{chn, region},
+             region_schedules,
+             sizeof region_schedules / sizeof region_schedules[0],
+             "",
+             t->white_params,
+             "",
+             t->warning_light_params,
+             "",
+             t->http_params,
+             PTZ_TYPE_REGIONAL_PCNT + region},
+            [](const event_key &k, regional_pcnt_event *rec) {
+                return read_regional_pcnt_event(KXDB_PATH, rec, k.id, k.index);
+            },
+            [](const event_key &k, const regional_pcnt_event *rec) {
+                return write_regional_pcnt_event(KXDB_PATH, rec, k.index);
+            }};
+}
+
+json_object *region_actions_json(int chn, int region)
+{
+    regional_pcnt_event rec;
+    memset(&rec, 0, sizeof rec);
+    read_regional_pcnt_event(KXDB_PATH, &rec, chn, region);
+    json_object *o = json_object_new_object();
+    event_print(o, action_keys, region_store(chn, region).src, action_fields, rec);
+    return o;
+}
+
+void print_regional_info(const regional_pcnt_req &r)
+{
+    JsonPtr o(json_object_new_object());
+    cgi_json_add_int(o.get(), "result", r.result);
+    record_print(o.get(), regional_fields, r);
+    json_object *regions = json_object_new_array();
+    for (const regional_pcnt_region &region : r.regional) {
+        json_object *one = json_object_new_object();
+        record_print(one, region_fields, region);
+        json_object_array_add(regions, one);
+    }
+    json_object_object_add(o.get(), "regional", regions);
+    json_object_object_add(o.get(), "effective", get_schedule_json_object_ipc(&r.effective));
+    // The actions of the channel the camera reports.
+    json_object *actions = json_object_new_array();
+    for (int region = 0; region < REGIONAL_PCNT_EVENT_REGIONS; ++region)
+        json_object_array_add(actions, region_actions_json(r.chnid, region));
+    json_object_object_add(o.get(), "action", actions);
+    reply_json(o.get());
+}
+
+// Writes a schedule, a row block or a record for the region and copies it to
+// the channels of `mask`.
+void save_region_schedules(json_object *action, const event_source &src, uint64_t mask)
+{
+    schedule s;
+    for (size_t i = 0; i < src.schedule_count; ++i) {
+        if (get_schedule_by_json(action, src.schedules[i].key, &s) != 0)
+            continue;
+        src.schedules[i].write(src.key, &s);
+        src.schedules[i].copy(src.key, &s, mask);
+    }
+}
+
+void save_region_params(json_object *action, const event_source &src, uint64_t mask)
+{
+    const int chn = src.key.id;
+    ptz_params ptz[PTZ_PARAMS_ROWS];
+    json_object *ptz_rows = cgi_json_member(action, "ptzParams");
+    if (ptz_rows && get_ptz_params_by_json(chn, src.ptz_type, ptz_rows, ptz) == 0) {
+        write_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, chn);
+        copy_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, mask);
+    }
+    whiteled_params white[WHITELED_PARAMS_ROWS];
+    if (get_white_params_by_json(chn, white, action, "whiteInfo") == 0) {
+        write_whiteled_params_all(KXDB_PATH, white, src.white_params.c_str(), chn);
+        copy_whiteled_params(KXDB_PATH, src.white_params.c_str(), white, mask);
+    }
+    warning_light_params light[WARNING_LIGHT_PARAMS_ROWS];
+    if (get_warning_light_params_by_json(chn, light, action, "warnLightInfo") == 0) {
+        write_warning_light_params_all(KXDB_PATH, light, src.warning_params.c_str(), chn);
+        copy_warning_light_params(KXDB_PATH, src.warning_params.c_str(), light, mask);
+    }
+    http_notification_params http;
+    memset(&http, 0, sizeof http);
+    if (get_http_params_by_json(chn, &http, action, "httpParams", src.http_params.c_str()) == 0) {
+        write_http_notification_params(KXDB_PATH, &http, src.http_params.c_str(), chn);
+        copy_http_notification_params(KXDB_PATH, src.http_params.c_str(), &http, mask);
+    }
+}
+
+// Stores the actions of one region of `chn` and copies them to `mask`: each
+// schedule and row block the action holds, then the record with its trigger
+// keys, rewritten and copied whether or not anything changed. False when
+// the record cannot be read or written.
+bool save_region_actions(json_object *action, int chn, int region, uint64_t mask)
+{
+    const smart_event_store store = region_store(chn, region);
+    regional_pcnt_event rec;
+    memset(&rec, 0, sizeof rec);
+    if (store.read(store.src.key, &rec) != 0)
+        return false;
+    rec.chnid = chn;
+    save_region_schedules(action, store.src, mask);
+    smart_event_take_triggers(action, rec);
+    save_region_params(action, store.src, mask);
+    if (store.write(store.src.key, &rec) != 0)
+        return false;
+    copy_regional_pcnt_event(KXDB_PATH, &rec, region, mask);
+    return true;
+}
+
+// The settings of a set body into a cleared request.
+void take_regional_settings(json_object *body, regional_pcnt_req &req)
+{
+    memset(&req, 0, sizeof req);
+    record_take(body, regional_fields, req, RECORD_CLEAR_ABSENT);
+    on_cgi_get_string_from_json(body, "copyChn", req.copyChn, sizeof req.copyChn);
+    json_object *regions = cgi_json_member(body, "regional");
+    for (size_t i = 0; i < REGIONAL_PCNT_REGIONS; ++i)
+        record_take(cgi_json_element(regions, i), region_fields, req.regional[i], RECORD_CLEAR_ABSENT);
+    get_schedule_by_json_ipc(body, "effective", &req.effective);
+}
+
+} // namespace
+
+void on_cgi_get_ipc_regional_info_cb(int count, const void *payload)
+{
+    page_print_record<regional_pcnt_req>(count, payload, print_regional_info);
+}
+
+int on_cgi_get_ipc_regional_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    if (!body)
+        return -1;
+    int32_t chn = cgi_json_member_int(body.get(), "chnid");
+    page_exchange(on_video_ipc_callback, REQ_GET_REGIONAL_PCNT, &chn, sizeof chn, PAGE_JSON_ERROR);
+    return 0;
+}
+
+int on_cgi_set_ipc_regional_info(char *arg)
+{
+    JsonPtr body(get_request_tokener_json_object(arg));
+    regional_pcnt_req req;
+    if (body)
+        take_regional_settings(body.get(), req);
+    if (!body || !is_channel(req.chnid)) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
+        return -1;
+    }
+    const uint64_t mask = get_channel_mask(req.copyChn);
+    json_object *actions = cgi_json_member(body.get(), "action");
+    for (int region = 0; region < REGIONAL_PCNT_EVENT_REGIONS; ++region) {
+        json_object *action = cgi_json_element(actions, static_cast<size_t>(region));
+        if (!action)
+            break;
+        if (!save_region_actions(action, req.chnid, region, mask)) {
+            cgi_error_to_webserver(CGI_KIND_JSON);
+            return -1;
+        }
+    }
+    page_exchange(on_video_ipc_callback, REQ_SET_REGIONAL_PCNT, &req, sizeof req, PAGE_JSON_ERROR);
+    return 0;
+}
