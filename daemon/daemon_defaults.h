@@ -10,8 +10,11 @@
 // A script entry for a code takes the place of its built-in answer.
 #pragma once
 
+#include "req_codes.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -35,6 +38,24 @@ struct daemon_frame {
     // client has gone.
     daemon_stream stream = nullptr;
 };
+
+// Adds the reply frame of `req` that holds `record` as its bytes.
+template <typename T>
+void daemon_put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
+    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
+                                   std::vector<unsigned char>(p, p + sizeof record)});
+}
+
+// The channel that a request's payload starts with; 0 for a shorter one.
+inline int32_t daemon_request_channel(const daemon_request &req)
+{
+    int32_t ch = 0;
+    if (req.payload.size() >= sizeof ch)
+        memcpy(&ch, req.payload.data(), sizeof ch);
+    return ch;
+}
 
 // Fills `replies` with the frames to send back, in order; none for a
 // notification.

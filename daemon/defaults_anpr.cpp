@@ -12,22 +12,6 @@
 
 namespace {
 
-template <typename T>
-void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof record)});
-}
-
-int32_t channel_of(const daemon_request &req)
-{
-    int32_t ch = 0;
-    if (req.payload.size() >= sizeof ch)
-        memcpy(&ch, req.payload.data(), sizeof ch);
-    return ch;
-}
-
 void set_roi(anpr_roi &roi, const char *name, int x, int y, int w, int h)
 {
     snprintf(roi.name, sizeof roi.name, "%s", name);
@@ -41,7 +25,7 @@ void on_get_anpr_settings(const daemon_request &req, std::vector<daemon_frame> &
 {
     anpr_settings_req r;
     memset(&r, 0, sizeof r);
-    r.chnid = channel_of(req);
+    r.chnid = daemon_request_channel(req);
     r.enable = 1;
     r.resolution_width = 1920;
     r.resolution_height = 1080;
@@ -71,38 +55,38 @@ void on_get_anpr_settings(const daemon_request &req, std::vector<daemon_frame> &
     snprintf(r.normalPolygons[0].name, sizeof r.normalPolygons[0].name, "%s", "Lane 1");
     snprintf(r.normalPolygons[0].polygonX, sizeof r.normalPolygons[0].polygonX, "%s", "40,420,420,40");
     snprintf(r.normalPolygons[0].polygonY, sizeof r.normalPolygons[0].polygonY, "%s", "60,60,200,200");
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_get_anpr_wildcards(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     anpr_wildcards_req r;
     memset(&r, 0, sizeof r);
-    r.chnid = channel_of(req);
+    r.chnid = daemon_request_channel(req);
     r.maxPlateCharNum = 10;
     for (int w = 0; w < ANPR_WILDCARDS; ++w) {
         r.enable[w] = w < 2;
         r.cr_count[w] = 7;
         snprintf(r.format[w], sizeof r.format[w], "AAA%04d", w);
     }
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_get_anpr_support(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    const anpr_support_reply r = {channel_of(req), 1, 2};
-    put(replies, req, r);
+    const anpr_support_reply r = {daemon_request_channel(req), 1, 2};
+    daemon_put(replies, req, r);
 }
 
 void on_get_zoom_state(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    const ipc_zoom_state_reply r = {channel_of(req), 0, 1};
-    put(replies, req, r);
+    const ipc_zoom_state_reply r = {daemon_request_channel(req), 0, 1};
+    daemon_put(replies, req, r);
 }
 
 void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put(replies, req, int32_t{0});
+    daemon_put(replies, req, int32_t{0});
 }
 
 const daemon_default anpr_defaults[] = {

@@ -11,27 +11,11 @@
 
 namespace {
 
-template <typename T>
-void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof record)});
-}
-
-int32_t channel_of(const daemon_request &req)
-{
-    int32_t ch = 0;
-    if (req.payload.size() >= sizeof ch)
-        memcpy(&ch, req.payload.data(), sizeof ch);
-    return ch;
-}
-
 void on_get_osd_config(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     osd_config_req r;
     memset(&r, 0, sizeof r);
-    r.ch = channel_of(req);
+    r.ch = daemon_request_channel(req);
     r.enable_text = 1;
     snprintf(r.text_name, sizeof r.text_name, "Camera %lld", r.ch + 1LL);
     r.enable_date = 1;
@@ -40,32 +24,32 @@ void on_get_osd_config(const daemon_request &req, std::vector<daemon_frame> &rep
     snprintf(r.text_name_sub, sizeof r.text_name_sub, "Camera %lld", r.ch + 1LL);
     r.enable_date_sub = 1;
     r.datepos_sub = 1;
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_set_osd_config(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put(replies, req, int32_t{0});
+    daemon_put(replies, req, int32_t{0});
 }
 
 void on_get_cameraio(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     cameraio_reply r;
     memset(&r, 0, sizeof r);
-    r.camId = channel_of(req);
+    r.camId = daemon_request_channel(req);
     memset(r.triChannels, '0', 64);
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_get_volumedetect(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     volumedetect_reply r;
     memset(&r, 0, sizeof r);
-    r.camId = channel_of(req);
+    r.camId = daemon_request_channel(req);
     r.volume = 50;
     r.duration = 5;
     memset(r.triChannels, '0', 64);
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 const daemon_default camera_event_defaults[] = {

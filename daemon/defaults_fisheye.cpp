@@ -9,14 +9,6 @@
 
 namespace {
 
-template <typename T>
-void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof record)});
-}
-
 void on_get_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     fisheye_mode r;
@@ -25,7 +17,7 @@ void on_get_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &r
         memcpy(&r.chnid, req.payload.data(), sizeof r.chnid);
     r.fishmount = 1;
     r.fishdisplay = 1;
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_check_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -36,12 +28,12 @@ void on_check_fisheye_info(const daemon_request &req, std::vector<daemon_frame> 
     r.install = 1;
     r.display = 1;
     r.streamCnt = 2;
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put(replies, req, int32_t{0});
+    daemon_put(replies, req, int32_t{0});
 }
 
 const daemon_default fisheye_defaults[] = {

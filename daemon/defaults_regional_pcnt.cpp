@@ -10,14 +10,6 @@
 
 namespace {
 
-template <typename T>
-void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof record)});
-}
-
 void stay_limits(regional_pcnt_region &r, int most, int fewest, int seconds)
 {
     r.enable = 1;
@@ -53,12 +45,12 @@ void on_get_regional_pcnt(const daemon_request &req, std::vector<daemon_frame> &
         snprintf(p.endTime, sizeof p.endTime, "%s", "24:00");
         r.effective.day[day].wholedayEnable = 1;
     }
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put(replies, req, int32_t{0});
+    daemon_put(replies, req, int32_t{0});
 }
 
 const daemon_default regional_pcnt_defaults[] = {

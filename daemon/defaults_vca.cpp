@@ -15,22 +15,6 @@ namespace {
 const int kWidth = 1920;
 const int kHeight = 1080;
 
-template <typename T>
-void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof record)});
-}
-
-int32_t channel_of(const daemon_request &req)
-{
-    int32_t ch = 0;
-    if (req.payload.size() >= sizeof ch)
-        memcpy(&ch, req.payload.data(), sizeof ch);
-    return ch;
-}
-
 // A rectangle of the canvas's middle, as the browser draws one.
 void fill_region(char (&polygon_x)[VCA_POLYGON_TEXT], char (&polygon_y)[VCA_POLYGON_TEXT])
 {
@@ -42,7 +26,7 @@ void on_get_event(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_event_req r;
     memset(&r, 0, sizeof r);
-    r.chnid = channel_of(req);
+    r.chnid = daemon_request_channel(req);
     r.sensitivity = 50;
     r.time = 10;
     r.size = 1;
@@ -50,38 +34,38 @@ void on_get_event(const daemon_request &req, std::vector<daemon_frame> &replies)
     r.ignore_time = 2;
     fill_region(r.polygonX, r.polygonY);
     memset(r.copyChn, '0', 64);
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_get_leftremove(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_leftremove_req r;
     memset(&r, 0, sizeof r);
-    r.chnid = channel_of(req);
+    r.chnid = daemon_request_channel(req);
     r.sensitivity = 50;
     r.min_time = 30;
     fill_region(r.polygonX, r.polygonY);
     memset(r.copyChn, '0', 64);
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_get_line(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_line_req r;
     memset(&r, 0, sizeof r);
-    r.chnid = channel_of(req);
+    r.chnid = daemon_request_channel(req);
     r.width = kWidth;
     r.height = kHeight;
     r.line[0] = vca_line{480, 540, 1440, 540, 0, {}};
     memset(r.copyChn, '0', 64);
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_get_people(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_people_req r;
     memset(&r, 0, sizeof r);
-    r.chnid = channel_of(req);
+    r.chnid = daemon_request_channel(req);
     r.width = kWidth;
     r.height = kHeight;
     r.osdFontSize = 1;
@@ -98,14 +82,14 @@ void on_get_people(const daemon_request &req, std::vector<daemon_frame> &replies
         line.y2 = line.y1;
     }
     memset(r.copyChn, '0', 64);
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_get_settings(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_settings_req r;
     memset(&r, 0, sizeof r);
-    r.chnid = channel_of(req);
+    r.chnid = daemon_request_channel(req);
     r.vcaType = 1;
     r.fps = 10;
     r.width = kWidth;
@@ -114,14 +98,14 @@ void on_get_settings(const daemon_request &req, std::vector<daemon_frame> &repli
     r.minHeight = 40;
     r.maxWidth = kWidth;
     r.maxHeight = kHeight;
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_get_line2(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_line2_req r;
     memset(&r, 0, sizeof r);
-    r.chnid = channel_of(req);
+    r.chnid = daemon_request_channel(req);
     r.sensitivity = 50;
     r.width = kWidth;
     r.height = kHeight;
@@ -132,14 +116,14 @@ void on_get_line2(const daemon_request &req, std::vector<daemon_frame> &replies)
     r.line[0].y2 = 540;
     memset(r.copyChn, '0', 64);
     r.lineType = 1;
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_get_settings2(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_settings2_req r;
     memset(&r, 0, sizeof r);
-    r.chnid = channel_of(req);
+    r.chnid = daemon_request_channel(req);
     r.fps = 10;
     r.width = kWidth;
     r.height = kHeight;
@@ -148,12 +132,12 @@ void on_get_settings2(const daemon_request &req, std::vector<daemon_frame> &repl
     r.maxWidth[0] = kWidth;
     r.maxHeight[0] = kHeight;
     memset(r.copyChn, '0', 64);
-    put(replies, req, r);
+    daemon_put(replies, req, r);
 }
 
 void on_set(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put(replies, req, int32_t{0});
+    daemon_put(replies, req, int32_t{0});
 }
 
 const daemon_default vca_defaults[] = {

@@ -416,6 +416,12 @@ TEST(ReplyRoutes, EveryRouteHasAPageCase)
     }
 }
 
+// The video module's table is complete: every reply code its pages await.
+TEST(ReplyRoutes, TheVideoDispatcherHoldsEveryCodeOfItsPages)
+{
+    EXPECT_EQ(46u, video_reply_routes.count);
+}
+
 uint32_t record_size(const cgi_reply_routes &routes, const RouteCase &c)
 {
     for (size_t i = 0; i < routes.count; ++i)
