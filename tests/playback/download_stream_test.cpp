@@ -66,7 +66,7 @@ TEST_F(DownloadStream, FfprobeReadsTheDownloadedClip)
     ASSERT_EQ(0, std::system((std::string(NVR_BINARY_DIR) + "/tools/h264frames/h264frames " + clip +
                               " 320 240 25 " + frame_file(root))
                                  .c_str()));
-    const auto [r, j] = exchange(page_post("/4013", kBody));
+    const auto [r, j] = exchange(full_download(page_post("/4013", kBody)));
     const std::string avi = root.path("/download.avi");
     std::ofstream(avi, std::ios::binary) << r.body();
     const auto info = key_values("ffprobe -v error -count_frames -show_entries "
@@ -124,7 +124,7 @@ TEST_F(DownloadStream, LongDownloadStaysWithinItsMemoryBound)
         int pause_ms;
     } cases[] = {{"fast reader", 0}, {"reader that pauses", 3000}};
     for (const Case &c : cases) {
-        CgiRequest req = page_post("/4013", kBody);
+        CgiRequest req = full_download(page_post("/4013", kBody));
         req.read_pause_ms = c.pause_ms;
         req.measure_rss = true;
         const auto [r, j] = exchange(req);

@@ -137,7 +137,7 @@ TEST_F(Download, BodyIsAnAviOfTheFramesSent)
     const std::string key(700001, 'k');
     const std::string p1 = "ppp", p2 = "pp";
     const auto [r, j] = exchange(
-        page_post("/4013", body_of(0)),
+        full_download(page_post("/4013", body_of(0))),
         stream({chunk(frame_header(P, 0, 5), 0, "early"),
                 chunk(frame_header(K, 1, key.size()), 0, key.substr(0, DOWNLOAD_CHUNK_DATA)),
                 chunk(frame_header(K, 1, key.size()), DOWNLOAD_CHUNK_DATA, key.substr(DOWNLOAD_CHUNK_DATA)),

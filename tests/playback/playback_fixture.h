@@ -56,6 +56,15 @@ protected:
         return run(req);
     }
 
+    // A download whose streamed frames must all arrive: the writer ends
+    // after a minute of silence scaled, which the shortened waits make about
+    // a second, less than a loaded machine may pause a scripted stream.
+    static CgiRequest full_download(CgiRequest req)
+    {
+        req.env.emplace_back("NVR_TIME_SCALE", "0.25");
+        return req;
+    }
+
     // Starts the daemon with `script`, runs the request, stops the daemon and
     // returns the reply with the requests of this run.
     std::pair<CgiResult, std::vector<JournalEntry>> exchange(const CgiRequest &req,

@@ -138,28 +138,34 @@ anpr_settings_req camera_settings(const char *password)
 // their late answer adds nothing to the page.
 TEST_F(Anpr, EmptyPostPasswordSendsTheCamerasStoredOneAndAnswersOnce)
 {
-    DaemonScript script;
-    script.reply_record(REQ_GET_ANPR_SETTINGS, camera_settings("cam-secret"))
-        .reply(REQ_SET_ANPR_WILDCARDS, result(0), 1, 200)
-        .reply(REQ_SET_ANPR_SETTINGS, result(0));
-    ASSERT_TRUE(daemon.start(script));
-    const std::string body =
-        R"({"chnid":3,"post_http_user":"web","post_http_password":"","formatData":{"chnid":3,"filter":1,)"
-        R"("maxPlateCharNum":8,"wildcards":[{"enable":1,"cr_count":7,"format":"AB%d%s"}]}})";
-    EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6182", body)).out);
-    const std::vector<JournalEntry> j = journal();
-    ASSERT_EQ((std::vector<int>{REQ_SET_ANPR_WILDCARDS, REQ_GET_ANPR_SETTINGS, REQ_SET_ANPR_SETTINGS}),
-              journal_codes(j));
-    EXPECT_EQ((std::vector<int>{3}), sent_ints(j, REQ_GET_ANPR_SETTINGS));
-    const anpr_wildcards_req cards = journal_record<anpr_wildcards_req>(j[0]);
-    EXPECT_EQ((std::vector<int>{3, 1, 8, 1, 7, 0}),
-              (std::vector<int>{cards.chnid, cards.filter, cards.maxPlateCharNum, cards.enable[0],
-                                cards.cr_count[0], cards.enable[1]}));
-    EXPECT_STREQ("AB%d%s", cards.format[0]);
-    ASSERT_EQ(sizeof(anpr_settings_req), j[2].payload.size());
-    EXPECT_EQ("cam-secret", std::string(reinterpret_cast<const char *>(j[2].payload.data()) + 140));
-    const anpr_settings_req sent_req = journal_record<anpr_settings_req>(j[2]);
-    EXPECT_STREQ("web", sent_req.post_http_user);
+    // Answered at once, the formats' answer comes while their link is open.
+    for (const int delay_ms : {0, 200}) {
+        SCOPED_TRACE(delay_ms);
+        const size_t before = journal().size();
+        DaemonScript script;
+        script.reply_record(REQ_GET_ANPR_SETTINGS, camera_settings("cam-secret"))
+            .reply(REQ_SET_ANPR_WILDCARDS, result(0), 1, delay_ms)
+            .reply(REQ_SET_ANPR_SETTINGS, result(0));
+        ASSERT_TRUE(daemon.start(script));
+        const std::string body =
+            R"({"chnid":3,"post_http_user":"web","post_http_password":"","formatData":{"chnid":3,"filter":1,)"
+            R"("maxPlateCharNum":8,"wildcards":[{"enable":1,"cr_count":7,"format":"AB%d%s"}]}})";
+        EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6182", body)).out);
+        std::vector<JournalEntry> j = journal();
+        j.erase(j.begin(), j.begin() + static_cast<long>(before));
+        ASSERT_EQ((std::vector<int>{REQ_SET_ANPR_WILDCARDS, REQ_GET_ANPR_SETTINGS, REQ_SET_ANPR_SETTINGS}),
+                  journal_codes(j));
+        EXPECT_EQ((std::vector<int>{3}), sent_ints(j, REQ_GET_ANPR_SETTINGS));
+        const anpr_wildcards_req cards = journal_record<anpr_wildcards_req>(j[0]);
+        EXPECT_EQ((std::vector<int>{3, 1, 8, 1, 7, 0}),
+                  (std::vector<int>{cards.chnid, cards.filter, cards.maxPlateCharNum, cards.enable[0],
+                                    cards.cr_count[0], cards.enable[1]}));
+        EXPECT_STREQ("AB%d%s", cards.format[0]);
+        ASSERT_EQ(sizeof(anpr_settings_req), j[2].payload.size());
+        EXPECT_EQ("cam-secret", std::string(reinterpret_cast<const char *>(j[2].payload.data()) + 140));
+        const anpr_settings_req sent_req = journal_record<anpr_settings_req>(j[2]);
+        EXPECT_STREQ("web", sent_req.post_http_user);
+    }
 }
 
 TEST_F(Anpr, CameraSettingsThatDoNotComeWholeStopTheSetWithTheJsonError)

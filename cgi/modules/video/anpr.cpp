@@ -256,6 +256,14 @@ void fill_anpr_wildcards(json_object *obj, int chn, anpr_wildcards_req &req)
 
 // The set's "formatData" goes to the camera first, unawaited, when it names
 // a channel; otherwise it is skipped.
+// The camera's answer to the formats that go out with the settings: not
+// this page's reply, which is the settings' own. Dropped, so that an answer
+// that comes before the link closes prints nothing.
+static int drop_format_reply(int, const uint32_t *, const void *)
+{
+    return 0;
+}
+
 void send_anpr_format_data(json_object *format)
 {
     if (!json_object_is_type(format, json_type_object))
@@ -265,7 +273,7 @@ void send_anpr_format_data(json_object *format)
         return;
     anpr_wildcards_req req;
     fill_anpr_wildcards(format, chn, req);
-    page_notify(on_video_ipc_callback, REQ_SET_ANPR_WILDCARDS, &req, sizeof req);
+    page_notify(drop_format_reply, REQ_SET_ANPR_WILDCARDS, &req, sizeof req);
 }
 
 void fill_anpr_settings(json_object *body, int chn, anpr_settings_req &req)
