@@ -27,7 +27,7 @@ TEST(WaitBudget, RoundsByRequestCode)
         {REQ_UPGRADE_IPC_FROM_URL, 30000},
         // Not in the table: 40 s.
         {0, 1000}, {-1, 1000}, {3103, 1000}, {3400, 1000}, {REQ_LOG_WRITE, 1000},
-        {REQ_GET_VCA_SUPPORT, 1000}, {8495, 1000},
+        {REQ_GET_VCA_SUPPORT, 1000}, {REQ_GET_VCA_PEOPLE, 1000}, {8495, 1000},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.rounds, get_ipc_wait_rounds(c.code)) << "code " << c.code;

@@ -157,7 +157,9 @@ TEST_F(VcaForm2, SettingsBoxesRoundTripUnchanged)
 }
 
 // Silence waits the page's budget scaled by NVR_TIME_SCALE: 40 s for the
-// analytics pages, 120 s for the general settings.
+// analytics pages, 120 s for the general settings. Only the lower bounds are
+// timed (a loaded machine stretches any wait); that the people page does not
+// wait as long is held by the budget table's own test.
 TEST(VcaTimeouts, TheSettingsPageWaitsThreeTimesAsLong)
 {
     TestRoot root;
@@ -173,7 +175,6 @@ TEST(VcaTimeouts, TheSettingsPageWaitsThreeTimesAsLong)
     const auto people = timed("/6144");
     const auto settings = timed("/6146");
     EXPECT_GE(people, std::chrono::milliseconds(1000));
-    EXPECT_LT(people, std::chrono::milliseconds(3000));
     EXPECT_GE(settings, std::chrono::milliseconds(3000));
     daemon.stop();
 }
