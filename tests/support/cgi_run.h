@@ -12,9 +12,11 @@
 #include <vector>
 
 // The default time scales of a run. A daemon that answers everything gets a
-// wait it meets under any load (0.8 s of the usual 40 s); when something stays
-// silent, or no daemon runs, a wait is a time-out and takes a thousandth.
-inline constexpr const char *kAnsweredWaits = "0.02";
+// wait it meets under any load (4 s of the usual 40 s: the sanitizer build's
+// suite at full parallelism has taken over 0.8 s for one answer); when
+// something stays silent, or no daemon runs, a wait is a time-out and takes a
+// thousandth.
+inline constexpr const char *kAnsweredWaits = "0.1";
 inline constexpr const char *kSilentWaits = "0.001";
 
 struct CgiRequest {

@@ -137,11 +137,18 @@ bool DaemonHarness::start(const DaemonScript &script)
     std::string program = std::string(NVR_BINARY_DIR) + "/daemon/coredaemon";
     std::vector<std::string> args = {program, "--script", script_path_, "--journal", journal_path_};
     std::vector<std::string> env;
+    std::string lsan = "LSAN_OPTIONS=";
     for (char **e = environ; *e; ++e) {
-        if (strncmp(*e, "NVR_ROOT=", 9) != 0)
+        if (strncmp(*e, "LSAN_OPTIONS=", 13) == 0)
+            lsan = std::string(*e) + ":";
+        else if (strncmp(*e, "NVR_ROOT=", 9) != 0)
             env.push_back(*e);
     }
     env.push_back("NVR_ROOT=" + root_.dir());
+    // The stand-in daemon is started anew for most cases of a test; in the
+    // sanitizer build the leak scan at its exit would cost more than the
+    // case. Its memory errors still stop it, and fail the test (stop()).
+    env.push_back(lsan + "detect_leaks=0");
     std::vector<char *> argv, envp;
     for (std::string &a : args)
         argv.push_back(&a[0]);
