@@ -34,12 +34,17 @@ for attempt in $(seq 10); do
   PORT="$port" NVR_ADMIN_PASSWORD="secret-$RANDOM" NVR_DEMO_BUILD="$build" \
     NVR_DEMO_DIR="$demo" bash "$src/scripts/run.sh" </dev/null >"$out" 2>&1 &
   pid=$!
-  for i in $(seq 600); do
+  # The seeding runs hundreds of small programs: on a loaded machine the
+  # start has taken over two minutes. A script that is still starting at the
+  # deadline fails the test; one that ended (a taken port) is tried again.
+  deadline=$(( SECONDS + 400 ))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     grep -q 'The back end runs on' "$out" && { started=1; break; }
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.2
   done
   [ -n "$started" ] && break
+  kill -0 "$pid" 2>/dev/null && { cat "$out" >&2; fail "the demo was still starting after 400 s"; }
   wait "$pid" 2>/dev/null || true
   pid=""
 done
