@@ -3,6 +3,7 @@
 #pragma once
 
 #include "json_owner.h"
+#include "json_reply.h"
 #include "kxdb.h"
 #include "page_fixture.h"
 #include "req_codes.h"
@@ -27,28 +28,6 @@ inline std::string first_period(const schedule &s)
     return std::string(p.startTime) + "-" + p.endTime + "/" + std::to_string(p.actionType);
 }
 
-// The parsed body of a JSON reply (a failed expectation and null otherwise).
-inline JsonPtr reply_object(const CgiResult &r)
-{
-    EXPECT_EQ(0u, r.out.rfind(JSON_HEADER, 0)) << r.out;
-    JsonPtr o(json_tokener_parse(r.body().c_str()));
-    EXPECT_TRUE(o) << r.out;
-    return o;
-}
-
-// Member `key` of an object (at) or element `i` of an array (nth); null
-// when absent.
-inline json_object *at(json_object *o, const char *key)
-{
-    json_object *v = nullptr;
-    return o && json_object_object_get_ex(o, key, &v) ? v : nullptr;
-}
-inline json_object *nth(json_object *o, size_t i)
-{
-    return o && json_object_is_type(o, json_type_array) && i < json_object_array_length(o)
-               ? json_object_array_get_idx(o, i)
-               : nullptr;
-}
 inline std::string text_of(json_object *v)
 {
     return v ? json_object_to_json_string_ext(v, JSON_C_TO_STRING_PLAIN) : "(absent)";

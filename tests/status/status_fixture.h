@@ -2,6 +2,7 @@
 #pragma once
 
 #include "json_owner.h"
+#include "json_reply.h"
 #include "kxdb.h"
 #include "page_fixture.h"
 #include "req_codes.h"
@@ -22,27 +23,6 @@ T cleared()
     return r;
 }
 
-// The page's JSON body, parsed; null (and a failure) when it is no JSON reply.
-inline JsonPtr reply_object(const CgiResult &r)
-{
-    EXPECT_EQ(0u, r.out.rfind(JSON_HEADER, 0)) << r.out;
-    JsonPtr o(json_tokener_parse(r.body().c_str()));
-    EXPECT_TRUE(o) << r.out;
-    return o;
-}
-
-// Member `key` of an object, element `i` of an array; null when absent.
-inline json_object *at(json_object *o, const char *key)
-{
-    json_object *v = nullptr;
-    return o && json_object_object_get_ex(o, key, &v) ? v : nullptr;
-}
-inline json_object *nth(json_object *o, size_t i)
-{
-    return o && json_object_is_type(o, json_type_array) && i < json_object_array_length(o)
-               ? json_object_array_get_idx(o, i)
-               : nullptr;
-}
 // A value as compact JSON; "(absent)" for none.
 inline std::string text_of(json_object *v)
 {
