@@ -2,61 +2,20 @@
 // turns the request into one argument and hands it to its handler.
 #include "cgi_entry.h"
 
-#include "access.h"
-#include "cgi_multipart.h"
+#include "access/access.h"
+#include "access/dispatchreq.h"
+#include "base/text_field.h"
 #include "cgi_upload.h"
-#include "dispatchreq.h"
-#include "session_store.h"
-#include "sysroot.h"
+#include "request/cgi_env.h"
+#include "request/cgi_multipart.h"
 
-#include <cctype>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 // The POST buffer: a handler sees at most 30719 characters and 128 lines.
 #define CGI_POST_BUFFER_SIZE 30720
 #define CGI_POST_MAX_LINES 128
-
-static const char cgiNone[] = "";
-
-// Copies `src` into `dst` (size bytes), cut to fit and always terminated.
-static void copy_cut(char *dst, size_t size, const char *src)
-{
-    size_t n = strnlen(src, size - 1);
-    memcpy(dst, src, n);
-    dst[n] = '\0';
-}
-
-static bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-static char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool cgiSameNoCase(const char *a, const char *b)
-{
-    for (;; ++a, ++b) {
-        if (lower(*a) != lower(*b))
-            return false;
-        if (!*a)
-            return true;
-    }
-}
-
-bool cgiPrefixNoCase(const char *text, const char *prefix)
-{
-    for (; *prefix; ++text, ++prefix) {
-        if (lower(*text) != lower(*prefix))
-            return false;
-    }
-    return true;
-}
 
 char *strrpl(char *dst, const char *src, const char *oldText, const char *newText)
 {
@@ -76,83 +35,10 @@ char *strrpl(char *dst, const char *src, const char *oldText, const char *newTex
     return dst;
 }
 
-// The decimal value of CONTENT_LENGTH: white space and a sign, then digits;
-// 0 without digits, held to the range of the signed 32-bit global.
-static int content_length(const char *text)
-{
-    long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
-// Splits the boundary off the copied content type; afterwards the copy reads
-// as the media type alone.
-static void split_boundary()
-{
-    cgiMultipartBoundary = cgiNone;
-    char *p = strchr(cgiContentTypeData, ';');
-    while (p) {
-        *p++ = '\0';
-        while (is_blank(*p))
-            ++p;
-        if (cgiPrefixNoCase(p, "boundary=")) {
-            char *b = p + strlen("boundary=");
-            char *end = b;
-            while (*end && !is_blank(*end))
-                ++end;
-            *end = '\0';
-            cgiMultipartBoundary = b;
-            return;
-        }
-        p = strchr(p, ';');
-    }
-}
-
-void cgiReadRequestEnvironment()
-{
-    cgiEnvOrEmpty(&cgiServerSoftware, "SERVER_SOFTWARE");
-    cgiEnvOrEmpty(&cgiServerName, "SERVER_NAME");
-    cgiEnvOrEmpty(&cgiGatewayInterface, "GATEWAY_INTERFACE");
-    cgiEnvOrEmpty(&cgiServerProtocol, "SERVER_PROTOCOL");
-    cgiEnvOrEmpty(&cgiServerPort, "SERVER_PORT");
-    cgiEnvOrEmpty(&cgiRequestMethod, "REQUEST_METHOD");
-    cgiEnvOrEmpty(&cgiPathInfo, "PATH_INFO");
-    cgiEnvOrEmpty(&cgiPathTranslated, "PATH_TRANSLATED");
-    cgiEnvOrEmpty(&cgiScriptName, "SCRIPT_NAME");
-    cgiEnvOrEmpty(&cgiQueryString, "QUERY_STRING");
-    cgiEnvOrEmpty(&cgiRemoteHost, "REMOTE_HOST");
-    cgiEnvOrEmpty(&cgiRemoteAddr, "REMOTE_ADDR");
-    cgiEnvOrEmpty(&cgiAuthType, "AUTH_TYPE");
-    cgiEnvOrEmpty(&cgiRemoteUser, "REMOTE_USER");
-    cgiEnvOrEmpty(&cgiRemoteIdent, "REMOTE_IDENT");
-    cgiEnvOrEmpty(&cgiServerAddr, "HTTP_HOST");
-
-    const char *type = getenv("CONTENT_TYPE");
-    copy_cut(cgiContentTypeData, sizeof cgiContentTypeData, type ? type : "");
-    cgiContentType = cgiContentTypeData;
-    split_boundary();
-
-    const char *length = getenv("CONTENT_LENGTH");
-    cgiContentLength = length ? content_length(length) : 0;
-
-    cgiEnvOrEmpty(&cgiAccept, "HTTP_ACCEPT");
-    cgiEnvOrEmpty(&cgiUserAgent, "HTTP_USER_AGENT");
-    cgiEnvOrEmpty(&cgiReferrer, "HTTP_REFERER");
-    cgiEnvOrEmpty(&cgiCookie, "HTTP_COOKIE");
-
-    cgiEntryList = nullptr;
-    cgiEnvRestored = false;
-    cgiIn = stdin;
-    cgiOut = stdout;
-}
-
 // Copies PATH_INFO into `path` (128 bytes); false when it is empty.
 static bool request_path(char *path, size_t size)
 {
-    copy_cut(path, size, cgiPathInfo);
+    snprintf(path, size, "%s", cgiPathInfo);
     return path[0] != '\0';
 }
 
@@ -162,7 +48,7 @@ void cgiDealGet()
     if (!request_path(path, sizeof path))
         return;
     char query[1024];
-    copy_cut(query, sizeof query, cgiQueryString);
+    copy_field(query, cgiQueryString);
     // "%22" becomes a quote and is never longer than what it replaces.
     char edited[1024];
     strrpl(edited, query, "%22", "\"");
@@ -188,47 +74,6 @@ void cgiDealPost()
     free(body);
 }
 
-static void free_text_global(const char **global)
-{
-    if (*global != cgiNone)
-        free(const_cast<char *>(*global));
-    *global = cgiNone;
-}
-
-void cgiFreeEntry(cgiEntryRecord *e)
-{
-    if (e->tfileName && e->tfileName[0])
-        unlink(sysroot_path(e->tfileName).c_str());
-    free(e->attr);
-    free(e->value);
-    free(e->fileName);
-    free(e->contentType);
-    free(e->tfileName);
-    free(e);
-}
-
-void cgiReleaseAll()
-{
-    cgiRemoveUntakenUpload();
-    cgiEntryRecord *e = cgiEntryList;
-    while (e) {
-        cgiEntryRecord *next = e->next;
-        cgiFreeEntry(e);
-        e = next;
-    }
-    cgiEntryList = nullptr;
-    if (cgiEnvRestored) {
-        for (const char **g : {&cgiServerSoftware, &cgiServerName, &cgiGatewayInterface,
-                               &cgiServerProtocol, &cgiServerPort, &cgiRequestMethod,
-                               &cgiPathInfo, &cgiPathTranslated, &cgiScriptName,
-                               &cgiQueryString, &cgiRemoteHost, &cgiRemoteAddr, &cgiAuthType,
-                               &cgiRemoteUser, &cgiRemoteIdent, &cgiServerAddr, &cgiAccept,
-                               &cgiUserAgent, &cgiReferrer, &cgiCookie})
-            free_text_global(g);
-    }
-    cgiEnvRestored = false;
-}
-
 int cgiMain()
 {
     cgiReadRequestEnvironment();
@@ -241,11 +86,13 @@ int cgiMain()
             // Paths open to anyone take no file: nothing reaches /tmp
             // without a session.
             if (cgi_request_is_public()) {
+                cgiRemoveUntakenUpload();
                 cgiReleaseAll();
                 return 0;
             }
             // The firmware upload of "/1010" takes the body itself.
             if (strcmp(cgiPathInfo, "/1010") != 0 && cgiParseMultipart() != 0) {
+                cgiRemoveUntakenUpload();
                 cgiReleaseAll();
                 return -1;
             }
@@ -255,6 +102,7 @@ int cgiMain()
             cgiDealGet();
         }
     }
+    cgiRemoveUntakenUpload();
     cgiReleaseAll();
     return 0;
 }

@@ -1,9 +1,9 @@
 // The upload argument of a multipart POST.
 #include "cgi_upload.h"
 
-#include "cgi_entry.h"
-#include "cgi_form.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
+#include "request/cgi_env.h"
+#include "request/cgi_form.h"
 #include "sysroot.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 // times registration and dispatch at that size: as many as the real modules
 // leave. Each row answers nothing. With NVR_BENCH_ROWS set the program only
 // prints the real and the full count.
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 
 #include <cstdio>
 #include <cstdlib>

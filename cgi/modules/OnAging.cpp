@@ -2,15 +2,15 @@
 // (SSH, automatic login, the record mode of all channels, the start-up
 // wizard, one camera slot). The daemon is only notified, so the reply
 // callback handles nothing.
+#include "access/dispatchreq.h"
 #include "aging/aging.h"
-#include "cgi_ipc.h"
-#include "dispatchreq.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "link/cgi_ipc.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The alarm module: its request table, registration and reply dispatcher.
+#include "access/dispatchreq.h"
 #include "alarm/alarm.h"
 #include "alarm_records.h"
-#include "cgi_ipc.h"
-#include "dispatchreq.h"
+#include "link/cgi_ipc.h"
 #include "req_codes.h"
 
 // Pages that only read need a session; every other page changes alarm

@@ -1,14 +1,14 @@
 // The camera module: its request table, registration and reply dispatcher.
+#include "access/dispatchreq.h"
 #include "camera/camera.h"
 #include "camera_feature_records.h"
 #include "camera_image_records.h"
 #include "camera_info_records.h"
 #include "camera_records.h"
 #include "camera_upgrade_records.h"
-#include "cgi_ipc.h"
-#include "cgi_reply.h"
-#include "dispatchreq.h"
+#include "link/cgi_ipc.h"
 #include "req_codes.h"
+#include "request/cgi_reply.h"
 
 // Rows that read (the list, a slot, the names, a search, a camera's own
 // Rows that read (the list, a slot, the names, a search, a camera's own

@@ -1,9 +1,9 @@
 // The network module: its request table, registration and reply dispatcher.
-#include "cgi_ipc.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
+#include "link/cgi_ipc.h"
 #include "network/network.h"
 #include "network_records.h"
-#include "page.h"
+#include "page/page.h"
 #include "req_codes.h"
 
 #include <cstdio>

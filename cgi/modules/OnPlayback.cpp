@@ -1,9 +1,9 @@
 // The playback module: its request table, registration and reply dispatcher.
-#include "cgi_ipc.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 #include "download_records.h"
+#include "link/cgi_ipc.h"
 #include "live_records.h"
-#include "page.h"
+#include "page/page.h"
 #include "playback/playback.h"
 #include "playback_records.h"
 #include "req_codes.h"

@@ -1,10 +1,10 @@
 // The PTZ module: its request table, registration and reply dispatcher.
-#include "cgi_ipc.h"
-#include "cgi_reply.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
+#include "link/cgi_ipc.h"
 #include "ptz/ptz.h"
 #include "ptz_records.h"
 #include "req_codes.h"
+#include "request/cgi_reply.h"
 
 // Rows that only read need a session; steering and every change of a PTZ
 // setting need the camera right.

@@ -1,7 +1,7 @@
 // The recording module: its request table, registration and reply dispatcher.
-#include "cgi_ipc.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 #include "kxdb.h"
+#include "link/cgi_ipc.h"
 #include "record/record.h"
 #include "record_records.h"
 #include "req_codes.h"

@@ -1,6 +1,6 @@
 // The status module: its request table, registration and reply dispatcher.
-#include "cgi_ipc.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
+#include "link/cgi_ipc.h"
 #include "req_codes.h"
 #include "status/status.h"
 #include "status_records.h"

@@ -1,10 +1,10 @@
 // The storage module: its request table, registration and reply dispatcher,
 // and the helpers its pages share.
-#include "cgi_ipc.h"
-#include "cgi_oplog.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 #include "kxfs.h"
-#include "page.h"
+#include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
+#include "page/page.h"
 #include "req_codes.h"
 #include "storage/storage.h"
 #include "storage_records.h"

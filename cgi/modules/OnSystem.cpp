@@ -1,15 +1,15 @@
 // The system module: its request table, registration and reply dispatcher.
-#include "cgi_ipc.h"
-#include "cgi_reply.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 #include "kxdb.h"
-#include "maintenance_records.h"
-#include "page.h"
-#include "req_codes.h"
+#include "link/cgi_ipc.h"
 #include "log_records.h"
+#include "maintenance_records.h"
+#include "page/page.h"
+#include "req_codes.h"
+#include "request/cgi_reply.h"
 #include "system/system.h"
+#include "system/vbopt.h"
 #include "upgrade_records.h"
-#include "vbopt.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // The video module: its request table, registration and reply dispatcher.
+#include "access/dispatchreq.h"
 #include "anpr_records.h"
-#include "cgi_ipc.h"
-#include "dispatchreq.h"
+#include "link/cgi_ipc.h"
 #include "regional_pcnt_records.h"
 #include "req_codes.h"
+#include "vca_records.h"
+#include "vca_support_records.h"
 #include "video/vca.h"
 #include "video/video.h"
-#include "vca_support_records.h"
-#include "vca_records.h"
 #include "video_records.h"
 
 // In the order of the module's table; pages that only read need a session,

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <map>
 #include <cstring>
-#include <fstream>
 
 namespace kxdb {
 
@@ -250,57 +249,6 @@ int put(const char *db, const table &t, long long id, const void *data)
     if (!data)
         return -1;
     return put_each(db, t, {{id, data}});
-}
-
-int put_factory_rows(const char *db, const table &t)
-{
-    if (t.ids <= 0 || t.ids > 1 << 20)
-        return -1;
-    const long long count = factory_rows(t);
-    std::vector<unsigned char> bytes(t.size * static_cast<size_t>(count), 0);
-    std::vector<std::pair<long long, const void *>> rows;
-    rows.reserve(static_cast<size_t>(count));
-    for (long long id = 0; id < count; ++id) {
-        unsigned char *row = bytes.data() + t.size * static_cast<size_t>(id);
-        const long long chns = t.pair_chns > 0 ? t.pair_chns : t.ids;
-        if (t.key_offset != table::no_key_field && t.key_offset + sizeof(int32_t) <= t.size) {
-            int32_t key = static_cast<int32_t>(id % chns);
-            memcpy(row + t.key_offset, &key, sizeof key);
-        }
-        if (t.index_offset != table::no_key_field && t.index_offset + sizeof(int32_t) <= t.size) {
-            int32_t index = static_cast<int32_t>(id / chns);
-            memcpy(row + t.index_offset, &index, sizeof index);
-        }
-        factory_fill(t, id, row);
-        rows.emplace_back(id, row);
-    }
-    return put_each(db, t, rows);
-}
-
-int put_factory_list(const char *db, const char *list_file, std::string &error)
-{
-    std::ifstream in(list_file ? list_file : "");
-    if (!in) {
-        error = std::string("cannot read ") + (list_file ? list_file : "(none)");
-        return -1;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        line.erase(0, line.find_first_not_of(" \t"));
-        line.erase(line.find_last_not_of(" \t\r") + 1);
-        if (line.empty() || line[0] == '#')
-            continue;
-        const table *t = find_table(line);
-        if (!t) {
-            error = "no table " + line;
-            return -1;
-        }
-        if (put_factory_rows(db, *t) != 0) {
-            error = "cannot store the rows of " + line;
-            return -1;
-        }
-    }
-    return 0;
 }
 
 int get_range(const char *db, const table &t, long long first, int room, void *out, int *filled)

@@ -33,24 +33,6 @@ struct table {
 // size, or the database cannot be read.
 int get(const char *db, const table &t, long long id, void *out);
 
-// Stores a cleared record as every factory row of `t` (key field set to the
-// row id; in a paired table the channel and the index fields set to the
-// row's; then factory_fill), in one transaction: the rows a recorder has
-// from the factory.
-int put_factory_rows(const char *db, const table &t);
-
-// The rows of `t` that the factory stores (t.ids for most tables), and the
-// factory values of row `id` beyond its cleared bytes and key fields (the
-// channels' display names, the exception kinds without a notification),
-// applied to the row's t.size bytes.
-long long factory_rows(const table &t);
-void factory_fill(const table &t, long long id, void *row);
-
-// put_factory_rows for each table named in the list file (one name per line,
-// blank lines and # comments skipped). -1 with `error` set at the first
-// unreadable file, unknown table or failed write.
-int put_factory_list(const char *db, const char *list_file, std::string &error);
-
 // Creates or replaces one row.
 int put(const char *db, const table &t, long long id, const void *data);
 
@@ -94,9 +76,5 @@ int param_list(const char *db, std::vector<std::pair<std::string, std::string>> 
 
 // Ids of a 64-bit mask: bit n gives first + n, for n below `limit`.
 std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit);
-
-// The fixed list of every table of the family list.
-const std::vector<const table *> &tables();
-const table *find_table(const std::string &name);
 
 } // namespace kxdb

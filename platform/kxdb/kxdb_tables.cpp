@@ -1,8 +1,10 @@
 // The fixed table list, built once from the family list.
 #include "kxdb.h"
+#include "kxdb_tables.h"
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 // One table per family that is not named.
@@ -152,6 +154,57 @@ const table *find_table(const std::string &name)
         if (name == t->name)
             return t;
     return nullptr;
+}
+
+int put_factory_rows(const char *db, const table &t)
+{
+    if (t.ids <= 0 || t.ids > 1 << 20)
+        return -1;
+    const long long count = factory_rows(t);
+    std::vector<unsigned char> bytes(t.size * static_cast<size_t>(count), 0);
+    std::vector<std::pair<long long, const void *>> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (long long id = 0; id < count; ++id) {
+        unsigned char *row = bytes.data() + t.size * static_cast<size_t>(id);
+        const long long chns = t.pair_chns > 0 ? t.pair_chns : t.ids;
+        if (t.key_offset != table::no_key_field && t.key_offset + sizeof(int32_t) <= t.size) {
+            int32_t key = static_cast<int32_t>(id % chns);
+            memcpy(row + t.key_offset, &key, sizeof key);
+        }
+        if (t.index_offset != table::no_key_field && t.index_offset + sizeof(int32_t) <= t.size) {
+            int32_t index = static_cast<int32_t>(id / chns);
+            memcpy(row + t.index_offset, &index, sizeof index);
+        }
+        factory_fill(t, id, row);
+        rows.emplace_back(id, row);
+    }
+    return put_each(db, t, rows);
+}
+
+int put_factory_list(const char *db, const char *list_file, std::string &error)
+{
+    std::ifstream in(list_file ? list_file : "");
+    if (!in) {
+        error = std::string("cannot read ") + (list_file ? list_file : "(none)");
+        return -1;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        line.erase(0, line.find_first_not_of(" \t"));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        if (line.empty() || line[0] == '#')
+            continue;
+        const table *t = find_table(line);
+        if (!t) {
+            error = "no table " + line;
+            return -1;
+        }
+        if (put_factory_rows(db, *t) != 0) {
+            error = "cannot store the rows of " + line;
+            return -1;
+        }
+    }
+    return 0;
 }
 
 const table *named_table(const char *family, const char *name, size_t max)

@@ -1,6 +1,6 @@
 // NVR alarm inputs: the older pages, the action dialog and the name list.
 #include "alarm_fixture.h"
-#include "schedule_json.h"
+#include "page/schedule_json.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // NVR alarm outputs: settings, copies, manual switching and the name list.
 #include "alarm_fixture.h"
 #include "alarm_records.h"
-#include "schedule_json.h"
+#include "page/schedule_json.h"
 
 namespace {
 

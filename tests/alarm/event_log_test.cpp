@@ -2,7 +2,7 @@
 // factory rows with the daemon's own defaults, as the demo runs them.
 #include "alarm/alarm.h"
 #include "alarm_fixture.h"
-#include "cgi_oplog.h"
+#include "link/cgi_oplog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // answers of the get and the set, and the pause of a rate-control change.
 #include "camera/camera.h"
 #include "camera_fixture.h"
-#include "ipc_param.h"
+#include "page/ipc_param.h"
 #include "req_codes.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // The camera module's table: the rows it registers keep the order of the
 // module's full table of 82 paths, and there is no /2002.
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 
 #include <gtest/gtest.h>
 

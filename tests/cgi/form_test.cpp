@@ -1,5 +1,5 @@
-#include "cgi_entry.h"
-#include "cgi_form.h"
+#include "request/cgi_env.h"
+#include "request/cgi_form.h"
 #include "test_root.h"
 #include "text_shape.h"
 

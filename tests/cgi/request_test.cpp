@@ -1,4 +1,5 @@
 #include "cgi_entry.h"
+#include "request/cgi_env.h"
 #include "testcgi_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The request table of testcgi: the request core with handlers that echo
 // what they were given, so that black-box tests can see the request
 // argument and the form entries of an upload.
-#include "cgi_entry.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
+#include "request/cgi_env.h"
 #include "sysroot.h"
 
 #include <cstdio>

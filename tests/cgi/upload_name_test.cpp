@@ -1,5 +1,5 @@
-#include "cgi_entry.h"
 #include "cgi_upload.h"
+#include "request/cgi_env.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

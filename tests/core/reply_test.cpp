@@ -1,5 +1,5 @@
-#include "cgi_entry.h"
-#include "cgi_reply.h"
+#include "request/cgi_env.h"
+#include "request/cgi_reply.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

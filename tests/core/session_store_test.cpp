@@ -1,8 +1,8 @@
-#include "access.h"
-#include "cgi_entry.h"
+#include "access/access.h"
+#include "access/dispatchreq.h"
+#include "access/session_store.h"
 #include "db_seed.h"
-#include "dispatchreq.h"
-#include "session_store.h"
+#include "request/cgi_env.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The exception kinds' names and notification rows, and the factory rows
 // whose values go beyond a cleared record.
 #include "kxdb.h"
+#include "kxdb_tables.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Records keyed {chn, index} and the single-row PTZ operations.
 #include "kxdb.h"
+#include "kxdb_tables.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

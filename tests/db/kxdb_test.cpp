@@ -1,4 +1,5 @@
 #include "kxdb.h"
+#include "kxdb_tables.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

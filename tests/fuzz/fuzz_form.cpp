@@ -1,10 +1,11 @@
 // The decoders of request text: the query's quote escapes, query values,
 // URL decoding, upload names and the cookie readers.
+#include "access/session_store.h"
 #include "cgi_entry.h"
-#include "cgi_form.h"
 #include "cgi_upload.h"
 #include "kxbase.h"
-#include "session_store.h"
+#include "request/cgi_env.h"
+#include "request/cgi_form.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,10 +1,10 @@
 // The JSON readers and converters of request bodies: field readers, week
 // schedules in their three forms, and the event-action parameter lists.
-#include "action_json.h"
 #include "fuzz_root.h"
 #include "json_owner.h"
-#include "schedule_json.h"
-#include "web_utils.h"
+#include "page/action_json.h"
+#include "page/json_read.h"
+#include "page/schedule_json.h"
 
 #include <cstdint>
 #include <cstring>

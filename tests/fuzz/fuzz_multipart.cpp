@@ -1,11 +1,11 @@
 // The multipart reader and the upload naming: any body, read no further
 // than its CONTENT_LENGTH, parses or fails without a fault, and every
 // temporary it made is gone after the release.
-#include "cgi_entry.h"
-#include "cgi_form.h"
-#include "cgi_multipart.h"
 #include "cgi_upload.h"
 #include "fuzz_root.h"
+#include "request/cgi_env.h"
+#include "request/cgi_form.h"
+#include "request/cgi_multipart.h"
 
 #include <cstdint>
 #include <cstdio>

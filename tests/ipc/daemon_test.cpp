@@ -1,8 +1,8 @@
 // The daemon substitute itself: its store, its clients, its start and stop.
-#include "cgi_oplog.h"
 #include "daemon_defaults.h"
 #include "ipc_fixture.h"
 #include "kxsocket.h"
+#include "link/cgi_oplog.h"
 #include "oplog_store.h"
 #include "req_codes.h"
 #include "sysroot.h"

@@ -1,8 +1,8 @@
 // A root with a daemon and the reply page captured from cgiOut.
 #pragma once
 
-#include "cgi_entry.h"
 #include "daemon_harness.h"
+#include "request/cgi_env.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

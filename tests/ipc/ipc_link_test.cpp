@@ -1,8 +1,9 @@
 // The daemon link against the real daemon process.
-#include "cgi_ipc.h"
-#include "cgi_reply.h"
 #include "ipc_fixture.h"
+#include "link/cgi_ipc.h"
+#include "page/page.h"
 #include "req_codes.h"
+#include "request/cgi_reply.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "cgi_oplog.h"
+#include "access/session_store.h"
 #include "ipc_fixture.h"
+#include "link/cgi_oplog.h"
 #include "oplog_store.h"
 #include "req_codes.h"
-#include "session_store.h"
 
 #include <cstring>
 

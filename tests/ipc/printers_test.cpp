@@ -1,5 +1,6 @@
-#include "cgi_ipc.h"
 #include "ipc_fixture.h"
+#include "link/cgi_ipc.h"
+#include "page/page.h"
 #include "req_codes.h"
 
 #include <cstring>

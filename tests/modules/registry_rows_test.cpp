@@ -1,6 +1,6 @@
 // The rows every module registers: well-formed, unique paths with handlers,
 // each module's rows in its order, and the right each row names.
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // HTTPS certificates: the record sent to make one, the CA folder and its
 // modes, the information pages, the switch, the deletion, the download of
 // the request and the installs of uploaded certificates and keys.
-#include "cgi_entry.h"
 #include "kxdb.h"
 #include "network/network.h"
 #include "network_fixture.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "request/cgi_env.h"
 #include "test_pem.h"
 
 #include <string>

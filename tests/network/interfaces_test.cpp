@@ -1,7 +1,7 @@
 // The network page: its three views of the network record, the partial
 // writes of each view, the IPv6 look-ups, the mode, the restart, the factory
 // MAC and the default route.
-#include "netif.h"
+#include "base/netif.h"
 #include "network_fixture.h"
 #include "page_fixture.h"
 #include "req_codes.h"

@@ -1,7 +1,7 @@
 // The network module as a whole: its 39 request rows in the table's order,
 // each with its handler, and the replies its dispatcher hands to printers.
-#include "cgi_ipc.h"
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
+#include "link/cgi_ipc.h"
 #include "network/network.h"
 #include "network_records.h"
 

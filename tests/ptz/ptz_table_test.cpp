@@ -1,6 +1,6 @@
 // The PTZ module's whole table: its 21 rows in the module's order, one after
 // the other in the registry, each with the right it needs.
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "kxdb.h"
+#include "page/json_read.h"
 #include "page_fixture.h"
-#include "web_utils.h"
 
 #include <json-c/json.h>
 

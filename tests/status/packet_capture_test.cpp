@@ -2,7 +2,7 @@
 // tools and the machine's tar, mv and rm: what runs with which arguments,
 // what is refused before anything runs, and what a download packs and
 // removes.
-#include "netif.h"
+#include "base/netif.h"
 #include "kxnet.h"
 #include "status_fixture.h"
 

@@ -1,5 +1,5 @@
 // The status module's table: its 12 rows in order, with the right each needs.
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 
 #include <gtest/gtest.h>
 

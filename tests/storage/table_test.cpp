@@ -1,5 +1,5 @@
 // The storage module's table: its 29 rows in order, with the right each needs.
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 
 #include <gtest/gtest.h>
 

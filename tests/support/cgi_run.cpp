@@ -3,7 +3,7 @@
 #include "daemon_harness.h"
 #include "kxdb.h"
 
-#include "session_store.h"
+#include "access/session_store.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,7 @@
 #include "db_seed.h"
 
+#include "kxdb_tables.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>

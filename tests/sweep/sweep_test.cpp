@@ -5,14 +5,14 @@
 // leaves no sanitizer report. Afterwards the database is whole, every
 // factory row is in place with its key, the administrator still logs in and
 // no request left files in the machine's temporary folders or the root's.
+#include "access/dispatchreq.h"
+#include "access/session_store.h"
 #include "battery.h"
 #include "cgi_run.h"
 #include "daemon_harness.h"
 #include "db_seed.h"
-#include "dispatchreq.h"
 #include "json_owner.h"
-#include "kxdb_engine.h"
-#include "session_store.h"
+#include "kxdb_tables.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "cgi_ipc.h"
+#include "access/dispatchreq.h"
 #include "cgi_run.h"
+#include "link/cgi_ipc.h"
 #include "page_requests.h"
 #include "req_codes.h"
-#include "dispatchreq.h"
 #include "system/system.h"
-#include "vbopt.h"
+#include "system/vbopt.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // the daemon substitute, and readers of what webcgi sent it.
 #pragma once
 
-#include "cgi_entry.h"
 #include "cgi_run.h"
 #include "daemon_harness.h"
 #include "db_seed.h"
 #include "page_requests.h"
+#include "request/cgi_env.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "access/session_store.h"
 #include "daemon_harness.h"
 #include "req_codes.h"
-#include "session_store.h"
 #include "user_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Keyword options of /vb.htm: the splitting, the option look-up and each
 // option's action, the model code through the fake chip tool.
-#include "page_requests.h"
 #include "db_seed.h"
+#include "page_requests.h"
 #include "req_codes.h"
-#include "vbopt.h"
+#include "system/vbopt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Regional people counting: the camera's settings through the daemon and
 // the actions of each region, stored per (channel, region) and copied.
 #include "alarm_fixture.h"
+#include "base/text_field.h"
 #include "regional_pcnt_records.h"
-#include "text_field.h"
 
 #include <string>
 #include <vector>

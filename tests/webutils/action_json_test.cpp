@@ -1,5 +1,5 @@
-#include "action_json.h"
 #include "json_owner.h"
+#include "page/action_json.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

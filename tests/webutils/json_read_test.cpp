@@ -1,5 +1,5 @@
 #include "json_owner.h"
-#include "web_utils.h"
+#include "page/json_read.h"
 
 #include <gtest/gtest.h>
 

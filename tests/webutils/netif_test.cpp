@@ -1,5 +1,5 @@
+#include "base/netif.h"
 #include "kxbase.h"
-#include "netif.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The field tables: what a get page prints, what a set page takes, and the
 // copies and comparisons built on the same rows.
 #include "json_owner.h"
-#include "record_json.h"
+#include "page/record_json.h"
 
 #include <gtest/gtest.h>
 

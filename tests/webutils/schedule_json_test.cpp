@@ -1,5 +1,5 @@
 #include "json_owner.h"
-#include "schedule_json.h"
+#include "page/schedule_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "base/web_utils.h"
 #include "test_root.h"
-#include "web_utils.h"
 
 #include <gtest/gtest.h>
 

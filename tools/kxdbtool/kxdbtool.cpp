@@ -10,6 +10,7 @@
 // form, so a dump can be seeded again.
 #include "kxbase.h"
 #include "kxdb.h"
+#include "kxdb_tables.h"
 
 #include <json-c/json.h>
 

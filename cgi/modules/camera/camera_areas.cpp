@@ -1,13 +1,13 @@
 // A camera's 16 rectangular areas, read from the camera and sent to a set of
 // channels, and the choice of one area.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_image_records.h"
 #include "json_owner.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 

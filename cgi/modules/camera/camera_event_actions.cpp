@@ -1,8 +1,8 @@
 // The actions of the camera-side event sources that share the analytics
 // event record: point-of-sale terminals and face capture.
 #include "camera/camera.h"
-#include "event_action.h"
 #include "kxdb.h"
+#include "page/event_action.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 // Camera-side features passed through the core daemon: the video
 // watermark, the event stream, the licence-plate night mode, the audio, the
 // capability record and free camera parameters.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_feature_records.h"
 #include "json_owner.h"
 #include "kxbase.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <cstring>

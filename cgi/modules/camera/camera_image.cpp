@@ -4,10 +4,10 @@
 #include "camera/camera.h"
 #include "camera_image_records.h"
 #include "json_owner.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <cstring>
 

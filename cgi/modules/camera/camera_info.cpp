@@ -2,15 +2,15 @@
 // their models, IPv6 and PoE facts, the days of a month with recordings, a
 // camera's model type, the models of all channels, the channels in motion,
 // the chip code, and a command text for the local display program.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_info_records.h"
 #include "json_owner.h"
 #include "kxdb.h"
 #include "kxnet.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstdio>
 #include <cstring>

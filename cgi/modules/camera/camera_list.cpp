@@ -1,14 +1,14 @@
 // The camera list the daemon reports, one stored slot, and the camera names.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_records.h"
-#include "cgi_reply.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
+#include "request/cgi_reply.h"
 
 #include <cstring>
 #include <string>

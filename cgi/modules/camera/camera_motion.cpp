@@ -1,17 +1,17 @@
 // The camera's own motion detection and auto tracking, its PTZ support, its
 // model and the camera type query: settings the core daemon reads from and
 // writes to the camera itself.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_feature_records.h"
-#include "action_json.h"
 #include "json_owner.h"
 #include "kxbase.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/action_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
+#include "page/schedule_json.h"
 #include "req_codes.h"
-#include "schedule_json.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 

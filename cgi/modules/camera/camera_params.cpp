@@ -1,15 +1,15 @@
 // Single settings of a camera's own web interface, read and changed by the
 // daemon on the camera's behalf.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_records.h"
-#include "cgi_reply.h"
-#include "ipc_param.h"
 #include "json_owner.h"
-#include "page.h"
+#include "page/ipc_param.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
+#include "request/cgi_reply.h"
 #include "sysroot.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 

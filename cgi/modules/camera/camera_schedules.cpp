@@ -1,14 +1,14 @@
 // The camera's own week schedules A, B and C (B with an exposure time and a
 // gain level per period), read from the camera and sent to a set of
 // channels, and the recorder's exposure table of each channel.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_image_records.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 #include <memory>

@@ -1,15 +1,15 @@
 // Finding cameras on the recorder's networks, changing a found camera's
 // address (one, or a batch), and testing the recorder's login to a camera.
 // The daemon does the work; nothing here touches the database.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_records.h"
-#include "cgi_reply.h"
 #include "json_owner.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
+#include "request/cgi_reply.h"
 
 #include <cstring>
 #include <vector>

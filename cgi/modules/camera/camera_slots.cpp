@@ -1,17 +1,17 @@
 // Adding, editing and removing camera slots, and changing a slot's login or
 // its transport.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_records.h"
-#include "cgi_oplog.h"
-#include "cgi_reply.h"
 #include "json_owner.h"
 #include "kxdb.h"
 #include "kxfs.h"
-#include "page.h"
-#include "record_json.h"
+#include "link/cgi_oplog.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
+#include "request/cgi_reply.h"
 
 #include <cstdio>
 #include <cstring>

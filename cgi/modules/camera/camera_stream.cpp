@@ -1,13 +1,13 @@
 // A camera's main and sub-stream encoding: shown with parts of the stored
 // slot, and changed on one channel or on a set of channels.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_records.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,14 +1,14 @@
 // A camera's image templates (seven time-of-day settings with an effective
 // schedule) or, on newer cameras, its day and night scenes with the
 // supplement light: read from the camera and sent to it.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_image_records.h"
 #include "json_owner.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // Camera firmware upgrades of up to 16 channels, from the uploaded camera
 // image or from a URL the daemon downloads: start, progress, stop and the
 // upload's acknowledgement.
+#include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_upgrade_records.h"
 #include "json_owner.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cinttypes>
 #include <cstdio>

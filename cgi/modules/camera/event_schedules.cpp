@@ -3,9 +3,9 @@
 #include "camera/camera.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "schedule_json.h"
-#include "web_utils.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/schedule_json.h"
 
 #include <algorithm>
 #include <cstring>

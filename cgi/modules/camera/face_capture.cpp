@@ -2,13 +2,13 @@
 // the channel's face event actions.
 #include "camera/camera.h"
 #include "camera_feature_records.h"
-#include "event_action.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/event_action.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <cstring>
 

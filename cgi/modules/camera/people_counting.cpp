@@ -1,15 +1,15 @@
 // People-counting groups: their settings, their actions as an event
 // source, and the resets of a group's counting database and live view.
+#include "base/text_field.h"
 #include "camera/camera.h"
-#include "event_action.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/event_action.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
+#include "page/schedule_json.h"
 #include "req_codes.h"
-#include "schedule_json.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -1,14 +1,14 @@
 // Point-of-sale terminals: their overlay settings and their actions as an
 // event source.
+#include "base/text_field.h"
 #include "camera/camera.h"
-#include "event_action.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/event_action.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 

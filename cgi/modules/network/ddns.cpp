@@ -1,13 +1,13 @@
 // Dynamic DNS: the account the core daemon registers with, and its status.
 #include "network/network.h"
 
+#include "base/netif.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "netif.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <cstring>
 

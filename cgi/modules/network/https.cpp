@@ -5,16 +5,17 @@
 // renamed into place, so the web server never reads half a certificate.
 #include "network/network.h"
 
-#include "cgi_entry.h"
+#include "base/web_utils.h"
 #include "cgi_upload.h"
 #include "json_owner.h"
 #include "kxcipher.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
+#include "request/cgi_env.h"
 #include "sysroot.h"
-#include "web_utils.h"
 
 #include <cstdio>
 #include <cstring>

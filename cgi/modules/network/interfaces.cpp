@@ -3,17 +3,17 @@
 // network restart, the factory MAC address and the default route.
 #include "network/network.h"
 
-#include "cgi_ipc.h"
-#include "cgi_oplog.h"
+#include "base/netif.h"
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxdb.h"
 #include "kxnet.h"
-#include "netif.h"
-#include "page.h"
-#include "record_json.h"
+#include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cctype>
 #include <cstdio>

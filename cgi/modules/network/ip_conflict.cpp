@@ -2,12 +2,12 @@
 // the core daemon.
 #include "network/network.h"
 
-#include "cgi_ipc.h"
 #include "json_owner.h"
+#include "link/cgi_ipc.h"
 #include "network_records.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // The multicast address of the live streams, applied by the core daemon.
 #include "network/network.h"
 
-#include "cgi_ipc.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "link/cgi_ipc.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <cstring>
 

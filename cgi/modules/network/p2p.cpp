@@ -2,17 +2,17 @@
 // cloud account and the connection test against the P2P server.
 #include "network/network.h"
 
+#include "base/netif.h"
 #include "json_owner.h"
 #include "kxcipher.h"
 #include "kxdb.h"
-#include "netif.h"
 #include "network_records.h"
 #include "p2p.h"
 #include "p2p_test_msg.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

@@ -2,15 +2,15 @@
 // switch and the push messages of the mobile client.
 #include "network/network.h"
 
-#include "cgi_ipc.h"
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxdb.h"
 #include "kxnet.h"
-#include "page.h"
-#include "record_json.h"
+#include "link/cgi_ipc.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstdio>
 #include <cstring>

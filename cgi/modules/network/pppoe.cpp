@@ -4,9 +4,9 @@
 #include "json_owner.h"
 #include "kxdb.h"
 #include "kxnet.h"
-#include "page.h"
-#include "record_json.h"
-#include "web_utils.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 
 #include <cstring>
 

@@ -2,14 +2,14 @@
 // set by hand, which the core daemon applies.
 #include "network/network.h"
 
-#include "cgi_ipc.h"
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_ipc.h"
 #include "network_records.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // account, decimal bodies, time texts and the current session.
 #include "playback.h"
 
-#include "access.h"
-#include "cgi_reply.h"
+#include "access/access.h"
+#include "request/cgi_reply.h"
 
 #include <cerrno>
 #include <climits>

@@ -2,13 +2,13 @@
 // jump (/4003-/4009, /3003, /4022) and transcoding (/4025, /4026).
 #include "playback.h"
 
-#include "cgi_ipc.h"
 #include "json_owner.h"
-#include "page.h"
+#include "link/cgi_ipc.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "playback_records.h"
-#include "record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,13 +4,14 @@
 #include "playback/playback.h"
 #include "playback/remote_backup.h"
 
-#include "cgi_entry.h"
+#include "base/web_utils.h"
 #include "download_records.h"
 #include "json_owner.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
+#include "request/cgi_env.h"
 #include "sysroot.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,17 +3,17 @@
 // (/4014-/4017, /4024), which only log.
 #include "playback.h"
 
-#include "cgi_entry.h"
-#include "cgi_ipc.h"
-#include "cgi_oplog.h"
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxfs.h"
+#include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "live_records.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
+#include "request/cgi_env.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,13 +3,13 @@
 // busy state (/3004).
 #include "playback.h"
 
-#include "cgi_ipc.h"
 #include "json_owner.h"
+#include "link/cgi_ipc.h"
 #include "live_records.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <climits>
 #include <cstring>

@@ -3,7 +3,7 @@
 // dispatcher).
 #pragma once
 
-#include "dispatchreq.h"
+#include "access/dispatchreq.h"
 
 #include <cstdint>
 #include <ctime>

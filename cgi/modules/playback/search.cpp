@@ -1,15 +1,15 @@
 // Recording search (/4000), its next page (/4023) and the day maps.
 #include "playback.h"
 
-#include "cgi_ipc.h"
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
+#include "link/cgi_ipc.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "playback_records.h"
-#include "record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,14 +2,14 @@
 // (/4020), its stream address, and the play time (/4002).
 #include "playback.h"
 
-#include "cgi_ipc.h"
+#include "base/text_field.h"
 #include "json_owner.h"
-#include "page.h"
+#include "link/cgi_ipc.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "playback_records.h"
-#include "record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <climits>
 #include <cstring>

@@ -1,13 +1,13 @@
 // Direct PTZ control, the PTZ LED state and the camera's basic PTZ settings.
 #include "ptz/ptz.h"
 
-#include "cgi_ipc.h"
 #include "json_owner.h"
-#include "page.h"
+#include "link/cgi_ipc.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "ptz_records.h"
-#include "record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -2,15 +2,15 @@
 // and reading back the presets, tours and patterns it holds.
 #include "ptz/ptz.h"
 
+#include "base/text_field.h"
 #include "camera_records.h"
-#include "ipc_param.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
+#include "page/ipc_param.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "ptz_records.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <cstdio>

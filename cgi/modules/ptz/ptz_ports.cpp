@@ -1,13 +1,13 @@
 // The serial PTZ port of an analogue-style PTZ head, per channel.
 #include "ptz/ptz.h"
 
-#include "cgi_reply.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
+#include "request/cgi_reply.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,9 +3,9 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
-#include "web_utils.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 
 // "foucs_speed" is the browser's key in both directions.
 static constexpr record_field<ptz_speed> ptz_speed_fields[] = {

@@ -4,10 +4,10 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "ptz_records.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,13 +3,14 @@
 // Every tool runs with an argument vector: no request text reaches a shell.
 #include "status.h"
 
-#include "cgi_entry.h"
+#include "base/netif.h"
+#include "base/web_utils.h"
 #include "json_owner.h"
 #include "kxnet.h"
-#include "netif.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "request/cgi_env.h"
 #include "sysroot.h"
-#include "web_utils.h"
 
 #include <climits>
 #include <cstdio>

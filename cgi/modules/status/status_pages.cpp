@@ -3,15 +3,15 @@
 // the users logged in.
 #include "status.h"
 
-#include "disk_groups.h"
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/disk_groups.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
 #include "status_records.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,16 +2,16 @@
 // S.M.A.R.T. and disk deletion.
 #include "storage.h"
 
-#include "cgi_ipc.h"
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "link/cgi_ipc.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
 #include "storage_records.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <array>
 #include <atomic>

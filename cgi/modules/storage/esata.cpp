@@ -2,14 +2,14 @@
 // eSATA disk and its formatting.
 #include "storage.h"
 
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
 #include "storage_records.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstdio>
 #include <cstring>

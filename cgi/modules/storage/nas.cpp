@@ -2,14 +2,14 @@
 // rows and announced to the daemon, and the share search of a server.
 #include "storage.h"
 
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
 #include "storage_records.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <cstring>

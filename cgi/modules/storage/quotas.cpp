@@ -1,14 +1,14 @@
 // Disk groups and recording quotas.
 #include "storage.h"
 
-#include "disk_groups.h"
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
+#include "page/disk_groups.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
 #include "storage_records.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -3,10 +3,10 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
 #include "storage_records.h"
-#include "web_utils.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,18 +2,18 @@
 // uploaded sound file in /tmp under the URL-safe Base64 form of its name.
 #include "system.h"
 
-#include "cgi_form.h"
-#include "cgi_ipc.h"
-#include "cgi_oplog.h"
-#include "cgi_reply.h"
+#include "base/text_field.h"
 #include "json_owner.h"
-#include "page.h"
 #include "kxcipher.h"
 #include "kxdb.h"
+#include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
+#include "request/cgi_form.h"
+#include "request/cgi_reply.h"
 #include "sysroot.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,12 +2,13 @@
 // sections of the per-language files.
 #include "system.h"
 
-#include "cgi_reply.h"
+#include "base/web_utils.h"
 #include "cgi_upload.h"
 #include "json_owner.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "request/cgi_reply.h"
 #include "sysroot.h"
-#include "web_utils.h"
-#include "page.h"
 
 #include <cstdio>
 #include <cstring>

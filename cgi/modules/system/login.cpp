@@ -1,15 +1,16 @@
 // Login and logout: the sessions of the browser interface.
-#include "cgi_oplog.h"
-#include "cgi_reply.h"
+#include "access/session_store.h"
+#include "base/text_field.h"
+#include "base/web_utils.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "session_store.h"
+#include "link/cgi_oplog.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "request/cgi_reply.h"
 #include "sysroot.h"
 #include "system/system.h"
 #include "system/user_fields.h"
-#include "text_field.h"
-#include "web_utils.h"
-#include "page.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 // Log search (/1002) and the detail of one log entry (/1021).
 #include "system.h"
 
-#include "cgi_ipc.h"
-#include "cgi_reply.h"
+#include "base/text_field.h"
 #include "json_owner.h"
-#include "page.h"
 #include "kxbase.h"
+#include "link/cgi_ipc.h"
 #include "log_records.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
+#include "request/cgi_reply.h"
 
 #include <climits>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The entry of the links in alarm e-mails: the core daemon judges the link,
 // the reply redirects the browser.
-#include "cgi_entry.h"
-#include "cgi_form.h"
-#include "cgi_ipc.h"
-#include "cgi_reply.h"
-#include "page.h"
+#include "link/cgi_ipc.h"
+#include "page/page.h"
 #include "req_codes.h"
+#include "request/cgi_env.h"
+#include "request/cgi_form.h"
+#include "request/cgi_reply.h"
 #include "system/system.h"
 
 #include <cstdint>

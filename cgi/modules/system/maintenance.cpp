@@ -2,15 +2,15 @@
 // the one-shot flags, the PoE cameras' password and the camera address batch.
 #include "system.h"
 
-#include "cgi_ipc.h"
-#include "cgi_reply.h"
+#include "base/text_field.h"
 #include "json_owner.h"
-#include "page.h"
-#include "record_json.h"
 #include "kxdb.h"
+#include "link/cgi_ipc.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
+#include "request/cgi_reply.h"
 
 #include <arpa/inet.h>
 #include <cstring>

@@ -2,18 +2,19 @@
 // diagnosis archive.
 #include "system.h"
 
-#include "cgi_entry.h"
-#include "cgi_ipc.h"
-#include "cgi_reply.h"
+#include "base/web_utils.h"
 #include "cgi_upload.h"
 #include "json_owner.h"
-#include "page.h"
 #include "kxbase.h"
 #include "kxdb.h"
+#include "link/cgi_ipc.h"
 #include "maintenance_records.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
+#include "request/cgi_env.h"
+#include "request/cgi_reply.h"
 #include "sysroot.h"
-#include "web_utils.h"
 
 #include <cstdlib>
 #include <cstring>

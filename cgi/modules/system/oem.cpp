@@ -2,12 +2,12 @@
 // onto the branding partition.
 #include "system.h"
 
-#include "cgi_entry.h"
-#include "cgi_reply.h"
+#include "base/web_utils.h"
 #include "kxcipher.h"
+#include "page/page.h"
+#include "request/cgi_env.h"
+#include "request/cgi_reply.h"
 #include "sysroot.h"
-#include "web_utils.h"
-#include "page.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -3,17 +3,17 @@
 #include "system.h"
 #include "upgrade_records.h"
 
-#include "cgi_entry.h"
-#include "cgi_ipc.h"
-#include "cgi_oplog.h"
-#include "cgi_reply.h"
+#include "base/text_field.h"
 #include "json_owner.h"
-#include "page.h"
-#include "record_json.h"
+#include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
+#include "request/cgi_env.h"
+#include "request/cgi_reply.h"
 #include "sysroot.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kxdb.h"
-#include "record_json.h"
+#include "page/record_json.h"
 
 #define USER_RIGHT(key, member) RECORD_INT(user, key, member)
 #define USER_TEXT(key, member) RECORD_TEXT(user, key, member)

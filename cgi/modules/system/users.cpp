@@ -1,18 +1,19 @@
 // The user accounts: list, add, change, delete, and the branding package's
 // default accounts.
-#include "access.h"
-#include "cgi_ipc.h"
-#include "cgi_oplog.h"
-#include "cgi_reply.h"
+#include "access/access.h"
+#include "access/session_store.h"
+#include "base/text_field.h"
+#include "base/web_utils.h"
 #include "json_owner.h"
-#include "page.h"
 #include "kxdb.h"
+#include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
-#include "session_store.h"
+#include "request/cgi_reply.h"
 #include "system/system.h"
 #include "system/user_fields.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,15 +2,16 @@
 // the camera's recognition settings and plate formats, and two camera
 // queries (plate support, zoom state).
 #include "anpr_records.h"
-#include "event_action.h"
+#include "base/web_utils.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/event_action.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
 #include "video/vca.h"
 #include "video/video.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -4,11 +4,11 @@
 #include "video.h"
 
 #include "json_owner.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
 #include "video_records.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -3,16 +3,16 @@
 // channels) and the page that sets one trigger field.
 #include "video.h"
 
-#include "cgi_oplog.h"
-#include "event_action.h"
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "link/cgi_oplog.h"
+#include "page/event_action.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -2,16 +2,16 @@
 // motion schedule and the camera's current motion map.
 #include "video.h"
 
-#include "event_action.h"
+#include "base/text_field.h"
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/event_action.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
+#include "page/schedule_json.h"
 #include "req_codes.h"
-#include "schedule_json.h"
-#include "text_field.h"
-#include "web_utils.h"
 
 #include <cstring>
 

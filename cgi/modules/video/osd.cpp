@@ -4,9 +4,9 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <cerrno>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
-#include "page.h"
-#include "web_utils.h"
+#include "page/json_read.h"
+#include "page/page.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,11 +3,11 @@
 // people-counting groups (type 20) have a table of their own.
 #include "video.h"
 
-#include "action_json.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
-#include "web_utils.h"
+#include "page/action_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
 
 #include <cstring>
 

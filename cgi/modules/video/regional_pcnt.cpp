@@ -1,17 +1,17 @@
 // Regional people counting: the camera's counting settings with its four
 // regions, and the recorder-side actions of each region, stored per
 // (channel, region) and copied to the channels of "copyChn".
-#include "video.h"
 #include "vca.h"
+#include "video.h"
 
-#include "event_action.h"
 #include "json_owner.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/event_action.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
+#include "page/schedule_json.h"
 #include "regional_pcnt_records.h"
 #include "req_codes.h"
-#include "schedule_json.h"
-#include "web_utils.h"
 
 #include <cstring>
 

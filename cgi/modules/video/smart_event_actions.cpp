@@ -4,10 +4,10 @@
 #include "vca.h"
 
 #include "json_owner.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
 #include "video.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // index 0-8, PTZ type index + 5) and the analytics pages of the video module.
 #pragma once
 
-#include "event_action.h"
+#include "page/event_action.h"
 #include "vca_records.h"
 
 #include <json-c/json.h>

@@ -5,10 +5,10 @@
 
 #include "json_owner.h"
 #include "kxbase.h"
-#include "page.h"
-#include "record_json.h"
+#include "page/json_read.h"
+#include "page/page.h"
+#include "page/record_json.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,11 +2,11 @@
 #include "vca.h"
 
 #include "json_owner.h"
-#include "page.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
 #include "vca_support_records.h"
 #include "video.h"
-#include "web_utils.h"
 
 int on_get_vca_support(char *arg)
 {

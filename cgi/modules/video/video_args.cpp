@@ -2,7 +2,7 @@
 // target lists of their batch pages.
 #include "video.h"
 
-#include "web_utils.h"
+#include "page/json_read.h"
 
 #include <cerrno>
 #include <climits>

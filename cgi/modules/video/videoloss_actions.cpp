@@ -3,12 +3,12 @@
 // tables and the PTZ rows; the set copies them to other channels.
 #include "video.h"
 
-#include "event_action.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "page.h"
+#include "page/event_action.h"
+#include "page/json_read.h"
+#include "page/page.h"
 #include "req_codes.h"
-#include "web_utils.h"
 
 #include <cstring>
 

@@ -1,0 +1,33 @@
+// The check every request passes before its body is read: the session, the
+// account behind it as stored now, the right the request's row names, and
+// for changing requests the site the request comes from.
+#pragma once
+
+#include "access/dispatchreq.h"
+#include "kxdb.h"
+
+// The check `main` applies: true when the request of PATH_INFO may be
+// served. A refused request gets no output and leaves a line in the debug
+// log. A session whose account is gone or disabled is ended here. On success
+// the session's account (for every row but public ones) is kept for the
+// handler: cgi_session_account.
+bool cgiCheckSession();
+
+// True when cgiCheckSession found the request's row open to anyone
+// (WEB_PUBLIC); false before it ran.
+bool cgi_request_is_public();
+
+// The account of this request's session as read by cgiCheckSession;
+// nullptr for a public row or before the check.
+const user *cgi_session_account();
+
+// True for an administrator's session (account type 0).
+bool cgi_session_is_admin();
+
+// True unless the request's headers name another site: Sec-Fetch-Site
+// "cross-site" or "same-site", or an Origin ("null" included) or, without
+// one, a Referer whose host and port are not those of HTTP_HOST. A request
+// with none of these headers passes (command-line clients, the recorder's
+// own tools).
+bool cgi_request_same_site();
+

@@ -1,0 +1,159 @@
+#include "link/cgi_ipc.h"
+
+#include "req_codes.h"
+#include "request/cgi_reply.h"
+#include "sysroot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <endian.h>
+#include <thread>
+
+std::atomic<int> g_callback_done{0};
+std::atomic<int> g_reply_short{0};
+
+#define IPC_SEND_TRIES 3000
+#define IPC_SEND_PAUSE_MS 10
+#define IPC_POLL_MS 40
+
+int get_ipc_wait_rounds(int code)
+{
+    switch (code) {
+    case REQ_ENABLE_P2P:
+    case REQ_GET_P2P_STATUS:
+        return 1500;
+    case REQ_GET_PLAY_TIME:
+    case REQ_JUMP_PLAYBACK:
+    case 3102:
+    case 3104:
+    case REQ_GET_IMAGE_DISPLAY:
+    case REQ_GET_VCA_SETTINGS:
+    case REQ_GET_VCA_SUPPORT_ALL:
+    case REQ_IPC_TYPE_QUERY:
+    case REQ_CHECK_IPC_ONLINE_UPGRADE:
+    case 3401:
+    case REQ_FORMAT_ESATA:
+        return 3000;
+    case REQ_SET_SYSTEM_TIME:
+    case REQ_UPGRADE_FIRMWARE:
+    case REQ_DOWNLOAD_ONLINE_UPGRADE:
+    case REQ_SEARCH_CAMERAS:
+    case REQ_GET_CAMERA_LIST:
+    case REQ_TEST_CAMERA:
+    case REQ_SET_STREAM_PARAMS:
+    case REQ_GET_STREAM_PARAMS:
+    case REQ_SET_CAMERA_IP:
+    case REQ_TEST_CAMERA_PORT:
+    case 3402:
+    case REQ_TEST_EMAIL:
+    case REQ_CREATE_RAID:
+    case REQ_SEARCH_NAS:
+    case REQ_EXPORT_DIAGNOSIS:
+        return 6000;
+    case REQ_GET_BATCH_IP_RESULT:
+    case REQ_UPGRADE_CAMERA:
+    case REQ_FORMAT_DISK:
+    case REQ_EXPORT_LOG:
+    case REQ_SEARCH_LOG:
+        return 15000;
+    case REQ_UPGRADE_IPC_FROM_URL:
+        return 30000;
+    default:
+        return 1000;
+    }
+}
+
+static bool reply_seen()
+{
+    return g_callback_done.load() != 0 || g_reply_short.load() != 0;
+}
+
+// `rounds` polls of 40 ms. A scaled wait keeps the deadline, not the number of
+// polls: a 600 s budget scaled to 0.6 s needs no 15,000 wake-ups.
+static void wait_for_reply(int rounds)
+{
+    const double scale = sysroot_time_scale();
+    if (scale == 1.0) {
+        for (int i = 0; i < rounds && !reply_seen(); ++i)
+            sysroot_sleep_ms(IPC_POLL_MS);
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    const auto budget = std::chrono::duration<double, std::milli>(rounds * IPC_POLL_MS * scale);
+    const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(budget);
+    const auto step = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double, std::milli>(std::max(1.0, IPC_POLL_MS * scale)));
+    while (!reply_seen()) {
+        const auto now = clock::now();
+        if (now >= deadline)
+            return;
+        std::this_thread::sleep_for(std::min(step, deadline - now));
+    }
+}
+
+int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait)
+{
+    if (!callback)
+        return -1;
+    kx_sock_init(callback, 0, 3, "/var/run/kxsocket");
+    g_callback_done.store(0);
+    g_reply_short.store(0);
+    // A request that never goes out is not reported: a waiting handler then
+    // runs into its time-out answer.
+    for (int i = 0; i < IPC_SEND_TRIES; ++i) {
+        int rc = kx_sock_send_msg(1, code, data, size, 0);
+        sysroot_sleep_ms(IPC_SEND_PAUSE_MS);
+        if (rc == 0)
+            break;
+    }
+    if (nowait == 1)
+        return 0;
+    wait_for_reply(get_ipc_wait_rounds(code));
+    return 0;
+}
+
+int cgi_stop_ipc()
+{
+    kx_sock_uninit(0);
+    return 0;
+}
+
+int cgi_reply_count(uint32_t length, uint32_t record_size)
+{
+    uint32_t count = record_size ? length / record_size : length;
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t *header,
+                       const void *payload)
+{
+    if (!header || !routes.rows)
+        return value;
+    const int code = static_cast<int>(header[KX_HDR_CODE]);
+    const uint32_t length = payload ? header[KX_HDR_LEN] : 0;
+    for (size_t i = 0; i < routes.count; ++i) {
+        const cgi_reply_route &route = routes.rows[i];
+        if (route.code != code)
+            continue;
+        if (route.flags & CGI_ROUTE_CONFIRM) {
+            if (route.printer)
+                route.printer(0, payload);
+        } else if (!payload || length < route.record_size || length == 0) {
+            if (route.short_answer.kind != PAGE_KIND_NONE) {
+                page_answer_write(route.short_answer);
+                g_callback_done.store(1);
+            } else {
+                g_reply_short.store(1);
+            }
+        } else if (route.printer) {
+            const bool bytes = (route.flags & CGI_ROUTE_BYTES) != 0;
+            route.printer(bytes ? cgi_reply_count(length, 0) : cgi_reply_count(length, route.record_size),
+                          payload);
+        }
+        break;
+    }
+    return value;
+}

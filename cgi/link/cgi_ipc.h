@@ -1,0 +1,65 @@
+// The daemon link: one numbered request to the core daemon per exchange.
+#pragma once
+
+#include "kxsocket.h"
+#include "request/cgi_reply.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+// 0: no reply handled yet; 1: the reply page has been written; other values
+// are outcomes that some printers report to their handler. Sequentially
+// consistent: what a printer writes before setting it is visible to the
+// handler once it has read the new value.
+extern std::atomic<int> g_callback_done;
+// Set by a dispatcher when a reply of a code it handles came without the
+// payload its printer needs: the wait ends at once, g_callback_done stays 0.
+extern std::atomic<int> g_reply_short;
+
+// A reply printer: `count` records of the reply's size in `payload`.
+typedef void (*cgi_reply_printer)(int count, const void *payload);
+
+// Opens the link, sends the request and, unless `nowait` is 1, waits until a
+// printer has set g_callback_done, a short reply has set g_reply_short or the
+// code's budget has run out (both flags are cleared before the send). In real
+// time the wait polls every 40 ms; under NVR_TIME_SCALE it waits to the scaled
+// deadline in steps of at least 1 ms. -1 for a null callback (nothing sent),
+// else 0.
+int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait);
+int cgi_stop_ipc();
+// The wait budget of a request code, in polls of 40 ms.
+int get_ipc_wait_rounds(int code);
+
+// The printer of the route gets the payload's byte length instead of a count.
+#define CGI_ROUTE_BYTES 1u
+// The reply's arrival is all it says: the printer is called (count 0) with or
+// without payload, and the reply is never short. `record_size` is 0.
+#define CGI_ROUTE_CONFIRM 2u
+
+// One reply code a module dispatcher handles. The printer gets the payload
+// length divided by `record_size` (remainder dropped), or with
+// CGI_ROUTE_BYTES the byte length itself. A reply shorter than `record_size`
+// bytes (or without payload) is short: the printer is not called; the route's
+// `short_answer` is written when it has one (and the reply counts as handled),
+// else g_reply_short ends the wait and the page writes its own error.
+struct cgi_reply_route {
+    int code;
+    uint32_t record_size;
+    cgi_reply_printer printer;
+    unsigned flags = 0;
+    page_answer short_answer = PAGE_NO_ANSWER;
+};
+
+// A module's reply routes, for its dispatcher and for the checks over all.
+struct cgi_reply_routes {
+    const cgi_reply_route *rows;
+    size_t count;
+};
+
+// The common body of a module dispatcher: a null header, or a code without a
+// route, is ignored. Returns `value`.
+int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t *header,
+                       const void *payload);
+// The number of whole records of `record_size` bytes in `length` bytes.
+int cgi_reply_count(uint32_t length, uint32_t record_size);

@@ -1,0 +1,188 @@
+// The event-action model shared by every event source (alarm inputs, camera
+// alarm inputs, motion, video loss, analytics events, ...): the week
+// schedules of its action kinds, its white-LED, warning-light, HTTP and PTZ
+// parameter tables, the trigger fields of its event record, and how an
+// action dialog stores, copies and shows them.
+//
+// A page describes its source once, for the instance the request names:
+//
+//     static const event_schedule_table alarmin_schedules[] = {
+//         {"effective",
+//          [](const event_key &k, schedule *s) { return read_alarmin_effective_schedule(KXDB_PATH, s, k.id); },
+//          ... the write and the copy of the same table ...},
+//         ... "audible", "email", "ptz" ...
+//     };
+//     event_source src = {{id, 0}, alarmin_schedules, 4,
+//                         "alarmin_whiteled_esche", "alarm_in_white_led_params", ...,
+//                         PTZ_TYPE_ALARM_IN};
+//
+// (rows of tables keyed by the id alone are made with event_id_kind below;
+// the camera inputs' shape has its own, chn_in_kind in
+// alarm/camera_alarms.cpp).
+//
+// and saves a dialog with the standard saver's steps:
+//
+//     event_save_tables(dialog, src);                         // schedules, LED/light/HTTP rows
+//     int changes = event_take_triggers(dialog, fields, rec); // the record's trigger keys
+//     changes += event_save_ptz(dialog, src);                 // the PTZ rows
+//     if (changes) write the record;
+//     if (mask) { event_copy_tables(src, mask); copy the record; }
+//
+// A getter prints the keys of its reply in order with event_print.
+#pragma once
+
+#include "base/text_field.h"
+#include "kxbase.h"
+#include "kxdb.h"
+#include "link/cgi_ipc.h"
+#include "page/action_json.h"
+#include "page/json_read.h"
+#include "page/record_json.h"
+#include "page/schedule_json.h"
+
+#include <json-c/json.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// The sub-type of the operation-log entry of a changed event source.
+#define EVENT_LOG_CHANGE 204
+
+// The notifications of a change, sent without waiting through the module's
+// dispatcher: one int (the instance) or a 64-bit mask of instances.
+void event_notify(kx_sock_callback module, int code, int id);
+void event_notify_mask(kx_sock_callback module, int code, uint64_t mask);
+
+// The operation-log entry of a change of one instance: REQ_LOG_WRITE with
+// sub-type EVENT_LOG_CHANGE, the source's log parameter and chanNo id + 1
+// (INT32_MAX for the largest id).
+void event_log(kx_sock_callback module, int parameter, int id);
+
+// An instance of an event source: its id (channel, input or output id) and,
+// for the sources of a camera's own inputs, the input index (else 0).
+struct event_key {
+    int id;
+    int index;
+};
+
+// One per-kind schedule table of a source kind ("effective", "audible",
+// "email", "ptz"): the library calls for an instance, and the copy of a
+// schedule to the instances of a mask (bit n: instance n of the same index).
+// Each returns the library's result.
+struct event_schedule_table {
+    const char *key;
+    int (*read)(const event_key &key, schedule *s);
+    int (*write)(const event_key &key, const schedule *s);
+    int (*copy)(const event_key &key, const schedule *s, uint64_t mask);
+};
+
+// The row of a per-kind table keyed by the instance id alone (alarm inputs,
+// channels): the library's read, write and copy of that table.
+template <int (*Read)(const char *, schedule *, int), int (*Write)(const char *, const schedule *, int),
+          int (*Copy)(const char *, const schedule *, uint64_t)>
+constexpr event_schedule_table event_id_kind(const char *key)
+{
+    return {key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id); },
+            [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id); },
+            [](const event_key &, const schedule *s, uint64_t mask) { return Copy(KXDB_PATH, s, mask); }};
+}
+
+// One instance of a source and where its actions are stored. An empty table
+// name means the source has no such action.
+struct event_source {
+    event_key key;
+    const event_schedule_table *schedules;
+    size_t schedule_count;
+    std::string white_schedule;     // "white"
+    std::string white_params;       // "whiteInfo"
+    std::string warning_schedule;   // "warningLight"
+    std::string warning_params;     // "warningLightInfo"
+    std::string http_schedule;      // "httpSche"
+    std::string http_params;        // "httpParams"
+    int ptz_type;                   // "ptzParams"
+};
+
+// The source's tables in a name pattern with "%d" for the camera input index
+// ("alarm_chnIn%d_whiteled_esche"): the name for `index`.
+std::string event_table_name(const char *pattern, int index);
+
+// Writes every schedule whose key `dialog` holds (8 x 12 positional entries)
+// and every parameter block it holds ("whiteInfo", "warningLightInfo": the
+// instance's 16 rows; "httpParams": its record, an empty password keeping the
+// stored one) into the instance's tables. Absent keys leave their tables.
+void event_save_tables(json_object *dialog, const event_source &src);
+
+// Stores the dialog's "ptzParams" as the rows of the source's own PTZ type
+// and instance, whatever "ptzType" and "ptzChnId" say. 1 when stored, 0 when
+// the key is absent or the rows were refused.
+int event_save_ptz(json_object *dialog, const event_source &src);
+
+// Copies every stored table of the instance to the instances of `mask`
+// (bit n: instance n): the per-kind schedules, the PTZ rows, the white-LED,
+// warning-light and HTTP schedules and rows. A table of the instance that
+// cannot be read is not copied, so targets never get a cleared table.
+void event_copy_tables(const event_source &src, uint64_t mask);
+
+// Overlays "triChnAlarms" of `dialog` (the two camera alarm-output texts; a
+// missing element keeps its text) on a record's two texts. 1 when the dialog
+// holds the key, else 0.
+template <size_t L>
+int event_take_chn_alarmouts(json_object *dialog, char (&rec_texts)[2][L])
+{
+    event_chn_alarmout texts[2];
+    memset(texts, 0, sizeof texts);
+    for (int i = 0; i < 2; ++i)
+        copy_field(texts[i].text, field_text(rec_texts[i]).c_str());
+    if (get_event_chn_alarmout_by_object(0, dialog, "triChnAlarms", texts) != 0)
+        return 0;
+    for (int i = 0; i < 2; ++i)
+        copy_field(rec_texts[i], texts[i].text);
+    return 1;
+}
+
+// Overlays the trigger keys of `dialog` on `rec`: every row of `fields`
+// (the source's plain integer and text keys), "triChannels" (cut to 64
+// characters by its row, the mask rebuilt: bit i for character i = '1') and
+// "triChnAlarms" (event_take_chn_alarmouts). Returns the number of keys the
+// dialog held. T has the members triChannels, triChannelsMask and
+// triChnAlarms; `fields` holds the row of "triChannels".
+template <typename T, size_t N>
+int event_take_triggers(json_object *dialog, const record_field<T> (&fields)[N], T &rec)
+{
+    int changes = static_cast<int>(record_take(dialog, fields, rec, RECORD_KEEP_ABSENT));
+    if (cgi_json_member(dialog, "triChannels"))
+        rec.triChannelsMask = get_channel_mask(rec.triChannels);
+    return changes + event_take_chn_alarmouts(dialog, rec.triChnAlarms);
+}
+
+// Adds the member `key` of an event reply to `obj`, for the instance of
+// `src` and its record: a schedule key of the source's tables, "white",
+// "whiteInfo", "warningLight", "warningLightInfo", "httpSche", "httpParams"
+// (its password empty), "ptzParams", "audioIdMask", "triChnAlarms", or a row
+// of `fields`. Returns false (nothing added) for another key.
+bool event_print_key(json_object *obj, const char *key, const event_source &src);
+
+// Adds the members `keys` in their order: the triChnAlarms texts and the rows
+// of `fields` from `rec`, every other key as event_print_key adds it.
+template <typename T, size_t N, size_t K>
+void event_print(json_object *obj, const char *const (&keys)[K], const event_source &src,
+                 const record_field<T> (&fields)[N], const T &rec)
+{
+    for (size_t k = 0; k < K; ++k) {
+        if (strcmp(keys[k], "triChnAlarms") == 0) {
+            json_object_object_add(obj, keys[k],
+                                   get_event_chn_alarmout_object(rec.triChnAlarms[0], rec.triChnAlarms[1]));
+            continue;
+        }
+        if (event_print_key(obj, keys[k], src))
+            continue;
+        for (const record_field<T> &f : fields) {
+            if (strcmp(f.key, keys[k]) == 0) {
+                const record_field<T> one[] = {f};
+                record_print(obj, one, rec);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,94 @@
+#include "page/page.h"
+
+#include "json_owner.h"
+#include "link/cgi_oplog.h"
+#include "request/cgi_env.h"
+
+#include <cstdio>
+#include <endian.h>
+
+int page_exchange(kx_sock_callback module, int code, const void *payload, int len,
+                  page_answer error)
+{
+    cgi_start_ipc(module, code, len, payload, 0);
+    cgi_stop_ipc();
+    const int done = g_callback_done.load();
+    if (done == 0)
+        page_answer_write(error);
+    return done;
+}
+
+void page_notify(kx_sock_callback module, int code, const void *payload, int len)
+{
+    if (cgi_start_ipc(module, code, len, payload, 1) == 0)
+        cgi_stop_ipc();
+}
+
+void page_log(kx_sock_callback module, int sub_type, int parameter, int channel)
+{
+    op_log_record record;
+    cgi_init_log_info(&record);
+    record.subType = sub_type;
+    record.parameter = parameter;
+    record.chanNo = channel;
+    cgi_send_log_info(module, &record);
+}
+
+void page_log_mask(kx_sock_callback module, int sub_type, int parameter, int channel,
+                   uint64_t mask)
+{
+    op_log_mask_record record;
+    cgi_init_log_mask_info(&record, OP_LOG_MAIN_OPERATION, sub_type, parameter, channel, mask);
+    cgi_send_log_mask_info(module, &record);
+}
+
+void reply_ok()
+{
+    cgi_writeback_webserver(CGI_KIND_TEXT, "OK");
+}
+
+void reply_text(const char *text)
+{
+    cgi_writeback_webserver(CGI_KIND_TEXT, text);
+}
+
+void reply_text_bytes(const char *data, size_t size)
+{
+    FILE *out = cgiOut ? cgiOut : stdout;
+    fputs("Content-type: text/plain\r\n\r\n", out);
+    if (data && size > 0)
+        fwrite(data, 1, size, out);
+    fflush(out);
+}
+
+void reply_json(json_object *obj)
+{
+    cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(obj));
+}
+
+void page_reply_short()
+{
+    g_reply_short.store(1);
+}
+
+void on_cgi_common_json_cb(int count, const void *payload)
+{
+    page_print_record<uint32_t>(count, payload, [](uint32_t raw) {
+        JsonPtr obj(json_object_new_object());
+        json_object_object_add(obj.get(), "status",
+                               json_object_new_int(static_cast<int32_t>(le32toh(raw))));
+        reply_json(obj.get());
+    });
+}
+
+void on_cgi_common_text_cb(int ignored, int status, const char *text)
+{
+    (void)ignored;
+    char buf[256];
+    int n = snprintf(buf, sizeof buf, status >= 0 ? "CGI OK status:[%d]" : "CGI ERROR status:[%d]",
+                     status);
+    if (text && n >= 0 && static_cast<size_t>(n) < sizeof buf)
+        snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ", data:[%s]", text);
+    cgi_writeback_webserver(CGI_KIND_TEXT, buf);
+    g_callback_done.store(1);
+}

@@ -1,0 +1,103 @@
+#include "page/record_json.h"
+
+#include "page/json_read.h"
+
+#include <cstring>
+
+namespace {
+
+// Every record_field<T> has the same layout; the rows are read through it.
+struct row_view {
+    const char *key;
+    record_kind kind;
+    size_t offset;
+    size_t size;
+};
+static_assert(sizeof(row_view) == sizeof(record_field<row_view>), "one row layout");
+
+const row_view *view(const void *rows)
+{
+    return static_cast<const row_view *>(rows);
+}
+
+} // namespace
+
+void record_print_rows(json_object *obj, const void *rows, size_t count, const void *record)
+{
+    const char *base = static_cast<const char *>(record);
+    for (size_t i = 0; i < count; ++i) {
+        const row_view &r = view(rows)[i];
+        json_object *value;
+        if (r.kind == RECORD_INT) {
+            int32_t v;
+            memcpy(&v, base + r.offset, sizeof v);
+            value = json_object_new_int(v);
+        } else if (r.kind == RECORD_TEXT) {
+            const char *text = base + r.offset;
+            value = json_object_new_string_len(text, static_cast<int>(strnlen(text, r.size - 1)));
+        } else {
+            value = json_object_new_string("");
+        }
+        json_object_object_add(obj, r.key, value);
+    }
+}
+
+size_t record_take_rows(json_object *req, const void *rows, size_t count, void *record,
+                        record_absent absent)
+{
+    size_t taken = 0;
+    char *base = static_cast<char *>(record);
+    for (size_t i = 0; i < count; ++i) {
+        const row_view &r = view(rows)[i];
+        char *field = base + r.offset;
+        const bool present = cgi_json_member(req, r.key) != nullptr;
+        taken += present;
+        if (r.kind == RECORD_INT) {
+            int v = 0;
+            if (present)
+                on_cgi_get_int_from_json(req, r.key, &v);
+            if (present || absent == RECORD_CLEAR_ABSENT) {
+                int32_t stored = v;
+                memcpy(field, &stored, sizeof stored);
+            }
+            continue;
+        }
+        if (!present) {
+            if (absent == RECORD_CLEAR_ABSENT && r.kind == RECORD_TEXT)
+                memset(field, 0, r.size);
+            continue;
+        }
+        const char *text = cgi_json_text(cgi_json_member(req, r.key));
+        if (r.kind == RECORD_SECRET && text[0] == '\0')
+            continue;
+        memset(field, 0, r.size);
+        memcpy(field, text, strnlen(text, r.size - 1));
+    }
+    return taken;
+}
+
+void record_copy_rows(const void *rows, size_t count, void *dst, const void *src)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const row_view &r = view(rows)[i];
+        memcpy(static_cast<char *>(dst) + r.offset, static_cast<const char *>(src) + r.offset,
+               r.size);
+    }
+}
+
+bool record_same_rows(const void *rows, size_t count, const void *a, const void *b)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const row_view &r = view(rows)[i];
+        const char *x = static_cast<const char *>(a) + r.offset;
+        const char *y = static_cast<const char *>(b) + r.offset;
+        if (r.kind == RECORD_INT) {
+            if (memcmp(x, y, r.size) != 0)
+                return false;
+        } else if (strnlen(x, r.size) != strnlen(y, r.size) ||
+                   memcmp(x, y, strnlen(x, r.size)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
