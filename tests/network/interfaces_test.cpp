@@ -5,6 +5,7 @@
 #include "network_fixture.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "record_text.h"
 
 #include <cstring>
 #include <functional>
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace {
-
-template <size_t N>
-void set_text(char (&field)[N], const char *text)
-{
-    memset(field, 0, N);
-    snprintf(field, N, "%s", text);
-}
 
 void set_ipv4(network_ipv4 &b, int n, int enable, int type)
 {

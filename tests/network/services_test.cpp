@@ -3,18 +3,12 @@
 #include "network_fixture.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "record_text.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-template <size_t N>
-void set_text(char (&field)[N], const char *text)
-{
-    memset(field, 0, N);
-    snprintf(field, N, "%s", text);
-}
 
 pppoe stored_pppoe()
 {

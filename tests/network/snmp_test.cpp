@@ -5,18 +5,12 @@
 #include "network_records.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "record_text.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-template <size_t N>
-void set_text(char (&field)[N], const char *text)
-{
-    memset(field, 0, N);
-    snprintf(field, N, "%s", text);
-}
 
 snmp stored_snmp(int agent_port)
 {

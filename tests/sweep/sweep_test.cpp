@@ -13,6 +13,7 @@
 #include "db_seed.h"
 #include "json_owner.h"
 #include "kxdb_tables.h"
+#include "machine_folders.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>
@@ -50,58 +51,6 @@ constexpr int kRequestLimitMs = 10000;
 #endif
 // The administrator's stored password hash, which the last login sends.
 constexpr const char *kAdminHash = "00000000000000000000000000000000";
-
-std::vector<std::string> names_in(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The machine's temporary folders, which the device paths share names with,
-// replaced for this process and its children by empty folders of its own
-// (a private mount namespace): what a request writes there by a path that
-// missed the root stays visible, and the machine's own folders stay untouched.
-class MachineFolders {
-public:
-    MachineFolders()
-    {
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return;
-        char tmpl[] = NVR_BINARY_DIR "/sweep-machine.XXXXXX";
-        if (!mkdtemp(tmpl))
-            return;
-        holder_ = tmpl;
-        for (const char *dir : {"/tmp", "/dev/shm"}) {
-            std::string own = holder_ + dir;
-            make_dirs(own);
-            if (mount(own.c_str(), dir, nullptr, MS_BIND, nullptr) != 0)
-                return;
-            mounted_.push_back(dir);
-        }
-    }
-    ~MachineFolders()
-    {
-        for (const std::string &dir : mounted_)
-            umount2(dir.c_str(), MNT_DETACH);
-        if (!holder_.empty())
-            system(("rm -rf '" + holder_ + "'").c_str());
-    }
-    bool ready() const { return mounted_.size() == 2; }
-    const std::vector<std::string> &folders() const { return mounted_; }
-
-private:
-    std::string holder_;
-    std::vector<std::string> mounted_;
-};
 
 class Sweep {
 public:
@@ -368,7 +317,7 @@ std::vector<std::string> moved_factory_rows(const DbSeed &db)
 TEST(Sweep, EveryRowUnderHostileInput)
 {
     // Before any thread exists: a mount namespace is per process.
-    MachineFolders machine;
+    MachineFolders machine({NVR_SOURCE_DIR, NVR_BINARY_DIR});
     ASSERT_TRUE(machine.ready()) << "a private mount namespace needs root (CAP_SYS_ADMIN)";
     Sweep sweep;
     sweep.set_up();
@@ -395,11 +344,14 @@ TEST(Sweep, EveryRowUnderHostileInput)
     ASSERT_TRUE(reply && json_object_object_get_ex(reply.get(), "type", &type)) << r.out;
     EXPECT_EQ(0, json_object_get_int(type)) << r.out;
 
-    // The machine's folders hold only the test's own root.
+    // The machine's folders hold only the test's own root and the way to
+    // the checkout when it lies there.
     const std::string root_name = sweep.root_.dir().substr(sweep.root_.dir().rfind('/') + 1);
     for (const std::string &dir : machine.folders()) {
         std::vector<std::string> left = names_in(dir);
         left.erase(std::remove(left.begin(), left.end(), root_name), left.end());
+        for (const std::string &kept : machine.kept_names(dir))
+            left.erase(std::remove(left.begin(), left.end(), kept), left.end());
         EXPECT_EQ(std::vector<std::string>(), left) << dir;
     }
     // The root's /tmp holds what pages keep by design (the export until its
