@@ -14,23 +14,23 @@
 #include <cstring>
 
 namespace {
-
 struct osd_int_rule {
     const char *key;
     int min, max;   // max < 0: no upper bound
 };
+} // namespace
 
 // In the record's order; "camName" and the positions are checked between.
-const osd_int_rule kOsdIntsBefore[] = {
+static const osd_int_rule osd_ints_before[] = {
     {"camId", 0, OSD_CHANNELS - 1},
 };
-const osd_int_rule kOsdIntsAfter[] = {
+static const osd_int_rule osd_ints_after[] = {
     {"showName", 0, 1}, {"showDate", 0, 1}, {"showWeek", 0, 1},
     {"dateFormat", 0, 3}, {"timeFormat", 0, 1},
 };
-const char *const kOsdPositions[] = {"datePosX", "datePosY", "namePosX", "namePosY"};
+static const char *const osd_position_keys[] = {"datePosX", "datePosY", "namePosX", "namePosY"};
 
-bool int_in_rule(json_object *body, const osd_int_rule &rule)
+static bool int_in_rule(json_object *body, const osd_int_rule &rule)
 {
     int v;
     if (on_cgi_get_int_from_json(body, rule.key, &v) != 0)
@@ -40,7 +40,7 @@ bool int_in_rule(json_object *body, const osd_int_rule &rule)
 
 // json-c's parser accepts NaN and Infinity; neither is a position, and a
 // "v < 0" test alone would let NaN through.
-bool position_valid(json_object *body, const char *key)
+static bool position_valid(json_object *body, const char *key)
 {
     json_object *v = cgi_json_member(body, key);
     if (!v)
@@ -49,26 +49,24 @@ bool position_valid(json_object *body, const char *key)
     return std::isfinite(d) && d >= 0.0;
 }
 
-double position_of(json_object *body, const char *key)
+static double position_of(json_object *body, const char *key)
 {
     return json_object_get_double(cgi_json_member(body, key));
 }
-
-} // namespace
 
 int check_osd_info(json_object *body)
 {
     if (!body)
         return -1;
-    for (const osd_int_rule &r : kOsdIntsBefore)
+    for (const osd_int_rule &r : osd_ints_before)
         if (!int_in_rule(body, r))
             return -1;
     if (!cgi_json_member(body, "camName"))
         return -1;
-    for (const osd_int_rule &r : kOsdIntsAfter)
+    for (const osd_int_rule &r : osd_ints_after)
         if (!int_in_rule(body, r))
             return -1;
-    for (const char *key : kOsdPositions)
+    for (const char *key : osd_position_keys)
         if (!position_valid(body, key))
             return -1;
     return int_in_rule(body, {"alpha", 0, -1}) ? 0 : -1;

@@ -11,9 +11,7 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr record_field<smart_event> action_fields[] = {
+static constexpr record_field<smart_event> action_fields[] = {
     RECORD_INT(smart_event, "enable", enable),
     RECORD_INT(smart_event, "triAlarms", triAlarms),
     RECORD_INT(smart_event, "interval", interval),
@@ -29,14 +27,14 @@ constexpr record_field<smart_event> action_fields[] = {
 };
 
 // The action object after "chnid" and "event"; no HTTP notification.
-const char *const action_keys[] = {
+static const char *const action_keys[] = {
     "enable", "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
     "ptz_interval", "alarmout_interval", "triChannels", "effective", "audible", "email", "ptz",
     "triChnAlarms", "white", "whiteInfo", "white_interval", "warningLight", "warningLightInfo",
     "warning_light_interval", "audioId", "audioIdMask", "ptzParams",
 };
 
-constexpr record_field<smart_event> common_fields[] = {
+static constexpr record_field<smart_event> common_fields[] = {
     RECORD_INT(smart_event, "chnid", chnid),
     RECORD_INT(smart_event, "enable", enable),
     RECORD_INT(smart_event, "triAlarms", triAlarms),
@@ -47,32 +45,30 @@ constexpr record_field<smart_event> common_fields[] = {
     RECORD_TEXT(smart_event, "triChannels", triChannels),
 };
 
-bool is_channel(int chn)
+static bool is_channel(int chn)
 {
     return chn >= 0 && chn < SMART_EVENT_CHANNELS;
 }
 
-bool is_event(int event)
+static bool is_event(int event)
 {
     return event >= 0 && event < SMART_EVENTS;
 }
 
 // "chnid" and "event" of a body when both address a smart event.
-bool body_event(json_object *body, int *chn, int *event)
+static bool body_event(json_object *body, int *chn, int *event)
 {
     *chn = cgi_json_member_int(body, "chnid");
     *event = cgi_json_member_int(body, "event");
     return body && is_channel(*chn) && is_event(*event);
 }
 
-void notify_channel(int chn)
+static void notify_channel(int chn)
 {
     uint64_t mask = 0;
     kx_set_bit(&mask, chn);
     event_notify_mask(on_video_ipc_callback, REQ_SMART_EVENT_CHANGED_MASK, mask);
 }
-
-} // namespace
 
 int on_get_smart_event_schedule(char *arg)
 {

@@ -7,13 +7,11 @@
 
 #include <cstring>
 
-namespace {
-
 // A per-kind schedule of the smart events, addressed {channel, event}.
 template <int (*Read)(const char *, schedule *, int, int),
           int (*Write)(const char *, const schedule *, int, int),
           int (*Copy)(const char *, const schedule *, int, uint64_t)>
-constexpr event_schedule_table smart_kind(const char *key)
+static constexpr event_schedule_table smart_kind(const char *key)
 {
     return {key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id, k.index); },
             [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id, k.index); },
@@ -23,7 +21,7 @@ constexpr event_schedule_table smart_kind(const char *key)
 }
 
 // "effective" first: the dialog of event 7 leaves it out.
-const event_schedule_table smart_event_schedules[] = {
+static const event_schedule_table smart_event_schedules[] = {
     smart_kind<read_smart_event_effective_schedule, write_smart_event_effective_schedule,
                copy_smart_event_effective_schedules>("effective"),
     smart_kind<read_smart_event_audible_schedule, write_smart_event_audible_schedule,
@@ -35,16 +33,16 @@ const event_schedule_table smart_event_schedules[] = {
 };
 
 // People counting's effective schedule belongs to its own page.
-constexpr int SMART_EVENT_PEOPLE_COUNTING = 7;
+static constexpr int SMART_EVENT_PEOPLE_COUNTING = 7;
 
-std::string table_name(int (*name)(int, int, char *, int), int kind, int event)
+static std::string table_name(int (*name)(int, int, char *, int), int kind, int event)
 {
     char buf[64];
     name(kind, event, buf, sizeof buf);
     return buf;
 }
 
-constexpr record_field<smart_event> smart_event_triggers[] = {
+static constexpr record_field<smart_event> smart_event_triggers[] = {
     RECORD_INT(smart_event, "triAlarms", triAlarms),
     RECORD_INT(smart_event, "interval", interval),
     RECORD_INT(smart_event, "audioId", audioId),
@@ -58,8 +56,6 @@ constexpr record_field<smart_event> smart_event_triggers[] = {
     RECORD_INT(smart_event, "http_notification_interval", http_notification_interval),
     RECORD_TEXT(smart_event, "triChannels", triChannels),
 };
-
-} // namespace
 
 smart_event_store smart_event_store_of(int channel, int event)
 {

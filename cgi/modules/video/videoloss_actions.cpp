@@ -12,9 +12,7 @@
 
 #include <cstring>
 
-namespace {
-
-const event_schedule_table videoloss_schedules[] = {
+static const event_schedule_table videoloss_schedules[] = {
     event_id_kind<read_videoloss_audible_schedule, write_videoloss_audible_schedule,
                   copy_videoloss_audible_schedules>("audible"),
     event_id_kind<read_videoloss_email_schedule, write_videoloss_email_schedule,
@@ -24,7 +22,7 @@ const event_schedule_table videoloss_schedules[] = {
 };
 
 // The stored names: schedules "videoloss_", LED and light rows "video_loss_".
-event_source videoloss_source(int chn)
+static event_source videoloss_source(int chn)
 {
     return {{chn, 0},
             videoloss_schedules,
@@ -38,7 +36,7 @@ event_source videoloss_source(int chn)
             PTZ_TYPE_VIDEO_LOSS};
 }
 
-constexpr record_field<video_loss> videoloss_fields[] = {
+static constexpr record_field<video_loss> videoloss_fields[] = {
     RECORD_INT(video_loss, "enable", enable),
     RECORD_INT(video_loss, "triAlarms", triAlarms),
     RECORD_INT(video_loss, "interval", interval),
@@ -52,7 +50,7 @@ constexpr record_field<video_loss> videoloss_fields[] = {
 };
 
 // The get reply after "chnid".
-const char *const videoloss_keys[] = {
+static const char *const videoloss_keys[] = {
     "enable", "triAlarms", "interval", "email_interval", "ptz_interval", "alarmout_interval",
     "white_interval", "http_notification_interval", "audible", "email", "ptz", "triChnAlarms",
     "white", "whiteInfo", "warningLight", "warningLightInfo", "warning_light_interval", "httpSche",
@@ -60,7 +58,7 @@ const char *const videoloss_keys[] = {
 };
 
 // The body's "chnid" when it is a channel, else -1.
-int body_channel(json_object *body)
+static int body_channel(json_object *body)
 {
     int chn = -1;
     if (!body || on_cgi_get_int_from_json(body, "chnid", &chn) != 0 || chn < 0 ||
@@ -72,7 +70,7 @@ int body_channel(json_object *body)
 // Stores the dialog for the channel: its tables, then its record keys and
 // PTZ rows. A dialog that changed the record arms video loss and its mail.
 // false when the record cannot be read or written.
-bool store_videoloss_dialog(json_object *dialog, const event_source &src)
+static bool store_videoloss_dialog(json_object *dialog, const event_source &src)
 {
     event_save_tables(dialog, src);
     video_loss rec;
@@ -88,8 +86,6 @@ bool store_videoloss_dialog(json_object *dialog, const event_source &src)
     rec.email_enable = 2;
     return write_video_lost(KXDB_PATH, &rec) == 0;
 }
-
-} // namespace
 
 int on_get_videoloss_info(char *arg)
 {
