@@ -7,14 +7,14 @@ struct Registry {
     std::map<int, daemon_handler> handlers;
     std::vector<int> conflicts;
 };
+} // namespace
 
 // Constructed on first use: tables register from start-up constructors.
-Registry &registry()
+static Registry &registry()
 {
     static Registry r;
     return r;
 }
-} // namespace
 
 int daemon_defaults_register(const daemon_default *table, size_t count)
 {

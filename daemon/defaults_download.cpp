@@ -12,11 +12,10 @@
 #include <memory>
 #include <string>
 
-namespace {
-
 // Counts the cancels; a stream ends when it changes.
-std::atomic<unsigned> g_cancels{0};
+static std::atomic<unsigned> g_cancels{0};
 
+namespace {
 struct FileClose {
     void operator()(FILE *f) const { fclose(f); }
 };
@@ -68,8 +67,9 @@ private:
     int32_t offset_ = 0;
     bool ended_ = false;
 };
+} // namespace
 
-void on_download_record(const daemon_request &request, std::vector<daemon_frame> &replies)
+static void on_download_record(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     download_req req;
     if (request.payload.size() != sizeof req)
@@ -93,12 +93,10 @@ void on_download_record(const daemon_request &request, std::vector<daemon_frame>
     replies.push_back(std::move(first));
 }
 
-void on_cancel_download(const daemon_request &, std::vector<daemon_frame> &)
+static void on_cancel_download(const daemon_request &, std::vector<daemon_frame> &)
 {
     g_cancels.fetch_add(1);
 }
-
-} // namespace
 
 static const daemon_default download_defaults[] = {
     {REQ_DOWNLOAD_RECORD, on_download_record},

@@ -12,17 +12,16 @@
 
 #define LIVE_RTSP_PORT 554
 
-namespace {
-
 template <typename T>
-void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T *records, size_t count)
+static void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T *records,
+                size_t count)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(records);
     replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
                                    std::vector<unsigned char>(p, p + sizeof(T) * count)});
 }
 
-void on_start_live(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_start_live(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     live_stream_req stream;
     if (req.payload.size() != sizeof stream)
@@ -41,7 +40,7 @@ void on_start_live(const daemon_request &req, std::vector<daemon_frame> &replies
 
 // One record per stored camera slot, with the stream accounts' passwords as
 // the recorder holds them.
-void on_get_rtsp_addr(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_rtsp_addr(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     std::vector<camera> cameras(CAMERA_SLOTS);
     int count = CAMERA_SLOTS;
@@ -69,19 +68,19 @@ void on_get_rtsp_addr(const daemon_request &req, std::vector<daemon_frame> &repl
     put(replies, req, rows.data(), rows.size());
 }
 
-void on_get_extern_port(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_extern_port(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     const extern_port_reply ports = {10080, 20080};
     put(replies, req, &ports, 1);
 }
 
-void on_get_busy_state(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_busy_state(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     const int32_t idle = 0;
     put(replies, req, &idle, 1);
 }
 
-void on_get_image_param(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_image_param(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     if (req.payload.size() != sizeof(int32_t))
         return;
@@ -93,14 +92,12 @@ void on_get_image_param(const daemon_request &req, std::vector<daemon_frame> &re
     put(replies, req, &image, 1);
 }
 
-const daemon_default live_defaults[] = {
+static const daemon_default live_defaults[] = {
     {REQ_START_LIVE, on_start_live},
     {REQ_GET_RTSP_ADDR, on_get_rtsp_addr},
     {REQ_GET_EXTERN_PORT, on_get_extern_port},
     {REQ_GET_BUSY_STATE, on_get_busy_state},
     {REQ_GET_IMAGE_PARAM, on_get_image_param},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(live, live_defaults)

@@ -5,9 +5,7 @@
 
 #include <cstring>
 
-namespace {
-
-void on_get_vca_support(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_vca_support(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_support_reply r;
     memset(&r, 0, sizeof r);
@@ -18,10 +16,8 @@ void on_get_vca_support(const daemon_request &req, std::vector<daemon_frame> &re
                                    std::vector<unsigned char>(p, p + sizeof r)});
 }
 
-const daemon_default vca_support_defaults[] = {
+static const daemon_default vca_support_defaults[] = {
     {REQ_GET_VCA_SUPPORT, on_get_vca_support},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(vca_support, vca_support_defaults)

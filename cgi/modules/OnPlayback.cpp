@@ -50,7 +50,7 @@ static const web_res web_res_playback[] = {
 WEB_RES_MODULE(playback, web_res_playback, WEB_RES_ORDER_PLAYBACK)
 
 // A search reply shorter than one section holds no section.
-static constexpr page_answer kNoMatches = {CGI_KIND_JSON, "{ \"status\": \"NO MATCHES\" }"};
+static constexpr page_answer search_no_matches = {CGI_KIND_JSON, "{ \"status\": \"NO MATCHES\" }"};
 
 // The day maps are printed from their first record's channel and minutes:
 // the record sizes are those of the replies.
@@ -59,9 +59,9 @@ static const cgi_reply_route playback_reply_route_rows[] = {
     {req_reply_code(REQ_GET_PLAY_TIME), sizeof(int32_t), on_play_time_cb},
     {PLAYBACK_REPLY_PLAY_TIME, sizeof(int32_t), on_play_time_cb},
     {req_reply_code(REQ_SEARCH_RECORD), sizeof(record_section_reply), on_search_record_cb, 0,
-     kNoMatches},
+     search_no_matches},
     {req_reply_code(REQ_SEARCH_RECORD_PAGE), sizeof(record_section_reply), on_search_record_cb, 0,
-     kNoMatches},
+     search_no_matches},
     {req_reply_code(REQ_OPEN_PLAYBACK), sizeof(int32_t), on_open_playback_cb},
     {req_reply_code(REQ_JUMP_PLAYBACK), sizeof(int32_t), on_jump_playback_cb},
     {req_reply_code(REQ_DOWNLOAD_RECORD), sizeof(download_chunk), on_get_download_playtime_cb},

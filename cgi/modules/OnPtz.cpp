@@ -36,13 +36,13 @@ WEB_RES_MODULE(ptz, web_res_ptz, WEB_RES_ORDER_PTZ)
 
 // A PTZ information reply without its record is answered as the camera's
 // error, not as a time-out.
-static constexpr page_answer kPtzInfoError = {CGI_KIND_JSON, "{ \"status\": \"Error\" }"};
+static constexpr page_answer ptz_info_error = {CGI_KIND_JSON, "{ \"status\": \"Error\" }"};
 
 static const cgi_reply_route ptz_reply_route_rows[] = {
     {req_reply_code(REQ_GET_PTZ_SUPPORT), sizeof(int32_t), on_ip_ptzsupport_cb},
-    {req_reply_code(REQ_GET_PTZ_INFO), sizeof(ptz_info_reply), on_ptz_reply_info, 0, kPtzInfoError},
+    {req_reply_code(REQ_GET_PTZ_INFO), sizeof(ptz_info_reply), on_ptz_reply_info, 0, ptz_info_error},
     {req_reply_code(REQ_GET_FISHEYE_PTZ_INFO), sizeof(ptz_info_reply), on_ptz_reply_info, 0,
-     kPtzInfoError},
+     ptz_info_error},
     {req_reply_code(REQ_GET_PTZ_BASIC), sizeof(ptz_basic_req), on_cgi_get_ptz_basic_cb},
     {req_reply_code(REQ_SET_PTZ_BASIC), sizeof(int32_t), on_cgi_set_ptz_basic_cb},
     {req_reply_code(REQ_SET_IPC_PARAM), sizeof(int32_t), on_set_ipc_common_cb, 0, PAGE_TEXT_ERROR},

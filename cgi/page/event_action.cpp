@@ -31,9 +31,7 @@ std::string event_table_name(const char *pattern, int index)
     return name;
 }
 
-namespace {
-
-param_table_selector selector(const std::string &table, int id)
+static param_table_selector selector(const std::string &table, int id)
 {
     param_table_selector sel;
     memset(&sel, 0, sizeof sel);
@@ -41,8 +39,6 @@ param_table_selector selector(const std::string &table, int id)
     copy_field(sel.table_name, table.c_str());
     return sel;
 }
-
-} // namespace
 
 void event_save_tables(json_object *dialog, const event_source &src)
 {
