@@ -37,7 +37,7 @@ static constexpr record_field<alarm_chn_in_event> chn_in_triggers[] = {
 template <int (*Read)(const char *, schedule *, const alarm_chn_key *),
           int (*Write)(const char *, const schedule *, const alarm_chn_key *),
           int (*Copy)(const char *, const schedule *, int, uint64_t)>
-constexpr event_schedule_table chn_in_kind(const char *json_key)
+static constexpr event_schedule_table chn_in_kind(const char *json_key)
 {
     return {json_key,
             [](const event_key &k, schedule *s) {

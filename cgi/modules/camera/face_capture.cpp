@@ -57,7 +57,7 @@ static constexpr record_field<face_shield_area> shield_fields[] = {
 
 // A face schedule table by channel.
 template <int (*Read)(const char *, schedule *, int), int (*Write)(const char *, const schedule *, int)>
-constexpr event_schedule_table face_kind(const char *json_key)
+static constexpr event_schedule_table face_kind(const char *json_key)
 {
     return {json_key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id); },
             [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id); }, nullptr};

@@ -46,7 +46,7 @@ static constexpr record_field<peoplecnt_event> peoplecnt_triggers[] = {
 // A per-kind schedule table of the groups, by group number.
 template <int (*Read)(const char *, schedule *, int), int (*Write)(const char *, const schedule *, int),
           int (*Copy)(const char *, const schedule *, uint64_t)>
-constexpr event_schedule_table group_kind(const char *json_key)
+static constexpr event_schedule_table group_kind(const char *json_key)
 {
     return {json_key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id); },
             [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id); },

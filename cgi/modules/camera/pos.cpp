@@ -44,7 +44,7 @@ static constexpr record_field<pos_settings> pos_fields[] = {
 
 // A schedule kind of the terminals (read_pos_schedule).
 template <int Kind>
-constexpr event_schedule_table pos_kind(const char *json_key)
+static constexpr event_schedule_table pos_kind(const char *json_key)
 {
     return {json_key, [](const event_key &k, schedule *s) { return read_pos_schedule(KXDB_PATH, s, k.id, Kind); },
             [](const event_key &k, const schedule *s) { return write_pos_schedule(KXDB_PATH, s, k.id, Kind); },

@@ -242,6 +242,7 @@ int check_general_info(json_object *obj)
     return 0;
 }
 
+namespace {
 struct output_resolution_req {
     int32_t screen;   // 0 main, 1 sub
     int32_t resolution;
@@ -252,6 +253,7 @@ struct audio_output_req {
     int32_t audioOutputOn;
     int32_t audioVolume;
 };
+} // namespace
 
 int on_set_general_info(char *arg)
 {
