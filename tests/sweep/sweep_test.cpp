@@ -7,6 +7,8 @@
 // no request left files in the machine's temporary folders or the root's.
 #include "access/dispatchreq.h"
 #include "access/session_store.h"
+#include "cgi_upload.h"
+#include "request/cgi_env.h"
 #include "battery.h"
 #include "cgi_run.h"
 #include "daemon_harness.h"
@@ -143,7 +145,7 @@ public:
         faults_.push_back(text);
     }
 
-    void check(const std::string &path, const SweepCase &c, const CgiResult &r)
+    void check(const std::string &path, bool apart, const SweepCase &c, const CgiResult &r)
     {
         const std::string where = path + ", " + c.what + ": ";
         if (r.timed_out)
@@ -155,6 +157,9 @@ public:
         const std::string wrong = sweep_reply_fault(r.out);
         if (!wrong.empty())
             fault(where + wrong);
+        // What lets one row stand for the others: no handler saw it.
+        if (c.before_dispatch && !apart && !r.out.empty())
+            fault(where + "answered, though no handler should have run");
     }
 
     // The cases of one row, sent one after the other; made when the row
@@ -162,6 +167,8 @@ public:
     struct Row {
         std::string path;
         std::vector<std::string> keys;
+        bool shapes = false;   // sends the uploads that end before dispatch
+        bool apart = false;    // takes an upload itself, or is public
         size_t total = 0;
         std::vector<SweepCase> cases;
         size_t next = 0;
@@ -188,16 +195,30 @@ public:
     void sweep_all()
     {
         std::vector<Row> rows;
-        for (int i = 0; i < MAX_WEBREQ_COUNT; ++i)
-            if (g_web_res_registry.used[i])
-                rows.emplace_back().path = g_web_res_registry.rows[i].path;
+        bool ordinary_shapes = false;
+        for (int i = 0; i < MAX_WEBREQ_COUNT; ++i) {
+            if (!g_web_res_registry.used[i])
+                continue;
+            const web_res &res = g_web_res_registry.rows[i];
+            Row &row = rows.emplace_back();
+            row.path = res.path;
+            // The upload-taking and the public rows handle an upload apart;
+            // for every other row the request core ends these the same way,
+            // so one row stands for them.
+            cgiPathInfo = res.path;
+            const bool apart = is_upload_temp_path() || web_res_access(res) == WEB_PUBLIC;
+            row.apart = apart;
+            row.shapes = apart || !ordinary_shapes;
+            ordinary_shapes = ordinary_shapes || !apart;
+        }
+        cgiPathInfo = "";
         ASSERT_FALSE(rows.empty());
         // Most of a request's time is its process start and its waits for
         // the daemon, so more requests than cores run at once.
         const unsigned workers = 2 * std::max(2u, std::thread::hardware_concurrency());
         in_parallel(rows.size(), workers, [&](size_t i, unsigned w) {
             rows[i].keys = keys_of(rows[i].path, static_cast<int>(w));
-            rows[i].total = sweep_battery(rows[i].path, rows[i].keys, kLean).size();
+            rows[i].total = sweep_battery(rows[i].path, rows[i].keys, kLean, rows[i].shapes).size();
         });
 
         // Requests of different rows run side by side; one row's requests
@@ -225,14 +246,14 @@ public:
                 }
                 cursor = static_cast<size_t>(row - rows.data()) + 1;
                 if (row->next == 0)
-                    row->cases = sweep_battery(row->path, row->keys, kLean);
+                    row->cases = sweep_battery(row->path, row->keys, kLean, row->shapes);
                 const SweepCase &c = row->cases[row->next++];
                 row->busy = true;
                 --left;
                 lock.unlock();
                 const auto started = std::chrono::steady_clock::now();
                 CgiResult r = run(c.req, row->session);
-                check(row->path, c, r);
+                check(row->path, row->apart, c, r);
                 const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
                 lock.lock();
                 row->seconds += took.count();
