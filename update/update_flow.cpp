@@ -6,6 +6,7 @@
 #include "mtd.h"
 #include "part_table.h"
 #include "sysroot.h"
+#include "upfw_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -90,14 +91,14 @@ int write_failure_status(int slot)
     switch (slot) {
     case SLOT_BLD:
     case SLOT_BLD2:
-        return -5;
+        return UPFW_BLD_FAILED;
     case SLOT_KER:
-        return -8;
+        return UPFW_KERNEL_FAILED;
     case SLOT_FS:
-        return -9;
+        return UPFW_FILESYS_FAILED;
     default:
         fprintf(stderr, "nand_flash_write_file unkown parttition faild!\n");
-        return -1;
+        return UPFW_FAILED;
     }
 }
 
@@ -200,28 +201,28 @@ int upfw_boot_pair(const part_table &t)
     if (fs == 0) {
         printf("cmdline: %s \n", t.bootargs);
         fprintf(stderr, "bootargs not find fs, maybe NFS!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     if (fs < 0) {
         fprintf(stderr, "unknow fs partition!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     printf("  current is fs%d ", fs);
     int ker = pair_digit(t.bootcmd, "ker");
     if (ker == 0) {
         fprintf(stderr, " bootcmd is null!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     if (ker < 0) {
         fprintf(stderr, "  unknow bootcmd!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     printf("  current is ker%d ", ker);
     if (fs != ker) {
         // Writing either pair could leave the boot loader starting a kernel
         // and a root file system that do not belong together.
         fprintf(stderr, "\nbootargs boots fs%d but bootcmd boots ker%d!\n", fs, ker);
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     return fs;
 }
@@ -277,11 +278,11 @@ int upfw_select_slots(const upfw_header &h, const part_table &t, bool selected[U
     selected[SLOT_JPG] = other_version(h.entry[SLOT_JPG], t.part[PART_LOGO]);
     if (!upfw_entry_present(h.entry[SLOT_FS])) {
         fprintf(stderr, "No filesys image!\n");
-        return -9;
+        return UPFW_FILESYS_FAILED;
     }
     if (!upfw_entry_present(h.entry[SLOT_KER])) {
         fprintf(stderr, "No kernel image!\n");
-        return -8;
+        return UPFW_KERNEL_FAILED;
     }
     selected[SLOT_FS] = selected[SLOT_KER] = true;
     return 0;
@@ -294,33 +295,33 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
     rep = upfw_update_report();
     if (fd < 0) {
         fprintf(stderr, "image_get_header_info faild!\n");
-        return -1;
+        return UPFW_FAILED;
     }
     printf("Get old ptb information!\n");
     part_table t;
     if (get_env_mtd_table(&t) != 0) {
         fprintf(stderr, "flprog_get_part_table faild!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     printf("Verify image %s \n", path);
     if (upfw_verify_fd(fd, h) != 0) {
         fprintf(stderr, "Verify update firmware faild!\n");
-        return -2;
+        return UPFW_VERIFY_FAILED;
     }
     printf("Get mtd device information!\n");
     mtd_part_info rows[PART_COUNT];
     if (get_mtd_info(rows) != 0) {
         fprintf(stderr, "get_mtd_info faild!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     int pair = upfw_boot_pair(t);
     if (pair < 0)
-        return -4;
+        return UPFW_PTB_FAILED;
     const int target = 3 - pair;
     if (upfw_running_pair() == target) {
         // An update since the last boot: the other pair is the running one.
         fprintf(stderr, "\nfs%d is the running system, reboot before the next update!\n", target);
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     upfw_set_boot_pair(t, target);
     bool selected[UPFW_SLOTS];
@@ -335,7 +336,7 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
     std::vector<unsigned char> data[UPFW_SLOTS];
     if (verify_unnamed_slots(fd, h, selected) != 0 || load_in_place(fd, h, selected, data) != 0) {
         fprintf(stderr, "Verify update firmware faild!\n");
-        return -2;
+        return UPFW_VERIFY_FAILED;
     }
     if (int rc = check_targets(h, selected, target, rows))
         return rc;
@@ -347,11 +348,11 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
     }
     if (set_env_cmdline(&t) != 0) {
         fprintf(stderr, "set_env_cmdline faild!\n");
-        return -10;
+        return UPFW_CMDLINE_FAILED;
     }
     rep.target = target;
     printf("Update Success:\n");
-    return 0;
+    return UPFW_SUCCESS;
 }
 
 int UPFW_run_update_fd(int fd, const char *path)
@@ -359,7 +360,7 @@ int UPFW_run_update_fd(int fd, const char *path)
     upfw_header h;
     if (fd < 0 || upfw_read_header_fd(fd, path, &h) != 0) {
         fprintf(stderr, "image_get_header_info faild!\n");
-        return -1;
+        return UPFW_FAILED;
     }
     return UPFW_run_update_header(fd, path, h, nullptr);
 }

@@ -1,5 +1,6 @@
 // The result log and the status texts of the update outcome.
-#include "command_line.h"
+#include "upfw_log.h"
+
 #include "full_io.h"
 
 #include "sysroot.h"
@@ -16,23 +17,23 @@ const char *const LOG_PATH = "/mnt/nand/upfw.log";
 const size_t LOG_TEXT_MAX = 255;
 
 struct status_row {
-    int status;
+    upfw_status_t status;
     const char *text;
 };
 const status_row STATUS_TEXTS[] = {
-    {0, "update success!"},
-    {-1, "update faild!"},
-    {-2, "verify update firmware faild!"},
-    {-3, "analysis update firmware faild!"},
-    {-4, "update ptb partition faild!"},
-    {-5, "update bld partition faild!"},
-    {-6, "update hal partition faild!"},
-    {-7, "update dsp partition faild!"},
-    {-8, "update kernel partition faild!"},
-    {-9, "update filesys partition faild!"},
-    {-10, "update cmdline faild!"},
-    {-11, "kernel 1 version mismatch!"},
-    {-12, "kernel 2 version mismatch!"},
+    {UPFW_SUCCESS, "update success!"},
+    {UPFW_FAILED, "update faild!"},
+    {UPFW_VERIFY_FAILED, "verify update firmware faild!"},
+    {UPFW_ANALYSIS_FAILED, "analysis update firmware faild!"},
+    {UPFW_PTB_FAILED, "update ptb partition faild!"},
+    {UPFW_BLD_FAILED, "update bld partition faild!"},
+    {UPFW_HAL_FAILED, "update hal partition faild!"},
+    {UPFW_DSP_FAILED, "update dsp partition faild!"},
+    {UPFW_KERNEL_FAILED, "update kernel partition faild!"},
+    {UPFW_FILESYS_FAILED, "update filesys partition faild!"},
+    {UPFW_CMDLINE_FAILED, "update cmdline faild!"},
+    {UPFW_KERNEL1_MISMATCH, "kernel 1 version mismatch!"},
+    {UPFW_KERNEL2_MISMATCH, "kernel 2 version mismatch!"},
 };
 
 } // namespace
