@@ -57,15 +57,16 @@ bool other_version(const upfw_entry &e, const part_record &installed)
 }
 
 // The slots that the image check skips (no name) are checked here: every
-// slot that is written has its CRC proved first.
-int verify_unnamed_slots(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS])
+// slot that is written has its CRC proved first, and its digest taken.
+int verify_unnamed_slots(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS], upfw_digests &digests)
 {
     for (int i = 0; i < UPFW_SLOTS; ++i) {
         const upfw_entry &e = h.entry[i];
         if (!selected[i] || !upfw_entry_name(e).empty())
             continue;
         uint32_t crc = 0;
-        if (upfw_payload_crc(fd, e.offset, e.size, &crc) != 0 || upfw_crc_matches(e.crc32, crc) != 0) {
+        if (upfw_payload_crc(fd, e.offset, e.size, &crc, &digests.sha256[i]) != 0 ||
+            upfw_crc_matches(e.crc32, crc) != 0) {
             fprintf(stderr, "check_img_crc slot %d failed\n", i);
             return -1;
         }
@@ -163,9 +164,11 @@ int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
 }
 
 // Writes slot `slot` into partition `part`: from `data` when the payload was
-// read into memory, else from the open image. 0 or the flow's status.
+// read into memory, else from the open image, which the writer reads again:
+// then what it writes must have the digest the verify pass took. 0 or the
+// flow's status.
 int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry &e, int slot, int part,
-               const mtd_part_info rows[PART_COUNT])
+               const mtd_part_info rows[PART_COUNT], const upfw_digests &digests)
 {
     update_item item;
     memset(&item, 0, sizeof item);
@@ -179,6 +182,8 @@ int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry 
     item.date = e.date;
     item.pad = 1;
     item.crc32 = e.crc32;
+    item.has_sha256 = !in_place_slot(slot);
+    item.sha256 = digests.sha256[slot];
     print_item(item);
     clean_memory_and_sync();
     bool spi = slot == SLOT_BLD || slot == SLOT_BLD2;
@@ -304,7 +309,8 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
         return UPFW_PTB_FAILED;
     }
     printf("Verify image %s \n", path);
-    if (upfw_verify_fd(fd, h) != 0) {
+    upfw_digests digests;
+    if (upfw_verify_fd(fd, h, &digests) != 0) {
         fprintf(stderr, "Verify update firmware faild!\n");
         return UPFW_VERIFY_FAILED;
     }
@@ -334,7 +340,7 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
         printf("%s", rep.note.c_str());
     }
     std::vector<unsigned char> data[UPFW_SLOTS];
-    if (verify_unnamed_slots(fd, h, selected) != 0 || load_in_place(fd, h, selected, data) != 0) {
+    if (verify_unnamed_slots(fd, h, selected, digests) != 0 || load_in_place(fd, h, selected, data) != 0) {
         fprintf(stderr, "Verify update firmware faild!\n");
         return UPFW_VERIFY_FAILED;
     }
@@ -343,7 +349,8 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
     for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
         if (!selected[slot])
             continue;
-        if (int rc = write_slot(fd, data[slot], h.entry[slot], slot, upfw_slot_partition(slot, target), rows))
+        if (int rc = write_slot(fd, data[slot], h.entry[slot], slot, upfw_slot_partition(slot, target), rows,
+                                digests))
             return rc;
     }
     if (set_env_cmdline(&t) != 0) {

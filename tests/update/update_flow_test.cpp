@@ -251,41 +251,57 @@ TEST(UpdateFlow, FailedWritesKeepTheOldPairBooting)
 }
 
 // The image rewritten in place (same file) once the update has verified it,
-// at its first sync: the in-place payloads written are the verified bytes;
-// a changed kernel is caught by its read-back CRC.
+// before the first write: the in-place payloads written are the verified
+// bytes; a changed kernel or root file system, even one whose CRC-32 stays
+// the same, is refused before the switch and the old pair keeps booting.
 TEST(UpdateFlow, PayloadsChangedAfterVerificationNeverReachTheFlash)
 {
     struct Case {
         const char *what;
-        std::vector<int> slots; // whose first bytes are overwritten
+        std::function<std::vector<std::pair<uint32_t, std::string>>(const ImageBuilder &, const Payloads &)> change;
         int status;
+        const char *refused; // the partition whose write is refused, or none
+    };
+    auto overwrite = [](std::vector<int> slots) {
+        return [slots](const ImageBuilder &b, const Payloads &) {
+            std::vector<std::pair<uint32_t, std::string>> patches;
+            for (int slot : slots)
+                patches.push_back({b.offset(slot), "XXXXXXXX"});
+            return patches;
+        };
+    };
+    // Byte 10 flipped, bytes 100 to 103 keeping the CRC.
+    auto crc_kept = [](int slot, std::string Payloads::*payload) {
+        return [slot, payload](const ImageBuilder &b, const Payloads &p) {
+            const std::string changed = crc_keeping_change(p.*payload, 10, 100);
+            EXPECT_EQ(zcrc(p.*payload), zcrc(changed));
+            return std::vector<std::pair<uint32_t, std::string>>{{b.offset(slot) + 10, changed.substr(10, 94)}};
+        };
     };
     const std::vector<Case> cases = {
-        {"boot loader and logo", {0, 5}, 0},
-        {"kernel", {1}, -8},
+        {"boot loader and logo", overwrite({0, 5}), 0, nullptr},
+        {"kernel", overwrite({1}), -8, "ker2"},
+        {"kernel, CRC kept", crc_kept(1, &Payloads::ker), -8, "ker2"},
+        {"root file system, CRC kept", crc_kept(2, &Payloads::fs), -9, "fs2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         UpdateRoot root;
         ImageBuilder b = root.release();
         root.put_image(b);
-        std::string script = "#!/bin/sh\nPATH=/usr/bin:/bin\n";
-        for (int slot : c.slots)
-            script += "printf XXXXXXXX | dd of=\"$NVR_ROOT/dev/shm/updateFM.bin\" bs=1 seek=" +
-                      std::to_string(b.offset(slot)) + " conv=notrunc 2>/dev/null\n";
-        root.write_file("/bin/sync", script);
-        chmod(root.path("/bin/sync").c_str(), 0755);
+        root.change_image_at_sync(c.change(b, root.p));
         Flow f = run_flow();
         EXPECT_EQ(c.status, f.status) << f.o.err;
         EXPECT_NE(root.read_file(kImagePath), b.build()) << "the image was not changed";
         EXPECT_TRUE(root.holds("uboot", root.p.bld));
         EXPECT_EQ(new_record("uboot", kNewLoader, root.p.bld), root.env("uboot"));
-        if (c.status == 0) {
+        if (c.refused) {
+            EXPECT_EQ(1, root.boot_pair());
+            EXPECT_EQ(std::string::npos, root.env(c.refused).find("date:0x07ea0601"));
+        } else {
             EXPECT_TRUE(root.holds("logo", root.p.jpg));
             EXPECT_TRUE(root.holds("ker2", root.p.ker));
-        } else {
-            EXPECT_EQ(1, root.boot_pair());
-            EXPECT_EQ(std::string::npos, root.env("ker2").find("date:0x07ea0601"));
+            EXPECT_EQ(2, root.boot_pair());
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,19 @@ ImageBuilder UpdateRoot::release() const
 void UpdateRoot::put_image(const ImageBuilder &b, const std::string &path) const
 {
     write_file(path, b.build());
+}
+
+void UpdateRoot::change_image_at_sync(const std::vector<std::pair<uint32_t, std::string>> &patches) const
+{
+    std::string script = "#!/bin/sh\nPATH=/usr/bin:/bin\n";
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const std::string patch = "/tmp/.patch" + std::to_string(i);
+        write_file(patch, patches[i].second);
+        script += "dd if=\"$NVR_ROOT" + patch + "\" of=\"$NVR_ROOT" + kImagePath + "\" bs=1 seek=" +
+                  std::to_string(patches[i].first) + " conv=notrunc 2>/dev/null\n";
+    }
+    write_file("/bin/sync", script);
+    chmod(path("/bin/sync").c_str(), 0755);
 }
 
 std::string UpdateRoot::env(const char *name) const

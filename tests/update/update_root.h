@@ -54,6 +54,11 @@ public:
     ImageBuilder release() const;
     void put_image(const ImageBuilder &b, const std::string &path = kImagePath) const;
 
+    // Makes every sync of the tool (the first comes after the image has been
+    // verified, before the first write) write `bytes` at each offset of the
+    // image at kImagePath, in place.
+    void change_image_at_sync(const std::vector<std::pair<uint32_t, std::string>> &patches) const;
+
     // The value of a variable in the environment on the flash, loaded afresh.
     std::string env(const char *name) const;
     // The pair that the flash environment boots: 1 or 2 when bootargs and
