@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,7 +120,12 @@ ssize_t read_payload(payload_source &src, const update_item &item, void *buf, si
     }
     if (at < src.ahead_at || at + len > src.ahead_at + src.ahead_len) {
         size_t want = std::max<size_t>(len, static_cast<size_t>(std::min<uint64_t>(READ_AHEAD, item.size - std::min<uint64_t>(at, item.size))));
-        src.ahead.resize(want);
+        try {
+            src.ahead.resize(want);
+        } catch (const std::bad_alloc &) {
+            errno = ENOMEM;
+            return -1;
+        }
         ssize_t got = pread_full(src.fd, src.ahead.data(), want, static_cast<off_t>(item.offset + at));
         src.ahead_at = at;
         src.ahead_len = got > 0 ? static_cast<size_t>(got) : 0;
@@ -167,44 +173,44 @@ bool check_written_digest(const sha256_state &handed, const update_item &item)
 // when all of it is on the flash with the header's CRC.
 bool spi_copy_and_compare(payload_source &src, int dev_fd, const update_item &item)
 {
-    std::vector<unsigned char> buf(SPI_PIECE), flash(SPI_PIECE);
+    unsigned char buf[SPI_PIECE], flash[SPI_PIECE];
     sha256_state handed;
     for (uint32_t done = 0; done < item.size;) {
         size_t n = std::min<size_t>(SPI_PIECE, item.size - done);
-        ssize_t got = read_payload(src, item, buf.data(), n, done);
+        ssize_t got = read_payload(src, item, buf, n, done);
         if (got != static_cast<ssize_t>(n)) {
             fprintf(stderr, "Read image count error, result = [0x%x] ! \n", static_cast<unsigned>(got));
             return false;
         }
-        ssize_t put = mtd_pwrite(dev_fd, buf.data(), n, done);
+        ssize_t put = mtd_pwrite(dev_fd, buf, n, done);
         if (put != static_cast<ssize_t>(n)) {
             fprintf(stderr, "Write image count error, reault = [0x%x] ! \n", static_cast<unsigned>(put));
             return false;
         }
         if (item.has_sha256)
-            handed.update(buf.data(), n);
+            handed.update(buf, n);
         done += static_cast<uint32_t>(n);
     }
     uint32_t crc = 0;
     for (uint32_t done = 0; done < item.size;) {
         size_t n = std::min<size_t>(SPI_PIECE, item.size - done);
-        ssize_t got = read_payload(src, item, buf.data(), n, done);
+        ssize_t got = read_payload(src, item, buf, n, done);
         if (got != static_cast<ssize_t>(n)) {
             fprintf(stderr, " Verify that flash, read image count error, result = [0x%x] ! \n",
                     static_cast<unsigned>(got));
             return false;
         }
-        got = mtd_pread_full(dev_fd, flash.data(), n, done);
+        got = mtd_pread_full(dev_fd, flash, n, done);
         if (got != static_cast<ssize_t>(n)) {
             fprintf(stderr, " Verify that flash, write image count error, result = [0x%x] ! \n",
                     static_cast<unsigned>(got));
             return false;
         }
-        if (memcmp(buf.data(), flash.data(), n) != 0) {
+        if (memcmp(buf, flash, n) != 0) {
             fprintf(stderr, "File does not seem to match flash data. ");
             return false;
         }
-        crc = crc32(crc, flash.data(), n);
+        crc = crc32(crc, flash, n);
         done += static_cast<uint32_t>(n);
     }
     return check_flash_crc(crc, item) && check_written_digest(handed, item);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -143,9 +144,10 @@ int check_targets(const upfw_header &h, const bool selected[UPFW_SLOTS], int tar
     return 0;
 }
 
-// The in-place payloads (boot loader, base parameters, logo: small) are read
-// once and their CRC is proved on those bytes; the writer writes them, so an
-// image changed under the tool cannot put unverified bytes there.
+// The in-place payloads (boot loader, base parameters, logo: small, and no
+// larger than their partitions, which check_targets has made sure of) are
+// read once and their CRC is proved on those bytes; the writer writes them,
+// so an image changed under the tool cannot put unverified bytes there.
 int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
                   std::vector<unsigned char> data[UPFW_SLOTS])
 {
@@ -153,7 +155,12 @@ int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
         if (!selected[slot] || !in_place_slot(slot))
             continue;
         const upfw_entry &e = h.entry[slot];
-        data[slot].resize(e.size);
+        try {
+            data[slot].resize(e.size);
+        } catch (const std::bad_alloc &) {
+            fprintf(stderr, "no memory for the %u bytes of slot %d\n", e.size, slot);
+            return -1;
+        }
         ssize_t got = pread_full(fd, data[slot].data(), e.size, static_cast<off_t>(e.offset));
         if (got != static_cast<ssize_t>(e.size) || crc32(0, data[slot].data(), e.size) != e.crc32) {
             fprintf(stderr, "check_img_crc slot %d failed\n", slot);
@@ -339,13 +346,13 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
         rep.note = "no uboot record: boot loader not updated\n";
         printf("%s", rep.note.c_str());
     }
+    if (int rc = check_targets(h, selected, target, rows))
+        return rc;
     std::vector<unsigned char> data[UPFW_SLOTS];
     if (verify_unnamed_slots(fd, h, selected, digests) != 0 || load_in_place(fd, h, selected, data) != 0) {
         fprintf(stderr, "Verify update firmware faild!\n");
         return UPFW_VERIFY_FAILED;
     }
-    if (int rc = check_targets(h, selected, target, rows))
-        return rc;
     for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
         if (!selected[slot])
             continue;

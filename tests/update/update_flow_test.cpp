@@ -7,6 +7,7 @@
 #include "update_root.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -162,6 +163,52 @@ TEST(UpdateFlow, RefusesBeforeAnyWrite)
         EXPECT_NE(std::string::npos, f.o.err.find(c.message)) << f.o.err;
         EXPECT_TRUE(before == root.snapshot()) << "the flash changed";
         EXPECT_EQ(std::string::npos, f.o.out.find(" partition:"));
+    }
+}
+
+// The CRC-32 of `n` zero bytes (a multiple of 4096), as zlib computes it.
+uint32_t zeros_crc(uint64_t n)
+{
+    const std::string block(4096, '\0');
+    uint32_t piece = zcrc(block), crc = 0;
+    for (uint64_t blocks = n / 4096, len = 4096; blocks; blocks >>= 1, len *= 2) {
+        if (blocks & 1)
+            crc = static_cast<uint32_t>(crc32_combine(crc, piece, static_cast<z_off_t>(len)));
+        piece = static_cast<uint32_t>(crc32_combine(piece, piece, static_cast<z_off_t>(len)));
+    }
+    return crc;
+}
+
+// A boot-loader or logo payload larger than the program may allocate, whole
+// in the (sparse) image and with the right CRC: refused for its partition
+// before it is read into memory, so the tool ends with the write's status
+// and its log, not in a failed allocation; nothing is written.
+TEST(UpdateFlow, InPlacePayloadLargerThanItsPartitionIsNeverLoaded)
+{
+    const uint32_t kHuge = 80u << 20;
+    const size_t kMemory = 64u << 20;
+    struct Case {
+        int slot;
+        const char *log;
+    } cases[] = {
+        {0, "-5\nupdate bld partition faild!\n"},
+        {5, "-1\nupdate faild!\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slot);
+        UpdateRoot root;
+        std::string image = root.release().build();
+        const uint32_t offset = static_cast<uint32_t>((image.size() + 2047) / 2048 * 2048);
+        const uint32_t fields[] = {offset, kHuge};
+        memcpy(&image[80 * c.slot], fields, sizeof fields);
+        const uint32_t crc = zeros_crc(kHuge);
+        memcpy(&image[80 * c.slot + 76], &crc, sizeof crc);
+        root.write_file(kImagePath, image);
+        ASSERT_EQ(0, truncate(root.path(kImagePath).c_str(), off_t(offset) + kHuge));
+        std::vector<std::string> before = root.snapshot();
+        RunResult r = root.run({"-u"}, {}, kMemory);
+        EXPECT_EQ(c.log, root.read_file("/mnt/nand/upfw.log")) << r.err;
+        EXPECT_TRUE(before == root.snapshot()) << "the flash changed";
     }
 }
 

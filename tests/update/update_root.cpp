@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,8 +139,14 @@ static std::string slurp(const std::string &file)
 
 extern char **environ;
 
+#if defined(__SANITIZE_ADDRESS__)
+const bool kSanitized = true;
+#else
+const bool kSanitized = false;
+#endif
+
 RunResult UpdateRoot::run(const std::vector<std::string> &args,
-                          const std::vector<std::pair<std::string, std::string>> &env) const
+                          const std::vector<std::pair<std::string, std::string>> &env, size_t memory) const
 {
     const std::string out_file = path("/tmp/.update.out"), err_file = path("/tmp/.update.err");
     std::vector<std::string> argv = {UPDATE_BINARY};
@@ -147,6 +154,14 @@ RunResult UpdateRoot::run(const std::vector<std::string> &args,
     // The child's environment is made here: after fork only exec follows.
     std::vector<std::pair<std::string, std::string>> vars = {{"NVR_ROOT", dir()}};
     vars.insert(vars.end(), env.begin(), env.end());
+    // The sanitizers reserve far more address space than any limit allows.
+    const bool limit_space = memory && !kSanitized;
+    if (memory && kSanitized) {
+        const char *given = getenv("ASAN_OPTIONS");
+        vars.push_back({"ASAN_OPTIONS", std::string(given ? given : "") + ":max_allocation_size=" +
+                                            std::to_string(memory)});
+    }
+    const struct rlimit space = {memory, memory};
     std::vector<std::string> envs;
     for (char **e = environ; *e; ++e) {
         std::string entry = *e, name = entry.substr(0, entry.find('='));
@@ -171,7 +186,8 @@ RunResult UpdateRoot::run(const std::vector<std::string> &args,
     RunResult r;
     pid_t pid = out >= 0 && err >= 0 && in >= 0 ? fork() : -1;
     if (pid == 0) {
-        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir().c_str()) != 0)
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir().c_str()) != 0 ||
+            (limit_space && setrlimit(RLIMIT_AS, &space) != 0))
             _exit(126);
         execve(cargv[0], cargv.data(), cenv.data());
         _exit(127);

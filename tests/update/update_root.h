@@ -69,9 +69,12 @@ public:
     // Every partition file, to show that nothing was written.
     std::vector<std::string> snapshot() const;
 
-    // Runs the built `update` with `args` and the extra environment.
+    // Runs the built `update` with `args` and the extra environment. With
+    // `memory`, an allocation of more than about that many bytes fails in
+    // the program (its address space, or under the sanitizers their
+    // largest allocation, is limited).
     RunResult run(const std::vector<std::string> &args,
-                  const std::vector<std::pair<std::string, std::string>> &env = {}) const;
+                  const std::vector<std::pair<std::string, std::string>> &env = {}, size_t memory = 0) const;
 };
 
 std::string record(const char *part, uint32_t version, uint32_t size, uint32_t date = 0x07EA0101);

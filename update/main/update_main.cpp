@@ -9,6 +9,7 @@
 #include "version_check.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <unistd.h>
 
@@ -56,24 +57,24 @@ int run_image_job(const upfw_options &opts, int fd, int *written)
     return log_status(status, std::string(upfw_status_text(status)) + "\n" + report.note);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The whole run: setting options, then the image job and the switch after
+// it; the exit status. `logging` is true while the image job, which ends
+// with the result log, runs.
+int run_tool(int argc, char *argv[], bool *logging)
 {
     env_init(); // without an environment the setters and the flow refuse
     upfw_options opts;
     if (parse_command_line(argc, argv, &opts) != 0) {
         print_usage();
-        env_deinit();
         return UPFW_FAILED;
     }
-    if (!upfw_has_image_job(opts)) {
-        env_deinit();
-        return 0;
-    }
+    if (!upfw_has_image_job(opts))
+        return UPFW_SUCCESS;
     int fd = upfw_open_image(opts.path);
     int written = 0;
+    *logging = true;
     int status = run_image_job(opts, fd, &written);
+    *logging = false;
     if (fd >= 0)
         close(fd);
     fflush(stdout);
@@ -84,6 +85,24 @@ int main(int argc, char *argv[])
     if (opts.switch_id >= 0 && status == 0 && set_switch_filesys(switch_id) != 0) {
         fputs("switch system faild.\n", stderr);
         status = UPFW_FAILED;
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bool logging = false;
+    int status = UPFW_FAILED;
+    try {
+        status = run_tool(argc, argv, &logging);
+    } catch (const std::exception &e) {
+        // Memory ran out in one of the small allocations: the run fails, and
+        // an image job still ends with its log.
+        fprintf(stderr, "update: %s\n", e.what());
+        if (logging)
+            UPFW_log(UPFW_FAILED, "update faild!\n");
     }
     env_deinit();
     return status;
