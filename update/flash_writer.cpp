@@ -5,6 +5,7 @@
 #include "mtd.h"
 #include "part_table.h"
 #include "sysroot.h"
+#include "upfw_image.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -309,7 +310,7 @@ long long nand_write_pages(payload_source &src, int dev_fd, const mtd_info_user 
 
 int open_image(const char *image_path, const char *failure_text, bool use_perror)
 {
-    int fd = image_path ? open(sysroot_path(image_path).c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    int fd = image_path ? upfw_open_regular(image_path) : -1;
     if (fd < 0) {
         if (use_perror)
             perror(failure_text);

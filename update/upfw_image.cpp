@@ -45,9 +45,22 @@ static void print_date(uint32_t d)
     printf("date    = %d/%d/%d\n", d >> 16, (d >> 8) & 0xFF, d & 0xFF);
 }
 
+int upfw_open_regular(const char *path)
+{
+    // Without blocking: a FIFO would wait in open for a writer.
+    int fd = open(sysroot_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        errno = EINVAL;
+        fd = -1;
+    }
+    return fd;
+}
+
 int upfw_open_image(const char *path)
 {
-    int fd = open(sysroot_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = upfw_open_regular(path);
     if (fd < 0)
         perror("open output imager");
     return fd;

@@ -57,7 +57,11 @@ bool upfw_entry_present(const upfw_entry &e);
 // The slot name, read within its 52 bytes.
 std::string upfw_entry_name(const upfw_entry &e);
 
-// Opens the image at the device path `path` read-only (perror on failure).
+// Opens the regular file at the device path `path` read-only; anything else
+// there (a FIFO, a device, a folder) is refused without waiting on it. The
+// descriptor, or -1 with errno (EINVAL for a file that is not regular).
+int upfw_open_regular(const char *path);
+// The same for the image (perror on failure).
 int upfw_open_image(const char *path);
 // Size test and header read on an open image; `path` names it in messages.
 int upfw_read_header_fd(int fd, const char *path, upfw_header *header);

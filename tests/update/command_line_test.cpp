@@ -239,6 +239,45 @@ TEST(UpdateCommand, ImageJobsAndTheirLog)
     }
 }
 
+// Only a regular file is an image: a FIFO at the image path (whose default
+// lies in world-writable /dev/shm) or a folder is refused as an image that
+// cannot be opened is, at once and without waiting for a writer.
+TEST(UpdateCommand, AnImageThatIsNoRegularFileIsRefused)
+{
+    struct Case {
+        Args args;
+        int status;
+        const char *log; // nullptr: no log
+    } cases[] = {
+        {{"-u"}, -14, "-14\nfirmware mismatch!\n"},
+        {{"-a"}, -14, "-14\nfirmware mismatch!\n"},
+        {{"-e"}, -1, "-1\nAnalysis /dev/shm/updateFM.bin faild!\n"},
+        {{"-l"}, -1, nullptr},
+    };
+    const std::vector<std::pair<const char *, int (*)(const char *)>> kinds = {
+        {"FIFO", [](const char *p) { return mkfifo(p, 0666); }},
+        {"folder", [](const char *p) { return mkdir(p, 0755); }},
+    };
+    for (const auto &kind : kinds) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(kind.first) + " " + c.args[0]);
+            UpdateRoot root;
+            root.write_file("/dev/shm/.keep", "");
+            ASSERT_EQ(0, kind.second(root.path(kImagePath).c_str()));
+            std::vector<std::string> before = root.snapshot();
+            RunResult r = root.run(c.args);
+            EXPECT_EQ(exit_of(c.status), r.status) << r.err;
+            if (c.log) {
+                EXPECT_EQ(c.log, root.read_file(kLog));
+            } else {
+                EXPECT_FALSE(root.exists(kLog));
+            }
+            EXPECT_FALSE(root.exists("/dev/shm/update"));
+            EXPECT_TRUE(before == root.snapshot());
+        }
+    }
+}
+
 TEST(UpdateCommand, LogTextIsNeverAFormat)
 {
     UpdateRoot root;

@@ -139,6 +139,8 @@ static std::string slurp(const std::string &file)
 
 extern char **environ;
 
+const unsigned kHangSeconds = 300;
+
 #if defined(__SANITIZE_ADDRESS__)
 const bool kSanitized = true;
 #else
@@ -189,6 +191,9 @@ RunResult UpdateRoot::run(const std::vector<std::string> &args,
         if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir().c_str()) != 0 ||
             (limit_space && setrlimit(RLIMIT_AS, &space) != 0))
             _exit(126);
+        // A run that hangs (in an open that waits, say) ends by the signal
+        // and fails its test, instead of holding up the whole suite.
+        alarm(kHangSeconds);
         execve(cargv[0], cargv.data(), cenv.data());
         _exit(127);
     }
