@@ -21,6 +21,13 @@ static bool set_digit(char *c, int id)
     return true;
 }
 
+// A record that is there with size 0 is what a failed write leaves (the
+// writer clears it before the erase): that partition holds no whole image.
+static bool half_written(const part_record &row)
+{
+    return row.name[0] && row.size == 0;
+}
+
 int set_env_boot(int id)
 {
     if (id < 0 || id > 2) {
@@ -48,6 +55,12 @@ int set_env_boot(int id)
     }
     if (!set_digit(fs + 3, id)) {
         printf("unknow fs partition!\n");
+        return -1;
+    }
+    const part_record &kernel = t.part[ker[3] == '1' ? PART_KER1 : PART_KER2];
+    const part_record &filesys = t.part[fs[3] == '1' ? PART_FS1 : PART_FS2];
+    if (half_written(kernel) || half_written(filesys)) {
+        printf("ker%c or fs%c holds no whole image, not switching!\n", ker[3], fs[3]);
         return -1;
     }
     printf("\tFilesys will switch to fs%c after reboot!\n", fs[3]);

@@ -89,6 +89,52 @@ TEST(BootParams, RebootOnlyAfterAGoodSwitch)
     EXPECT_TRUE(root.tool_log("reboot").empty());
 }
 
+// A kernel or root file system whose record is there with size 0 is what a
+// failed write leaves: no switch boots such a pair. A pair without records
+// switches as ever.
+TEST(BootParams, SwitchRefusesAHalfWrittenPair)
+{
+    auto rec = [](const char *part, uint32_t size) {
+        char buf[96];
+        snprintf(buf, sizeof buf, "%s=name:%s\tver:0x4801000b\tsize:%u\tdate:0x07ea0601 ", part, part, size);
+        return std::string(buf);
+    };
+    struct Case {
+        const char *what;
+        const char *bootcmd, *bootargs;
+        int id;
+        Entries records;
+        bool switched;
+    };
+    const std::vector<Case> cases = {
+        {"no records", "ker1", "ubi.mtd=fs1", 2, {}, true},
+        {"whole pair", "ker1", "ubi.mtd=fs1", 2, {rec("ker2", 100), rec("fs2", 200)}, true},
+        {"root file system cleared", "ker1", "ubi.mtd=fs1", 2, {rec("ker2", 100), rec("fs2", 0)}, false},
+        {"kernel cleared", "ker1", "ubi.mtd=fs1", 2, {rec("ker2", 0)}, false},
+        {"toggle to a cleared pair", "ker1", "ubi.mtd=fs1", 0, {rec("fs2", 0)}, false},
+        {"back to a cleared pair 1", "ker2", "ubi.mtd=fs2", 1, {rec("fs1", 0)}, false},
+        {"the other pair cleared", "ker1", "ubi.mtd=fs1", 1, {rec("ker2", 0), rec("fs2", 0)}, true},
+        {"toggle of mixed digits: ker1, fs2", "ker2", "ubi.mtd=fs1", 0, {rec("ker1", 0)}, false},
+        {"toggle of mixed digits, whole", "ker2", "ubi.mtd=fs1", 0, {rec("ker2", 0), rec("fs1", 0)}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FlashRoot root;
+        Entries e = {std::string("bootcmd=") + c.bootcmd, std::string("bootargs=") + c.bootargs};
+        e.insert(e.end(), c.records.begin(), c.records.end());
+        load_env(root, e);
+        const std::string before = root.read_env(0);
+        int rc = 1;
+        Output o = capture([&] { rc = set_switch_filesys(c.id); });
+        EXPECT_EQ(c.switched ? 0 : -1, rc) << o.out;
+        EXPECT_EQ(c.switched ? 1u : 0u, root.tool_log("reboot").size());
+        if (!c.switched) {
+            EXPECT_NE(std::string::npos, o.out.find("holds no whole image, not switching!\n")) << o.out;
+            EXPECT_TRUE(before == root.read_env(0)) << "the environment changed";
+        }
+    }
+}
+
 TEST(BootParams, MemorySizeReplacesTheWholeNumber)
 {
     struct Case {

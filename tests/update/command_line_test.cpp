@@ -338,6 +338,26 @@ TEST(UpdateCommand, SwitchWaitsForTheImageJob)
         EXPECT_FALSE(root.exists("/tmp/reboot.log"));
     }
     {
+        // The root file system's write failed (its blocks read back wrong):
+        // its record is cleared, and no later switch boots the pair.
+        SCOPED_TRACE("a switch of its own after a failed update");
+        UpdateRoot root;
+        root.put_image(root.release());
+        mtd_emul_geometry g = root.geometry("fs2");
+        for (uint32_t b = 0; b < g.size / g.erasesize; ++b)
+            g.corrupt.push_back(b);
+        mtd_emul_write_geometry(root.path(FlashRoot::dev("fs2")), g);
+        RunResult r = root.run({"-u"});
+        EXPECT_EQ(exit_of(-9), r.status);
+        for (const char *id : {"2", "0"}) {
+            r = root.run({"-S", id});
+            EXPECT_EQ(255, r.status);
+            EXPECT_TRUE(has(r.err, "switch system faild.\n")) << r.err;
+            EXPECT_EQ(1, root.boot_pair());
+            EXPECT_FALSE(root.exists("/tmp/reboot.log"));
+        }
+    }
+    {
         SCOPED_TRACE("without an image job");
         UpdateRoot root;
         RunResult r = root.run({"-S", "2", "-N", "with-switch"});
