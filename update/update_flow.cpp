@@ -2,6 +2,7 @@
 
 #include "crc32.h"
 #include "flash_writer.h"
+#include "fw_env.h"
 #include "full_io.h"
 #include "mtd.h"
 #include "part_table.h"
@@ -205,6 +206,20 @@ int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry 
     return 0;
 }
 
+// After a failed final save one copy on the flash may already boot the new
+// pair: the pair that the environment read back from the flash boots (the
+// boot loader chooses its copy as env_init does), as a line for the log.
+std::string next_boot_line()
+{
+    if (env_init() != 0)
+        return "the boot environment cannot be read back\n";
+    const char *args = hs_getenv("bootargs"), *cmd = hs_getenv("bootcmd");
+    const int fs = args ? pair_digit(args, "=fs") : 0, ker = cmd ? pair_digit(cmd, "ker") : 0;
+    if (fs <= 0 || fs != ker)
+        return "no kernel and root file system pair boots next\n";
+    return "ker" + std::to_string(ker) + " and fs" + std::to_string(fs) + " boot next\n";
+}
+
 } // namespace
 
 int upfw_boot_pair(const part_table &t)
@@ -362,6 +377,7 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
     }
     if (set_env_cmdline(&t) != 0) {
         fprintf(stderr, "set_env_cmdline faild!\n");
+        rep.note += next_boot_line();
         return UPFW_CMDLINE_FAILED;
     }
     rep.target = target;

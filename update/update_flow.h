@@ -14,7 +14,9 @@ struct part_table;
 // What an update run tells its caller besides the status.
 struct upfw_update_report {
     int target = 0;   // the pair written and switched to; 0 unless the run succeeded
-    std::string note; // added to the result log after the status text ("" or lines)
+    // Added to the result log after the status text ("" or lines); after a
+    // failed final save it names the pair that boots next.
+    std::string note;
 };
 
 // UPFW_SUCCESS or a negative status (upfw_log.h): UPFW_FAILED unreadable
@@ -23,9 +25,9 @@ struct upfw_update_report {
 // parameters unusable (also: the target pair is the running one),
 // UPFW_BLD_FAILED boot-loader write, UPFW_KERNEL_FAILED no kernel or kernel
 // write, UPFW_FILESYS_FAILED no root file system or its write,
-// UPFW_CMDLINE_FAILED the final save. A target that is not in /proc/mtd or
-// too small for its payload gives the status of its write before anything
-// is erased.
+// UPFW_CMDLINE_FAILED the final save (the loaded environment is then the one
+// read back from the flash). A target that is not in /proc/mtd or too small
+// for its payload gives the status of its write before anything is erased.
 int UPFW_run_update(const char *path);
 // The same on an open image: every phase reads this one file.
 int UPFW_run_update_fd(int fd, const char *path);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <functional>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -405,6 +406,41 @@ TEST(UpdateFlow, RetryAfterAFailedInPlaceWriteRewritesIt)
         const std::string &payload = part == "uboot" ? root.p.bld : root.p.jpg;
         EXPECT_TRUE(root.holds(part, payload));
         EXPECT_EQ(new_record(c.part, part == "uboot" ? kNewLoader : kNewLogo, payload), root.env(c.part));
+    }
+}
+
+// A power cut in the final save, which writes the other environment copy
+// first and then the current one: in the first the old pair still boots, in
+// the second the new pair already does. The status is -10 either way, and
+// the log names the pair that boots next.
+TEST(UpdateFlow, ACutInTheFinalSaveNamesThePairThatBootsNext)
+{
+    // The writes of a whole update, counted by the flash emulation.
+    UpdateRoot counting;
+    counting.put_image(counting.release());
+    ASSERT_EQ(0, counting.run({"-u"}, {{"NVR_MTD_FAULT", "write:1000000"}}).status);
+    std::string setting;
+    int writes = 0;
+    std::istringstream(counting.read_file("/tmp/.mtd_fault")) >> setting >> writes;
+    ASSERT_GT(writes, 2);
+    struct Case {
+        const char *what;
+        int cut; // the write cut
+        int pair;
+    } cases[] = {
+        {"first copy", writes - 1, 1},
+        {"second copy", writes, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRoot root;
+        root.put_image(root.release());
+        RunResult r = root.run({"-u"}, {{"NVR_MTD_FAULT", "write:" + std::to_string(c.cut)}});
+        EXPECT_EQ(-10 & 0xFF, r.status) << r.err;
+        const std::string d = std::to_string(c.pair);
+        EXPECT_EQ("-10\nupdate cmdline faild!\nker" + d + " and fs" + d + " boot next\n",
+                  root.read_file("/mnt/nand/upfw.log"));
+        EXPECT_EQ(c.pair, root.boot_pair());
     }
 }
 
