@@ -217,16 +217,6 @@ bool spi_copy_and_compare(payload_source &src, int dev_fd, const update_item &it
     return check_flash_crc(crc, item) && check_written_digest(handed, item);
 }
 
-bool nand_geometry_accepted(const mtd_info_user &info)
-{
-    static const uint32_t accepted[][2] = {{16, 512}, {8, 256}, {64, 2048}, {60, 2048}, {32, 2048}};
-    for (const auto &g : accepted) {
-        if (info.oobsize == g[0] && info.writesize == g[1])
-            return true;
-    }
-    return false;
-}
-
 // Writes the payload page by page from the start of the erased device,
 // skipping bad blocks and marking those whose pages read back wrong. The
 // CRC-32 of what was read back (the payload bytes of the pages that stay) is
@@ -321,6 +311,30 @@ int open_image(const char *image_path, const char *failure_text, bool use_perror
 }
 
 } // namespace
+
+bool nand_geometry_accepted(const mtd_info_user &info)
+{
+    static const uint32_t accepted[][2] = {{16, 512}, {8, 256}, {64, 2048}, {60, 2048}, {32, 2048}};
+    for (const auto &g : accepted) {
+        if (info.oobsize == g[0] && info.writesize == g[1])
+            return true;
+    }
+    return false;
+}
+
+long long nand_good_blocks(int fd, const mtd_info_user &info)
+{
+    long long good = 0;
+    for (uint64_t at = 0; info.erasesize && at < info.size; at += info.erasesize) {
+        int bad = mtd_get_bad_block(fd, static_cast<long long>(at));
+        if (bad < 0) {
+            perror("ioctl(MEMGETBADBLOCK)");
+            return -1;
+        }
+        good += bad ? 0 : 1;
+    }
+    return good;
+}
 
 void *xzalloc(size_t size)
 {

@@ -38,6 +38,13 @@ int nand_flash_write_fd(int image_fd, const update_item *item);
 int spi_flash_write_data(const unsigned char *data, const update_item *item);
 int nand_flash_write_data(const unsigned char *data, const update_item *item);
 
+struct mtd_info_user;
+// Whether the NAND writer takes a device of this geometry (OOB and page size).
+bool nand_geometry_accepted(const mtd_info_user &info);
+// The good erase blocks of the open NAND device, or -1 when a bad-block
+// query fails.
+long long nand_good_blocks(int fd, const mtd_info_user &info);
+
 // Drops the page cache and syncs. 0, or -1 when the cache could not be dropped.
 int clean_memory_and_sync();
 

@@ -110,9 +110,44 @@ bool in_place_slot(int slot)
     return slot == SLOT_BLD || slot == SLOT_BLD2 || slot == SLOT_PARAM || slot == SLOT_JPG;
 }
 
-// Every target must be a device of /proc/mtd that holds its payload (whole
-// pages on NAND): found out before the first erase, not after the boot
-// loader has been rewritten. 0 or the status of the slot's write.
+bool spi_slot(int slot)
+{
+    return slot == SLOT_BLD || slot == SLOT_BLD2;
+}
+
+// Whether the open device takes `size` payload bytes from its writer: the
+// whole payload on SPI NOR; on NAND a geometry the writer knows, whole pages
+// in the device and enough good blocks for them.
+bool target_takes(int fd, const mtd_info_user &info, bool spi, uint32_t size, const char *name,
+                  const std::string &dev)
+{
+    if (!spi && (!nand_geometry_accepted(info) || info.erasesize == 0)) {
+        fprintf(stderr, "%s: Unknown flash (not normal NAND)\n", name);
+        return false;
+    }
+    const uint64_t page = spi ? 1 : info.writesize;
+    const uint64_t need = (uint64_t(size) + page - 1) / page * page;
+    if (info.size < need) {
+        fprintf(stderr, "%s: payload of %u bytes does not fit into %s (%u bytes)!\n", name, size, dev.c_str(),
+                info.size);
+        return false;
+    }
+    if (spi)
+        return true;
+    const long long good = nand_good_blocks(fd, info);
+    const uint64_t blocks = (need + info.erasesize - 1) / info.erasesize;
+    if (good < 0 || static_cast<uint64_t>(good) < blocks) {
+        fprintf(stderr, "%s: %lld good blocks in %s, the payload needs %llu\n", name, good, dev.c_str(),
+                static_cast<unsigned long long>(blocks));
+        return false;
+    }
+    return true;
+}
+
+// Every target must be a device of /proc/mtd that the writer of its slot
+// takes with its payload: found out before the first erase, not after the
+// boot loader has been rewritten and other partitions erased. 0 or the
+// status of the slot's write.
 int check_targets(const upfw_header &h, const bool selected[UPFW_SLOTS], int target,
                   const mtd_part_info rows[PART_COUNT])
 {
@@ -127,20 +162,16 @@ int check_targets(const upfw_header &h, const bool selected[UPFW_SLOTS], int tar
         }
         int fd = mtd_open(dev.c_str(), O_RDONLY);
         struct mtd_info_user info;
-        bool known = fd >= 0 && mtd_get_info(fd, &info) == 0;
-        if (fd >= 0)
-            mtd_close(fd);
-        if (!known) {
+        if (fd < 0 || mtd_get_info(fd, &info) != 0) {
+            if (fd >= 0)
+                mtd_close(fd);
             fprintf(stderr, "%s: %s is no MTD device!\n", g_part_str[part], dev.c_str());
             return write_failure_status(slot);
         }
-        const uint64_t page = info.type == MTD_NANDFLASH && info.writesize ? info.writesize : 1;
-        const uint64_t need = (uint64_t(h.entry[slot].size) + page - 1) / page * page;
-        if (info.size < need) {
-            fprintf(stderr, "%s: payload of %u bytes does not fit into %s (%u bytes)!\n", g_part_str[part],
-                    h.entry[slot].size, dev.c_str(), info.size);
+        const bool takes = target_takes(fd, info, spi_slot(slot), h.entry[slot].size, g_part_str[part], dev);
+        mtd_close(fd);
+        if (!takes)
             return write_failure_status(slot);
-        }
     }
     return 0;
 }
@@ -194,7 +225,7 @@ int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry 
     item.sha256 = digests.sha256[slot];
     print_item(item);
     clean_memory_and_sync();
-    bool spi = slot == SLOT_BLD || slot == SLOT_BLD2;
+    bool spi = spi_slot(slot);
     int rc;
     if (in_place_slot(slot))
         rc = spi ? spi_flash_write_data(data.data(), &item) : nand_flash_write_data(data.data(), &item);

@@ -86,6 +86,26 @@ TEST(UpdateFlow, WriteOrderFollowsTheSlots)
     EXPECT_TRUE(root.holds("uboot", root.p.bld2));
 }
 
+// Marks `blocks` of partition `name` bad, or every block when none are given.
+void bad_blocks(UpdateRoot &r, const char *name, std::vector<uint32_t> blocks)
+{
+    mtd_emul_geometry g = r.geometry(name);
+    for (uint32_t b = 0; blocks.empty() && b < g.size / g.erasesize; ++b)
+        g.bad.push_back(b);
+    g.bad.insert(g.bad.end(), blocks.begin(), blocks.end());
+    mtd_emul_write_geometry(r.path(FlashRoot::dev(name)), g);
+}
+
+// Makes every block of partition `name` read back wrong (`wrong`), or right.
+void corrupt_blocks(UpdateRoot &r, const char *name, bool wrong = true)
+{
+    mtd_emul_geometry g = r.geometry(name);
+    g.corrupt.clear();
+    for (uint32_t b = 0; wrong && b < g.size / g.erasesize; ++b)
+        g.corrupt.push_back(b);
+    mtd_emul_write_geometry(r.path(FlashRoot::dev(name)), g);
+}
+
 // Each case changes the recorder or the image; the flow must refuse with
 // the status before anything on the flash changes.
 TEST(UpdateFlow, RefusesBeforeAnyWrite)
@@ -145,6 +165,23 @@ TEST(UpdateFlow, RefusesBeforeAnyWrite)
         {"base parameters larger than their partition", 1, {}, [](ImageBuilder &b, const Payloads &) {
              b.slot(4, {"param", pattern(4 * kNandBlock + 1, 9), 0x48010009, kNewDate, 1});
          }, nullptr, -1, "baseparam: payload of 65537 bytes does not fit into /dev/mtd2"},
+        // The NAND writer's geometry and its good blocks are checked up front too.
+        {"kernel partition of 4096-byte pages", 1, {}, none, nullptr, -8, "ker2: Unknown flash (not normal NAND)\n",
+         [](UpdateRoot &r) {
+             mtd_emul_geometry g = nand_geometry(4);
+             g.writesize = 4096;
+             g.oobsize = 128;
+             g.erasesize = 16 * 4096;
+             r.set_partition(5, g);
+         }},
+        {"kernel: one good block too few", 1, {}, [](ImageBuilder &b, const Payloads &) {
+             b.slot(1, {"ker", pattern(15 * kNandBlock + 1, 9), kNewKernel, kNewDate});
+         }, nullptr, -8, "ker2: 15 good blocks in /dev/mtd5, the payload needs 16\n",
+         [](UpdateRoot &r) { bad_blocks(r, "ker2", {3}); }},
+        {"root file system partition all bad", 1, {}, none, nullptr, -9,
+         "fs2: 0 good blocks in /dev/mtd7, the payload needs 1\n", [](UpdateRoot &r) { bad_blocks(r, "fs2", {}); }},
+        {"logo partition all bad", 1, {}, none, nullptr, -1, "logo: 0 good blocks in /dev/mtd3, the payload needs 1\n",
+         [](UpdateRoot &r) { bad_blocks(r, "logo", {}); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,17 +305,14 @@ TEST(UpdateFlow, FailedWritesKeepTheOldPairBooting)
         int status;
         std::vector<const char *> written; // partitions that hold the new payloads
     };
-    auto all_bad = [](UpdateRoot &r, const char *name) {
-        mtd_emul_geometry g = r.geometry(name);
-        for (uint32_t b = 0; b < g.size / g.erasesize; ++b)
-            g.bad.push_back(b);
-        mtd_emul_write_geometry(r.path(FlashRoot::dev(name)), g);
-    };
+    // Blocks that read back wrong are marked bad by the writer, one by one,
+    // until none is left: a failure that no check before the write can see.
     const std::vector<Case> cases = {
         {"loader device unusable", [](UpdateRoot &r) { unlink(r.path("/dev/mtd0.geom").c_str()); }, -5, {}},
-        {"kernel partition all bad", [&](UpdateRoot &r) { all_bad(r, "ker2"); }, -8, {"uboot"}},
-        {"root file system all bad", [&](UpdateRoot &r) { all_bad(r, "fs2"); }, -9, {"uboot", "ker2"}},
-        {"logo all bad", [&](UpdateRoot &r) { all_bad(r, "logo"); }, -1, {"uboot", "ker2", "fs2"}},
+        {"kernel partition reads back wrong", [](UpdateRoot &r) { corrupt_blocks(r, "ker2"); }, -8, {"uboot"}},
+        {"root file system reads back wrong", [](UpdateRoot &r) { corrupt_blocks(r, "fs2"); }, -9,
+         {"uboot", "ker2"}},
+        {"logo reads back wrong", [](UpdateRoot &r) { corrupt_blocks(r, "logo"); }, -1, {"uboot", "ker2", "fs2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,13 +402,11 @@ TEST(UpdateFlow, RetryAfterAFailedInPlaceWriteRewritesIt)
         const char *part;
     };
     auto no_change = [](UpdateRoot &) {};
-    auto logo_bad = [](UpdateRoot &r) {
-        mtd_emul_geometry g = r.geometry("logo");
-        for (uint32_t blk = 0; blk < g.size / g.erasesize; ++blk)
-            g.bad.push_back(blk);
-        mtd_emul_write_geometry(r.path(FlashRoot::dev("logo")), g);
-    };
+    // The writer marks the blocks bad as they read back wrong: mended, the
+    // partition is new flash.
+    auto logo_bad = [](UpdateRoot &r) { corrupt_blocks(r, "logo"); };
     auto logo_good = [](UpdateRoot &r) {
+        corrupt_blocks(r, "logo", false);
         mtd_emul_geometry g = r.geometry("logo");
         g.bad.clear();
         mtd_emul_write_geometry(r.path(FlashRoot::dev("logo")), g);
