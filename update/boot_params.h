@@ -18,6 +18,10 @@ int set_cmdline_memory(int mb);
 // state != 0 turns a "None" boot state into "Done", state 0 the reverse.
 int set_boot_state(int state);
 
+// The setters save one variable each. The boot loader expands these inside
+// the commands it runs, so a value with a control byte is refused, and the
+// address setters (dotted quad) and the MAC setters (six hexadecimal pairs
+// joined by colons) take nothing else, or the empty text. 0 or -1.
 int set_ptb_cmdline(const char *text);
 int set_ptb_sn(const char *text);
 int set_ptb_bootdelay(int n);

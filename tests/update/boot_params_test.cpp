@@ -184,17 +184,24 @@ TEST(BootParams, Setters)
     load_env(root, {"a=1"});
     struct Case {
         int (*set)(const char *);
-        const char *name;
+        const char *name, *value;
     } cases[] = {
-        {set_ptb_cmdline, "bootargs"}, {set_ptb_sn, "sn"},          {set_ptb_pri_file, "bootfile"},
-        {set_ptb_tftpd_ip, "serverip"}, {set_ptb_eth_mac, "ethaddr"}, {set_ptb_eth_ip, "ipaddr"},
-        {set_ptb_eth_netmask, "netmask"}, {set_ptb_eth_gateway, "gateway"}, {set_ptb_wifi_mac, "wifimac"},
-        {set_ptb_wifi_ip, "wifiip"},    {set_ptb_wifi_netmask, "wifinm"}, {set_ptb_wifi_gateway, "wifigw"},
+        {set_ptb_cmdline, "bootargs", "console=ttyAMA0 ubi.mtd=fs1"},
+        {set_ptb_sn, "sn", "value of sn"},
+        {set_ptb_pri_file, "bootfile", "value of bootfile"},
+        {set_ptb_tftpd_ip, "serverip", "10.0.0.1"},
+        {set_ptb_eth_mac, "ethaddr", "00:11:22:33:44:55"},
+        {set_ptb_eth_ip, "ipaddr", "10.0.0.2"},
+        {set_ptb_eth_netmask, "netmask", "255.0.0.0"},
+        {set_ptb_eth_gateway, "gateway", "10.0.0.3"},
+        {set_ptb_wifi_mac, "wifimac", "00:11:22:33:44:56"},
+        {set_ptb_wifi_ip, "wifiip", "10.0.1.2"},
+        {set_ptb_wifi_netmask, "wifinm", "255.255.0.0"},
+        {set_ptb_wifi_gateway, "wifigw", "10.0.1.3"},
     };
     for (const Case &c : cases) {
-        std::string v = std::string("value of ") + c.name;
-        EXPECT_EQ(0, c.set(v.c_str()));
-        EXPECT_EQ(v, value(c.name));
+        EXPECT_EQ(0, c.set(c.value));
+        EXPECT_EQ(c.value, value(c.name));
     }
     EXPECT_EQ(0, set_ptb_bootdelay(300));
     EXPECT_EQ("44", value("bootdelay"));
