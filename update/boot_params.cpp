@@ -234,7 +234,7 @@ int set_ptb_wifi_gateway(const char *text)
 int set_ptb_uboot_version(const char *text)
 {
     uint32_t version = 0;
-    if (parse_uboot_version(text, &version) != 0)
+    if (parse_uboot_version_text(text, &version) != 0)
         return -1;
     part_table t;
     if (get_env_mtd_table(&t) != 0)

@@ -63,6 +63,12 @@ TEST(UpdateCommand, UsageErrors)
         {{"-l", "--auto_dl", "300"}, "update auto_dl faild.\n", nullptr},
         {{"-l", "--pri_addr", "0x100000000"}, "update pri_addr faild.\n", nullptr},
         {{"-l", "--uboot_ver", "1.2"}, "update uboot version faild.\n", "uboot"},
+        // The whole text is the version (it drives the loader's selection).
+        {{"-l", "--uboot_ver", "72.1.1.300"}, "update uboot version faild.\n", "uboot"},
+        {{"-l", "--uboot_ver", "72.1.1.1abc"}, "update uboot version faild.\n", "uboot"},
+        {{"-l", "--uboot_ver", "72. 1.1.1"}, "update uboot version faild.\n", "uboot"},
+        {{"-l", "--uboot_ver", "72.+1.1.1"}, "update uboot version faild.\n", "uboot"},
+        {{"-l", "--uboot_ver", "72.1.1."}, "update uboot version faild.\n", "uboot"},
         // The boot loader expands these values inside the commands it runs.
         {{"-l", "--serverip", "1.2.3.4;run bootcmd"}, "update tftpd ip address faild.\n", "serverip"},
         {{"-l", "-E", "00:11:22:33:44:55;reset"}, "update eth0 mac faild.\n", "ethaddr"},
@@ -146,6 +152,7 @@ TEST(UpdateCommand, SettingOptions)
         {{"-C", "mem=1024M console=ttyAMA0,115200 ubi.mtd=fs1;x=\"y\""}, "bootargs",
          "mem=1024M console=ttyAMA0,115200 ubi.mtd=fs1;x=\"y\""},
         {{"--uboot_ver", "72.1.1.30"}, "uboot", "name:uboot\tver:0x4801011e\tsize:196608\tdate:0x07ea0101 "},
+        {{"--uboot_ver", "7.02.0.99"}, "uboot", "name:uboot\tver:0x07020063\tsize:196608\tdate:0x07ea0101 "},
         {{"-B", "1"}, "bootState", "Done"},
         {{"--bootState", "0"}, "bootState", "None"},
     };
