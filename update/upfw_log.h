@@ -23,6 +23,8 @@ enum upfw_status_t {
 // The status text of the update outcome `status` (without a newline);
 // "unknow error!" for a status without one.
 const char *upfw_status_text(int status);
-// Rewrites the result log: the status line, then `text` cut to 255
-// characters (also written to standard error). The bytes of text written, or -1.
+// Replaces the result log with a new file of mode 0644 renamed over it (a
+// link at its path is replaced, not followed): the status line, then `text`
+// cut to 255 characters (also written to standard error). The bytes of text
+// written, or -1.
 int UPFW_log(int status, const char *text);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -252,9 +253,7 @@ TEST(UpdateCommand, ImageJobsAndTheirLog)
             EXPECT_EQ(c.log, root.read_file(kLog));
             struct stat st;
             ASSERT_EQ(0, stat(root.path(kLog).c_str(), &st));
-            mode_t mask = umask(0);
-            umask(mask);
-            EXPECT_EQ(0644 & ~mask, st.st_mode & 0777);
+            EXPECT_EQ(0644u, st.st_mode & 07777);
         } else {
             EXPECT_FALSE(root.exists(kLog));
         }
@@ -303,6 +302,40 @@ TEST(UpdateCommand, AnImageThatIsNoRegularFileIsRefused)
             EXPECT_FALSE(root.exists("/dev/shm/update"));
             EXPECT_TRUE(before == root.snapshot());
         }
+    }
+}
+
+// The log is written to a new file and renamed over its path: a link there
+// is replaced, never followed (a root run would write through it), and the
+// log's mode is 0644 whatever the umask.
+TEST(UpdateCommand, TheLogReplacesALinkAtItsPath)
+{
+    struct Case {
+        const char *what;
+        bool target_exists;
+    } cases[] = {{"link to a file", true}, {"dangling link", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRoot root;
+        root.put_image(root.release());
+        if (c.target_exists)
+            root.write_file("/tmp/victim", "precious\n");
+        ASSERT_EQ(0, symlink(root.path("/tmp/victim").c_str(), root.path(kLog).c_str()));
+        const mode_t mask = umask(077);
+        RunResult r = root.run({"-u"});
+        umask(mask);
+        EXPECT_EQ(0, r.status) << r.err;
+        struct stat st;
+        ASSERT_EQ(0, lstat(root.path(kLog).c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(0644u, st.st_mode & 07777);
+        EXPECT_EQ("0\nupdate success!\n", root.read_file(kLog));
+        EXPECT_EQ(c.target_exists, root.exists("/tmp/victim"));
+        if (c.target_exists) {
+            EXPECT_EQ("precious\n", root.read_file("/tmp/victim"));
+        }
+        for (const std::string &name : root.list("/mnt/nand"))
+            EXPECT_NE(0u, name.rfind("upfw.log.", 0)) << "left behind: " << name;
     }
 }
 
