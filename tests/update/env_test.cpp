@@ -83,6 +83,37 @@ TEST(BootEnv, ChangesInTheLoadedEnvironment)
     EXPECT_STREQ("x", kx_getenv("k"));
 }
 
+// A name may stand in the environment more than once (an older tool, a
+// hand edit): a change removes every entry of it, or the first one left
+// would still be what every reader finds.
+TEST(BootEnv, AChangeRemovesEveryEntryOfItsName)
+{
+    const Entries thrice = {"bootargs=old 1", "a=1", "bootargs=old 2", "b=2", "bootargs=old 3"};
+    struct Case {
+        const char *what;
+        std::vector<std::string> command; // fw_setenv arguments
+        Entries after;
+        const char *value; // of bootargs in the loaded environment
+    } cases[] = {
+        {"set", {"fw_setenv", "bootargs", "new"}, {"a=1", "b=2", "bootargs=new"}, "new"},
+        {"delete", {"fw_setenv", "bootargs"}, {"a=1", "b=2"}, "(none)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FlashRoot root;
+        root.write_env(0, env_copy(thrice, 1));
+        root.write_env(1, env_copy(thrice, 0));
+        std::vector<std::string> args = c.command;
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        EXPECT_EQ(0, fw_setenv(static_cast<int>(argv.size()), argv.data()));
+        EXPECT_EQ(c.value, value("bootargs"));
+        EXPECT_EQ(c.after, env_entries(root.read_env(0)));
+        EXPECT_EQ(c.after, env_entries(root.read_env(1)));
+    }
+}
+
 TEST(BootEnv, RefusedChangeLeavesTheEnvironmentAsItWas)
 {
     FlashRoot root;
