@@ -48,13 +48,6 @@ static std::string ssl_file(const char *name)
     return sysroot_path(std::string(SSL_DIR) + "/" + name);
 }
 
-static void answer_int(const daemon_request &request, int32_t value, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&value);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(static_cast<int>(request.code))),
-                       std::vector<unsigned char>(p, p + sizeof value)});
-}
-
 // Opens `path` for writing with `mode` (a new file or an old one cut).
 static std::unique_ptr<BIO, BioFree> open_for_write(const std::string &path, mode_t mode)
 {
@@ -186,7 +179,7 @@ static void on_create_cert(const daemon_request &request, std::vector<daemon_fra
     } else {
         fprintf(stderr, "coredaemon: cannot make the certificate\n");
     }
-    answer_int(request, made ? 0 : -1, replies);
+    daemon_put(replies, request, int32_t{made ? 0 : -1});
 }
 
 static void on_delete_cert_req(const daemon_request &, std::vector<daemon_frame> &)
@@ -212,7 +205,7 @@ static void on_install_cert(const daemon_request &request, std::vector<daemon_fr
     CertPtr cert = read_cert(ssl_file("ssl_cert.pem"));
     KeyPtr key = read_key(ssl_file("ssl_key.pem"));
     if (!cert || !key || X509_check_private_key(cert.get(), key.get()) != 1) {
-        answer_int(request, 0, replies);
+        daemon_put(replies, request, int32_t{0});
         return;
     }
     cert_req rec;
@@ -227,7 +220,7 @@ static void on_install_cert(const daemon_request &request, std::vector<daemon_fr
     copy_text(rec.dates, dates.c_str(), dates.size());
     if (write_ssl_params(KXDB_PATH, &rec) != 0)
         fprintf(stderr, "coredaemon: cannot store the certificate record\n");
-    answer_int(request, 1, replies);
+    daemon_put(replies, request, int32_t{1});
 }
 
 static const daemon_default https_defaults[] = {

@@ -24,20 +24,6 @@ static bool read_payload(const daemon_request &req, T *out)
     return true;
 }
 
-template <typename T>
-static void put(std::vector<daemon_frame> &replies, int code, const T *records, size_t count)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(records);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(code),
-                                   std::vector<unsigned char>(p, p + sizeof(T) * count)});
-}
-
-template <typename T>
-static void put_record(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
-{
-    put(replies, req_reply_code(static_cast<int>(req.code)), &record, 1);
-}
-
 // The channel of each search session, for its next pages.
 static std::map<int32_t, int32_t> g_search_channels;
 static int32_t g_next_search_sid = FIRST_SEARCH_SID;
@@ -73,7 +59,7 @@ static void put_sections(std::vector<daemon_frame> &replies, const daemon_reques
         snprintf(s.startTime, sizeof s.startTime, "%s %02d:00:00", day, spans[i].from);
         snprintf(s.endTime, sizeof s.endTime, "%s %02d:00:00", day, spans[i].to);
     }
-    put(replies, req_reply_code(static_cast<int>(req.code)), sections, 3);
+    daemon_put(replies, req, sections);
 }
 
 static void on_search(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -103,7 +89,7 @@ static void on_search_page(const daemon_request &req, std::vector<daemon_frame> 
 static void on_open(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     playback_open_req open;
-    put_record(replies, req, static_cast<int32_t>(read_payload(req, &open) ? 0 : -1));
+    daemon_put(replies, req, static_cast<int32_t>(read_payload(req, &open) ? 0 : -1));
 }
 
 static void on_open_mask(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -118,7 +104,8 @@ static void on_open_mask(const daemon_request &req, std::vector<daemon_frame> &r
     } else {
         session.result = -1;
     }
-    put(replies, PLAYBACK_REPLY_SESSION, &session, 1);
+    // The session comes back under a code of its own.
+    daemon_put_frame(replies, PLAYBACK_REPLY_SESSION, &session, sizeof session);
 }
 
 static void on_playback_url(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -135,20 +122,20 @@ static void on_playback_url(const daemon_request &req, std::vector<daemon_frame>
     url.ddns_port = 20554;
     url.ddns_http_port = 20080;
     snprintf(url.sourcePath, sizeof url.sourcePath, "/playback/session%d", sid);
-    put_record(replies, req, url);
+    daemon_put(replies, req, url);
 }
 
 static void on_play_time(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     int32_t sid = 0;
     if (read_payload(req, &sid))
-        put_record(replies, req, static_cast<int32_t>(time(nullptr)));
+        daemon_put(replies, req, static_cast<int32_t>(time(nullptr)));
 }
 
 static void on_jump(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     jump_playback_req jump;
-    put_record(replies, req, static_cast<int32_t>(read_payload(req, &jump) ? 0 : -1));
+    daemon_put(replies, req, static_cast<int32_t>(read_payload(req, &jump) ? 0 : -1));
 }
 
 static void on_set_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -157,7 +144,7 @@ static void on_set_transcoding(const daemon_request &req, std::vector<daemon_fra
     if (!read_payload(req, &set))
         return;
     g_transcoding[{set.ch, set.sid}] = set.trancodingmode;
-    put_record(replies, req, transcoding_state_reply{set.ch, set.sid, set.trancodingmode});
+    daemon_put(replies, req, transcoding_state_reply{set.ch, set.sid, set.trancodingmode});
 }
 
 static void on_get_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -166,7 +153,7 @@ static void on_get_transcoding(const daemon_request &req, std::vector<daemon_fra
     if (!read_payload(req, &get))
         return;
     const auto it = g_transcoding.find({get.ch, get.sid});
-    put_record(replies, req,
+    daemon_put(replies, req,
                transcoding_state_reply{get.ch, get.sid, it == g_transcoding.end() ? 0 : it->second});
 }
 

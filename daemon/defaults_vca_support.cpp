@@ -11,9 +11,7 @@ static void on_get_vca_support(const daemon_request &req, std::vector<daemon_fra
     memset(&r, 0, sizeof r);
     r.support = 1;
     r.type = 2;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&r);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof r)});
+    daemon_put(replies, req, r);
 }
 
 static const daemon_default vca_support_defaults[] = {

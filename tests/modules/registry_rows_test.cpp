@@ -1,6 +1,7 @@
 // The rows every module registers: well-formed, unique paths with handlers,
 // each module's rows in its order, and the right each row names.
 #include "access/dispatchreq.h"
+#include "registry_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<const web_res *> rows_in_use()
-{
-    std::vector<const web_res *> rows;
-    for (int slot = 0; slot < MAX_WEBREQ_COUNT; ++slot)
-        if (g_web_res_registry.used[slot])
-            rows.push_back(&g_web_res_registry.rows[slot]);
-    return rows;
-}
 
 bool well_formed(const char *path)
 {
@@ -36,7 +28,7 @@ bool well_formed(const char *path)
 TEST(RegistryRows, PathsAreUniqueWellFormedAndHaveHandlers)
 {
     std::set<std::string> seen;
-    for (const web_res *row : rows_in_use()) {
+    for (const web_res *row : registered_rows()) {
         EXPECT_TRUE(well_formed(row->path)) << row->path;
         EXPECT_NE(nullptr, row->handler) << row->path;
         EXPECT_TRUE(seen.insert(row->path).second) << "twice: " << row->path;
@@ -101,7 +93,7 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
                     "/8008", "/8009", "/8010", "/8011"},
          {}, 12},
     };
-    std::vector<const web_res *> rows = rows_in_use();
+    std::vector<const web_res *> rows = registered_rows();
     for (const Module &m : modules) {
         size_t at = 0;
         while (at < rows.size() && rows[at]->path != m.first[0])
@@ -117,7 +109,7 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
 // The settings page registers first of all modules: its rows are rows 0-4.
 TEST(RegistryRows, SettingsPageRowsComeFirst)
 {
-    std::vector<const web_res *> rows = rows_in_use();
+    std::vector<const web_res *> rows = registered_rows();
     const std::vector<std::string> first = {"/3300", "/3301", "/3302", "/3303", "/3304"};
     ASSERT_LE(first.size(), rows.size());
     for (size_t i = 0; i < first.size(); ++i) {
@@ -162,7 +154,7 @@ const std::set<std::string> kSessionRows = {
 TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)
 {
     std::set<std::string> session_rows, public_rows;
-    for (const web_res *row : rows_in_use()) {
+    for (const web_res *row : registered_rows()) {
         const web_access access = web_res_access(*row);
         EXPECT_GE(access, WEB_PUBLIC) << row->path;
         EXPECT_LT(access, WEB_ACCESS_END) << row->path;

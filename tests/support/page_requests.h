@@ -1,4 +1,4 @@
-// Requests of the system pages as the browser sends them, run with a live
+// Requests of the pages as the browser sends them, run with a live
 // session (and cgi_run's fast daemon waits), and what the daemon was sent.
 #pragma once
 
