@@ -40,18 +40,18 @@ std::string image_body(int id)
     return "{\"id\":" + std::to_string(id) + ",\"brightness\":1,\"contrast\":1,\"saturation\":1}";
 }
 
-std::string search_body(int channel, int sid = -1)
+std::string rights_search_body(int channel, int sid = -1)
 {
     return "{\"channelId\":" + std::to_string(channel) + ",\"sid\":" + std::to_string(sid) +
            ",\"streamType\":0,\"time\":\"a\",\"endTime\":\"b\"}";
 }
 
-std::string days_body(int channel)
+std::string rights_days_body(int channel)
 {
     return "{\"chnid\":" + std::to_string(channel) + ",\"time\":\"2024-05-01 08:00:00\",\"streamType\":0}";
 }
 
-std::string ptz_body(const char *key, int channel)
+std::string rights_ptz_body(const char *key, int channel)
 {
     return std::string("{\"") + key + "\":" + std::to_string(channel) +
            ",\"action\":1,\"panSpeed\":1,\"tiltSpeed\":1,\"zoomSpeed\":1,\"focusSpeed\":1}";
@@ -61,26 +61,26 @@ std::vector<RightsCase> channel_cases()
 {
     return {
         // The rows that move a camera follow live view.
-        {page_post("/5000", ptz_body("channelId", 2)), true},
-        {page_post("/5000", ptz_body("channelId", 0)), false},
-        {page_post("/5006", ptz_body("channelId", 3)), true},
-        {page_post("/5006", ptz_body("channelId", 1)), false},
-        {page_post("/5007", ptz_body("camId", 2)), true},
-        {page_post("/5007", ptz_body("camId", 0)), false},
-        {page_post("/5002", ptz_body("chn", 3)), true},
-        {page_post("/5002", ptz_body("chn", 1)), false},
-        {page_post("/5003", ptz_body("chn", 2)), true},
-        {page_post("/5003", ptz_body("chn", 0)), false},
+        {page_post("/5000", rights_ptz_body("channelId", 2)), true},
+        {page_post("/5000", rights_ptz_body("channelId", 0)), false},
+        {page_post("/5006", rights_ptz_body("channelId", 3)), true},
+        {page_post("/5006", rights_ptz_body("channelId", 1)), false},
+        {page_post("/5007", rights_ptz_body("camId", 2)), true},
+        {page_post("/5007", rights_ptz_body("camId", 0)), false},
+        {page_post("/5002", rights_ptz_body("chn", 3)), true},
+        {page_post("/5002", rights_ptz_body("chn", 1)), false},
+        {page_post("/5003", rights_ptz_body("chn", 2)), true},
+        {page_post("/5003", rights_ptz_body("chn", 0)), false},
         {page_post("/5009", R"({"chnid":3,"ptzCmd":1})"), true},
         {page_post("/5009", R"({"chnid":1,"ptzCmd":1})"), false},
         // Search and the day map tell when a channel recorded; a refused
         // search closes no session either.
-        {page_post("/4000", search_body(3, 5)), true},
-        {page_post("/4000", search_body(1, 5)), false},
-        {page_post("/4000", search_body(64)), false},   // the administrator's is unbounded
-        {page_post("/4000", search_body(-1, 5)), false},
-        {page_post("/2013", days_body(0)), true},
-        {page_post("/2013", days_body(2)), false},
+        {page_post("/4000", rights_search_body(3, 5)), true},
+        {page_post("/4000", rights_search_body(1, 5)), false},
+        {page_post("/4000", rights_search_body(64)), false},   // the administrator's is unbounded
+        {page_post("/4000", rights_search_body(-1, 5)), false},
+        {page_post("/2013", rights_days_body(0)), true},
+        {page_post("/2013", rights_days_body(2)), false},
         {page_post("/4010", live_body(2)), true},
         {page_post("/4010", live_body(0)), false},
         {page_post("/4011", live_body(3)), true},
@@ -170,11 +170,11 @@ TEST(PlaybackRights, RowsNeedTheirRight)
         page_post("/4004", R"({"num":1,"sid":[5]})"),
         text_post("/4024", "2"),
         // PTZ movement wants live view, whatever other rights the account holds.
-        page_post("/5000", ptz_body("channelId", 2)),
-        page_post("/5006", ptz_body("channelId", 2)),
-        page_post("/5007", ptz_body("camId", 2)),
-        page_post("/5002", ptz_body("chn", 2)),
-        page_post("/5003", ptz_body("chn", 2)),
+        page_post("/5000", rights_ptz_body("channelId", 2)),
+        page_post("/5006", rights_ptz_body("channelId", 2)),
+        page_post("/5007", rights_ptz_body("camId", 2)),
+        page_post("/5002", rights_ptz_body("chn", 2)),
+        page_post("/5003", rights_ptz_body("chn", 2)),
         page_post("/5009", R"({"chnid":2,"ptzCmd":1})"),
     };
     for (const CgiRequest &c : cases) {
