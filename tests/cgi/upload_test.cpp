@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -70,14 +71,17 @@ TEST_F(CgiUpload, RefusedNamesBecomeUploadAndTheTime)
         {"a..b", "upload_{digit+}.b"},
         {"..", "upload_{digit+}."},
         {"a.." + std::string(40, 'e'), "upload_{digit+}"},   // extension of 32 or more dropped
+        {"victim & x.pem", "upload_{digit+}.pem"},
+        {"victim.a & b", "upload_{digit+}"},
     };
     for (const Case &c : cases) {
         TestRoot fresh;
+        fresh.write_file("/tmp/victim", "v");
         CgiResult r = run_testcgi(fresh, upload_request("/3000", multipart_body({file_part("file", c.fileName, "D")})));
         EXPECT_TRUE(matches_shape(arg_line(r.body()), "/tmp/" + c.pattern))
             << c.fileName << " -> " << r.body();
         EXPECT_NE(std::string::npos, r.out.find("moved D\n")) << c.fileName;
-        EXPECT_TRUE(fresh.list("/tmp").empty()) << c.fileName;
+        EXPECT_EQ(std::vector<std::string>{"victim"}, fresh.list("/tmp")) << c.fileName;
     }
 }
 

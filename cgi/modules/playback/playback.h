@@ -27,13 +27,6 @@ extern const cgi_reply_routes playback_reply_routes;
 // The channels of the live-view and image pages.
 #define PLAYBACK_PAGE_CHANNELS 16
 
-// True when the session's account may use `channel` under `right`
-// (WEB_RIGHT_LIVE_VIEW: its "remoteliveview" character, WEB_RIGHT_PLAYBACK:
-// "remoteplayback"): always for an administrator, else when the channel is
-// 0-63 and its character is '1'. A refusal leaves a line in the debug log;
-// the page then answers nothing.
-bool playback_channel_allowed(web_access right, int channel);
-
 // The body as a whole decimal number (an optional sign, digits, nothing
 // else, within the int range); false for anything else.
 bool playback_body_number(const char *body, int *value);

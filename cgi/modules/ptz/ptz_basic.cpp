@@ -1,6 +1,7 @@
 // Direct PTZ control, the PTZ LED state and the camera's basic PTZ settings.
 #include "ptz/ptz.h"
 
+#include "access/access.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
@@ -55,7 +56,7 @@ static int control_channel(const char *arg)
 int on_cgi_set_ptz_control(char *arg)
 {
     const int chn = control_channel(arg);
-    if (chn < 0)
+    if (chn < 0 || !cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, chn))
         return -1;
     int cmd = 0;
     on_cgi_get_value_by_json(arg, "ptzCmd", &cmd);
@@ -77,7 +78,7 @@ void on_cgi_set_ptz_control_cb(int count, const void *payload)
 int on_cgi_get_led_status(char *arg)
 {
     const int chn = control_channel(arg);
-    if (chn < 0)
+    if (chn < 0 || !cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, chn))
         return -1;
     page_exchange(on_ptz_ipc_callback, REQ_GET_PTZ_LED_STATUS, &chn, sizeof chn, PAGE_JSON_ERROR);
     return 0;
