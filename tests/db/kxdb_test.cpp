@@ -38,12 +38,12 @@ TEST_F(Kxdb, RecordsRoundTripUnderTheRootAndAbsentRowsFail)
     EXPECT_EQ(0, memcmp(&s, &got, sizeof s));
     EXPECT_TRUE(root.exists("/mnt/nand/app/kxdb.db"));
 
-    // Absent rows, ids beyond the family and other database files fail and
-    // leave the caller's record as it was.
+    // Absent rows (and tables) read as no row, ids beyond the family fail;
+    // neither changes the caller's record.
     memset(&got, 0x5a, sizeof got);
     schedule untouched = got;
-    EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, 6));
-    EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_ANPR_PATH, &got, 5));
+    EXPECT_EQ(KXDB_NO_ROW, read_motion_effective_schedule(KXDB_PATH, &got, 6));
+    EXPECT_EQ(KXDB_NO_ROW, read_motion_effective_schedule(KXDB_ANPR_PATH, &got, 5));
     EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, 64));
     EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, -1));
     EXPECT_EQ(-1, write_motion_effective_schedule(KXDB_PATH, &s, 64));
@@ -365,6 +365,41 @@ TEST_F(KxdbParams, TextsAreCutToTheBufferAndAddKeepsAStoredValue)
     EXPECT_EQ(1, get_param_int("decode", 0));
     EXPECT_EQ(-1, set_param_value(nullptr, "x"));
     EXPECT_EQ(-1, set_param_value("x", nullptr));
+}
+
+// The fault setting: which calls of a process fail, and that a failed
+// write stores nothing.
+TEST_F(Kxdb, FaultSettingFailsTheCallsItNames)
+{
+    const schedule s = sample_schedule(3);
+    ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s, 1));
+    struct {
+        const char *setting;
+        int first_write, second_write, other_table_write, read;
+    } const cases[] = {
+        {"", 0, 0, 0, 0},
+        {"write", -1, -1, -1, 0},
+        {"write:2", 0, -1, 0, 0},
+        {"write:motion_effective_schedule", -1, -1, 0, 0},
+        {"read", 0, 0, 0, -1},
+        {"read:motion_effective_schedule", 0, 0, 0, -1},
+        {"read:1", 0, 0, 0, -1},
+        {"bogus", 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const schedule before = sample_schedule(9), other = sample_schedule(4);
+        ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &before, 2));
+        setenv("NVR_KXDB_FAULT", c.setting, 1);
+        EXPECT_EQ(c.first_write, write_motion_effective_schedule(KXDB_PATH, &other, 2)) << c.setting;
+        EXPECT_EQ(c.second_write, write_motion_effective_schedule(KXDB_PATH, &other, 2)) << c.setting;
+        EXPECT_EQ(c.other_table_write, write_motion_audible_schedule(KXDB_PATH, &other, 2)) << c.setting;
+        schedule got;
+        EXPECT_EQ(c.read, read_motion_effective_schedule(KXDB_PATH, &got, 1)) << c.setting;
+        unsetenv("NVR_KXDB_FAULT");
+        ASSERT_EQ(0, read_motion_effective_schedule(KXDB_PATH, &got, 2));
+        const schedule &stored = c.first_write == 0 || c.second_write == 0 ? other : before;
+        EXPECT_EQ(0, memcmp(&stored, &got, sizeof got)) << c.setting << ": a failed write stores nothing";
+    }
 }
 
 } // namespace

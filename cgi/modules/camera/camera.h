@@ -232,8 +232,8 @@ struct smart_event;
 json_object *camera_source_action_json(const event_source &src, const smart_event &rec);
 // Stores the schedules, parameter rows and PTZ rows that `action` holds in
 // the source's tables and takes its trigger keys into `rec` (the caller
-// writes it).
-void camera_take_source_action(json_object *action, const event_source &src, smart_event &rec);
+// writes it). 0, or -1 when a write failed.
+int camera_take_source_action(json_object *action, const event_source &src, smart_event &rec);
 
 // Point-of-sale terminals (pos.cpp), report backups (report_backup.cpp),
 // face capture (face_capture.cpp).
