@@ -82,7 +82,7 @@ int event_save_ptz(json_object *dialog, const event_source &src)
 // Every table of an instance as its pages show it: read in full before any
 // target is written, so that a failed read changes nothing.
 struct event_tables {
-    schedule kinds[EVENT_SCHEDULE_KINDS];
+    schedule kinds[EVENT_SOURCE_MAX_SCHEDULES];
     ptz_params ptz[PTZ_PARAMS_ROWS];
     schedule white;
     whiteled_params white_rows[WHITELED_PARAMS_ROWS];
@@ -97,7 +97,7 @@ static int read_event_tables(const event_source &src, event_tables &t)
     memset(&t, 0, sizeof t);
     const int id = src.key.id;
     int count = 0;
-    int rc = src.schedule_count <= EVENT_SCHEDULE_KINDS ? 0 : -1;
+    int rc = src.schedule_count <= EVENT_SOURCE_MAX_SCHEDULES ? 0 : -1;
     for (size_t i = 0; i < src.schedule_count && rc == 0; ++i)
         rc = kxdb_cleared_if_absent(src.schedules[i].read(src.key, &t.kinds[i]));
     if (rc == 0)

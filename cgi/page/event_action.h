@@ -112,7 +112,7 @@ struct event_source {
 std::string event_table_name(const char *pattern, int index);
 
 // The most per-kind schedule tables a source has.
-#define EVENT_SCHEDULE_KINDS 8
+#define EVENT_SOURCE_MAX_SCHEDULES 8
 
 // Writes every schedule whose key `dialog` holds (8 x 12 positional entries)
 // and every parameter block it holds ("whiteInfo", "warningLightInfo": the

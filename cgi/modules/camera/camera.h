@@ -155,7 +155,8 @@ int on_get_event_schedules(char *arg);
 int on_set_event_schedules(char *arg);
 // Stores kind `kind` (0 motion, 1-8 analytics events 0-7) of the channel
 // from its key of `body` when the body holds it; other kinds do nothing.
-void save_event_schedule_by_kind(int channel, json_object *body, int kind);
+// 0, or the library's result of a failed write.
+int save_event_schedule_by_kind(int channel, json_object *body, int kind);
 
 // Pages of settings that live in the camera itself share these
 // (camera_motion.cpp).
