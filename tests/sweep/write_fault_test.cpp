@@ -4,7 +4,8 @@
 // with every write failing (NVR_KXDB_FAULT=write) and, when it changed
 // several tables, once per changed table with that table's writes failing.
 // No such run answers "OK" or the reply of the run that stored, and none
-// sends the daemon anything, a change notice or a log entry.
+// sends the daemon what the run that stored sent (its change notices, its
+// log entry).
 //
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
@@ -178,8 +179,12 @@ public:
             return "answered OK";
         if (!stored.result.body().empty() && body == stored.result.body())
             return "answered as when stored: " + body.substr(0, 200);
-        if (!failed.sent.empty())
-            return "sent request " + std::to_string(failed.sent.front().code);
+        // What the row sends when it stores (its notices, its log entry);
+        // a late request of an earlier row's background work is not its own.
+        for (const JournalEntry &e : failed.sent)
+            for (const JournalEntry &s : stored.sent)
+                if (e.code == s.code)
+                    return "sent request " + std::to_string(e.code);
         return "";
     }
 
