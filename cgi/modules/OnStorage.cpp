@@ -101,6 +101,9 @@ bool storage_body_number(const char *body, int *value)
     errno = 0;
     char *end = nullptr;
     const long long v = strtoll(body, &end, 10);
+    // The request core keeps a body's final newline.
+    if (*end == '\n')
+        ++end;
     if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX)
         return false;
     *value = static_cast<int>(v);

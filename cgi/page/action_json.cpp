@@ -240,17 +240,20 @@ int get_ptz_params_by_json(int id, int kind, json_object *array, ptz_params (&ro
     return 0;
 }
 
-bool set_ptz_params_by_json(int id, int kind, json_object *array)
+int set_ptz_params_by_json(int id, int kind, json_object *array)
 {
     ptz_params rows[PTZ_PARAMS_ROWS];
     if (!array || get_ptz_params_by_json(id, kind, array, rows) != 0)
-        return false;
+        return 0;
+    int rc;
     if (kind == PTZ_TYPE_PEOPLECNT) {
         ptz_params group[PEOPLECNT_PTZ_PARAMS_ROWS];
         memcpy(group, rows, sizeof group);
-        return write_peoplecnt_ptz_params_ex(KXDB_PATH, group, id) == 0;
+        rc = write_peoplecnt_ptz_params_ex(KXDB_PATH, group, id);
+    } else {
+        rc = write_ptz_params_all(KXDB_PATH, rows, kind, id);
     }
-    return write_ptz_params_all(KXDB_PATH, rows, kind, id) == 0;
+    return rc == 0 ? 1 : -1;
 }
 
 json_object *get_ptz_params_json_object(int kind, int id)

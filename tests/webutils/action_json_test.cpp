@@ -294,14 +294,14 @@ TEST_F(ActionJson, PtzRowsStoredAndPrinted)
 
     // A refused source writes nothing.
     EXPECT_FALSE(set_ptz_params_by_json(16, PTZ_TYPE_ALARM_IN, arr.get()));
-    EXPECT_EQ(-1, read_ptz_params(KXDB_PATH, rows, PTZ_TYPE_ALARM_IN, 16, &count));
+    EXPECT_EQ(KXDB_NO_ROW, read_ptz_params(KXDB_PATH, rows, PTZ_TYPE_ALARM_IN, 16, &count));
     EXPECT_FALSE(set_ptz_params_by_json(0, PTZ_TYPE_ALARM_IN, nullptr));
-    EXPECT_FALSE(set_ptz_params_by_json(0, PTZ_TYPES, arr.get()));
+    EXPECT_EQ(-1, set_ptz_params_by_json(0, PTZ_TYPES, arr.get()));  // no such table to write
 
     // People counting keeps 16 rows per group in its own table.
     JsonPtr many = parse(ptz_body(20));
     ASSERT_TRUE(set_ptz_params_by_json(2, PTZ_TYPE_PEOPLECNT, many.get()));
-    EXPECT_EQ(-1, read_ptz_params(KXDB_PATH, rows, PTZ_TYPE_PEOPLECNT, 2, &count));
+    EXPECT_EQ(KXDB_NO_ROW, read_ptz_params(KXDB_PATH, rows, PTZ_TYPE_PEOPLECNT, 2, &count));
     JsonPtr group(get_ptz_params_json_object(PTZ_TYPE_PEOPLECNT, 2));
     ASSERT_EQ(16u, json_object_array_length(group.get()));
     EXPECT_EQ(16, json_object_get_int(json_object_object_get(json_object_array_get_idx(group.get(), 15),

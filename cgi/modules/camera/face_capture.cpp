@@ -121,8 +121,7 @@ int on_cgi_set_face_config(char *arg)
             return -1;
         }
         rec.chnid = chn;
-        camera_take_source_action(action, face_source(chn), rec);
-        if (write_face_event(KXDB_PATH, &rec) != 0) {
+        if (camera_take_source_action(action, face_source(chn), rec) != 0 || write_face_event(KXDB_PATH, &rec) != 0) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }

@@ -132,8 +132,7 @@ int on_cgi_set_pos_info(char *arg)
             return -1;
         }
         rec.chnid = id;
-        camera_take_source_action(action, pos_source(id), rec);
-        if (write_pos_event(KXDB_PATH, &rec) != 0) {
+        if (camera_take_source_action(action, pos_source(id), rec) != 0 || write_pos_event(KXDB_PATH, &rec) != 0) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }

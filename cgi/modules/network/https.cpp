@@ -335,7 +335,8 @@ int on_install_key(char *)
 
 int on_delete_cert(char *)
 {
-    set_param_int(HTTPS_ENABLE_KEY, 0);
+    if (set_param_int(HTTPS_ENABLE_KEY, 0) != 0)
+        return -1;
     unlink(ssl_path(SSL_CERT_FILE).c_str());
     unlink(ssl_path(SSL_REQ_FILE).c_str());
     cert_req rec;

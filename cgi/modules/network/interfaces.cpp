@@ -182,6 +182,17 @@ static void send_conflict_log()
     cgi_send_log_info(on_network_ipc_callback, &record);
 }
 
+int check_network_info(json_object *obj)
+{
+    int v = -1;
+    if (on_cgi_get_int_from_json(obj, "mode", &v) != 0 || v < 0 || v > 2)
+        return -1;
+    for (const char *key : {"enableNetwork1", "networkType", "enableNetwork2", "networkType2"})
+        if (on_cgi_get_int_from_json(obj, key, &v) != 0 || (v != 0 && v != 1))
+            return -1;
+    return 0;
+}
+
 int on_set_network_info(char *arg)
 {
     JsonPtr obj(get_request_tokener_json_object(arg));

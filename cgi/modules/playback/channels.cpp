@@ -21,6 +21,9 @@ bool playback_body_number(const char *body, int *value)
     char *end = nullptr;
     errno = 0;
     const long n = strtol(body, &end, 10);
+    // The request core keeps a body's final newline.
+    if (*end == '\n')
+        ++end;
     if (*end != '\0' || errno == ERANGE || n < INT_MIN || n > INT_MAX)
         return false;
     *value = static_cast<int>(n);

@@ -129,8 +129,8 @@ int on_fastforward_playback(char *arg)
     json_object *o = obj.get();
     if (!o || !chind_usable(o))
         return -1;
-    const playback_sessions_req req =
-        sessions_of(o, "sessionId", list_count(o, {"sessionId", "speed"}), "speed");
+    // The ids decide the count; a missing speed reads as 0.
+    const playback_sessions_req req = sessions_of(o, "sessionId", list_count(o, {"sessionId"}), "speed");
     page_notify(on_stream_callback, REQ_FAST_PLAYBACK, &req, sizeof req);
     reply_ok();
     return 0;

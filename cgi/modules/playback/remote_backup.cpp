@@ -303,3 +303,20 @@ void remote_backup_set_sink(const remote_backup_sink *sink)
 {
     g_sink = sink ? sink : &avi_sink;
 }
+
+// The writer's older interface beside the task: open and write have nothing
+// to do; close closes the AVI writer alone.
+int remote_backup_open()
+{
+    return 0;
+}
+
+int remote_backup_write()
+{
+    return 0;
+}
+
+int remote_backup_close(kx_avi *handle)
+{
+    return g_sink->close(handle);
+}

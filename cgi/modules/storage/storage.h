@@ -13,7 +13,7 @@ int on_storage_ipc_callback(int value, const uint32_t *header, const void *paylo
 extern const cgi_reply_routes storage_reply_routes;
 
 // True with *value when `body` is a whole decimal number (an optional sign,
-// digits, nothing else) within the range of an int.
+// digits, one newline at most, nothing else) within the range of an int.
 bool storage_body_number(const char *body, int *value);
 
 // Disks (disks.cpp).

@@ -395,8 +395,8 @@ int save_anpr_dialog_data(json_object *dialog, anpr_event *record, int mode, int
         return 0;
     const event_source src = anpr_source(channel, mode);
     // The smart-event dialog's steps, over the record the caller holds.
-    event_save_tables(dialog, src);
-    return smart_event_take_triggers(dialog, *record) + event_save_ptz(dialog, src);
+    const int ptz = event_save_tables(dialog, src) == 0 ? event_save_ptz(dialog, src) : -1;
+    return ptz < 0 ? -1 : smart_event_take_triggers(dialog, *record) + ptz;
 }
 
 int on_get_anpr_mode_params(char *arg)
@@ -446,11 +446,11 @@ int on_set_anpr_mode_params(char *arg)
     }
     rec.chnid = chn;
     int changes = save_anpr_dialog_data(cgi_json_member(body.get(), "dialog"), &rec, mode, chn);
-    if (cgi_json_member(body.get(), "enable")) {
+    if (changes >= 0 && cgi_json_member(body.get(), "enable")) {
         rec.enable = cgi_json_member_int(body.get(), "enable");
         ++changes;
     }
-    if (changes > 0 && write_anpr_event(KXDB_PATH, &rec, mode) != 0) {
+    if (changes < 0 || (changes > 0 && write_anpr_event(KXDB_PATH, &rec, mode) != 0)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
@@ -485,8 +485,8 @@ int on_set_anpr_settings(char *arg)
         return -1;
     }
     rec.chnid = chn;
-    if (save_anpr_dialog_data(cgi_json_member(body.get(), "dialog"), &rec, ANPR_MODE_ANY, chn) > 0 &&
-        write_anpr_event(KXDB_PATH, &rec, ANPR_MODE_ANY) != 0) {
+    const int changes = save_anpr_dialog_data(cgi_json_member(body.get(), "dialog"), &rec, ANPR_MODE_ANY, chn);
+    if (changes < 0 || (changes > 0 && write_anpr_event(KXDB_PATH, &rec, ANPR_MODE_ANY) != 0)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

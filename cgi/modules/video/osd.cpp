@@ -120,7 +120,8 @@ int on_set_osd_info(char *arg)
     osd rec;
     memset(&rec, 0, sizeof rec);
     const int ch = cgi_json_member_int(b, "camId");
-    read_osd(KXDB_PATH, &rec, ch);
+    if (read_osd(KXDB_PATH, &rec, ch) != 0)
+        return -1;
     rec.id = ch;
     on_cgi_get_string_from_json(b, "camName", rec.name, sizeof rec.name);
     rec.showName = cgi_json_member_int(b, "showName");
@@ -133,7 +134,8 @@ int on_set_osd_info(char *arg)
     rec.namePosX = position_of(b, "namePosX");
     rec.namePosY = position_of(b, "namePosY");
     rec.alpha = cgi_json_member_int(b, "alpha");
-    write_osd(KXDB_PATH, &rec);
+    if (write_osd(KXDB_PATH, &rec) != 0)
+        return -1;
     const int32_t changed[3] = {ch, 1, 0};
     page_notify(on_video_ipc_callback, REQ_OSD_CHANGED, changed, sizeof changed);
     reply_ok();
@@ -152,11 +154,13 @@ int OnSetOSDName(char *arg)
     on_cgi_get_string_from_json(body.get(), "camName", name, sizeof name);
     osd rec;
     memset(&rec, 0, sizeof rec);
-    read_osd(KXDB_PATH, &rec, ch);
+    if (read_osd(KXDB_PATH, &rec, ch) != 0)
+        return -1;
     rec.id = ch;
     memset(rec.name, 0, sizeof rec.name);
     memcpy(rec.name, name, sizeof name);
-    write_osd(KXDB_PATH, &rec);
+    if (write_osd(KXDB_PATH, &rec) != 0)
+        return -1;
     reply_ok();
     return 0;
 }

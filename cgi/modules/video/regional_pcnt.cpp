@@ -152,49 +152,51 @@ static void print_regional_info(const regional_pcnt_req &r)
 }
 
 // Writes a schedule, a row block or a record for the region and copies it to
-// the channels of `mask`.
-static void save_region_schedules(json_object *action, const event_source &src, uint64_t mask)
+// the channels of `mask`. 0, or -1 at the first failed write.
+static int save_region_schedules(json_object *action, const event_source &src, uint64_t mask)
 {
     schedule s;
     for (size_t i = 0; i < src.schedule_count; ++i) {
         if (get_schedule_by_json(action, src.schedules[i].key, &s) != 0)
             continue;
-        src.schedules[i].write(src.key, &s);
-        src.schedules[i].copy(src.key, &s, mask);
+        if (src.schedules[i].write(src.key, &s) != 0 || src.schedules[i].copy(src.key, &s, mask) != 0)
+            return -1;
     }
+    return 0;
 }
 
-static void save_region_params(json_object *action, const event_source &src, uint64_t mask)
+static int save_region_params(json_object *action, const event_source &src, uint64_t mask)
 {
     const int chn = src.key.id;
     ptz_params ptz[PTZ_PARAMS_ROWS];
     json_object *ptz_rows = cgi_json_member(action, "ptzParams");
-    if (ptz_rows && get_ptz_params_by_json(chn, src.ptz_type, ptz_rows, ptz) == 0) {
-        write_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, chn);
-        copy_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, mask);
-    }
+    if (ptz_rows && get_ptz_params_by_json(chn, src.ptz_type, ptz_rows, ptz) == 0 &&
+        (write_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, chn) != 0 ||
+         copy_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, mask) != 0))
+        return -1;
     whiteled_params white[WHITELED_PARAMS_ROWS];
-    if (get_white_params_by_json(chn, white, action, "whiteInfo") == 0) {
-        write_whiteled_params_all(KXDB_PATH, white, src.white_params.c_str(), chn);
-        copy_whiteled_params(KXDB_PATH, src.white_params.c_str(), white, mask);
-    }
+    if (get_white_params_by_json(chn, white, action, "whiteInfo") == 0 &&
+        (write_whiteled_params_all(KXDB_PATH, white, src.white_params.c_str(), chn) != 0 ||
+         copy_whiteled_params(KXDB_PATH, src.white_params.c_str(), white, mask) != 0))
+        return -1;
     warning_light_params light[WARNING_LIGHT_PARAMS_ROWS];
-    if (get_warning_light_params_by_json(chn, light, action, "warnLightInfo") == 0) {
-        write_warning_light_params_all(KXDB_PATH, light, src.warning_params.c_str(), chn);
-        copy_warning_light_params(KXDB_PATH, src.warning_params.c_str(), light, mask);
-    }
+    if (get_warning_light_params_by_json(chn, light, action, "warnLightInfo") == 0 &&
+        (write_warning_light_params_all(KXDB_PATH, light, src.warning_params.c_str(), chn) != 0 ||
+         copy_warning_light_params(KXDB_PATH, src.warning_params.c_str(), light, mask) != 0))
+        return -1;
     http_notification_params http;
     memset(&http, 0, sizeof http);
-    if (get_http_params_by_json(chn, &http, action, "httpParams", src.http_params.c_str()) == 0) {
-        write_http_notification_params(KXDB_PATH, &http, src.http_params.c_str(), chn);
-        copy_http_notification_params(KXDB_PATH, src.http_params.c_str(), &http, mask);
-    }
+    if (get_http_params_by_json(chn, &http, action, "httpParams", src.http_params.c_str()) == 0 &&
+        (write_http_notification_params(KXDB_PATH, &http, src.http_params.c_str(), chn) != 0 ||
+         copy_http_notification_params(KXDB_PATH, src.http_params.c_str(), &http, mask) != 0))
+        return -1;
+    return 0;
 }
 
 // Stores the actions of one region of `chn` and copies them to `mask`: each
 // schedule and row block the action holds, then the record with its trigger
 // keys, rewritten and copied whether or not anything changed. False when
-// the record cannot be read or written.
+// a read or write failed; the record is read before anything is written.
 static bool save_region_actions(json_object *action, int chn, int region, uint64_t mask)
 {
     const smart_event_store store = region_store(chn, region);
@@ -203,13 +205,11 @@ static bool save_region_actions(json_object *action, int chn, int region, uint64
     if (store.read(store.src.key, &rec) != 0)
         return false;
     rec.chnid = chn;
-    save_region_schedules(action, store.src, mask);
-    smart_event_take_triggers(action, rec);
-    save_region_params(action, store.src, mask);
-    if (store.write(store.src.key, &rec) != 0)
+    if (save_region_schedules(action, store.src, mask) != 0)
         return false;
-    copy_regional_pcnt_event(KXDB_PATH, &rec, region, mask);
-    return true;
+    smart_event_take_triggers(action, rec);
+    return save_region_params(action, store.src, mask) == 0 && store.write(store.src.key, &rec) == 0 &&
+           copy_regional_pcnt_event(KXDB_PATH, &rec, region, mask) == 0;
 }
 
 // The settings of a set body into a cleared request.

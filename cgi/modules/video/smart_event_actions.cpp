@@ -113,11 +113,9 @@ int on_set_smart_event_schedule(char *arg)
     event_source src = smart_event_store_of(chn, event).src;
     src.http_schedule.clear();
     src.http_params.clear();
-    event_save_tables(body.get(), src);
-
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
+    if (read_smart_event(KXDB_PATH, &rec, chn, event) != 0 || event_save_tables(body.get(), src) != 0) {
         cgi_error_to_webserver(CGI_KIND_TEXT);
         return -1;
     }
@@ -135,7 +133,8 @@ int on_set_smart_event_schedule(char *arg)
 int on_set_vca_allrtm_others(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    // Another JSON value would read as channel 0, event 0.
+    if (!body || !json_object_is_type(body.get(), json_type_object))
         return -1;
     const int chn = cgi_json_member_int(body.get(), "channel");
     const int event = cgi_json_member_int(body.get(), "event");

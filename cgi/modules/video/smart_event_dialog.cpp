@@ -80,14 +80,15 @@ int smart_event_take_triggers(json_object *dialog, smart_event &rec)
 
 int save_smart_event_actions(json_object *dialog, const smart_event_store &store)
 {
-    event_save_tables(dialog, store.src);
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (!store.read || !store.write || store.read(store.src.key, &rec) != 0)
+    if (!store.read || !store.write || store.read(store.src.key, &rec) != 0 ||
+        event_save_tables(dialog, store.src) != 0)
         return -1;
     rec.chnid = store.src.key.id;
-    const int count = smart_event_take_triggers(dialog, rec) + event_save_ptz(dialog, store.src);
-    if (count > 0 && store.write(store.src.key, &rec) != 0)
+    const int ptz = event_save_ptz(dialog, store.src);
+    const int count = smart_event_take_triggers(dialog, rec) + ptz;
+    if (ptz < 0 || (count > 0 && store.write(store.src.key, &rec) != 0))
         return -1;
     return count;
 }
@@ -105,9 +106,9 @@ int save_smart_event_dialog_data(int event, json_object *dialog, uint64_t copy_m
         --store.src.schedule_count;
     }
     const int count = save_smart_event_actions(dialog, store);
-    if (count < 0)
-        return 0;
-    uint64_t mask = copy_smart_event_action(KXDB_PATH, event, channel, copy_mask) == 0 ? copy_mask : 0;
+    if (count < 0 || copy_smart_event_action(KXDB_PATH, event, channel, copy_mask) != 0)
+        return -1;
+    uint64_t mask = copy_mask;
     kx_set_bit(&mask, channel);
     event_notify_mask(on_video_ipc_callback, REQ_SMART_EVENT_CHANGED_MASK, mask);
     return count;

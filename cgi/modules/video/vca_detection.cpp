@@ -155,8 +155,11 @@ static int set_vca_event(char *arg, const event_page &page, int event, int code)
     record_take_rows(body.get(), page.rows, page.count, &req, RECORD_CLEAR_ABSENT);
     if (page.blocks)
         cgi_set_vca_common_info(body.get(), &req);
-    save_smart_event_dialog_data(event, cgi_json_member(body.get(), "dialog"),
-                                 get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(event, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     page_exchange(on_video_ipc_callback, code, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }
@@ -279,8 +282,11 @@ int on_set_vca_leftremove(char *arg)
     record_take(body.get(), vca_leftremove_set_fields, req, RECORD_CLEAR_ABSENT);
     record_take(body.get(), vca_leftremove_fields, req, RECORD_CLEAR_ABSENT);
     cgi_set_left_remove_info(body.get(), &req);
-    save_smart_event_dialog_data(vca_event_left_remove, cgi_json_member(body.get(), "dialog"),
-                                 get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(vca_event_left_remove, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     page_exchange(on_video_ipc_callback, REQ_SET_VCA_LEFTREMOVE, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }

@@ -98,8 +98,11 @@ int on_set_ipc_vca_line2(char *arg)
     record_take(body.get(), vca_line2_set_fields, req, RECORD_CLEAR_ABSENT);
     const int width = cgi_json_member_int(body.get(), "width");
     const int height = cgi_json_member_int(body.get(), "height");
-    if (json_object *dialog = cgi_json_member(body.get(), "dialog"))
-        save_smart_event_dialog_data(vca_event_line_crossing, dialog, get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(vca_event_line_crossing, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     json_object *lines = cgi_json_member(body.get(), "line");
     for (size_t i = 0; i < VCA_LINES; ++i) {
         json_object *element = cgi_json_element(lines, i);

@@ -67,8 +67,11 @@ int on_set_vca_line(char *arg)
         line.y2 = std::max(p[3], 1);
         line.direction = cgi_json_member_int(element, "direction");
     }
-    if (json_object *dialog = cgi_json_member(body.get(), "dialog"))
-        save_smart_event_dialog_data(vca_event_line_crossing, dialog, get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(vca_event_line_crossing, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     page_exchange(on_video_ipc_callback, REQ_SET_VCA_LINE, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }

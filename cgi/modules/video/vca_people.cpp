@@ -154,8 +154,11 @@ int on_set_vca_people(char *arg)
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
-    save_smart_event_dialog_data(vca_event_people_counting, cgi_json_member(body.get(), "dialog"),
-                                 get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(vca_event_people_counting, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     page_exchange(on_video_ipc_callback, REQ_SET_VCA_PEOPLE, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }

@@ -69,17 +69,20 @@ static int body_channel(json_object *body)
 
 // Stores the dialog for the channel: its tables, then its record keys and
 // PTZ rows. A dialog that changed the record arms video loss and its mail.
-// false when the record cannot be read or written.
+// false when a read or write failed; the record is read before anything is
+// written.
 static bool store_videoloss_dialog(json_object *dialog, const event_source &src)
 {
-    event_save_tables(dialog, src);
     video_loss rec;
     memset(&rec, 0, sizeof rec);
-    if (read_video_lost(KXDB_PATH, &rec, src.key.id) != 0)
+    if (read_video_lost(KXDB_PATH, &rec, src.key.id) != 0 || event_save_tables(dialog, src) != 0)
         return false;
     rec.id = src.key.id;
+    const int ptz = event_save_ptz(dialog, src);
+    if (ptz < 0)
+        return false;
     const int changes = static_cast<int>(record_take(dialog, videoloss_fields, rec, RECORD_KEEP_ABSENT)) +
-                        event_take_chn_alarmouts(dialog, rec.triChnAlarms) + event_save_ptz(dialog, src);
+                        event_take_chn_alarmouts(dialog, rec.triChnAlarms) + ptz;
     if (changes == 0)
         return true;
     rec.enable = 2;
@@ -125,9 +128,11 @@ int on_set_videoloss_info(char *arg)
         // A record that cannot be read is not copied as a cleared one.
         video_loss rec;
         memset(&rec, 0, sizeof rec);
-        if (read_video_lost(KXDB_PATH, &rec, chn) == 0)
-            copy_video_losts(KXDB_PATH, &rec, mask);
-        event_copy_tables(src, mask);
+        if (read_video_lost(KXDB_PATH, &rec, chn) != 0 || copy_video_losts(KXDB_PATH, &rec, mask) != 0 ||
+            event_copy_tables(src, mask) != 0) {
+            cgi_error_to_webserver(CGI_KIND_JSON);
+            return -1;
+        }
     }
     kx_set_bit(&mask, chn);
     event_notify_mask(on_video_ipc_callback, REQ_VIDEOLOSS_CHANGED_MASK, mask);
