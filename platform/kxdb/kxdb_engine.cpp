@@ -85,6 +85,12 @@ private:
         sqlite3_busy_timeout(h, BUSY_TIMEOUT_MS);
         // Persistent in the file; a database left in rollback mode still works.
         sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        // The log is cut to nothing when the last handle closes (and when a
+        // write restarts it). A process that opens the database while no
+        // other has it open rebuilds the log's index from the whole log: a
+        // log that only grew made each such request replay every write since
+        // the database was seeded.
+        sqlite3_exec(h, "PRAGMA journal_size_limit=0", nullptr, nullptr, nullptr);
         // The WAL and its index stay when a process closes the database, so
         // the next request process does not make them again.
         int persist = 1;
