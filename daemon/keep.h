@@ -64,14 +64,13 @@ struct keep_span {
 // is kept of one change of `set_code`; used where spans cannot say it.
 typedef void (*keep_apply)(int set_code, const std::vector<unsigned char> &kept,
                            std::vector<unsigned char> &answer);
-// Makes what is kept of a change from the change and what was kept before
-// under its key (empty when nothing was).
+// Merges a change into what is kept under its key (empty when nothing was).
 typedef void (*keep_merge)(std::vector<unsigned char> &kept, const std::vector<unsigned char> &change);
 
 struct keep_row {
     int set_code;
     int get_code;
-    keep_how how;
+    keep_how how;   // what the spans or `apply` do, as the table says it
     size_t set_size;
     keep_key set_key;   // in the change's payload
     keep_key get_key;   // in the read's request payload
