@@ -2,7 +2,6 @@
 
 #include "request/cgi_reply.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -56,20 +55,67 @@ static uint64_t registered_key(const web_res &row)
     return key;
 }
 
+namespace {
+// The paths of a table as an open-addressed set of keys: the exit
+// destructors look up every slot in use once per table, and here that is a
+// multiply and mostly one probe. Key 0, the empty path, is kept beside the
+// places, as 0 marks a free one.
+class path_set {
+public:
+    path_set(const web_res *rows, int n)
+    {
+        while ((size_t{1} << bits_) < 2 * static_cast<size_t>(n))
+            ++bits_;
+        places_.assign(size_t{1} << bits_, 0);
+        for (int i = 0; i < n; ++i)
+            insert(path_key(rows[i].path));
+    }
+
+    bool contains(uint64_t key) const
+    {
+        if (key == 0)
+            return has_empty_;
+        for (size_t i = home(key);; i = next(i)) {
+            if (places_[i] == key)
+                return true;
+            if (places_[i] == 0)
+                return false;
+        }
+    }
+
+private:
+    void insert(uint64_t key)
+    {
+        if (key == 0) {
+            has_empty_ = true;
+            return;
+        }
+        size_t i = home(key);
+        while (places_[i] != 0 && places_[i] != key)
+            i = next(i);
+        places_[i] = key;
+    }
+
+    size_t home(uint64_t key) const
+    {
+        return static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - bits_));
+    }
+    size_t next(size_t i) const { return (i + 1) & (places_.size() - 1); }
+
+    unsigned bits_ = 1;
+    std::vector<uint64_t> places_;
+    bool has_empty_ = false;
+};
+} // namespace
+
 int WebResUnregister(const web_res *rows, int n)
 {
     if (!rows || n < 1)
         return -1;
-    // Every slot looked up among the table's sorted paths: the exit
-    // destructors of a full registry compared every slot with every row of
-    // each table, the greater part of a request's own instructions.
-    std::vector<uint64_t> keys(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        keys[static_cast<size_t>(i)] = path_key(rows[i].path);
-    std::sort(keys.begin(), keys.end());
+    const path_set paths(rows, n);
     web_res_registry &r = g_web_res_registry;
     for (int slot = 0; slot < MAX_WEBREQ_COUNT; ++slot) {
-        if (r.used[slot] && std::binary_search(keys.begin(), keys.end(), registered_key(r.rows[slot]))) {
+        if (r.used[slot] && paths.contains(registered_key(r.rows[slot]))) {
             memset(&r.rows[slot], 0, sizeof r.rows[slot]);
             r.used[slot] = 0;
             --r.count;

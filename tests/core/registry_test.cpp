@@ -136,6 +136,32 @@ TEST_F(Registry, RemovalTakesTheTablesPathsExactly)
     EXPECT_EQ(3, g_web_res_registry.count);
 }
 
+// A table as large as the registry takes, and the empty path, which as a
+// key is 0: each table loses its own rows and no other.
+TEST_F(Registry, RemovalOfLargeTablesAndTheEmptyPathTakesOnlyTheirRows)
+{
+    auto a = make_table(500, "a");
+    auto b = make_table(10, "b");
+    web_res empty[] = {{"", record_handler, WEB_SESSION}};
+    ASSERT_EQ(0, WebResRegister(a.data(), 500));
+    ASSERT_EQ(0, WebResRegister(b.data(), 10));
+    ASSERT_EQ(0, WebResRegister(empty, 1));
+    ASSERT_EQ(0, WebResUnregister(b.data(), 10));
+    EXPECT_EQ(501, g_web_res_registry.count);
+    ASSERT_EQ(0, WebResUnregister(a.data(), 500));
+    EXPECT_EQ(1, g_web_res_registry.count);
+    for (int i = 0; i < MAX_WEBREQ_COUNT; ++i) {
+        if (g_web_res_registry.used[i]) {
+            EXPECT_STREQ("", g_web_res_registry.rows[i].path) << i;
+        }
+    }
+    ASSERT_EQ(0, WebResRegister(b.data(), 10));
+    ASSERT_EQ(0, WebResUnregister(empty, 1));
+    EXPECT_EQ(10, g_web_res_registry.count);
+    for (const web_res &row : b)
+        EXPECT_NE(nullptr, FindWebRes(row.path)) << row.path;
+}
+
 TEST_F(Registry, DispatchMatchesWholePathsExactly)
 {
     web_res t[] = {{"/vb.htm", record_handler, WEB_SESSION}, {"/6100", record_handler, WEB_SESSION}};
