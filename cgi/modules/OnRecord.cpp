@@ -2,13 +2,10 @@
 #include "access/dispatchreq.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "page/page_read.h"
 #include "record/record.h"
 #include "record_records.h"
 #include "req_codes.h"
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 static const web_res web_res_record[] = {
     {"/6030", on_get_holiday_info, WEB_SESSION},
@@ -27,9 +24,9 @@ WEB_RES_MODULE(record, web_res_record, WEB_RES_ORDER_RECORD)
 
 // A short reply ends the wait; each page then writes its JSON error.
 static const cgi_reply_route record_reply_route_rows[] = {
-    {req_reply_code(REQ_SET_CAMERA_ANR), sizeof(camera_anr_reply), on_set_anr_cb},
-    {req_reply_code(REQ_GET_ANR_SUPPORT), sizeof(anr_support_reply), on_get_anr_support_cb},
-    {req_reply_code(REQ_GET_RECORD_PAIRS), sizeof(record_pairs_reply), on_get_record_pairs_cb},
+    record_route<camera_anr_reply>(req_reply_code(REQ_SET_CAMERA_ANR), on_set_anr_cb),
+    record_route<anr_support_reply>(req_reply_code(REQ_GET_ANR_SUPPORT), on_get_anr_support_cb),
+    record_route<record_pairs_reply>(req_reply_code(REQ_GET_RECORD_PAIRS), on_get_record_pairs_cb),
 };
 
 const cgi_reply_routes record_reply_routes = {
@@ -40,15 +37,4 @@ int on_record_ipc_callback(int value, const uint32_t *header, const void *payloa
     return cgi_dispatch_reply(record_reply_routes, value, header, payload);
 }
 
-bool record_channel_arg(const char *arg, int *channel)
-{
-    if (!arg || !channel || arg[0] < '0' || arg[0] > '9')
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    long v = strtol(arg, &end, 10);
-    if (*end != '\0' || errno == ERANGE || v >= RECORD_CHANNELS)
-        return false;
-    *channel = static_cast<int>(v);
-    return true;
-}
+const page_text_rule record_channel_text = page_text_index(PAGE_TEXT_DIGITS, RECORD_CHANNELS);

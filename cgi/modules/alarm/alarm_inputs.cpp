@@ -10,6 +10,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -262,16 +263,9 @@ int on_set_alarm_input_info(char *arg)
     return 0;
 }
 
-// The dialog's input id, or -1 after the JSON error.
-static int dialog_input(json_object *body)
-{
-    int id = -1;
-    if (!body || on_cgi_get_int_from_json(body, "alarmId", &id) != 0 || !is_alarm_in(id)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
-        return -1;
-    }
-    return id;
-}
+// The dialog's input: "alarmId" 0-15.
+static constexpr page_int_rule alarm_in_dialog_id =
+    page_member_index("alarmId", PAGE_INT_PRESENT, ALARM_IN_ROWS);
 
 static const char *const alarm_in_dialog_keys[] = {
     "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
@@ -282,9 +276,9 @@ static const char *const alarm_in_dialog_keys[] = {
 
 int on_get_nvr_alarm_input(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int id = dialog_input(body.get());
-    if (id < 0)
+    JsonPtr body;
+    int id;
+    if (!page_body_int_or_reply(arg, body, alarm_in_dialog_id, &id, PAGE_JSON_ERROR))
         return -1;
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
@@ -325,14 +319,14 @@ static uint64_t copy_alarm_in(json_object *body, const alarm_in &src)
 
 int on_set_nvr_alarm_input(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int id = dialog_input(body.get());
-    if (id < 0)
+    JsonPtr body;
+    int id;
+    if (!page_body_int_or_reply(arg, body, alarm_in_dialog_id, &id, PAGE_JSON_ERROR))
         return -1;
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
     if (read_alarm_in(KXDB_PATH, &rec, id) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     rec.id = id;
@@ -345,7 +339,7 @@ int on_set_nvr_alarm_input(char *arg)
         disarming d;
         memset(&d, 0, sizeof d);
         if (read_disarming(KXDB_PATH, &d) != 0) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
         changes += static_cast<int>(record_take(body.get(), disarming_fields, d, RECORD_KEEP_ABSENT));
@@ -363,7 +357,7 @@ int on_set_nvr_alarm_input(char *arg)
         changes += event_save_ptz(dialog, src);
     }
     if (changes > 0 && write_alarm_in(KXDB_PATH, &rec) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     uint64_t mask = copy_alarm_in(body.get(), rec);

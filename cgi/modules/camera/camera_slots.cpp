@@ -9,6 +9,7 @@
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -233,12 +234,12 @@ int on_set_ipc_info(char *arg)
 
 int on_delete_ipc(char *arg)
 {
+    JsonPtr body;
     int channel = -1;
-    if (on_cgi_get_value_by_json(arg, "chnid", &channel) != 0 || channel < 0 ||
-        channel >= DELETE_IPC_CHANNELS) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_body_int_or_reply(arg, body,
+                                page_member_index("chnid", PAGE_INT_PRESENT, DELETE_IPC_CHANNELS),
+                                &channel, PAGE_JSON_ERROR))
         return -1;
-    }
     privacy_mask mask;
     memset(&mask, 0, sizeof mask);
     camera c;

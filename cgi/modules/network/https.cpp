@@ -184,7 +184,7 @@ int on_get_cert_info(char *)
     cert_req rec;
     memset(&rec, 0, sizeof rec);
     if (read_ssl_params(KXDB_PATH, &rec, SSL_TYPE_CERT) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     cgi_json_add_int(o.get(), "enable", get_param_int(HTTPS_ENABLE_KEY, 0));
@@ -205,7 +205,7 @@ int on_get_cert_req_info(char *)
     cert_req rec;
     memset(&rec, 0, sizeof rec);
     if (read_ssl_params(KXDB_PATH, &rec, SSL_TYPE_REQ) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     cgi_json_add_text(o.get(), "checkfile", "OK");

@@ -1,13 +1,10 @@
 // What the playback pages share: the channel rights of the session's
-// account, decimal bodies, time texts and the current session.
+// account, time texts and the current session.
 #include "playback.h"
 
 #include "access/access.h"
 #include "request/cgi_reply.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 playback_session g_playback_session;
@@ -26,24 +23,6 @@ bool playback_channel_allowed(web_access right, int channel)
     }
     CGI_LOG("refused: the account lacks channel %d", channel);
     return false;
-}
-
-bool playback_body_number(const char *body, int *value)
-{
-    if (!body || !value || !*body)
-        return false;
-    const char *p = body;
-    if (*p == '-' || *p == '+')
-        ++p;
-    if (*p < '0' || *p > '9')
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    const long n = strtol(body, &end, 10);
-    if (*end != '\0' || errno == ERANGE || n < INT_MIN || n > INT_MAX)
-        return false;
-    *value = static_cast<int>(n);
-    return true;
 }
 
 bool playback_parse_time(const char *text, time_t *out)

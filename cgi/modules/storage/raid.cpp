@@ -5,6 +5,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "storage_records.h"
 
@@ -98,7 +99,7 @@ int on_get_raid_mode(char *)
 int on_set_raid_mode(char *arg)
 {
     int mode = 0;
-    if (!storage_body_number(arg, &mode))
+    if (!page_text_int_or_reply(arg, page_text_any(PAGE_TEXT_WHOLE), &mode, PAGE_NO_ANSWER))
         return -1;
     if (set_param_int("raidmode", mode == 0 || mode == 1 ? mode : 0) != 0)
         return -1;

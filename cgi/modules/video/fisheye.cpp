@@ -80,9 +80,7 @@ int on_get_fisheye_info(char *arg)
 void on_get_fisheye_info_cb(int count, const void *payload)
 {
     page_print_record<fisheye_mode>(count, payload, [](const fisheye_mode &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), kInfoFields, r);
-        reply_json(o.get());
+        page_reply_record(kInfoFields, r);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -40,7 +41,7 @@ int check_motion_map_info(json_object *obj)
 int OnGetMotionSchedule(char *arg)
 {
     int chn;
-    if (!video_text_id(arg, &chn))
+    if (!page_text_int_or_reply(arg, page_text_any(PAGE_TEXT_LEADING_SET), &chn, PAGE_NO_ANSWER))
         return -1;
     schedule s;
     memset(&s, 0, sizeof s);

@@ -250,7 +250,7 @@ int on_cgi_set_ipc_regional_info(char *arg)
     if (body)
         take_regional_settings(body.get(), req);
     if (!body || !is_channel(req.chnid)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     const uint64_t mask = get_channel_mask(req.copyChn);
@@ -260,7 +260,7 @@ int on_cgi_set_ipc_regional_info(char *arg)
         if (!action)
             break;
         if (!save_region_actions(action, req.chnid, region, mask)) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
     }

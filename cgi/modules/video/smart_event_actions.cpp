@@ -6,6 +6,7 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "video.h"
 
@@ -57,13 +58,12 @@ bool is_event(int event)
     return event >= 0 && event < SMART_EVENTS;
 }
 
-// "chnid" and "event" of a body when both address a smart event.
-bool body_event(json_object *body, int *chn, int *event)
-{
-    *chn = cgi_json_member_int(body, "chnid");
-    *event = cgi_json_member_int(body, "event");
-    return body && is_channel(*chn) && is_event(*event);
-}
+// The smart event a body addresses: its "chnid" and its "event" (0 when
+// absent).
+constexpr page_int_rule smart_event_channel =
+    page_member_index("chnid", PAGE_INT_OR_ZERO, SMART_EVENT_CHANNELS);
+constexpr page_int_rule smart_event_kind =
+    page_member_index("event", PAGE_INT_OR_ZERO, SMART_EVENTS);
 
 void notify_channel(int chn)
 {
@@ -78,11 +78,10 @@ int on_get_smart_event_schedule(char *arg)
 {
     int chn = 0, event = 0;
     {
-        JsonPtr body(get_request_tokener_json_object(arg));
-        if (!body_event(body.get(), &chn, &event)) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+        JsonPtr body;
+        if (!page_body_int_or_reply(arg, body, smart_event_channel, &chn, PAGE_JSON_ERROR) ||
+            !page_int_or_reply(body.get(), smart_event_kind, &event, PAGE_JSON_ERROR))
             return -1;
-        }
     }
     smart_event rec;
     memset(&rec, 0, sizeof rec);
@@ -102,17 +101,16 @@ int on_get_smart_event_schedule(char *arg)
 int on_set_smart_event_schedule(char *arg)
 {
     if (!arg || !*arg) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     int chn = 0, event = 0;
-    if (!body_event(body.get(), &chn, &event)) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    if (!page_int_or_reply(body.get(), smart_event_channel, &chn, PAGE_TEXT_ERROR) ||
+        !page_int_or_reply(body.get(), smart_event_kind, &event, PAGE_TEXT_ERROR))
         return -1;
-    }
     // This page writes every event's effective schedule and no HTTP action.
     event_source src = smart_event_store_of(chn, event).src;
     src.http_schedule.clear();
@@ -122,13 +120,13 @@ int on_set_smart_event_schedule(char *arg)
     smart_event rec;
     memset(&rec, 0, sizeof rec);
     if (read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     rec.chnid = chn;
     if (event_take_triggers(body.get(), action_fields, rec) > 0 &&
         write_smart_event(KXDB_PATH, &rec, event) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     notify_channel(chn);
@@ -181,11 +179,9 @@ int on_get_vca_common_para(char *arg)
     memset(&rec, 0, sizeof rec);
     if (!is_channel(chn) ||
         read_smart_event(KXDB_PATH, &rec, chn, cgi_json_member_int(body.get(), "type")) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
-    JsonPtr o(json_object_new_object());
-    record_print(o.get(), common_fields, rec);
-    reply_json(o.get());
+    page_reply_record(common_fields, rec);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "kxbase.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -74,13 +75,10 @@ void take_points(json_object *element, int width, int height, int32_t *x1, int32
 
 int on_get_ipc_vca_line2(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return -1;
-    }
+    JsonPtr body;
     int32_t channel;
-    if (!vca_body_channel(body.get(), "chnid", &channel))
+    if (!page_body_int_or_reply(arg, body, video_channel_member("chnid"), &channel,
+                                PAGE_JSON_ERROR))
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_VCA_LINE2, &channel, sizeof channel, PAGE_JSON_ERROR);
     return 0;
@@ -126,9 +124,10 @@ int on_set_ipc_vca_line2(char *arg)
 
 int on_get_ipc_vca_settings2(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int32_t channel;
-    if (!vca_body_channel(body.get(), "channel", &channel))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_VCA_SETTINGS2, &channel, sizeof channel, PAGE_JSON_ERROR);
     return 0;
