@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
 # The cost of one webcgi request as a whole process: a GET of the account
-# list (/6070) with a live session, database open included, against two C
-# programs built here, in the same run: a minimal CGI program, and the
-# yardstick, one that opens the database read-only and reads one row.
-# Further rows split the difference (loading webcgi's shared libraries, its
-# own start-up, the session check, the page itself), time the same request
-# on a build whose registry holds the full program's 421 rows and on one
-# linked wholly statically, and pages that wait for the daemon's reply:
-# /1009, which also runs uptime, and /7094, which only waits. Last, what
-# one process spends on each step of the database open, read-only as the
-# pages that read, and read-write with and without the WAL files kept.
+# list (/6070) with a live session, database open included, on a freshly
+# seeded root, against two C programs built here, in the same run: a minimal
+# CGI program, and the yardstick, one that opens the database read-only and
+# reads one row. Further rows split the difference (loading webcgi's shared
+# libraries, its own start-up, the session check, the page itself), time the
+# same request on a build whose registry holds the full program's 421 rows
+# (while the real one holds fewer) and on one linked wholly statically, and
+# pages that wait for the daemon's reply: /1009, which also runs uptime, and
+# /7094, which only waits. The programs take turns round by round; a run
+# gives each one's medians, and the figures are the medians over the runs.
+# Then the instructions of one run of each (callgrind, when valgrind is
+# there), and what one process spends on each step of the database open,
+# read-only as the pages that read, and read-write with and without the WAL
+# files kept.
 #
-# Run by bench/run (NVR_BUILD_DIR: the release build). BENCH_ROUNDS sets the
-# runs per program (default 300).
+# Run by bench/run (NVR_BUILD_DIR: the release build). BENCH_RUNS sets the
+# runs (default 5), BENCH_ROUNDS the rounds of a run (default 100);
+# BENCH_CPU=N runs everything on CPU N (taskset), BENCH_CALLGRIND=0 skips
+# the instruction counts.
 set -euo pipefail
+if [ -n "${BENCH_CPU:-}" ] && [ -z "${NVR_BENCH_PINNED:-}" ]; then
+  NVR_BENCH_PINNED=1 exec taskset -c "$BENCH_CPU" "$0" "$@"
+fi
 top="${NVR_SOURCE_DIR:-$(cd "$(dirname "$0")/.." && pwd)}"
 build="${NVR_BUILD_DIR:?run it through bench/run}"
-rounds="${BENCH_ROUNDS:-300}"
+runs="${BENCH_RUNS:-5}"
+rounds="${BENCH_ROUNDS:-100}"
 here="$top/bench/webcgi_request"
 . "$top/scripts/demo-lib.sh"
 
@@ -69,36 +79,63 @@ case "$info" in *'"deviceName"'*) ;; *) echo "unexpected device information: $in
 ddns="$(env -i "${cgi_env[@]}" PATH_INFO=/7094 "$cookie" "$webcgi")"
 case "$ddns" in *'"status"'*) ;; *) echo "unexpected DDNS status: $ddns" >&2; exit 1 ;; esac
 
-results="$(env -i "${cgi_env[@]}" "$work/spawn_bench" "$rounds" \
-  -- minimal "$work/minimal_cgi" \
-  -- onerow "$work/one_row" \
-  -- libraries "$work/empty_linked" \
-  -- startup "$webcgi" PATH_INFO=/6070 \
-  -- session "$webcgi" PATH_INFO=/dw.cgi "$cookie" \
-  -- full "$webcgi" PATH_INFO=/6070 "$cookie" \
-  -- rows421 "$rows421" PATH_INFO=/6070 "$cookie" \
-  -- allstatic "$allstatic" PATH_INFO=/6070 "$cookie" \
-  -- daemon "$webcgi" PATH_INFO=/1009 "$cookie" \
-  -- exchange "$webcgi" PATH_INFO=/7094 "$cookie")"
+variants=(
+  -- minimal "$work/minimal_cgi"
+  -- onerow "$work/one_row"
+  -- libraries "$work/empty_linked"
+  -- startup "$webcgi" PATH_INFO=/6070
+  -- session "$webcgi" PATH_INFO=/dw.cgi "$cookie"
+  -- full "$webcgi" PATH_INFO=/6070 "$cookie"
+  -- allstatic "$allstatic" PATH_INFO=/6070 "$cookie"
+  -- daemon "$webcgi" PATH_INFO=/1009 "$cookie"
+  -- exchange "$webcgi" PATH_INFO=/7094 "$cookie")
+# Only while the real registry is smaller than the full program's.
+[ "$rows_real" -ge 421 ] || variants+=(-- rows421 "$rows421" PATH_INFO=/6070 "$cookie")
+results=""
+for ((run = 1; run <= runs; run++)); do
+  results+="$(env -i "${cgi_env[@]}" "$work/spawn_bench" "$rounds" "${variants[@]}" | sed "s/^/$run /")"$'\n'
+done
 
-echo "webcgi request benchmark: $rounds runs each, medians per process: wall time, and CPU time (user"
-echo "and system), which a busy machine's other work does not stretch"
-printf '%s\n' "$results" | awk -v rounds="$rounds" -v rr="$rows_real" '
-{ wall[$1] = $2; cpu[$1] = $4 }
-function row(label, key) { printf "  %-58s %9.1f %9.1f us\n", label, wall[key], cpu[key] }
-function diff(label, a, b) { printf "  %-58s %9.1f %9.1f us\n", label, wall[a] - wall[b], cpu[a] - cpu[b] }
-function ratio(label, a, b, d) {
-  printf "ratio %-58s wall %6.3f  cpu %6.3f\n", label, (wall[a] - d) / wall[b], (cpu[a]) / cpu[b]
+echo "webcgi request benchmark: $runs runs of $rounds rounds each${BENCH_CPU:+, on CPU $BENCH_CPU}. Each run"
+echo "takes the median per process of wall time, of CPU time (user and system, which a busy machine's"
+echo "other work stretches less) and of page faults; shown are the medians over the runs, and ratios as"
+echo "the median of the runs' ratios"
+printf '%s' "$results" | awk -v rr="$rows_real" '
+function median(a, n,   i, j, t) {
+  for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+  return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+{ wall[$2, $1] = $3; cpu[$2, $1] = $5; faults[$2, $1] = $6; if ($1 > runs) runs = $1 }
+# The median over the runs of f(a, b) for wall (w) and CPU time (c) and page
+# faults (p): f is "-" (difference), "/" (ratio) or "" (a alone).
+function over_runs(a, b, f,   r, x, y, z) {
+  for (r = 1; r <= runs; r++) {
+    if (f == "/") { x[r] = wall[a, r] / wall[b, r]; y[r] = cpu[a, r] / cpu[b, r] }
+    else if (f == "-") {
+      x[r] = wall[a, r] - wall[b, r]; y[r] = cpu[a, r] - cpu[b, r]; z[r] = faults[a, r] - faults[b, r]
+    } else { x[r] = wall[a, r]; y[r] = cpu[a, r]; z[r] = faults[a, r] }
+  }
+  w = median(x, runs); c = median(y, runs); p = f == "/" ? 0 : median(z, runs)
+}
+function row(label, key) { over_runs(key, "", ""); printf "  %-58s %9.1f %9.1f %7d\n", label, w, c, p }
+function diff(label, a, b) { over_runs(a, b, "-"); printf "  %-58s %9.1f %9.1f %7d\n", label, w, c, p }
+function ratio(label, a, b) { over_runs(a, b, "/"); printf "ratio %-52s wall %6.3f  cpu %6.3f\n", label, w, c }
+# A ratio with the value of each run beside the median.
+function paired(label, a, b,   r, line) {
+  line = ""
+  for (r = 1; r <= runs; r++) line = line sprintf(" %.3f/%.3f", wall[a, r] / wall[b, r], cpu[a, r] / cpu[b, r])
+  ratio(label, a, b)
+  printf "      each run, wall/cpu:%s\n", line
 }
 END {
-  printf "  %-58s %9s %9s\n", "", "wall", "cpu"
+  printf "  %-58s %9s %9s %7s\n", "", "wall us", "cpu us", "faults"
   row("minimal C CGI program", "minimal")
   row("C program: open the database read-only, read one row", "onerow")
   row("program linked to webcgi'"'"'s shared libraries, empty main", "libraries")
   row("webcgi, start-up only (no session cookie: not served)", "startup")
   row("webcgi, /dw.cgi with a live session (no database)", "session")
   row("webcgi, /6070 account list with a live session", "full")
-  row(sprintf("webcgi with 421 registry rows (%d real), /6070", rr), "rows421")
+  if (("rows421", 1) in wall) row(sprintf("webcgi with 421 registry rows (%d real), /6070", rr), "rows421")
   row("webcgi linked wholly statically (libc too), /6070", "allstatic")
   row("webcgi, /1009 device information (daemon, and uptime run)", "daemon")
   row("webcgi, /7094 DDNS status (a daemon round trip only)", "exchange")
@@ -107,17 +144,47 @@ END {
   diff("webcgi start-up (registration, environment)", "startup", "libraries")
   diff("session check and dispatch", "session", "startup")
   diff("the page: database open and read, json-c reply", "full", "session")
-  ratio("webcgi /6070 : minimal CGI", "full", "minimal", 0)
-  ratio("webcgi /6070 : one-row C program", "full", "onerow", 0)
-  ratio(sprintf("421 rows : %d rows (/6070)", rr), "rows421", "full", 0)
-  ratio("wholly static : webcgi (/6070)", "allstatic", "full", 0)
-  ratio("wholly static /6070 : one-row C program", "allstatic", "onerow", 0)
-  ratio("webcgi /1009 : one-row C program", "daemon", "onerow", 0)
-  ratio("webcgi /7094 : one-row C program", "exchange", "onerow", 0)
-  # The link sleeps 10 ms after each send and then polls every 40 ms: a
-  # reply within the pause costs the pause (wall time only) and no more.
-  ratio("webcgi /7094, less the 10 ms send pause : /6070", "exchange", "full", 10000)
+  diff("the daemon round trip: /7094 less /6070", "exchange", "full")
+  paired("webcgi /6070 : one-row C program", "full", "onerow")
+  paired("webcgi /7094 : webcgi /6070", "exchange", "full")
+  ratio("webcgi /6070 : minimal CGI", "full", "minimal")
+  if (("rows421", 1) in wall) ratio(sprintf("421 rows : %d rows (/6070)", rr), "rows421", "full")
+  ratio("wholly static : webcgi (/6070)", "allstatic", "full")
+  ratio("wholly static /6070 : one-row C program", "allstatic", "onerow")
+  ratio("webcgi /1009 : webcgi /6070", "daemon", "full")
 }'
+
+# Instructions, which no other work on the machine changes: one run of each
+# under callgrind (its own run: valgrind slows a process fiftyfold).
+if command -v valgrind >/dev/null 2>&1 && [ "${BENCH_CALLGRIND:-1}" != 0 ]; then
+  echo "instructions of one run (callgrind):"
+  count() {  # LABEL PROGRAM [NAME=VALUE]...: the instructions of one run
+    local label="$1" program="$2"
+    shift 2
+    env -i "${cgi_env[@]}" "$@" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" \
+      </dev/null 2>&1 >/dev/null | sed -n "s/.*Collected : \([0-9]*\).*/$label \1/p"
+  }
+  counts="$(count minimal "$work/minimal_cgi"
+            count onerow "$work/one_row"
+            count startup "$webcgi" PATH_INFO=/6070
+            count session "$webcgi" PATH_INFO=/dw.cgi "$cookie"
+            count full "$webcgi" PATH_INFO=/6070 "$cookie"
+            count exchange "$webcgi" PATH_INFO=/7094 "$cookie")"
+  printf '%s\n' "$counts" | awk '
+  { n[$1] = $2 }
+  function row(label, key) { printf "  %-58s %12d\n", label, n[key] }
+  function ratio(label, a, b) { printf "ratio %-52s instructions %6.3f\n", label, n[a] / n[b] }
+  END {
+    row("minimal C CGI program", "minimal")
+    row("C program: open the database read-only, read one row", "onerow")
+    row("webcgi, start-up only", "startup")
+    row("webcgi, /dw.cgi with a live session", "session")
+    row("webcgi, /6070 account list", "full")
+    row("webcgi, /7094 DDNS status", "exchange")
+    ratio("webcgi /6070 : one-row C program", "full", "onerow")
+    ratio("webcgi /7094 : webcgi /6070", "exchange", "full")
+  }'
+fi
 sizes() {
   strip -o "$work/stripped" "$1"
   printf '  %-58s %9s bytes, stripped %9s bytes; %s\n' "$2" "$(stat -c %s "$1")" "$(stat -c %s "$work/stripped")" \

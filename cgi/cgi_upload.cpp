@@ -21,24 +21,6 @@
 #define CGI_UPLOAD_PARAM_SIZE 256
 #define CGI_UPLOAD_EXT_LIMIT 32
 
-bool upload_arg_file(const char *arg, std::string &path)
-{
-    if (!arg || !*arg || !cgiSameNoCase(cgiContentType, "multipart/form-data"))
-        return false;
-    std::string p = arg;
-    const std::string::size_type amp = p.find(" & ");
-    if (amp != std::string::npos)
-        p.erase(amp);
-    const std::string prefix = "/tmp/";
-    if (p.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    const std::string name = p.substr(prefix.size());
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        return false;
-    path = p;
-    return true;
-}
-
 bool is_upload_temp_path()
 {
     return strcmp(cgiPathInfo, "/1010") == 0 || strcmp(cgiPathInfo, "/6082") == 0 ||
@@ -79,7 +61,7 @@ int sanitize_upload_name(char *out, size_t size, const char *name)
     out[n] = '\0';
     // The rules hold for the name as it is stored: a leading '.' would reach
     // a hidden marker file in /tmp, whatever control bytes stood before it.
-    if (n == 0 || strstr(out, "..") || out[0] == '.') {
+    if (n == 0 || strstr(out, "..") || out[0] == '.' || strstr(out, " & ")) {
         out[0] = '\0';
         return -1;
     }
@@ -111,7 +93,7 @@ static void generated_upload_name(const char *base, int attempt, char *out, size
 {
     long now = static_cast<long>(time(nullptr));
     const char *ext = strrchr(base, '.');
-    if (!ext || strlen(ext) >= CGI_UPLOAD_EXT_LIMIT)
+    if (!ext || strlen(ext) >= CGI_UPLOAD_EXT_LIMIT || strstr(ext, " & "))
         ext = "";
     if (attempt == 0)
         snprintf(out, size, "upload_%ld%s", now, ext);
@@ -165,16 +147,30 @@ static std::string move_upload(cgiEntryRecord *e, const char *fileName)
     return "";
 }
 
+// True when the file at the host path `path` is the one the upload brought.
+static bool is_moved_upload(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && st.st_dev == g_moved_stat.st_dev &&
+           st.st_ino == g_moved_stat.st_ino;
+}
+
+bool upload_stored_file(std::string &path)
+{
+    if (g_moved_upload.empty() || !is_moved_upload(sysroot_path(g_moved_upload)))
+        return false;
+    path = g_moved_upload;
+    return true;
+}
+
 void cgiRemoveUntakenUpload()
 {
     if (g_moved_upload.empty())
         return;
     const std::string path = sysroot_path(g_moved_upload);
-    struct stat st;
     // Only the very file the upload brought: a handler may have moved it
     // away and another file taken its name since.
-    if (lstat(path.c_str(), &st) == 0 && st.st_dev == g_moved_stat.st_dev &&
-        st.st_ino == g_moved_stat.st_ino)
+    if (is_moved_upload(path))
         unlink(path.c_str());
     g_moved_upload.clear();
 }

@@ -25,12 +25,13 @@ int get_query_value(const char *query, const char *key, char *out, size_t size);
 
 // Cleans a client file name for use as a name in /tmp. 0, or -1 when it is
 // refused (empty or `size` or more characters; after dropping '/', '\' and
-// control bytes: nothing left, "..", or a leading '.').
+// control bytes: nothing left, "..", a leading '.', or " & ", which would
+// read as the end of the path in the upload argument).
 int sanitize_upload_name(char *out, size_t size, const char *name);
 
-// The file an upload handed to its handler: `arg` is the upload argument of
-// a multipart request, the device path of the file maybe followed by " & "
-// and a value. True with the path cut before " & " in `path` when it names a
-// file directly in /tmp; false for a request that is no multipart upload, a
-// null or empty argument, or any other path ("..", sub-folders, elsewhere).
-bool upload_arg_file(const char *arg, std::string &path);
+// The file this request's upload was moved to, as a device path directly in
+// /tmp: true with it in `path` while the upload is still there under that
+// name; false when the request brought no upload, its file stayed under its
+// temporary name ("/1019", "/oem"), or it was moved away or replaced. The
+// handler takes the file from here, never from the text of its argument.
+bool upload_stored_file(std::string &path);

@@ -1,20 +1,21 @@
 #include "daemon_defaults.h"
 
 #include <map>
+#include <utility>
 
 namespace {
 struct Registry {
     std::map<int, daemon_handler> handlers;
     std::vector<int> conflicts;
 };
+} // namespace
 
 // Constructed on first use: tables register from start-up constructors.
-Registry &registry()
+static Registry &registry()
 {
     static Registry r;
     return r;
 }
-} // namespace
 
 int daemon_defaults_register(const daemon_default *table, size_t count)
 {
@@ -40,4 +41,25 @@ daemon_handler daemon_default_find(int code)
 std::vector<int> daemon_defaults_conflicts()
 {
     return registry().conflicts;
+}
+
+daemon_frame &daemon_put_frame(std::vector<daemon_frame> &replies, int reply_code, const void *data,
+                               size_t size)
+{
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    replies.push_back(daemon_frame{static_cast<uint32_t>(reply_code), std::vector<unsigned char>(p, p + size)});
+    return replies.back();
+}
+
+void daemon_put_stream(std::vector<daemon_frame> &replies, const daemon_request &req, daemon_stream stream)
+{
+    const uint32_t code = static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code)));
+    daemon_frame first{code, {}};
+    if (!stream(first))
+        return;
+    first.stream = [code, stream](daemon_frame &next) {
+        next.code = code;
+        return stream(next);
+    };
+    replies.push_back(std::move(first));
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 struct daemon_request {
@@ -39,14 +40,35 @@ struct daemon_frame {
     daemon_stream stream = nullptr;
 };
 
-// Adds the reply frame of `req` that holds `record` as its bytes.
+// Every answer goes out through these: a frame of `reply_code` holding the
+// `size` bytes at `data` (an empty frame when `size` is 0). The frame is
+// returned so that the caller can give it a pause.
+daemon_frame &daemon_put_frame(std::vector<daemon_frame> &replies, int reply_code, const void *data,
+                               size_t size);
+
+// The reply frame of `req` (its reply code) holding the `count` records at
+// `records`; none makes an empty frame.
 template <typename T>
-void daemon_put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
+daemon_frame &daemon_put(std::vector<daemon_frame> &replies, const daemon_request &req, const T *records,
+                         size_t count)
 {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof record)});
+    static_assert(std::is_trivially_copyable<T>::value, "a record is sent as its bytes");
+    return daemon_put_frame(replies, req_reply_code(static_cast<int>(req.code)), records, sizeof(T) * count);
 }
+
+// The reply frame of `req` holding `record` (an array: all its elements).
+template <typename T>
+daemon_frame &daemon_put(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
+{
+    static_assert(!std::is_pointer<T>::value, "the record, not its address");
+    return daemon_put(replies, req, &record, 1);
+}
+
+// The reply of `req` whose frames `stream` fills in turn (their payloads):
+// the first at once, each next one when the socket has taken the one
+// before, until it returns false. Nothing is sent when it fills no first
+// frame.
+void daemon_put_stream(std::vector<daemon_frame> &replies, const daemon_request &req, daemon_stream stream);
 
 // The channel that a request's payload starts with; 0 for a shorter one.
 inline int32_t daemon_request_channel(const daemon_request &req)

@@ -8,14 +8,6 @@
 
 #define DEMO_CAMERA_ALARMS 2
 
-static void put_reply(std::vector<daemon_frame> &replies, const daemon_request &req,
-                      const void *record, size_t size)
-{
-    const unsigned char *p = static_cast<const unsigned char *>(record);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + size)});
-}
-
 // The channel of the request's first word; 0 when the payload is shorter.
 static int32_t requested_channel(const daemon_request &req)
 {
@@ -33,7 +25,7 @@ static void on_get_alarm_inputs(const daemon_request &req, std::vector<daemon_fr
     for (int i = 0; i < DEMO_CAMERA_ALARMS; ++i)
         r.enable[i] = 1;
     r.alarmCnt = DEMO_CAMERA_ALARMS;
-    put_reply(replies, req, &r, sizeof r);
+    daemon_put(replies, req, r);
 }
 
 static void on_get_alarm_outputs(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -42,7 +34,7 @@ static void on_get_alarm_outputs(const daemon_request &req, std::vector<daemon_f
     memset(&r, 0, sizeof r);
     r.chnid = requested_channel(req);
     r.alarmCnt = DEMO_CAMERA_ALARMS;
-    put_reply(replies, req, &r, sizeof r);
+    daemon_put(replies, req, r);
 }
 
 static const daemon_default alarm_defaults[] = {

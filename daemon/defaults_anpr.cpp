@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-void set_roi(anpr_roi &roi, const char *name, int x, int y, int w, int h)
+static void set_roi(anpr_roi &roi, const char *name, int x, int y, int w, int h)
 {
     snprintf(roi.name, sizeof roi.name, "%s", name);
     roi.startX = x;
@@ -21,7 +19,7 @@ void set_roi(anpr_roi &roi, const char *name, int x, int y, int w, int h)
     roi.endY = y + h;
 }
 
-void on_get_anpr_settings(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_anpr_settings(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     anpr_settings_req r;
     memset(&r, 0, sizeof r);
@@ -58,7 +56,7 @@ void on_get_anpr_settings(const daemon_request &req, std::vector<daemon_frame> &
     daemon_put(replies, req, r);
 }
 
-void on_get_anpr_wildcards(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_anpr_wildcards(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     anpr_wildcards_req r;
     memset(&r, 0, sizeof r);
@@ -72,24 +70,24 @@ void on_get_anpr_wildcards(const daemon_request &req, std::vector<daemon_frame> 
     daemon_put(replies, req, r);
 }
 
-void on_get_anpr_support(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_anpr_support(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     const anpr_support_reply r = {daemon_request_channel(req), 1, 2};
     daemon_put(replies, req, r);
 }
 
-void on_get_zoom_state(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_zoom_state(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     const ipc_zoom_state_reply r = {daemon_request_channel(req), 0, 1};
     daemon_put(replies, req, r);
 }
 
-void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     daemon_put(replies, req, int32_t{0});
 }
 
-const daemon_default anpr_defaults[] = {
+static const daemon_default anpr_defaults[] = {
     {REQ_GET_ANPR_SETTINGS, on_get_anpr_settings},
     {REQ_SET_ANPR_SETTINGS, on_taken},
     {REQ_GET_ANPR_WILDCARDS, on_get_anpr_wildcards},
@@ -97,7 +95,5 @@ const daemon_default anpr_defaults[] = {
     {REQ_GET_ANPR_SUPPORT, on_get_anpr_support},
     {REQ_GET_IPC_ZOOM_STATE, on_get_zoom_state},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(anpr, anpr_defaults)

@@ -6,13 +6,6 @@
 
 #include <cstring>
 
-static void put_status(std::vector<daemon_frame> &replies, uint32_t request, int32_t status)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&status);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(request))),
-                                   std::vector<unsigned char>(p, p + sizeof status)});
-}
-
 static void load_rows(alarm_audio_file (&rows)[ALARM_AUDIO_FILES])
 {
     memset(rows, 0, sizeof rows);
@@ -33,9 +26,7 @@ static void on_get_files(const daemon_request &req, std::vector<daemon_frame> &r
 {
     alarm_audio_file rows[ALARM_AUDIO_FILES];
     load_rows(rows);
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(rows);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof rows)});
+    daemon_put(replies, req, rows);
 }
 
 // The first free slot takes the file; -1 when all ten are in use.
@@ -55,7 +46,7 @@ static void on_add_file(const daemon_request &req, std::vector<daemon_frame> &re
             break;
         }
     }
-    put_status(replies, req.code, status);
+    daemon_put(replies, req, status);
 }
 
 static void on_delete_files(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -71,7 +62,7 @@ static void on_delete_files(const daemon_request &req, std::vector<daemon_frame>
         if (write_alarm_audio_file(KXDB_PATH, &row) != 0)
             status = -1;
     }
-    put_status(replies, req.code, status);
+    daemon_put(replies, req, status);
 }
 
 static void on_rename_file(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -89,7 +80,7 @@ static void on_rename_file(const daemon_request &req, std::vector<daemon_frame> 
             status = write_alarm_audio_file(KXDB_PATH, &row) == 0 ? 0 : -1;
         }
     }
-    put_status(replies, req.code, status);
+    daemon_put(replies, req, status);
 }
 
 // Playing a file: 0 when the slot holds one.
@@ -99,7 +90,7 @@ static void on_file_action(const daemon_request &req, std::vector<daemon_frame> 
     alarm_audio_file rows[ALARM_AUDIO_FILES];
     load_rows(rows);
     bool known = read_int(req, &id) && id >= 0 && id < ALARM_AUDIO_FILES && rows[id].enable == 1;
-    put_status(replies, req.code, known ? 0 : -1);
+    daemon_put(replies, req, int32_t{known ? 0 : -1});
 }
 
 static const daemon_default audio_file_defaults[] = {

@@ -10,21 +10,12 @@
 #include <cstring>
 #include <vector>
 
-template <typename T>
-static void reply_with(int code, const T *records, size_t count, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(records);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(code)),
-                       std::vector<unsigned char>(p, p + sizeof(T) * count)});
-}
-
 static void reply_result(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    const int32_t result = 0;
-    reply_with(static_cast<int>(request.code), &result, 1, replies);
+    daemon_put(replies, request, int32_t{0});
 }
 
-static void on_get_camera_list(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_camera_list(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     std::vector<camera> slots(CAMERA_SLOTS);
     memset(slots.data(), 0, slots.size() * sizeof(camera));
@@ -62,14 +53,13 @@ static void on_get_camera_list(const daemon_request &, std::vector<daemon_frame>
     }
     // A list of none is a reply shorter than one camera.
     if (list.empty()) {
-        const int32_t none = 0;
-        reply_with(REQ_GET_CAMERA_LIST, &none, 1, replies);
+        daemon_put(replies, request, int32_t{0});
         return;
     }
-    reply_with(REQ_GET_CAMERA_LIST, list.data(), list.size(), replies);
+    daemon_put(replies, request, list.data(), list.size());
 }
 
-static void on_search_cameras(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_search_cameras(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     camera_search_reply found[2];
     memset(found, 0, sizeof found);
@@ -91,7 +81,7 @@ static void on_search_cameras(const daemon_request &, std::vector<daemon_frame> 
         snprintf(r.name, sizeof r.name, "%s", i == 0 ? "Door" : "Yard");
         snprintf(r.snReal, sizeof r.snReal, "%s", r.sn);
     }
-    reply_with(REQ_SEARCH_CAMERAS, found, 2, replies);
+    daemon_put(replies, request, found);
 }
 
 // The cameras of the batch requests received, for the batch result.
@@ -109,14 +99,14 @@ static void on_batch_set_camera_ip(const daemon_request &request, std::vector<da
     g_batch_results.push_back(r);
 }
 
-static void on_get_batch_ip_result(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_batch_ip_result(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     camera_ip_batch_result r;
     memset(&r, 0, sizeof r);
     r.count = static_cast<int32_t>(g_batch_results.size());
     for (size_t i = 0; i < g_batch_results.size(); ++i)
         r.entry[i] = g_batch_results[i];
-    reply_with(REQ_GET_BATCH_IP_RESULT, &r, 1, replies);
+    daemon_put(replies, request, r);
 }
 
 // The setting asked for, with a value.
@@ -133,7 +123,7 @@ static void on_get_ipc_param(const daemon_request &request, std::vector<daemon_f
     snprintf(r.httpname, sizeof r.httpname, "%.63s", req.httpname);
     snprintf(r.key, sizeof r.key, "%.127s", req.key);
     snprintf(r.value, sizeof r.value, "%s", "1");
-    reply_with(REQ_GET_IPC_PARAM, &r, 1, replies);
+    daemon_put(replies, request, r);
 }
 
 static const daemon_default camera_defaults[] = {

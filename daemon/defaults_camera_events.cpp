@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-void on_get_osd_config(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_osd_config(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     osd_config_req r;
     memset(&r, 0, sizeof r);
@@ -27,12 +25,12 @@ void on_get_osd_config(const daemon_request &req, std::vector<daemon_frame> &rep
     daemon_put(replies, req, r);
 }
 
-void on_set_osd_config(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_set_osd_config(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     daemon_put(replies, req, int32_t{0});
 }
 
-void on_get_cameraio(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_cameraio(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     cameraio_reply r;
     memset(&r, 0, sizeof r);
@@ -41,7 +39,7 @@ void on_get_cameraio(const daemon_request &req, std::vector<daemon_frame> &repli
     daemon_put(replies, req, r);
 }
 
-void on_get_volumedetect(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_volumedetect(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     volumedetect_reply r;
     memset(&r, 0, sizeof r);
@@ -52,13 +50,11 @@ void on_get_volumedetect(const daemon_request &req, std::vector<daemon_frame> &r
     daemon_put(replies, req, r);
 }
 
-const daemon_default camera_event_defaults[] = {
+static const daemon_default camera_event_defaults[] = {
     {REQ_GET_OSD_CONFIG, on_get_osd_config},
     {REQ_SET_OSD_CONFIG, on_set_osd_config},
     {REQ_GET_CAMERAIO, on_get_cameraio},
     {REQ_GET_VOLUMEDETECT, on_get_volumedetect},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(camera_events, camera_event_defaults)

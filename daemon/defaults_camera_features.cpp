@@ -12,14 +12,6 @@
 #include <cstring>
 #include <vector>
 
-template <typename T>
-static void reply_record(int code, const T &record, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(code)),
-                       std::vector<unsigned char>(p, p + sizeof record)});
-}
-
 // The channel of a request that starts with it; 0 for a shorter payload.
 static int32_t request_channel(const daemon_request &request)
 {
@@ -31,7 +23,7 @@ static int32_t request_channel(const daemon_request &request)
 
 static void reply_success(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    reply_record(static_cast<int>(request.code), int32_t{0}, replies);
+    daemon_put(replies, request, int32_t{0});
 }
 
 // Monday to Friday (days 1-5), 08:00 to 18:00; the camera form marks the
@@ -61,7 +53,7 @@ static void on_get_ipc_motion(const daemon_request &request, std::vector<daemon_
     memset(m.map_mask, '1', 16 * 18);
     static_assert(16 * 18 < sizeof m.map_mask, "the grid fits its text");
     fill_working_days(m.effective, true);
-    reply_record(REQ_GET_IPC_MOTION, m, replies);
+    daemon_put(replies, request, m);
 }
 
 static void on_get_auto_tracking(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -78,7 +70,7 @@ static void on_get_auto_tracking(const daemon_request &request, std::vector<daem
     t.humanVehicleSupport = 1;
     t.trackingObject = 1;
     fill_working_days(t.sched, false);
-    reply_record(REQ_GET_AUTO_TRACKING, t, replies);
+    daemon_put(replies, request, t);
 }
 
 static void on_get_watermark(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -87,7 +79,7 @@ static void on_get_watermark(const daemon_request &request, std::vector<daemon_f
     memset(&r, 0, sizeof r);
     r.chnid = request_channel(request);
     snprintf(r.watermark, sizeof r.watermark, "NVR-%02lld", r.chnid + 1LL);
-    reply_record(REQ_GET_WATERMARK, r, replies);
+    daemon_put(replies, request, r);
 }
 
 static void on_get_event_stream(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -99,13 +91,13 @@ static void on_get_event_stream(const daemon_request &request, std::vector<daemo
     r.framerate = 25;
     r.bitrate = 2048;
     r.iframeinterval = 50;
-    reply_record(REQ_GET_EVENT_STREAM, r, replies);
+    daemon_put(replies, request, r);
 }
 
 static void on_get_lpr_night_mode(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     const lpr_night_mode_reply r = {request_channel(request), 0};
-    reply_record(REQ_GET_LPR_NIGHT_MODE, r, replies);
+    daemon_put(replies, request, r);
 }
 
 static void on_get_ipc_audio(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -132,10 +124,10 @@ static void on_get_ipc_audio(const daemon_request &request, std::vector<daemon_f
     r.config.inputGain = 50;
     r.config.outputVolume = 50;
     r.config.audioBitrate = 64;
-    reply_record(REQ_GET_IPC_AUDIO, r, replies);
+    daemon_put(replies, request, r);
 }
 
-static void on_get_ipc_system_info(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_ipc_system_info(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     ipc_system_info_reply r;
     memset(&r, 0, sizeof r);
@@ -143,7 +135,7 @@ static void on_get_ipc_system_info(const daemon_request &, std::vector<daemon_fr
     r.audioSupportMode = 1;
     r.audioLineInputSupport = 1;
     r.systemSpeakerSupport = 1;
-    reply_record(REQ_GET_IPC_SYSTEM_INFO, r, replies);
+    daemon_put(replies, request, r);
 }
 
 static void on_get_ipc_custom_param(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -152,7 +144,7 @@ static void on_get_ipc_custom_param(const daemon_request &request, std::vector<d
     memset(&r, 0, sizeof r);
     r.chnid = request_channel(request);
     snprintf(r.data, sizeof r.data, "{\"value\":\"1\"}");
-    reply_record(REQ_GET_IPC_CUSTOM_PARAM, r, replies);
+    daemon_put(replies, request, r);
 }
 
 static void on_get_ipc_type(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -163,14 +155,13 @@ static void on_get_ipc_type(const daemon_request &request, std::vector<daemon_fr
     snprintf(r.ipaddr, sizeof r.ipaddr, "192.168.5.%d", 100 + r.chnid);
     snprintf(r.model, sizeof r.model, "IPC-B2");
     snprintf(r.fwversion, sizeof r.fwversion, "V3.1.0 build 240501");
-    reply_record(REQ_GET_IPC_TYPE, r, replies);
+    daemon_put(replies, request, r);
 }
 
-static void on_ipc_type_query(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_ipc_type_query(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     static const char text[] = "type=IPC-B2;main=1;sub=0";
-    replies.push_back({static_cast<uint32_t>(req_reply_code(REQ_IPC_TYPE_QUERY)),
-                       std::vector<unsigned char>(text, text + sizeof text - 1)});
+    daemon_put(replies, request, text, sizeof text - 1);
 }
 
 static const daemon_default camera_feature_defaults[] = {

@@ -10,14 +10,6 @@
 #include <memory>
 #include <vector>
 
-template <typename T>
-static void reply_record(int code, const T &record, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(code)),
-                       std::vector<unsigned char>(p, p + sizeof record)});
-}
-
 static int32_t asked_id(const daemon_request &request)
 {
     int32_t id = 0;
@@ -39,7 +31,7 @@ static void on_get_enhancement(const daemon_request &request, std::vector<daemon
     r.block.exposetime = 40;
     snprintf(r.block.exposeregion, sizeof r.block.exposeregion, "0,0,100,100");
     snprintf(r.block.sdkversion, sizeof r.block.sdkversion, "SDK 2.1");
-    reply_record(REQ_GET_IMAGE_ENHANCEMENT, r, replies);
+    daemon_put(replies, request, r);
 }
 
 static void on_get_display(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -56,12 +48,12 @@ static void on_get_display(const daemon_request &request, std::vector<daemon_fra
     snprintf(r.block.productmodel, sizeof r.block.productmodel, "IPC-D200");
     snprintf(r.block.softversion, sizeof r.block.softversion, "V1.0.4");
     snprintf(r.block.sdkversion, sizeof r.block.sdkversion, "SDK 2.1");
-    reply_record(REQ_GET_IMAGE_DISPLAY, r, replies);
+    daemon_put(replies, request, r);
 }
 
-static void on_set_display(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_set_display(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    reply_record(REQ_SET_IMAGE_DISPLAY, int32_t{0}, replies);
+    daemon_put(replies, request, int32_t{0});
 }
 
 static void on_get_templates(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -79,7 +71,7 @@ static void on_get_templates(const daemon_request &request, std::vector<daemon_f
         t.maxShutter = 33;
         t.minShutter = 1;
     }
-    reply_record(REQ_GET_IMAGE_TEMPLATES, r, replies);
+    daemon_put(replies, request, r);
 }
 
 static void on_get_areas(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -91,12 +83,12 @@ static void on_get_areas(const daemon_request &request, std::vector<daemon_frame
     snprintf(r.sdkversion, sizeof r.sdkversion, "SDK 2.1");
     for (int k = 0; k < IPC_AREAS; ++k)
         r.area[k] = {k == 0, 0, 0, 100, 100};
-    reply_record(REQ_GET_IPC_AREAS, r, replies);
+    daemon_put(replies, request, r);
 }
 
 // Every day one period of the whole day.
 template <typename Reply>
-static void reply_schedule(int code, std::vector<daemon_frame> &replies, const daemon_request &request)
+static void reply_schedule(std::vector<daemon_frame> &replies, const daemon_request &request)
 {
     std::unique_ptr<Reply> r(new Reply);
     memset(r.get(), 0, sizeof(Reply));
@@ -106,22 +98,22 @@ static void reply_schedule(int code, std::vector<daemon_frame> &replies, const d
         snprintf(day.period[0].endTime, sizeof day.period[0].endTime, "24:00");
         day.period[0].actionType = 1;
     }
-    reply_record(code, *r, replies);
+    daemon_put(replies, request, *r);
 }
 
 static void on_get_schedule_a(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    reply_schedule<ipc_schedule_reply>(REQ_GET_IPC_SCHEDULE_A, replies, request);
+    reply_schedule<ipc_schedule_reply>(replies, request);
 }
 
 static void on_get_schedule_b(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    reply_schedule<ipc_schedule_b_reply>(REQ_GET_IPC_SCHEDULE_B, replies, request);
+    reply_schedule<ipc_schedule_b_reply>(replies, request);
 }
 
 static void on_get_schedule_c(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    reply_schedule<ipc_schedule_reply>(REQ_GET_IPC_SCHEDULE_C, replies, request);
+    reply_schedule<ipc_schedule_reply>(replies, request);
 }
 
 static const daemon_default camera_image_defaults[] = {

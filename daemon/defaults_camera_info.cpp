@@ -13,13 +13,7 @@
 #include <string>
 #include <vector>
 
-static void reply_bytes(int code, const void *data, size_t size, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = static_cast<const unsigned char *>(data);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(code)), std::vector<unsigned char>(p, p + size)});
-}
-
-static void on_get_channels_model(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_channels_model(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     std::unique_ptr<channels_model_reply> r(new channels_model_reply);
     memset(r.get(), 0, sizeof *r);
@@ -34,19 +28,19 @@ static void on_get_channels_model(const daemon_request &, std::vector<daemon_fra
         snprintf(m.model, sizeof m.model, "IPC-D200");
         snprintf(m.fwversion, sizeof m.fwversion, "V1.0.4");
     }
-    reply_bytes(REQ_GET_CHANNELS_MODEL, r.get(), sizeof *r, replies);
+    daemon_put(replies, request, *r);
 }
 
-static void on_get_motion_status(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_motion_status(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     const uint64_t moving = 0x5;
-    reply_bytes(REQ_GET_MOTION_STATUS, &moving, sizeof moving, replies);
+    daemon_put(replies, request, moving);
 }
 
-static void on_get_chip_code(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_chip_code(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     static const char code[] = "HI3798MV300";
-    reply_bytes(REQ_GET_CHIP_CODE, code, sizeof code, replies);
+    daemon_put(replies, request, code);
 }
 
 static void on_gui_command(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -58,16 +52,16 @@ static void on_gui_command(const daemon_request &request, std::vector<daemon_fra
     const std::string text = std::string("done: ") + cmd.cmd;
     std::vector<char> reply(GUI_COMMAND_RESULT_OFFSET + text.size() + 1, '\0');
     memcpy(reply.data() + GUI_COMMAND_RESULT_OFFSET, text.data(), text.size());
-    reply_bytes(REQ_GUI_COMMAND, reply.data(), reply.size(), replies);
+    daemon_put(replies, request, reply.data(), reply.size());
 }
 
 // Recordings on the 1st, the 2nd and the 15th; the daemon's reply is 132 bytes.
-static void on_get_record_days(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_record_days(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     int32_t days[33];
     memset(days, 0, sizeof days);
     days[1] = days[2] = days[15] = 1;
-    reply_bytes(REQ_GET_RECORD_DAYS, days, 132, replies);
+    daemon_put(replies, request, days);
 }
 
 static const daemon_default camera_info_defaults[] = {

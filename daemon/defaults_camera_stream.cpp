@@ -7,14 +7,6 @@
 #include <cstring>
 #include <vector>
 
-template <typename T>
-static void reply_record(int code, const T &record, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(code)),
-                       std::vector<unsigned char>(p, p + sizeof record)});
-}
-
 static void fill_block(stream_block &b, const stream_resolution *res, int count, int bitrate)
 {
     for (int i = 0; i < count; ++i)
@@ -48,7 +40,7 @@ static void on_get_stream_params(const daemon_request &request, std::vector<daem
     r.subStream = 1;
     r.mainGop = 50;
     r.subGop = 50;
-    reply_record(REQ_GET_STREAM_PARAMS, r, replies);
+    daemon_put(replies, request, r);
 }
 
 static void on_set_stream_params(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -61,7 +53,7 @@ static void on_set_stream_params(const daemon_request &request, std::vector<daem
             if (req.channels[i] == '1')
                 done |= uint64_t{1} << i;
     }
-    reply_record(REQ_SET_STREAM_PARAMS, done, replies);
+    daemon_put(replies, request, done);
 }
 
 static const daemon_default camera_stream_defaults[] = {

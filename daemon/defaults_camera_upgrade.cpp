@@ -7,14 +7,6 @@
 #include <cstring>
 #include <vector>
 
-template <typename T>
-static void reply_record(int code, const T &record, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(code)),
-                       std::vector<unsigned char>(p, p + sizeof record)});
-}
-
 // The channels of the last upgrade the daemon was asked for.
 static uint64_t g_upgrade_mask = 0;
 
@@ -40,18 +32,18 @@ static uint64_t asked_mask(const daemon_request &request)
 static void on_upgrade_from_file(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     g_upgrade_mask = asked_mask(request);
-    reply_record(REQ_UPGRADE_IPC_FROM_FILE, int32_t{0}, replies);
+    daemon_put(replies, request, int32_t{0});
 }
 
 static void on_upgrade_from_url(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     g_upgrade_mask = asked_mask(request);
-    reply_record(REQ_UPGRADE_IPC_FROM_URL, upgrade_status(), replies);
+    daemon_put(replies, request, upgrade_status());
 }
 
-static void on_get_upgrade_status(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_upgrade_status(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    reply_record(REQ_GET_IPC_UPGRADE_STATUS, upgrade_status(), replies);
+    daemon_put(replies, request, upgrade_status());
 }
 
 static const daemon_default camera_upgrade_defaults[] = {

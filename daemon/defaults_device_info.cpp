@@ -23,7 +23,7 @@ static std::string mac_text()
     return text;
 }
 
-static void on_get_system_info(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_system_info(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     sys_info_reply r;
     memset(&r, 0, sizeof r);
@@ -44,8 +44,7 @@ static void on_get_system_info(const daemon_request &, std::vector<daemon_frame>
     snprintf(r.hwver, sizeof r.hwver, "%s", "V1.0");
     snprintf(r.macAddress, sizeof r.macAddress, "%s", mac_text().c_str());
     r.isSupportTalk = 1;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&r);
-    replies.push_back({req_reply_code(REQ_GET_SYSTEM_INFO), std::vector<unsigned char>(p, p + sizeof r)});
+    daemon_put(replies, request, r);
 }
 
 static const daemon_default device_info_defaults[] = {

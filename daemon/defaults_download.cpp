@@ -12,11 +12,10 @@
 #include <memory>
 #include <string>
 
-namespace {
-
 // Counts the cancels; a stream ends when it changes.
-std::atomic<unsigned> g_cancels{0};
+static std::atomic<unsigned> g_cancels{0};
 
+namespace {
 struct FileClose {
     void operator()(FILE *f) const { fclose(f); }
 };
@@ -26,17 +25,18 @@ class FrameStream {
 public:
     FrameStream(FILE *file, unsigned cancels) : file_(file), cancels_(cancels) {}
 
+    // The next chunk into `out`'s payload; without a file (nothing
+    // recorded) the end chunk at once.
     bool next(daemon_frame &out)
     {
         if (ended_)
             return false;
-        out.code = static_cast<uint32_t>(req_reply_code(REQ_DOWNLOAD_RECORD));
         out.payload.assign(sizeof(download_chunk), 0);
         download_chunk *chunk = reinterpret_cast<download_chunk *>(out.payload.data());
         if (g_cancels.load() != cancels_)
             return last(chunk, DOWNLOAD_CHUNK_ABORT);
         if (left_ == 0) {
-            if (fread(&header_, sizeof header_, 1, file_.get()) != 1 || header_.size <= 0)
+            if (!file_ || fread(&header_, sizeof header_, 1, file_.get()) != 1 || header_.size <= 0)
                 return last(chunk, DOWNLOAD_CHUNK_END);
             left_ = header_.size;
             offset_ = 0;
@@ -68,8 +68,9 @@ private:
     int32_t offset_ = 0;
     bool ended_ = false;
 };
+} // namespace
 
-void on_download_record(const daemon_request &request, std::vector<daemon_frame> &replies)
+static void on_download_record(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     download_req req;
     if (request.payload.size() != sizeof req)
@@ -79,26 +80,13 @@ void on_download_record(const daemon_request &request, std::vector<daemon_frame>
     snprintf(path, sizeof path, DOWNLOAD_FRAME_FILE, static_cast<int>(req.ch));
     FILE *file = req.ch >= 0 ? fopen(sysroot_path(path).c_str(), "rb") : nullptr;
     auto stream = std::make_shared<FrameStream>(file, g_cancels.load());
-    daemon_frame first{0, {}};
-    if (!file) {
-        // Nothing recorded: the end chunk alone.
-        first.code = static_cast<uint32_t>(req_reply_code(REQ_DOWNLOAD_RECORD));
-        first.payload.assign(sizeof(download_chunk), 0);
-        reinterpret_cast<download_chunk *>(first.payload.data())->len = DOWNLOAD_CHUNK_END;
-        replies.push_back(std::move(first));
-        return;
-    }
-    stream->next(first);
-    first.stream = [stream](daemon_frame &next) { return stream->next(next); };
-    replies.push_back(std::move(first));
+    daemon_put_stream(replies, request, [stream](daemon_frame &next) { return stream->next(next); });
 }
 
-void on_cancel_download(const daemon_request &, std::vector<daemon_frame> &)
+static void on_cancel_download(const daemon_request &, std::vector<daemon_frame> &)
 {
     g_cancels.fetch_add(1);
 }
-
-} // namespace
 
 static const daemon_default download_defaults[] = {
     {REQ_DOWNLOAD_RECORD, on_download_record},

@@ -7,9 +7,7 @@
 
 #include <cstring>
 
-namespace {
-
-void on_get_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     fisheye_mode r;
     memset(&r, 0, sizeof r);
@@ -20,7 +18,7 @@ void on_get_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &r
     daemon_put(replies, req, r);
 }
 
-void on_check_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_check_fisheye_info(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     fisheye_check_reply r;
     memset(&r, 0, sizeof r);
@@ -31,19 +29,17 @@ void on_check_fisheye_info(const daemon_request &req, std::vector<daemon_frame> 
     daemon_put(replies, req, r);
 }
 
-void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     daemon_put(replies, req, int32_t{0});
 }
 
-const daemon_default fisheye_defaults[] = {
+static const daemon_default fisheye_defaults[] = {
     {REQ_GET_FISHEYE_INFO, on_get_fisheye_info},
     {REQ_SET_FISHEYE_MODE, on_taken},
     {REQ_CHECK_FISHEYE_INFO, on_check_fisheye_info},
     {REQ_SET_FISHEYE_INFO, on_taken},
     {REQ_SET_PRIVACY_EDIT, on_taken},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(fisheye, fisheye_defaults)

@@ -27,7 +27,6 @@
 #define SSL_DEFAULT_DAYS 365
 
 namespace {
-
 struct BioFree {
     void operator()(BIO *b) const { BIO_free(b); }
 };
@@ -42,21 +41,15 @@ struct ReqFree {
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, X509Free>;
+} // namespace
 
-std::string ssl_file(const char *name)
+static std::string ssl_file(const char *name)
 {
     return sysroot_path(std::string(SSL_DIR) + "/" + name);
 }
 
-void answer_int(const daemon_request &request, int32_t value, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&value);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(static_cast<int>(request.code))),
-                       std::vector<unsigned char>(p, p + sizeof value)});
-}
-
 // Opens `path` for writing with `mode` (a new file or an old one cut).
-std::unique_ptr<BIO, BioFree> open_for_write(const std::string &path, mode_t mode)
+static std::unique_ptr<BIO, BioFree> open_for_write(const std::string &path, mode_t mode)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0 || fchmod(fd, mode) != 0) {
@@ -68,20 +61,20 @@ std::unique_ptr<BIO, BioFree> open_for_write(const std::string &path, mode_t mod
 }
 
 template <size_t N>
-void copy_text(char (&field)[N], const char *text, size_t len)
+static void copy_text(char (&field)[N], const char *text, size_t len)
 {
     memset(field, 0, N);
     memcpy(field, text, len < N - 1 ? len : N - 1);
 }
 
 template <size_t N>
-std::string field_text(const char (&field)[N])
+static std::string field_text(const char (&field)[N])
 {
     return std::string(field, strnlen(field, N));
 }
 
 // The subject of a certificate or request from the record's texts.
-bool set_subject(X509_NAME *name, const cert_req &req)
+static bool set_subject(X509_NAME *name, const cert_req &req)
 {
     const std::pair<const char *, std::string> entries[] = {
         {"C", field_text(req.Country)},         {"ST", field_text(req.Province)},
@@ -100,7 +93,7 @@ bool set_subject(X509_NAME *name, const cert_req &req)
     return true;
 }
 
-std::string bio_text(BIO *b)
+static std::string bio_text(BIO *b)
 {
     char *data = nullptr;
     const long n = BIO_get_mem_data(b, &data);
@@ -108,7 +101,7 @@ std::string bio_text(BIO *b)
 }
 
 // "notBefore - notAfter" of a certificate.
-std::string cert_dates(X509 *cert)
+static std::string cert_dates(X509 *cert)
 {
     std::unique_ptr<BIO, BioFree> b(BIO_new(BIO_s_mem()));
     if (!b)
@@ -119,14 +112,14 @@ std::string cert_dates(X509 *cert)
     return bio_text(b.get());
 }
 
-std::string subject_entry(X509 *cert, int nid)
+static std::string subject_entry(X509 *cert, int nid)
 {
     char text[256] = {};
     const int n = X509_NAME_get_text_by_NID(X509_get_subject_name(cert), nid, text, sizeof text);
     return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
 }
 
-bool make_self_signed(EVP_PKEY *key, cert_req &req)
+static bool make_self_signed(EVP_PKEY *key, cert_req &req)
 {
     CertPtr cert(X509_new());
     if (!cert)
@@ -148,7 +141,7 @@ bool make_self_signed(EVP_PKEY *key, cert_req &req)
     return true;
 }
 
-bool make_request(EVP_PKEY *key, const cert_req &req)
+static bool make_request(EVP_PKEY *key, const cert_req &req)
 {
     std::unique_ptr<X509_REQ, ReqFree> csr(X509_REQ_new());
     if (!csr || !X509_REQ_set_pubkey(csr.get(), key) ||
@@ -161,7 +154,7 @@ bool make_request(EVP_PKEY *key, const cert_req &req)
     return out && PEM_write_bio_X509_REQ(out.get(), csr.get());
 }
 
-void on_create_cert(const daemon_request &request, std::vector<daemon_frame> &replies)
+static void on_create_cert(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     cert_req req;
     if (request.payload.size() != sizeof req)
@@ -186,33 +179,33 @@ void on_create_cert(const daemon_request &request, std::vector<daemon_frame> &re
     } else {
         fprintf(stderr, "coredaemon: cannot make the certificate\n");
     }
-    answer_int(request, made ? 0 : -1, replies);
+    daemon_put(replies, request, int32_t{made ? 0 : -1});
 }
 
-void on_delete_cert_req(const daemon_request &, std::vector<daemon_frame> &)
+static void on_delete_cert_req(const daemon_request &, std::vector<daemon_frame> &)
 {
     unlink(ssl_file("tmp/ssl_cert.csr").c_str());
 }
 
-KeyPtr read_key(const std::string &path)
+static KeyPtr read_key(const std::string &path)
 {
     std::unique_ptr<BIO, BioFree> in(BIO_new_file(path.c_str(), "r"));
     return KeyPtr(in ? PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, const_cast<char *>(""))
                      : nullptr);
 }
 
-CertPtr read_cert(const std::string &path)
+static CertPtr read_cert(const std::string &path)
 {
     std::unique_ptr<BIO, BioFree> in(BIO_new_file(path.c_str(), "r"));
     return CertPtr(in ? PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr) : nullptr);
 }
 
-void on_install_cert(const daemon_request &request, std::vector<daemon_frame> &replies)
+static void on_install_cert(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     CertPtr cert = read_cert(ssl_file("ssl_cert.pem"));
     KeyPtr key = read_key(ssl_file("ssl_key.pem"));
     if (!cert || !key || X509_check_private_key(cert.get(), key.get()) != 1) {
-        answer_int(request, 0, replies);
+        daemon_put(replies, request, int32_t{0});
         return;
     }
     cert_req rec;
@@ -227,10 +220,8 @@ void on_install_cert(const daemon_request &request, std::vector<daemon_frame> &r
     copy_text(rec.dates, dates.c_str(), dates.size());
     if (write_ssl_params(KXDB_PATH, &rec) != 0)
         fprintf(stderr, "coredaemon: cannot store the certificate record\n");
-    answer_int(request, 1, replies);
+    daemon_put(replies, request, int32_t{1});
 }
-
-} // namespace
 
 static const daemon_default https_defaults[] = {
     {REQ_CREATE_CERT, on_create_cert},

@@ -12,17 +12,7 @@
 
 #define LIVE_RTSP_PORT 554
 
-namespace {
-
-template <typename T>
-void put(std::vector<daemon_frame> &replies, const daemon_request &req, const T *records, size_t count)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(records);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof(T) * count)});
-}
-
-void on_start_live(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_start_live(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     live_stream_req stream;
     if (req.payload.size() != sizeof stream)
@@ -36,12 +26,12 @@ void on_start_live(const daemon_request &req, std::vector<daemon_frame> &replies
     snprintf(live.rtspAddr, sizeof live.rtspAddr, "rtsp://127.0.0.1:%d/ch%d/%s", LIVE_RTSP_PORT,
              stream.id, kind);
     snprintf(live.resPath, sizeof live.resPath, "/ch%d/%s", stream.id, kind);
-    put(replies, req, &live, 1);
+    daemon_put(replies, req, live);
 }
 
 // One record per stored camera slot, with the stream accounts' passwords as
 // the recorder holds them.
-void on_get_rtsp_addr(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_rtsp_addr(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     std::vector<camera> cameras(CAMERA_SLOTS);
     int count = CAMERA_SLOTS;
@@ -66,22 +56,22 @@ void on_get_rtsp_addr(const daemon_request &req, std::vector<daemon_frame> &repl
         snprintf(r.subPassword, sizeof r.subPassword, "%s", "stream-sub-secret");
         snprintf(r.subResPath, sizeof r.subResPath, "/ch%d/sub", ch);
     }
-    put(replies, req, rows.data(), rows.size());
+    daemon_put(replies, req, rows.data(), rows.size());
 }
 
-void on_get_extern_port(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_extern_port(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     const extern_port_reply ports = {10080, 20080};
-    put(replies, req, &ports, 1);
+    daemon_put(replies, req, ports);
 }
 
-void on_get_busy_state(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_busy_state(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     const int32_t idle = 0;
-    put(replies, req, &idle, 1);
+    daemon_put(replies, req, idle);
 }
 
-void on_get_image_param(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_image_param(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     if (req.payload.size() != sizeof(int32_t))
         return;
@@ -90,17 +80,15 @@ void on_get_image_param(const daemon_request &req, std::vector<daemon_frame> &re
     memcpy(&image.reserved, req.payload.data(), sizeof image.reserved);
     image.brightness = image.contrast = image.saturation = 128;
     image.Sharpness = image.NoiseReduction = 128;
-    put(replies, req, &image, 1);
+    daemon_put(replies, req, image);
 }
 
-const daemon_default live_defaults[] = {
+static const daemon_default live_defaults[] = {
     {REQ_START_LIVE, on_start_live},
     {REQ_GET_RTSP_ADDR, on_get_rtsp_addr},
     {REQ_GET_EXTERN_PORT, on_get_extern_port},
     {REQ_GET_BUSY_STATE, on_get_busy_state},
     {REQ_GET_IMAGE_PARAM, on_get_image_param},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(live, live_defaults)

@@ -79,8 +79,7 @@ static void on_search_log(const daemon_request &request, std::vector<daemon_fram
     const size_t first = static_cast<size_t>(page - 1) * LOG_PAGE_ENTRIES;
     for (size_t i = first; i < rows.size() && reply.num < LOG_PAGE_ENTRIES; ++i)
         reply.log[reply.num++] = rows[i];
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&reply);
-    replies.push_back({req_reply_code(REQ_SEARCH_LOG), std::vector<unsigned char>(p, p + sizeof reply)});
+    daemon_put(replies, request, reply);
 }
 
 static void on_export_log(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -103,8 +102,7 @@ static void on_export_log(const daemon_request &request, std::vector<daemon_fram
         if (fclose(f) == 0 && ok)
             snprintf(reply.path, sizeof reply.path, "%s", EXPORT_FILE);
     }
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&reply);
-    replies.push_back({req_reply_code(REQ_EXPORT_LOG), std::vector<unsigned char>(p, p + sizeof reply)});
+    daemon_put(replies, request, reply);
 }
 
 static void on_get_log_detail(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -115,9 +113,7 @@ static void on_get_log_detail(const daemon_request &request, std::vector<daemon_
         memcpy(&row, request.payload.data(), sizeof row);
         text = detail_text(row);
     }
-    std::vector<unsigned char> payload(text.begin(), text.end());
-    payload.push_back('\0');
-    replies.push_back({req_reply_code(REQ_GET_LOG_DETAIL), payload});
+    daemon_put(replies, request, text.c_str(), text.size() + 1);   // with its NUL
 }
 
 static const daemon_default log_defaults[] = {

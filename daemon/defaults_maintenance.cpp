@@ -84,14 +84,12 @@ static void on_export_diagnosis(const daemon_request &request, std::vector<daemo
     std::vector<unsigned char> payload(sizeof head + text + 1, 0);
     memcpy(payload.data(), &head, sizeof head);
     memcpy(payload.data() + sizeof head, path.data(), text);
-    replies.push_back({req_reply_code(REQ_EXPORT_DIAGNOSIS), payload});
+    daemon_put(replies, request, payload.data(), payload.size());
 }
 
-static void on_change_poe_password(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_change_poe_password(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    int32_t result = 0;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&result);
-    replies.push_back({req_reply_code(REQ_CHANGE_POE_PASSWORD), std::vector<unsigned char>(p, p + sizeof result)});
+    daemon_put(replies, request, int32_t{0});
 }
 
 // Stores the mapping; a mapping that is on shows its ports as mapped.

@@ -24,9 +24,7 @@ static void on_get_motion_map(const daemon_request &req, std::vector<daemon_fram
              m.motionTable);
     r.sensitivity = m.sensitivity;
     r.chn = chn;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&r);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(REQ_GET_MOTION_MAP)),
-                                   std::vector<unsigned char>(p, p + sizeof r)});
+    daemon_put(replies, req, r);
 }
 
 static const daemon_default motion_defaults[] = {

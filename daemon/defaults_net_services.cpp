@@ -10,17 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-template <typename T>
-static void answer(const daemon_request &request, const T &record, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(static_cast<int>(request.code))),
-                       std::vector<unsigned char>(p, p + sizeof record)});
-}
-
 static void on_answer_zero(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    answer(request, int32_t(0), replies);
+    daemon_put(replies, request, int32_t{0});
 }
 
 // A whole record switches the client on; anything shorter is the server's
@@ -38,7 +30,7 @@ static void on_enable_p2p(const daemon_request &request, std::vector<daemon_fram
     stored.region = sent.region;
     if (write_p2p_info(KXDB_PATH, &stored) != 0)
         fprintf(stderr, "coredaemon: cannot store the P2P switch\n");
-    answer(request, int32_t(0), replies);
+    daemon_put(replies, request, int32_t{0});
 }
 
 static void on_get_p2p_status(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -50,7 +42,7 @@ static void on_get_p2p_status(const daemon_request &request, std::vector<daemon_
     memset(&status, 0, sizeof status);
     status.enable = stored.enable;
     status.region = stored.region;
-    answer(request, status, replies);
+    daemon_put(replies, request, status);
 }
 
 static const daemon_default net_services_defaults[] = {

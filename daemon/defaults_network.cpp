@@ -12,17 +12,9 @@
 #include <ctime>
 #include <string>
 
-static void answer_zero(uint32_t code, std::vector<daemon_frame> &replies)
-{
-    const int32_t result = 0;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&result);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(static_cast<int>(code))),
-                       std::vector<unsigned char>(p, p + sizeof result)});
-}
-
 static void on_confirm(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    answer_zero(request.code, replies);
+    daemon_put(replies, request, int32_t{0});
 }
 
 // The manual time arrives in double quotes, as data; the substitute reads
@@ -44,7 +36,7 @@ static void on_set_system_time(const daemon_request &request, std::vector<daemon
         else
             fprintf(stderr, "coredaemon: no time in the manual clock request\n");
     }
-    answer_zero(request.code, replies);
+    daemon_put(replies, request, int32_t{0});
 }
 
 // The daemon owns the access switch: it stores the value it is sent.

@@ -15,10 +15,8 @@
 #define FIRST_SEARCH_SID 1
 #define FIRST_PLAYBACK_SID 100
 
-namespace {
-
 template <typename T>
-bool read_payload(const daemon_request &req, T *out)
+static bool read_payload(const daemon_request &req, T *out)
 {
     if (req.payload.size() != sizeof *out)
         return false;
@@ -26,30 +24,16 @@ bool read_payload(const daemon_request &req, T *out)
     return true;
 }
 
-template <typename T>
-void put(std::vector<daemon_frame> &replies, int code, const T *records, size_t count)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(records);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(code),
-                                   std::vector<unsigned char>(p, p + sizeof(T) * count)});
-}
-
-template <typename T>
-void put_record(std::vector<daemon_frame> &replies, const daemon_request &req, const T &record)
-{
-    put(replies, req_reply_code(static_cast<int>(req.code)), &record, 1);
-}
-
 // The channel of each search session, for its next pages.
-std::map<int32_t, int32_t> g_search_channels;
-int32_t g_next_search_sid = FIRST_SEARCH_SID;
-int32_t g_next_playback_sid = FIRST_PLAYBACK_SID;
-std::map<std::pair<int32_t, int32_t>, int32_t> g_transcoding;
+static std::map<int32_t, int32_t> g_search_channels;
+static int32_t g_next_search_sid = FIRST_SEARCH_SID;
+static int32_t g_next_playback_sid = FIRST_PLAYBACK_SID;
+static std::map<std::pair<int32_t, int32_t>, int32_t> g_transcoding;
 
 // Three sections of `channel` on the day of `start` (its first ten
 // characters "YYYY-MM-DD"; today when it holds no date).
-void put_sections(std::vector<daemon_frame> &replies, const daemon_request &req, int32_t channel,
-                  int32_t sid, const char *start)
+static void put_sections(std::vector<daemon_frame> &replies, const daemon_request &req, int32_t channel,
+                         int32_t sid, const char *start)
 {
     char day[11];
     if (strlen(start) >= 10) {
@@ -75,10 +59,10 @@ void put_sections(std::vector<daemon_frame> &replies, const daemon_request &req,
         snprintf(s.startTime, sizeof s.startTime, "%s %02d:00:00", day, spans[i].from);
         snprintf(s.endTime, sizeof s.endTime, "%s %02d:00:00", day, spans[i].to);
     }
-    put(replies, req_reply_code(static_cast<int>(req.code)), sections, 3);
+    daemon_put(replies, req, sections);
 }
 
-void on_search(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_search(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     search_record_req search;
     if (!read_payload(req, &search))
@@ -93,7 +77,7 @@ void on_search(const daemon_request &req, std::vector<daemon_frame> &replies)
     put_sections(replies, req, channel, sid, search.startTime);
 }
 
-void on_search_page(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_search_page(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     search_record_page_req page;
     if (!read_payload(req, &page))
@@ -102,13 +86,13 @@ void on_search_page(const daemon_request &req, std::vector<daemon_frame> &replie
     put_sections(replies, req, it == g_search_channels.end() ? 0 : it->second, page.sid, "");
 }
 
-void on_open(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_open(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     playback_open_req open;
-    put_record(replies, req, static_cast<int32_t>(read_payload(req, &open) ? 0 : -1));
+    daemon_put(replies, req, static_cast<int32_t>(read_payload(req, &open) ? 0 : -1));
 }
 
-void on_open_mask(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_open_mask(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     playback_mask_open_req open;
     playback_session_reply session;
@@ -120,10 +104,11 @@ void on_open_mask(const daemon_request &req, std::vector<daemon_frame> &replies)
     } else {
         session.result = -1;
     }
-    put(replies, PLAYBACK_REPLY_SESSION, &session, 1);
+    // The session comes back under a code of its own.
+    daemon_put_frame(replies, PLAYBACK_REPLY_SESSION, &session, sizeof session);
 }
 
-void on_playback_url(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_playback_url(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     int32_t sid = 0;
     if (!read_payload(req, &sid))
@@ -137,42 +122,42 @@ void on_playback_url(const daemon_request &req, std::vector<daemon_frame> &repli
     url.ddns_port = 20554;
     url.ddns_http_port = 20080;
     snprintf(url.sourcePath, sizeof url.sourcePath, "/playback/session%d", sid);
-    put_record(replies, req, url);
+    daemon_put(replies, req, url);
 }
 
-void on_play_time(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_play_time(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     int32_t sid = 0;
     if (read_payload(req, &sid))
-        put_record(replies, req, static_cast<int32_t>(time(nullptr)));
+        daemon_put(replies, req, static_cast<int32_t>(time(nullptr)));
 }
 
-void on_jump(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_jump(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     jump_playback_req jump;
-    put_record(replies, req, static_cast<int32_t>(read_payload(req, &jump) ? 0 : -1));
+    daemon_put(replies, req, static_cast<int32_t>(read_payload(req, &jump) ? 0 : -1));
 }
 
-void on_set_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_set_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     transcoding_set_req set;
     if (!read_payload(req, &set))
         return;
     g_transcoding[{set.ch, set.sid}] = set.trancodingmode;
-    put_record(replies, req, transcoding_state_reply{set.ch, set.sid, set.trancodingmode});
+    daemon_put(replies, req, transcoding_state_reply{set.ch, set.sid, set.trancodingmode});
 }
 
-void on_get_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     transcoding_get_req get;
     if (!read_payload(req, &get))
         return;
     const auto it = g_transcoding.find({get.ch, get.sid});
-    put_record(replies, req,
+    daemon_put(replies, req,
                transcoding_state_reply{get.ch, get.sid, it == g_transcoding.end() ? 0 : it->second});
 }
 
-const daemon_default playback_defaults[] = {
+static const daemon_default playback_defaults[] = {
     {REQ_SEARCH_RECORD, on_search},
     {REQ_SEARCH_RECORD_PAGE, on_search_page},
     {REQ_OPEN_PLAYBACK, on_open},
@@ -183,7 +168,5 @@ const daemon_default playback_defaults[] = {
     {REQ_SET_TRANSCODING, on_set_transcoding},
     {REQ_GET_TRANSCODING, on_get_transcoding},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(playback, playback_defaults)

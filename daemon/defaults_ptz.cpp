@@ -9,13 +9,6 @@
 #include <cstring>
 #include <vector>
 
-template <typename T>
-static void reply_record(int code, const T &record, std::vector<daemon_frame> &replies)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(code)), std::vector<unsigned char>(p, p + sizeof record)});
-}
-
 // The request's leading int (the channel), 0 without one.
 static int32_t leading_int(const daemon_request &request)
 {
@@ -37,7 +30,7 @@ static void on_get_ptz_info(const daemon_request &request, std::vector<daemon_fr
         info.tour[0].timeout[i] = 10;
         info.tour[0].speed[i] = 5;
     }
-    reply_record(static_cast<int>(request.code), info, replies);
+    daemon_put(replies, request, info);
 }
 
 static void on_get_ptz_basic(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -48,17 +41,17 @@ static void on_get_ptz_basic(const daemon_request &request, std::vector<daemon_f
     basic.presetSpeed = 5;
     basic.manualSpeed = 5;
     basic.resumeTime = 30;
-    reply_record(REQ_GET_PTZ_BASIC, basic, replies);
+    daemon_put(replies, request, basic);
 }
 
 static void reply_zero(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    reply_record(static_cast<int>(request.code), int32_t{0}, replies);
+    daemon_put(replies, request, int32_t{0});
 }
 
 static void on_get_led_status(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    reply_record(REQ_GET_PTZ_LED_STATUS, ptz_led_status_reply{leading_int(request), 0}, replies);
+    daemon_put(replies, request, ptz_led_status_reply{leading_int(request), 0});
 }
 
 static const daemon_default ptz_defaults[] = {

@@ -8,13 +8,6 @@
 
 #include <cstring>
 
-template <typename T>
-static std::vector<unsigned char> reply_bytes(const T &record)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    return std::vector<unsigned char>(p, p + sizeof record);
-}
-
 static void on_set_camera_anr(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     camera_anr_reply r;
@@ -26,7 +19,7 @@ static void on_set_camera_anr(const daemon_request &request, std::vector<daemon_
         r.cnt = req.cnt;
         r.anr = req.anr;
     }
-    replies.push_back({req_reply_code(REQ_SET_CAMERA_ANR), reply_bytes(r)});
+    daemon_put(replies, request, r);
 }
 
 static void on_get_anr_support(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -34,12 +27,12 @@ static void on_get_anr_support(const daemon_request &request, std::vector<daemon
     anr_support_reply r = {0, 1};
     if (request.payload.size() == sizeof r.chnid)
         memcpy(&r.chnid, request.payload.data(), sizeof r.chnid);
-    replies.push_back({req_reply_code(REQ_GET_ANR_SUPPORT), reply_bytes(r)});
+    daemon_put(replies, request, r);
 }
 
 // Channel i records its main stream as primary and its sub-stream as the
 // secondary of the same channel.
-static void on_get_record_pairs(const daemon_request &, std::vector<daemon_frame> &replies)
+static void on_get_record_pairs(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     record_pairs_reply r;
     memset(&r, 0, sizeof r);
@@ -53,7 +46,7 @@ static void on_get_record_pairs(const daemon_request &, std::vector<daemon_frame
         r.secondary[i] = i;
     }
     r.size = channels;
-    replies.push_back({req_reply_code(REQ_GET_RECORD_PAIRS), reply_bytes(r)});
+    daemon_put(replies, request, r);
 }
 
 static const daemon_default record_defaults[] = {

@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-void stay_limits(regional_pcnt_region &r, int most, int fewest, int seconds)
+static void stay_limits(regional_pcnt_region &r, int most, int fewest, int seconds)
 {
     r.enable = 1;
     r.maxStayEnable = 1;
@@ -21,7 +19,7 @@ void stay_limits(regional_pcnt_region &r, int most, int fewest, int seconds)
     r.maxStayTimeValue = seconds;
 }
 
-void on_get_regional_pcnt(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_regional_pcnt(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     regional_pcnt_req r;
     memset(&r, 0, sizeof r);
@@ -48,16 +46,14 @@ void on_get_regional_pcnt(const daemon_request &req, std::vector<daemon_frame> &
     daemon_put(replies, req, r);
 }
 
-void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     daemon_put(replies, req, int32_t{0});
 }
 
-const daemon_default regional_pcnt_defaults[] = {
+static const daemon_default regional_pcnt_defaults[] = {
     {REQ_GET_REGIONAL_PCNT, on_get_regional_pcnt},
     {REQ_SET_REGIONAL_PCNT, on_taken},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(regional_pcnt, regional_pcnt_defaults)

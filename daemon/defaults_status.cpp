@@ -9,15 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-template <typename T>
-static void put_records(std::vector<daemon_frame> &replies, uint32_t request, const T *records,
-                        size_t count)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(records);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(request))),
-                                   std::vector<unsigned char>(p, p + sizeof(T) * count)});
-}
-
 static netif_status_reply interface_status(int id, const char *ip, const char *mac)
 {
     netif_status_reply r;
@@ -50,7 +41,7 @@ static void on_get_netif_status(const daemon_request &req, std::vector<daemon_fr
         interface_status(0, "192.168.1.10", "00:1C:27:00:00:01"),
         interface_status(1, "10.0.0.10", "00:1C:27:00:00:02"),
     };
-    put_records(replies, req.code, list, 2);
+    daemon_put(replies, req, list);
 }
 
 static netif_speed_reply interface_speed(int id, int rx, int tx)
@@ -67,7 +58,7 @@ static netif_speed_reply interface_speed(int id, int rx, int tx)
 static void on_get_netif_speed(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     const netif_speed_reply list[] = {interface_speed(0, 2048, 512), interface_speed(1, 0, 0)};
-    put_records(replies, req.code, list, 2);
+    daemon_put(replies, req, list);
 }
 
 // One record per channel whose stored camera has an address, in channel order.
@@ -87,7 +78,7 @@ static void on_get_camera_status(const daemon_request &req, std::vector<daemon_f
         r.chn = c;
         list.push_back(r);
     }
-    put_records(replies, req.code, list.data(), list.size());
+    daemon_put(replies, req, list.data(), list.size());
 }
 
 static void on_get_event_status(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -101,13 +92,13 @@ static void on_get_event_status(const daemon_request &req, std::vector<daemon_fr
     r[0].lineCrossing = 0x1;
     r[0].cameraInState[0] = 0x1;
     r[0].counters[0] = {12, 7};
-    put_records(replies, req.code, r.data(), 1);
+    daemon_put(replies, req, r[0]);
 }
 
 static void on_get_disk_summary(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     const disk_summary_reply r = {1907729, 1192644, 715085};
-    put_records(replies, req.code, &r, 1);
+    daemon_put(replies, req, r);
 }
 
 // Channels 0 and 1 support analytics, of the two kinds.
@@ -119,7 +110,7 @@ static void on_get_vca_support_all(const daemon_request &req, std::vector<daemon
     r.channels[0].type = 1;
     r.channels[1].support = 1;
     r.channels[1].type = 2;
-    put_records(replies, req.code, &r, 1);
+    daemon_put(replies, req, r);
 }
 
 static void on_get_online_users(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -129,7 +120,7 @@ static void on_get_online_users(const daemon_request &req, std::vector<daemon_fr
     snprintf(r.userName, sizeof r.userName, "admin");
     snprintf(r.ipaddr, sizeof r.ipaddr, "127.0.0.1");
     snprintf(r.loginTime, sizeof r.loginTime, "2024-03-07 09:05:03");
-    put_records(replies, req.code, &r, 1);
+    daemon_put(replies, req, r);
 }
 
 static const daemon_default status_defaults[] = {

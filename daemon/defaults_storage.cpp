@@ -9,18 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-template <typename T>
-static void put_record(std::vector<daemon_frame> &replies, uint32_t request, const T &record,
-                       int delay_ms = 0)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&record);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(request))),
-                                   std::vector<unsigned char>(p, p + sizeof record), delay_ms});
-}
-
 static void put_zero(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put_record(replies, req.code, int32_t{0});
+    daemon_put(replies, req, int32_t{0});
 }
 
 static disk_info_reply local_disk(int port, uint64_t bytes, uint64_t used)
@@ -69,15 +60,13 @@ static void on_get_disks(const daemon_request &req, std::vector<daemon_frame> &r
         memcpy(d.userName, row.userName, sizeof d.userName);
         list.push_back(d);
     }
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(list.data());
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof(disk_info_reply) * list.size())});
+    daemon_put(replies, req, list.data(), list.size());
 }
 
 // A format takes a moment.
 static void on_format_disk(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put_record(replies, req.code, int32_t{0}, 500);
+    daemon_put(replies, req, int32_t{0}).delay_ms = 500;
 }
 
 static void on_get_smart(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -85,7 +74,7 @@ static void on_get_smart(const daemon_request &req, std::vector<daemon_frame> &r
     smart_reply r;
     memset(&r, 0, sizeof r);
     snprintf(r.text, sizeof r.text, "self-assessment: PASSED");
-    put_record(replies, req.code, r);
+    daemon_put(replies, req, r);
 }
 
 static recycle_mode g_recycle = {1, 0};
@@ -97,12 +86,12 @@ static void on_set_recycle(const daemon_request &req, std::vector<daemon_frame> 
         memcpy(&g_recycle, req.payload.data(), sizeof g_recycle);
         result = 0;
     }
-    put_record(replies, req.code, result);
+    daemon_put(replies, req, result);
 }
 
 static void on_get_recycle(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put_record(replies, req.code, g_recycle);
+    daemon_put(replies, req, g_recycle);
 }
 
 static void on_search_nas(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -112,7 +101,7 @@ static void on_search_nas(const daemon_request &req, std::vector<daemon_frame> &
     r.count = 2;
     snprintf(r.filePath[0], sizeof r.filePath[0], "/export/recordings");
     snprintf(r.filePath[1], sizeof r.filePath[1], "/export/backup");
-    put_record(replies, req.code, r);
+    daemon_put(replies, req, r);
 }
 
 // The shares leave the list: their rows are disabled.
@@ -132,7 +121,7 @@ static void on_del_nas(const daemon_request &req, std::vector<daemon_frame> &rep
                 result = -1;
         }
     }
-    put_record(replies, req.code, result);
+    daemon_put(replies, req, result);
 }
 
 static void on_get_quota(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -152,8 +141,7 @@ static void on_get_quota(const daemon_request &req, std::vector<daemon_frame> &r
         e.picture_used = 2;
         memcpy(payload.data() + sizeof head + sizeof e * static_cast<size_t>(i), &e, sizeof e);
     }
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   payload});
+    daemon_put(replies, req, payload.data(), payload.size());
 }
 
 static void on_get_export_disk(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -162,7 +150,7 @@ static void on_get_export_disk(const daemon_request &req, std::vector<daemon_fra
     memset(&d, 0, sizeof d);
     d.port = 25;
     d.type = ESATA_DISK_TYPE;
-    put_record(replies, req.code, d);
+    daemon_put(replies, req, d);
 }
 
 static void on_get_backup_status(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -172,7 +160,7 @@ static void on_get_backup_status(const daemon_request &req, std::vector<daemon_f
     snprintf(s.last_time, sizeof s.last_time, "2024-06-01 02:00:00");
     s.percent = 100.0f;
     s.capacity = 1907729;
-    put_record(replies, req.code, s);
+    daemon_put(replies, req, s);
 }
 
 static void on_get_format_info(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -182,7 +170,7 @@ static void on_get_format_info(const daemon_request &req, std::vector<daemon_fra
     f.percent = 100;
     f.port = 25;
     f.type = ESATA_DISK_TYPE;
-    put_record(replies, req.code, f);
+    daemon_put(replies, req, f);
 }
 
 static const daemon_default storage_defaults[] = {

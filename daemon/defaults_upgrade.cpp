@@ -11,21 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The reply to `req` holding `n` records.
-template <typename T>
-static void put_record(const daemon_request &req, std::vector<daemon_frame> &replies, const T *rows,
-                       size_t n = 1)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(rows);
-    uint32_t code = static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code)));
-    replies.push_back(daemon_frame{code, std::vector<unsigned char>(p, p + sizeof(T) * n)});
-}
-
-static void put_result(const daemon_request &req, std::vector<daemon_frame> &replies, int32_t result)
-{
-    put_record(req, replies, &result);
-}
-
 static bool image_present(const char *device_path)
 {
     struct stat st;
@@ -35,7 +20,7 @@ static bool image_present(const char *device_path)
 // 0 (applied) when the recorder image is in place, else -1.
 static void on_upgrade_firmware(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put_result(req, replies, image_present(UPGRADE_IMAGE_PATH) ? 0 : -1);
+    daemon_put(replies, req, int32_t{image_present(UPGRADE_IMAGE_PATH) ? 0 : -1});
 }
 
 static online_upgrade_info no_new_firmware()
@@ -49,26 +34,26 @@ static online_upgrade_info no_new_firmware()
 static void on_check_online(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     online_upgrade_info info = no_new_firmware();
-    put_record(req, replies, &info);
+    daemon_put(replies, req, info);
 }
 
 // No upgrade server is reachable from the substitute.
 static void on_download_online(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    put_result(req, replies, -1);
+    daemon_put(replies, req, int32_t{-1});
 }
 
 static void on_delete_online(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     unlink(sysroot_path(UPGRADE_CAMERA_IMAGE_PATH).c_str());
-    put_result(req, replies, 0);
+    daemon_put(replies, req, int32_t{0});
 }
 
 static void on_check_ipc_online(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     online_upgrade_info block[ONLINE_UPGRADE_BLOCK];
     memset(block, 0, sizeof block);
-    put_record(req, replies, block, ONLINE_UPGRADE_BLOCK);
+    daemon_put(replies, req, block);
 }
 
 // Status 0 when the camera image is in place, else -1.
@@ -77,7 +62,7 @@ static void on_upgrade_camera(const daemon_request &req, std::vector<daemon_fram
     camera_upgrade_reply rep = {0, image_present(UPGRADE_CAMERA_IMAGE_PATH) ? 0 : -1};
     if (req.payload.size() == sizeof(camera_upgrade_req))
         memcpy(&rep.chnid, req.payload.data() + offsetof(camera_upgrade_req, chnid), sizeof rep.chnid);
-    put_record(req, replies, &rep);
+    daemon_put(replies, req, rep);
 }
 
 static const daemon_default upgrade_defaults[] = {

@@ -11,10 +11,7 @@ static void on_users_changed(const daemon_request &, std::vector<daemon_frame> &
 
 static void on_login_from_mail(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    const int32_t result = 0;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&result);
-    replies.push_back({static_cast<uint32_t>(req_reply_code(static_cast<int>(request.code))),
-                       std::vector<unsigned char>(p, p + sizeof result)});
+    daemon_put(replies, request, int32_t{0});
 }
 
 static const daemon_default users_defaults[] = {

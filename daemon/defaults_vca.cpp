@@ -10,19 +10,17 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-const int kWidth = 1920;
-const int kHeight = 1080;
+static const int vca_frame_width = 1920;
+static const int vca_frame_height = 1080;
 
 // A rectangle of the canvas's middle, as the browser draws one.
-void fill_region(char (&polygon_x)[VCA_POLYGON_TEXT], char (&polygon_y)[VCA_POLYGON_TEXT])
+static void fill_region(char (&polygon_x)[VCA_POLYGON_TEXT], char (&polygon_y)[VCA_POLYGON_TEXT])
 {
     snprintf(polygon_x, sizeof polygon_x, "%s", "115,345,345,115");
     snprintf(polygon_y, sizeof polygon_y, "%s", "65,65,195,195");
 }
 
-void on_get_event(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_event(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_event_req r;
     memset(&r, 0, sizeof r);
@@ -37,7 +35,7 @@ void on_get_event(const daemon_request &req, std::vector<daemon_frame> &replies)
     daemon_put(replies, req, r);
 }
 
-void on_get_leftremove(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_leftremove(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_leftremove_req r;
     memset(&r, 0, sizeof r);
@@ -49,25 +47,25 @@ void on_get_leftremove(const daemon_request &req, std::vector<daemon_frame> &rep
     daemon_put(replies, req, r);
 }
 
-void on_get_line(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_line(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_line_req r;
     memset(&r, 0, sizeof r);
     r.chnid = daemon_request_channel(req);
-    r.width = kWidth;
-    r.height = kHeight;
+    r.width = vca_frame_width;
+    r.height = vca_frame_height;
     r.line[0] = vca_line{480, 540, 1440, 540, 0, {}};
     memset(r.copyChn, '0', 64);
     daemon_put(replies, req, r);
 }
 
-void on_get_people(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_people(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_people_req r;
     memset(&r, 0, sizeof r);
     r.chnid = daemon_request_channel(req);
-    r.width = kWidth;
-    r.height = kHeight;
+    r.width = vca_frame_width;
+    r.height = vca_frame_height;
     r.osdFontSize = 1;
     r.sensitivity = 50;
     r.lineNum = 2;
@@ -85,30 +83,30 @@ void on_get_people(const daemon_request &req, std::vector<daemon_frame> &replies
     daemon_put(replies, req, r);
 }
 
-void on_get_settings(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_settings(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_settings_req r;
     memset(&r, 0, sizeof r);
     r.chnid = daemon_request_channel(req);
     r.vcaType = 1;
     r.fps = 10;
-    r.width = kWidth;
-    r.height = kHeight;
+    r.width = vca_frame_width;
+    r.height = vca_frame_height;
     r.minWidth = 40;
     r.minHeight = 40;
-    r.maxWidth = kWidth;
-    r.maxHeight = kHeight;
+    r.maxWidth = vca_frame_width;
+    r.maxHeight = vca_frame_height;
     daemon_put(replies, req, r);
 }
 
-void on_get_line2(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_line2(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_line2_req r;
     memset(&r, 0, sizeof r);
     r.chnid = daemon_request_channel(req);
     r.sensitivity = 50;
-    r.width = kWidth;
-    r.height = kHeight;
+    r.width = vca_frame_width;
+    r.height = vca_frame_height;
     r.line[0].enable = 1;
     r.line[0].x1 = 480;
     r.line[0].y1 = 540;
@@ -119,28 +117,28 @@ void on_get_line2(const daemon_request &req, std::vector<daemon_frame> &replies)
     daemon_put(replies, req, r);
 }
 
-void on_get_settings2(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_settings2(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_settings2_req r;
     memset(&r, 0, sizeof r);
     r.chnid = daemon_request_channel(req);
     r.fps = 10;
-    r.width = kWidth;
-    r.height = kHeight;
+    r.width = vca_frame_width;
+    r.height = vca_frame_height;
     r.minWidth[0] = 40;
     r.minHeight[0] = 40;
-    r.maxWidth[0] = kWidth;
-    r.maxHeight[0] = kHeight;
+    r.maxWidth[0] = vca_frame_width;
+    r.maxHeight[0] = vca_frame_height;
     memset(r.copyChn, '0', 64);
     daemon_put(replies, req, r);
 }
 
-void on_set(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_set(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     daemon_put(replies, req, int32_t{0});
 }
 
-const daemon_default vca_defaults[] = {
+static const daemon_default vca_defaults[] = {
     {REQ_GET_VCA_REGION_ENTRANCE, on_get_event},
     {REQ_GET_VCA_REGION_EXIT, on_get_event},
     {REQ_GET_VCA_MOTION, on_get_event},
@@ -167,7 +165,5 @@ const daemon_default vca_defaults[] = {
     {REQ_SET_VCA_LINE2, on_set},
     {REQ_SET_VCA_SETTINGS2, on_set},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(vca, vca_defaults)

@@ -5,23 +5,17 @@
 
 #include <cstring>
 
-namespace {
-
-void on_get_vca_support(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_get_vca_support(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     vca_support_reply r;
     memset(&r, 0, sizeof r);
     r.support = 1;
     r.type = 2;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(&r);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + sizeof r)});
+    daemon_put(replies, req, r);
 }
 
-const daemon_default vca_support_defaults[] = {
+static const daemon_default vca_support_defaults[] = {
     {REQ_GET_VCA_SUPPORT, on_get_vca_support},
 };
-
-} // namespace
 
 COREDAEMON_DEFAULTS(vca_support, vca_support_defaults)

@@ -8,14 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-static void put_reply(std::vector<daemon_frame> &replies, const daemon_request &req,
-                      const void *record, size_t size)
-{
-    const unsigned char *p = static_cast<const unsigned char *>(record);
-    replies.push_back(daemon_frame{static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code))),
-                                   std::vector<unsigned char>(p, p + size)});
-}
-
 static void on_get_ipc_privacy_mask(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     ipc_privacy_mask_reply r;
@@ -40,13 +32,13 @@ static void on_get_ipc_privacy_mask(const daemon_request &req, std::vector<daemo
     }
     r.colorSupport = 1;
     r.maxMaskSum = 2;
-    put_reply(replies, req, &r, sizeof r);
+    daemon_put(replies, req, r);
 }
 
 static void on_get_ipc_model_type(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     const int32_t type = 0;
-    put_reply(replies, req, &type, sizeof type);
+    daemon_put(replies, req, type);
 }
 
 static const daemon_default video_defaults[] = {

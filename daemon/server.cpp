@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
 // What to send for one request: frames, each after an optional pause.
 struct Outgoing {
     int delay_ms;
@@ -194,8 +193,9 @@ private:
     StopSignal stop_;
     std::list<std::unique_ptr<Connection>> connections_;   // in the order accepted
 };
+} // namespace
 
-bool socket_address(const std::string &path, sockaddr_un &addr)
+static bool socket_address(const std::string &path, sockaddr_un &addr)
 {
     memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
@@ -206,7 +206,7 @@ bool socket_address(const std::string &path, sockaddr_un &addr)
 }
 
 // True when a daemon already answers on `addr`.
-bool someone_listens(const sockaddr_un &addr)
+static bool someone_listens(const sockaddr_un &addr)
 {
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
@@ -327,8 +327,6 @@ int Server::run(int stop_fd)
     connections_.clear();   // each sends what it still has, then closes
     return 0;
 }
-
-} // namespace
 
 int run_daemon_server(const daemon_script &script, daemon_journal &journal, int stop_fd)
 {

@@ -4,6 +4,7 @@
 #include "part_table.h"
 #include "sysroot.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,13 @@ static bool set_digit(char *c, int id)
         return false;
     *c = id ? static_cast<char>('0' + id) : static_cast<char>(99 - *c);
     return true;
+}
+
+// A record that is there with size 0 is what a failed write leaves (the
+// writer clears it before the erase): that partition holds no whole image.
+static bool half_written(const part_record &row)
+{
+    return row.name[0] && row.size == 0;
 }
 
 int set_env_boot(int id)
@@ -48,6 +56,12 @@ int set_env_boot(int id)
     }
     if (!set_digit(fs + 3, id)) {
         printf("unknow fs partition!\n");
+        return -1;
+    }
+    const part_record &kernel = t.part[ker[3] == '1' ? PART_KER1 : PART_KER2];
+    const part_record &filesys = t.part[fs[3] == '1' ? PART_FS1 : PART_FS2];
+    if (half_written(kernel) || half_written(filesys)) {
+        printf("ker%c or fs%c holds no whole image, not switching!\n", ker[3], fs[3]);
         return -1;
     }
     printf("\tFilesys will switch to fs%c after reboot!\n", fs[3]);
@@ -98,14 +112,66 @@ int set_boot_state(int state)
     return 0;
 }
 
+// The boot loader expands these variables inside the commands it runs: a
+// value holds no control byte (a newline would end its command), and an
+// address or a MAC is nothing else.
+static bool plain_text(const char *text)
+{
+    for (const char *p = text; p && *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return text != nullptr;
+}
+
+// Four decimal numbers 0 to 255 joined by dots, or the empty text (which
+// clears the variable).
+static bool ipv4_or_empty(const char *text)
+{
+    if (!text)
+        return false;
+    const char *p = text;
+    for (int i = 0; *text && i < 4; ++i) {
+        if (i > 0 && *p++ != '.')
+            return false;
+        unsigned value = 0, digits = 0;
+        for (; digits < 3 && isdigit(static_cast<unsigned char>(*p)); ++p, ++digits)
+            value = value * 10 + static_cast<unsigned>(*p - '0');
+        if (digits == 0 || value > 255)
+            return false;
+    }
+    return *p == '\0';
+}
+
+// Six pairs of hexadecimal digits joined by colons, or the empty text.
+static bool mac_or_empty(const char *text)
+{
+    if (!text)
+        return false;
+    for (int i = 0; *text && i < 6; ++i) {
+        const char *pair = text + 3 * i;
+        if (!isxdigit(static_cast<unsigned char>(pair[0])) || !isxdigit(static_cast<unsigned char>(pair[1])) ||
+            pair[2] != (i < 5 ? ':' : '\0'))
+            return false;
+    }
+    return true;
+}
+
+// Saves `value` under `name` when it passed its check; -1 otherwise.
+static int set_checked(bool valid, const char *name, const char *value)
+{
+    return valid ? hs_setenv(name, value) : -1;
+}
+
 int set_ptb_cmdline(const char *text)
 {
-    return hs_setenv("bootargs", text);
+    return set_checked(plain_text(text), "bootargs", text);
 }
 
 int set_ptb_sn(const char *text)
 {
-    return hs_setenv("sn", text);
+    return set_checked(plain_text(text), "sn", text);
 }
 
 int set_ptb_bootdelay(int n)
@@ -117,58 +183,58 @@ int set_ptb_bootdelay(int n)
 
 int set_ptb_pri_file(const char *text)
 {
-    return hs_setenv("bootfile", text);
+    return set_checked(plain_text(text), "bootfile", text);
 }
 
 int set_ptb_tftpd_ip(const char *text)
 {
-    return hs_setenv("serverip", text);
+    return set_checked(ipv4_or_empty(text), "serverip", text);
 }
 
 int set_ptb_eth_mac(const char *text)
 {
-    return hs_setenv("ethaddr", text);
+    return set_checked(mac_or_empty(text), "ethaddr", text);
 }
 
 int set_ptb_eth_ip(const char *text)
 {
-    return hs_setenv("ipaddr", text);
+    return set_checked(ipv4_or_empty(text), "ipaddr", text);
 }
 
 int set_ptb_eth_netmask(const char *text)
 {
-    return hs_setenv("netmask", text);
+    return set_checked(ipv4_or_empty(text), "netmask", text);
 }
 
 int set_ptb_eth_gateway(const char *text)
 {
-    return hs_setenv("gateway", text);
+    return set_checked(ipv4_or_empty(text), "gateway", text);
 }
 
 int set_ptb_wifi_mac(const char *text)
 {
-    return hs_setenv("wifimac", text);
+    return set_checked(mac_or_empty(text), "wifimac", text);
 }
 
 int set_ptb_wifi_ip(const char *text)
 {
-    return hs_setenv("wifiip", text);
+    return set_checked(ipv4_or_empty(text), "wifiip", text);
 }
 
 int set_ptb_wifi_netmask(const char *text)
 {
-    return hs_setenv("wifinm", text);
+    return set_checked(ipv4_or_empty(text), "wifinm", text);
 }
 
 int set_ptb_wifi_gateway(const char *text)
 {
-    return hs_setenv("wifigw", text);
+    return set_checked(ipv4_or_empty(text), "wifigw", text);
 }
 
 int set_ptb_uboot_version(const char *text)
 {
     uint32_t version = 0;
-    if (parse_uboot_version(text, &version) != 0)
+    if (parse_uboot_version_text(text, &version) != 0)
         return -1;
     part_table t;
     if (get_env_mtd_table(&t) != 0)

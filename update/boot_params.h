@@ -6,7 +6,8 @@
 extern const char *const default_bootargs;
 
 // id 1 or 2 selects that kernel and root file system, 0 swaps them; both
-// are saved in one environment save. 0 or -1.
+// are saved in one environment save. A kernel or root file system chosen so
+// whose record is there with size 0 (a write of it failed) is refused. 0 or -1.
 int set_env_boot(int id);
 // Switches (set_env_boot), waits 3 s and reboots, only after a good save.
 // The result of the reboot command, or -1.
@@ -17,6 +18,10 @@ int set_cmdline_memory(int mb);
 // state != 0 turns a "None" boot state into "Done", state 0 the reverse.
 int set_boot_state(int state);
 
+// The setters save one variable each. The boot loader expands these inside
+// the commands it runs, so a value with a control byte is refused, and the
+// address setters (dotted quad) and the MAC setters (six hexadecimal pairs
+// joined by colons) take nothing else, or the empty text. 0 or -1.
 int set_ptb_cmdline(const char *text);
 int set_ptb_sn(const char *text);
 int set_ptb_bootdelay(int n);

@@ -28,9 +28,3 @@ bool upfw_has_image_job(const upfw_options &opts);
 int parse_command_line(int argc, char *argv[], upfw_options *opts);
 
 void print_usage();
-
-// The status text of the update outcome `status` (without a newline).
-const char *upfw_status_text(int status);
-// Rewrites the result log: the status line, then `text` cut to 255
-// characters (also written to standard error). The bytes of text written, or -1.
-int UPFW_log(int status, const char *text);

@@ -5,6 +5,7 @@
 #include "mtd.h"
 #include "part_table.h"
 #include "sysroot.h"
+#include "upfw_image.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,7 +121,12 @@ ssize_t read_payload(payload_source &src, const update_item &item, void *buf, si
     }
     if (at < src.ahead_at || at + len > src.ahead_at + src.ahead_len) {
         size_t want = std::max<size_t>(len, static_cast<size_t>(std::min<uint64_t>(READ_AHEAD, item.size - std::min<uint64_t>(at, item.size))));
-        src.ahead.resize(want);
+        try {
+            src.ahead.resize(want);
+        } catch (const std::bad_alloc &) {
+            errno = ENOMEM;
+            return -1;
+        }
         ssize_t got = pread_full(src.fd, src.ahead.data(), want, static_cast<off_t>(item.offset + at));
         src.ahead_at = at;
         src.ahead_len = got > 0 ? static_cast<size_t>(got) : 0;
@@ -150,67 +157,74 @@ bool check_flash_crc(uint32_t flash_crc, const update_item &item)
     return false;
 }
 
+// The image file is read again for the write: what reached the flash must be
+// what the verify pass proved, a change that keeps the CRC-32 included.
+bool check_written_digest(const sha256_state &handed, const update_item &item)
+{
+    if (!item.has_sha256)
+        return true;
+    sha256_digest d;
+    if (handed.digest(&d) && d == item.sha256)
+        return true;
+    fprintf(stderr, "SHA-256 of the %s payload written differs from the verified image\n", field(item.part).c_str());
+    return false;
+}
+
 // Copies the payload to the NOR device from 0 and compares it back; true
 // when all of it is on the flash with the header's CRC.
 bool spi_copy_and_compare(payload_source &src, int dev_fd, const update_item &item)
 {
-    std::vector<unsigned char> buf(SPI_PIECE), flash(SPI_PIECE);
+    unsigned char buf[SPI_PIECE], flash[SPI_PIECE];
+    sha256_state handed;
     for (uint32_t done = 0; done < item.size;) {
         size_t n = std::min<size_t>(SPI_PIECE, item.size - done);
-        ssize_t got = read_payload(src, item, buf.data(), n, done);
+        ssize_t got = read_payload(src, item, buf, n, done);
         if (got != static_cast<ssize_t>(n)) {
             fprintf(stderr, "Read image count error, result = [0x%x] ! \n", static_cast<unsigned>(got));
             return false;
         }
-        ssize_t put = mtd_pwrite(dev_fd, buf.data(), n, done);
+        ssize_t put = mtd_pwrite(dev_fd, buf, n, done);
         if (put != static_cast<ssize_t>(n)) {
             fprintf(stderr, "Write image count error, reault = [0x%x] ! \n", static_cast<unsigned>(put));
             return false;
         }
+        if (item.has_sha256)
+            handed.update(buf, n);
         done += static_cast<uint32_t>(n);
     }
     uint32_t crc = 0;
     for (uint32_t done = 0; done < item.size;) {
         size_t n = std::min<size_t>(SPI_PIECE, item.size - done);
-        ssize_t got = read_payload(src, item, buf.data(), n, done);
+        ssize_t got = read_payload(src, item, buf, n, done);
         if (got != static_cast<ssize_t>(n)) {
             fprintf(stderr, " Verify that flash, read image count error, result = [0x%x] ! \n",
                     static_cast<unsigned>(got));
             return false;
         }
-        got = mtd_pread_full(dev_fd, flash.data(), n, done);
+        got = mtd_pread_full(dev_fd, flash, n, done);
         if (got != static_cast<ssize_t>(n)) {
             fprintf(stderr, " Verify that flash, write image count error, result = [0x%x] ! \n",
                     static_cast<unsigned>(got));
             return false;
         }
-        if (memcmp(buf.data(), flash.data(), n) != 0) {
+        if (memcmp(buf, flash, n) != 0) {
             fprintf(stderr, "File does not seem to match flash data. ");
             return false;
         }
-        crc = crc32(crc, flash.data(), n);
+        crc = crc32(crc, flash, n);
         done += static_cast<uint32_t>(n);
     }
-    return check_flash_crc(crc, item);
-}
-
-bool nand_geometry_accepted(const mtd_info_user &info)
-{
-    static const uint32_t accepted[][2] = {{16, 512}, {8, 256}, {64, 2048}, {60, 2048}, {32, 2048}};
-    for (const auto &g : accepted) {
-        if (info.oobsize == g[0] && info.writesize == g[1])
-            return true;
-    }
-    return false;
+    return check_flash_crc(crc, item) && check_written_digest(handed, item);
 }
 
 // Writes the payload page by page from the start of the erased device,
 // skipping bad blocks and marking those whose pages read back wrong. The
 // CRC-32 of what was read back (the payload bytes of the pages that stay) is
-// computed on the read-back itself. The bytes left unwritten (0 on
+// computed on the read-back itself, and with the item's digest the SHA-256
+// of the payload bytes handed to those pages. The bytes left unwritten (0 on
 // success), or -1 on an error.
 long long nand_write_pages(payload_source &src, int dev_fd, const mtd_info_user &info,
-                           const update_item &item, uint32_t *crc)
+                           const update_item &item, uint32_t *crc, sha256_state *handed)
 {
     nand_globals &g = *ptr_to_globals;
     const uint64_t page = info.writesize, block = info.erasesize, devsize = info.size;
@@ -218,10 +232,13 @@ long long nand_write_pages(payload_source &src, int dev_fd, const mtd_info_user 
     long long left = item.size;
     long long blockstart = -1;
     uint32_t c = 0, block_crc = 0; // block_crc: the CRC before the current block
+    sha256_state block_sha;         // the digest before the current block
     while (left > 0 && mtdoffset < devsize) {
         while (mtdoffset < devsize && blockstart != static_cast<long long>(mtdoffset / block * block)) {
             blockstart = static_cast<long long>(mtdoffset / block * block);
             block_crc = c;
+            if (item.has_sha256)
+                block_sha = *handed;
             int bad = mtd_get_bad_block(dev_fd, blockstart);
             if (bad < 0) {
                 perror("ioctl(MEMGETBADBLOCK)");
@@ -265,10 +282,14 @@ long long nand_write_pages(payload_source &src, int dev_fd, const mtd_info_user 
             input -= rewind;
             left += static_cast<long long>(rewind);
             c = block_crc;
+            if (item.has_sha256)
+                *handed = block_sha;
             mtdoffset = static_cast<uint64_t>(blockstart) + block;
             continue;
         }
         c = crc32(c, g.verify, readlen);
+        if (item.has_sha256)
+            handed->update(g.page, readlen);
         left -= static_cast<long long>(readlen);
         mtdoffset += page;
         input += page;
@@ -279,7 +300,7 @@ long long nand_write_pages(payload_source &src, int dev_fd, const mtd_info_user 
 
 int open_image(const char *image_path, const char *failure_text, bool use_perror)
 {
-    int fd = image_path ? open(sysroot_path(image_path).c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    int fd = image_path ? upfw_open_regular(image_path) : -1;
     if (fd < 0) {
         if (use_perror)
             perror(failure_text);
@@ -290,6 +311,30 @@ int open_image(const char *image_path, const char *failure_text, bool use_perror
 }
 
 } // namespace
+
+bool nand_geometry_accepted(const mtd_info_user &info)
+{
+    static const uint32_t accepted[][2] = {{16, 512}, {8, 256}, {64, 2048}, {60, 2048}, {32, 2048}};
+    for (const auto &g : accepted) {
+        if (info.oobsize == g[0] && info.writesize == g[1])
+            return true;
+    }
+    return false;
+}
+
+long long nand_good_blocks(int fd, const mtd_info_user &info)
+{
+    long long good = 0;
+    for (uint64_t at = 0; info.erasesize && at < info.size; at += info.erasesize) {
+        int bad = mtd_get_bad_block(fd, static_cast<long long>(at));
+        if (bad < 0) {
+            perror("ioctl(MEMGETBADBLOCK)");
+            return -1;
+        }
+        good += bad ? 0 : 1;
+    }
+    return good;
+}
 
 void *xzalloc(size_t size)
 {
@@ -439,7 +484,8 @@ int nand_write(payload_source &src, const update_item *item)
         return -1;
     }
     uint32_t crc = 0;
-    long long left = nand_write_pages(src, dev, info, *item, &crc);
+    sha256_state handed;
+    long long left = nand_write_pages(src, dev, info, *item, &crc, &handed);
     mtd_close(dev);
     if (left != 0) {
         fprintf(stderr, "Data was only partially written due to error\n");
@@ -447,7 +493,8 @@ int nand_write(payload_source &src, const update_item *item)
     }
     printf("image_length = 0x%08x\n", item->size);
     printf("image_crc = 0x%08x\n", crc);
-    if (!check_flash_crc(crc, *item) || save_record(index, item, NAND_TEXTS) != 0)
+    if (!check_flash_crc(crc, *item) || !check_written_digest(handed, *item) ||
+        save_record(index, item, NAND_TEXTS) != 0)
         return -1;
     flash_sync();
     return 0;

@@ -1,8 +1,11 @@
 // Writers of one image payload into one flash partition: the boot loader on
 // SPI NOR, the other partitions on NAND (skipping and marking bad blocks).
 // Each reads the partition back, compares its CRC with the image header's
-// and only then records the partition in the boot environment.
+// (and the SHA-256 of what it wrote with the verified one, when given) and
+// only then records the partition in the boot environment.
 #pragma once
+
+#include "sha256.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,10 @@ struct update_item {
     uint32_t date;    // recorded with the partition
     uint32_t pad;     // 1: the last NAND page is filled up with 0xFF
     uint32_t crc32;   // CRC-32 of the payload, from the slot's header entry
+    // With has_sha256: the SHA-256 that the verify pass took of the payload.
+    // The bytes handed to the flash must have it, or nothing is recorded.
+    bool has_sha256;
+    sha256_digest sha256;
 };
 
 // The image is opened read-only at the device path `image_path`.
@@ -30,6 +37,13 @@ int nand_flash_write_fd(int image_fd, const update_item *item);
 // the caller has read once and verified: the bytes written are those.
 int spi_flash_write_data(const unsigned char *data, const update_item *item);
 int nand_flash_write_data(const unsigned char *data, const update_item *item);
+
+struct mtd_info_user;
+// Whether the NAND writer takes a device of this geometry (OOB and page size).
+bool nand_geometry_accepted(const mtd_info_user &info);
+// The good erase blocks of the open NAND device, or -1 when a bad-block
+// query fails.
+long long nand_good_blocks(int fd, const mtd_info_user &info);
 
 // Drops the page cache and syncs. 0, or -1 when the cache could not be dropped.
 int clean_memory_and_sync();

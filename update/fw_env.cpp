@@ -101,23 +101,24 @@ long env_scan(const unsigned char *data, F f)
 
 enum class Apply { ok, not_terminated, overflow };
 
-// Deletes `name` and, with a value, appends "name=value", in `img` only.
+// Deletes every entry of `name` (one left behind would still be what a
+// reader finds first) and, with a value, appends "name=value", in `img` only.
 Apply env_apply(EnvImage &img, const std::string &name, const std::string *value)
 {
     unsigned char *data = img.data() + 4;
-    long found = -1;
+    long kept = 0;
     long end = env_scan(data, [&](size_t pos, const char *entry) {
-        if (found < 0 && env_match_name(name.c_str(), entry))
-            found = static_cast<long>(pos);
+        const size_t len = strlen(entry) + 1;
+        if (!env_match_name(name.c_str(), entry)) {
+            memmove(data + kept, data + pos, len);
+            kept += static_cast<long>(len);
+        }
         return true;
     });
     if (end < 0)
         return Apply::not_terminated;
-    if (found >= 0) {
-        long next = found + static_cast<long>(strlen(reinterpret_cast<char *>(data + found))) + 1;
-        memmove(data + found, data + next, static_cast<size_t>(end - next) + 1);
-        end -= next - found;
-    }
+    end = kept;
+    data[end] = 0;
     if (!value)
         return Apply::ok;
     std::string entry = name + "=" + *value;

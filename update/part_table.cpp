@@ -3,6 +3,7 @@
 #include "fw_env.h"
 #include "sysroot.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -31,6 +32,28 @@ int parse_uboot_version(const char *text, uint32_t *version)
         return -1;
     }
     *version = uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d);
+    return 0;
+}
+
+int parse_uboot_version_text(const char *text, uint32_t *version)
+{
+    // Four numbers of one or two digits joined by dots, and nothing else.
+    uint32_t word = 0;
+    const char *p = text;
+    bool ok = p != nullptr;
+    for (int i = 0; ok && i < 4; ++i) {
+        ok = i == 0 || *p++ == '.';
+        unsigned value = 0, digits = 0;
+        for (; ok && digits < 2 && isdigit(static_cast<unsigned char>(*p)); ++p, ++digits)
+            value = value * 10 + static_cast<unsigned>(*p - '0');
+        ok = ok && digits > 0;
+        word = word << 8 | value;
+    }
+    if (!ok || *p != '\0') {
+        printf("uboot version format invalid, eg: xx.xx.xx.xx\n");
+        return -1;
+    }
+    *version = word;
     return 0;
 }
 

@@ -50,8 +50,12 @@ int set_env_cmdline(const part_table *table);
 // exactly. 0 or -1.
 int get_mtd_info(mtd_part_info rows[PART_COUNT]);
 
-// Reads "%2d.%2d.%2d.%2d" into a version word. 0, or -1 for an invalid text.
+// Reads "%2d.%2d.%2d.%2d" into a version word from the start of `text` (the
+// boot loader's "ver" text goes on after it). 0, or -1 for an invalid text.
 int parse_uboot_version(const char *text, uint32_t *version);
+// The same for a text that is the version and nothing more: four numbers of
+// one or two digits joined by dots (the option's value).
+int parse_uboot_version_text(const char *text, uint32_t *version);
 
 // Copies name i (0..10) into dst (32 bytes). 0 or -1.
 int get_part_name(int i, char *dst);

@@ -2,10 +2,12 @@
 
 #include "crc32.h"
 #include "flash_writer.h"
+#include "fw_env.h"
 #include "full_io.h"
 #include "mtd.h"
 #include "part_table.h"
 #include "sysroot.h"
+#include "upfw_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,15 +59,16 @@ bool other_version(const upfw_entry &e, const part_record &installed)
 }
 
 // The slots that the image check skips (no name) are checked here: every
-// slot that is written has its CRC proved first.
-int verify_unnamed_slots(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS])
+// slot that is written has its CRC proved first, and its digest taken.
+int verify_unnamed_slots(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS], upfw_digests &digests)
 {
     for (int i = 0; i < UPFW_SLOTS; ++i) {
         const upfw_entry &e = h.entry[i];
         if (!selected[i] || !upfw_entry_name(e).empty())
             continue;
         uint32_t crc = 0;
-        if (upfw_payload_crc(fd, e.offset, e.size, &crc) != 0 || upfw_crc_matches(e.crc32, crc) != 0) {
+        if (upfw_payload_crc(fd, e.offset, e.size, &crc, &digests.sha256[i]) != 0 ||
+            upfw_crc_matches(e.crc32, crc) != 0) {
             fprintf(stderr, "check_img_crc slot %d failed\n", i);
             return -1;
         }
@@ -90,14 +94,14 @@ int write_failure_status(int slot)
     switch (slot) {
     case SLOT_BLD:
     case SLOT_BLD2:
-        return -5;
+        return UPFW_BLD_FAILED;
     case SLOT_KER:
-        return -8;
+        return UPFW_KERNEL_FAILED;
     case SLOT_FS:
-        return -9;
+        return UPFW_FILESYS_FAILED;
     default:
         fprintf(stderr, "nand_flash_write_file unkown parttition faild!\n");
-        return -1;
+        return UPFW_FAILED;
     }
 }
 
@@ -106,9 +110,44 @@ bool in_place_slot(int slot)
     return slot == SLOT_BLD || slot == SLOT_BLD2 || slot == SLOT_PARAM || slot == SLOT_JPG;
 }
 
-// Every target must be a device of /proc/mtd that holds its payload (whole
-// pages on NAND): found out before the first erase, not after the boot
-// loader has been rewritten. 0 or the status of the slot's write.
+bool spi_slot(int slot)
+{
+    return slot == SLOT_BLD || slot == SLOT_BLD2;
+}
+
+// Whether the open device takes `size` payload bytes from its writer: the
+// whole payload on SPI NOR; on NAND a geometry the writer knows, whole pages
+// in the device and enough good blocks for them.
+bool target_takes(int fd, const mtd_info_user &info, bool spi, uint32_t size, const char *name,
+                  const std::string &dev)
+{
+    if (!spi && (!nand_geometry_accepted(info) || info.erasesize == 0)) {
+        fprintf(stderr, "%s: Unknown flash (not normal NAND)\n", name);
+        return false;
+    }
+    const uint64_t page = spi ? 1 : info.writesize;
+    const uint64_t need = (uint64_t(size) + page - 1) / page * page;
+    if (info.size < need) {
+        fprintf(stderr, "%s: payload of %u bytes does not fit into %s (%u bytes)!\n", name, size, dev.c_str(),
+                info.size);
+        return false;
+    }
+    if (spi)
+        return true;
+    const long long good = nand_good_blocks(fd, info);
+    const uint64_t blocks = (need + info.erasesize - 1) / info.erasesize;
+    if (good < 0 || static_cast<uint64_t>(good) < blocks) {
+        fprintf(stderr, "%s: %lld good blocks in %s, the payload needs %llu\n", name, good, dev.c_str(),
+                static_cast<unsigned long long>(blocks));
+        return false;
+    }
+    return true;
+}
+
+// Every target must be a device of /proc/mtd that the writer of its slot
+// takes with its payload: found out before the first erase, not after the
+// boot loader has been rewritten and other partitions erased. 0 or the
+// status of the slot's write.
 int check_targets(const upfw_header &h, const bool selected[UPFW_SLOTS], int target,
                   const mtd_part_info rows[PART_COUNT])
 {
@@ -123,27 +162,24 @@ int check_targets(const upfw_header &h, const bool selected[UPFW_SLOTS], int tar
         }
         int fd = mtd_open(dev.c_str(), O_RDONLY);
         struct mtd_info_user info;
-        bool known = fd >= 0 && mtd_get_info(fd, &info) == 0;
-        if (fd >= 0)
-            mtd_close(fd);
-        if (!known) {
+        if (fd < 0 || mtd_get_info(fd, &info) != 0) {
+            if (fd >= 0)
+                mtd_close(fd);
             fprintf(stderr, "%s: %s is no MTD device!\n", g_part_str[part], dev.c_str());
             return write_failure_status(slot);
         }
-        const uint64_t page = info.type == MTD_NANDFLASH && info.writesize ? info.writesize : 1;
-        const uint64_t need = (uint64_t(h.entry[slot].size) + page - 1) / page * page;
-        if (info.size < need) {
-            fprintf(stderr, "%s: payload of %u bytes does not fit into %s (%u bytes)!\n", g_part_str[part],
-                    h.entry[slot].size, dev.c_str(), info.size);
+        const bool takes = target_takes(fd, info, spi_slot(slot), h.entry[slot].size, g_part_str[part], dev);
+        mtd_close(fd);
+        if (!takes)
             return write_failure_status(slot);
-        }
     }
     return 0;
 }
 
-// The in-place payloads (boot loader, base parameters, logo: small) are read
-// once and their CRC is proved on those bytes; the writer writes them, so an
-// image changed under the tool cannot put unverified bytes there.
+// The in-place payloads (boot loader, base parameters, logo: small, and no
+// larger than their partitions, which check_targets has made sure of) are
+// read once and their CRC is proved on those bytes; the writer writes them,
+// so an image changed under the tool cannot put unverified bytes there.
 int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
                   std::vector<unsigned char> data[UPFW_SLOTS])
 {
@@ -151,7 +187,12 @@ int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
         if (!selected[slot] || !in_place_slot(slot))
             continue;
         const upfw_entry &e = h.entry[slot];
-        data[slot].resize(e.size);
+        try {
+            data[slot].resize(e.size);
+        } catch (const std::bad_alloc &) {
+            fprintf(stderr, "no memory for the %u bytes of slot %d\n", e.size, slot);
+            return -1;
+        }
         ssize_t got = pread_full(fd, data[slot].data(), e.size, static_cast<off_t>(e.offset));
         if (got != static_cast<ssize_t>(e.size) || crc32(0, data[slot].data(), e.size) != e.crc32) {
             fprintf(stderr, "check_img_crc slot %d failed\n", slot);
@@ -162,9 +203,11 @@ int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
 }
 
 // Writes slot `slot` into partition `part`: from `data` when the payload was
-// read into memory, else from the open image. 0 or the flow's status.
+// read into memory, else from the open image, which the writer reads again:
+// then what it writes must have the digest the verify pass took. 0 or the
+// flow's status.
 int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry &e, int slot, int part,
-               const mtd_part_info rows[PART_COUNT])
+               const mtd_part_info rows[PART_COUNT], const upfw_digests &digests)
 {
     update_item item;
     memset(&item, 0, sizeof item);
@@ -178,9 +221,11 @@ int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry 
     item.date = e.date;
     item.pad = 1;
     item.crc32 = e.crc32;
+    item.has_sha256 = !in_place_slot(slot);
+    item.sha256 = digests.sha256[slot];
     print_item(item);
     clean_memory_and_sync();
-    bool spi = slot == SLOT_BLD || slot == SLOT_BLD2;
+    bool spi = spi_slot(slot);
     int rc;
     if (in_place_slot(slot))
         rc = spi ? spi_flash_write_data(data.data(), &item) : nand_flash_write_data(data.data(), &item);
@@ -192,6 +237,20 @@ int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry 
     return 0;
 }
 
+// After a failed final save one copy on the flash may already boot the new
+// pair: the pair that the environment read back from the flash boots (the
+// boot loader chooses its copy as env_init does), as a line for the log.
+std::string next_boot_line()
+{
+    if (env_init() != 0)
+        return "the boot environment cannot be read back\n";
+    const char *args = hs_getenv("bootargs"), *cmd = hs_getenv("bootcmd");
+    const int fs = args ? pair_digit(args, "=fs") : 0, ker = cmd ? pair_digit(cmd, "ker") : 0;
+    if (fs <= 0 || fs != ker)
+        return "no kernel and root file system pair boots next\n";
+    return "ker" + std::to_string(ker) + " and fs" + std::to_string(fs) + " boot next\n";
+}
+
 } // namespace
 
 int upfw_boot_pair(const part_table &t)
@@ -200,28 +259,28 @@ int upfw_boot_pair(const part_table &t)
     if (fs == 0) {
         printf("cmdline: %s \n", t.bootargs);
         fprintf(stderr, "bootargs not find fs, maybe NFS!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     if (fs < 0) {
         fprintf(stderr, "unknow fs partition!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     printf("  current is fs%d ", fs);
     int ker = pair_digit(t.bootcmd, "ker");
     if (ker == 0) {
         fprintf(stderr, " bootcmd is null!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     if (ker < 0) {
         fprintf(stderr, "  unknow bootcmd!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     printf("  current is ker%d ", ker);
     if (fs != ker) {
         // Writing either pair could leave the boot loader starting a kernel
         // and a root file system that do not belong together.
         fprintf(stderr, "\nbootargs boots fs%d but bootcmd boots ker%d!\n", fs, ker);
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     return fs;
 }
@@ -277,11 +336,11 @@ int upfw_select_slots(const upfw_header &h, const part_table &t, bool selected[U
     selected[SLOT_JPG] = other_version(h.entry[SLOT_JPG], t.part[PART_LOGO]);
     if (!upfw_entry_present(h.entry[SLOT_FS])) {
         fprintf(stderr, "No filesys image!\n");
-        return -9;
+        return UPFW_FILESYS_FAILED;
     }
     if (!upfw_entry_present(h.entry[SLOT_KER])) {
         fprintf(stderr, "No kernel image!\n");
-        return -8;
+        return UPFW_KERNEL_FAILED;
     }
     selected[SLOT_FS] = selected[SLOT_KER] = true;
     return 0;
@@ -294,33 +353,34 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
     rep = upfw_update_report();
     if (fd < 0) {
         fprintf(stderr, "image_get_header_info faild!\n");
-        return -1;
+        return UPFW_FAILED;
     }
     printf("Get old ptb information!\n");
     part_table t;
     if (get_env_mtd_table(&t) != 0) {
         fprintf(stderr, "flprog_get_part_table faild!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     printf("Verify image %s \n", path);
-    if (upfw_verify_fd(fd, h) != 0) {
+    upfw_digests digests;
+    if (upfw_verify_fd(fd, h, &digests) != 0) {
         fprintf(stderr, "Verify update firmware faild!\n");
-        return -2;
+        return UPFW_VERIFY_FAILED;
     }
     printf("Get mtd device information!\n");
     mtd_part_info rows[PART_COUNT];
     if (get_mtd_info(rows) != 0) {
         fprintf(stderr, "get_mtd_info faild!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     int pair = upfw_boot_pair(t);
     if (pair < 0)
-        return -4;
+        return UPFW_PTB_FAILED;
     const int target = 3 - pair;
     if (upfw_running_pair() == target) {
         // An update since the last boot: the other pair is the running one.
         fprintf(stderr, "\nfs%d is the running system, reboot before the next update!\n", target);
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     upfw_set_boot_pair(t, target);
     bool selected[UPFW_SLOTS];
@@ -332,26 +392,28 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
         rep.note = "no uboot record: boot loader not updated\n";
         printf("%s", rep.note.c_str());
     }
-    std::vector<unsigned char> data[UPFW_SLOTS];
-    if (verify_unnamed_slots(fd, h, selected) != 0 || load_in_place(fd, h, selected, data) != 0) {
-        fprintf(stderr, "Verify update firmware faild!\n");
-        return -2;
-    }
     if (int rc = check_targets(h, selected, target, rows))
         return rc;
+    std::vector<unsigned char> data[UPFW_SLOTS];
+    if (verify_unnamed_slots(fd, h, selected, digests) != 0 || load_in_place(fd, h, selected, data) != 0) {
+        fprintf(stderr, "Verify update firmware faild!\n");
+        return UPFW_VERIFY_FAILED;
+    }
     for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
         if (!selected[slot])
             continue;
-        if (int rc = write_slot(fd, data[slot], h.entry[slot], slot, upfw_slot_partition(slot, target), rows))
+        if (int rc = write_slot(fd, data[slot], h.entry[slot], slot, upfw_slot_partition(slot, target), rows,
+                                digests))
             return rc;
     }
     if (set_env_cmdline(&t) != 0) {
         fprintf(stderr, "set_env_cmdline faild!\n");
-        return -10;
+        rep.note += next_boot_line();
+        return UPFW_CMDLINE_FAILED;
     }
     rep.target = target;
     printf("Update Success:\n");
-    return 0;
+    return UPFW_SUCCESS;
 }
 
 int UPFW_run_update_fd(int fd, const char *path)
@@ -359,7 +421,7 @@ int UPFW_run_update_fd(int fd, const char *path)
     upfw_header h;
     if (fd < 0 || upfw_read_header_fd(fd, path, &h) != 0) {
         fprintf(stderr, "image_get_header_info faild!\n");
-        return -1;
+        return UPFW_FAILED;
     }
     return UPFW_run_update_header(fd, path, h, nullptr);
 }

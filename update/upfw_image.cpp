@@ -45,9 +45,22 @@ static void print_date(uint32_t d)
     printf("date    = %d/%d/%d\n", d >> 16, (d >> 8) & 0xFF, d & 0xFF);
 }
 
+int upfw_open_regular(const char *path)
+{
+    // Without blocking: a FIFO would wait in open for a writer.
+    int fd = open(sysroot_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        errno = EINVAL;
+        fd = -1;
+    }
+    return fd;
+}
+
 int upfw_open_image(const char *path)
 {
-    int fd = open(sysroot_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = upfw_open_regular(path);
     if (fd < 0)
         perror("open output imager");
     return fd;
@@ -102,7 +115,7 @@ int upfw_crc_matches(uint32_t expected, uint32_t computed)
     return expected == computed ? 0 : -1;
 }
 
-int upfw_payload_crc(int fd, uint32_t offset, uint32_t size, uint32_t *crc)
+int upfw_payload_crc(int fd, uint32_t offset, uint32_t size, uint32_t *crc, sha256_digest *sha256)
 {
     if (lseek(fd, offset, SEEK_SET) < 0) {
         perror("lseek output imager");
@@ -110,6 +123,7 @@ int upfw_payload_crc(int fd, uint32_t offset, uint32_t size, uint32_t *crc)
     }
     unsigned char buf[PIECE];
     uint32_t c = 0;
+    sha256_state sha;
     for (uint32_t left = size; left > 0;) {
         size_t n = left < PIECE ? left : PIECE;
         if (!read_all(fd, buf, n)) {
@@ -117,7 +131,13 @@ int upfw_payload_crc(int fd, uint32_t offset, uint32_t size, uint32_t *crc)
             return -1;
         }
         c = crc32(c, buf, n);
+        if (sha256)
+            sha.update(buf, n);
         left -= static_cast<uint32_t>(n);
+    }
+    if (sha256 && !sha.digest(sha256)) {
+        fprintf(stderr, "SHA-256 of the payload failed\n");
+        return -1;
     }
     *crc = c;
     return 0;
@@ -163,9 +183,10 @@ void upfw_list_header(const upfw_header &h)
     }
 }
 
-int upfw_verify_fd(int fd, const upfw_header &h)
+int upfw_verify_fd(int fd, const upfw_header &h, upfw_digests *digests)
 {
-    for (const upfw_entry &e : h.entry) {
+    for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
+        const upfw_entry &e = h.entry[slot];
         std::string name = upfw_entry_name(e);
         if (name.empty() || !upfw_entry_present(e))
             continue;
@@ -178,7 +199,7 @@ int upfw_verify_fd(int fd, const upfw_header &h)
         printf("crc32   = 0x%08X\n", e.crc32);
         print_version(e.version);
         uint32_t crc = 0;
-        if (upfw_payload_crc(fd, e.offset, e.size, &crc) != 0)
+        if (upfw_payload_crc(fd, e.offset, e.size, &crc, digests ? &digests->sha256[slot] : nullptr) != 0)
             return -1;
         if (upfw_crc_matches(e.crc32, crc) != 0) {
             fprintf(stderr, "check_img_crc %s failed\n", name.c_str());

@@ -2,6 +2,8 @@
 // slots, followed by the payloads back to back. Little-endian throughout.
 #pragma once
 
+#include "sha256.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,7 +57,11 @@ bool upfw_entry_present(const upfw_entry &e);
 // The slot name, read within its 52 bytes.
 std::string upfw_entry_name(const upfw_entry &e);
 
-// Opens the image at the device path `path` read-only (perror on failure).
+// Opens the regular file at the device path `path` read-only; anything else
+// there (a FIFO, a device, a folder) is refused without waiting on it. The
+// descriptor, or -1 with errno (EINVAL for a file that is not regular).
+int upfw_open_regular(const char *path);
+// The same for the image (perror on failure).
 int upfw_open_image(const char *path);
 // Size test and header read on an open image; `path` names it in messages.
 int upfw_read_header_fd(int fd, const char *path, upfw_header *header);
@@ -65,8 +71,16 @@ int upfw_read_header(const char *path, upfw_header *header);
 int upfw_crc_matches(uint32_t expected, uint32_t computed);
 
 // CRC-32 of `size` bytes at `offset` of the open image, read in 1024-byte
-// pieces. 0, or -1 on a failed seek or a short read.
-int upfw_payload_crc(int fd, uint32_t offset, uint32_t size, uint32_t *crc);
+// pieces, and with `sha256` their SHA-256 from the same reads. 0, or -1 on a
+// failed seek, a short read or a failed digest.
+int upfw_payload_crc(int fd, uint32_t offset, uint32_t size, uint32_t *crc, sha256_digest *sha256 = nullptr);
+
+// The SHA-256 of each payload that a verify pass proved, over the very bytes
+// whose CRC-32 matched: what a writer must hand to the flash. All zero for a
+// slot not verified, which no payload has.
+struct upfw_digests {
+    sha256_digest sha256[UPFW_SLOTS] = {};
+};
 
 int UPFW_list_intfo(const char *path);
 // The same on an open image; `path` names it in messages.
@@ -74,8 +88,9 @@ int upfw_list_fd(int fd, const char *path);
 void upfw_list_header(const upfw_header &header);
 // Prints every present named slot and tests its CRC; the table is not used.
 int UPFW_verify(const char *path, const part_table *table);
-// The same on an open image whose header has been read.
-int upfw_verify_fd(int fd, const upfw_header &header);
+// The same on an open image whose header has been read; with `digests`, the
+// SHA-256 of every slot verified.
+int upfw_verify_fd(int fd, const upfw_header &header, upfw_digests *digests = nullptr);
 
 // Extracts the tool copy ("cmd") to "/dev/shm/update" (all = 0), or slots 0
 // to 3 to their out_upfw_name paths (all != 0).

@@ -1,5 +1,6 @@
 // The result log and the status texts of the update outcome.
-#include "command_line.h"
+#include "upfw_log.h"
+
 #include "full_io.h"
 
 #include "sysroot.h"
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,23 +19,23 @@ const char *const LOG_PATH = "/mnt/nand/upfw.log";
 const size_t LOG_TEXT_MAX = 255;
 
 struct status_row {
-    int status;
+    upfw_status_t status;
     const char *text;
 };
 const status_row STATUS_TEXTS[] = {
-    {0, "update success!"},
-    {-1, "update faild!"},
-    {-2, "verify update firmware faild!"},
-    {-3, "analysis update firmware faild!"},
-    {-4, "update ptb partition faild!"},
-    {-5, "update bld partition faild!"},
-    {-6, "update hal partition faild!"},
-    {-7, "update dsp partition faild!"},
-    {-8, "update kernel partition faild!"},
-    {-9, "update filesys partition faild!"},
-    {-10, "update cmdline faild!"},
-    {-11, "kernel 1 version mismatch!"},
-    {-12, "kernel 2 version mismatch!"},
+    {UPFW_SUCCESS, "update success!"},
+    {UPFW_FAILED, "update faild!"},
+    {UPFW_VERIFY_FAILED, "verify update firmware faild!"},
+    {UPFW_ANALYSIS_FAILED, "analysis update firmware faild!"},
+    {UPFW_PTB_FAILED, "update ptb partition faild!"},
+    {UPFW_BLD_FAILED, "update bld partition faild!"},
+    {UPFW_HAL_FAILED, "update hal partition faild!"},
+    {UPFW_DSP_FAILED, "update dsp partition faild!"},
+    {UPFW_KERNEL_FAILED, "update kernel partition faild!"},
+    {UPFW_FILESYS_FAILED, "update filesys partition faild!"},
+    {UPFW_CMDLINE_FAILED, "update cmdline faild!"},
+    {UPFW_KERNEL1_MISMATCH, "kernel 1 version mismatch!"},
+    {UPFW_KERNEL2_MISMATCH, "kernel 2 version mismatch!"},
 };
 
 } // namespace
@@ -46,30 +49,54 @@ const char *upfw_status_text(int status)
     return "unknow error!";
 }
 
-int UPFW_log(int status, const char *text)
+// Writes the two lines into the open file. 0 or -1 (perror).
+static int write_log(int fd, int status, const char *text, size_t len)
 {
-    if (!text)
-        text = "";
-    // Readable by all, written by this tool only.
-    int fd = open(sysroot_path(LOG_PATH).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        perror("open /mnt/nand/upfw.log");
-        return -1;
-    }
     char line[16];
     int n = snprintf(line, sizeof line, "%d\n", status);
     if (!write_all(fd, line, static_cast<size_t>(n))) {
         perror("write /mnt/nand/upfw.log");
-        close(fd);
+        return -1;
+    }
+    if (!write_all(fd, text, len)) {
+        perror("write upfw.log");
+        return -1;
+    }
+    return 0;
+}
+
+int UPFW_log(int status, const char *text)
+{
+    if (!text)
+        text = "";
+    // A new file in the log's folder, renamed over the log: a link at the
+    // log's path is replaced, never followed, and a reader never sees half
+    // a log. Readable by all, written by this tool only.
+    const std::string log = sysroot_path(LOG_PATH);
+    std::string name = log + ".XXXXXX";
+    int fd = mkostemp(&name[0], O_CLOEXEC);
+    if (fd < 0 || fchmod(fd, 0644) != 0) {
+        perror("open /mnt/nand/upfw.log");
+        if (fd >= 0) {
+            close(fd);
+            unlink(name.c_str());
+        }
         return -1;
     }
     fputs(text, stderr);
-    size_t len = strnlen(text, LOG_TEXT_MAX);
-    if (!write_all(fd, text, len)) {
-        perror("write upfw.log");
-        close(fd);
+    const size_t len = strnlen(text, LOG_TEXT_MAX);
+    int rc = write_log(fd, status, text, len);
+    if (close(fd) != 0 && rc == 0) {
+        perror("close upfw.log");
+        rc = -1;
+    }
+    if (rc == 0 && rename(name.c_str(), log.c_str()) != 0) {
+        perror("rename upfw.log");
+        rc = -1;
+    }
+    if (rc != 0) {
+        unlink(name.c_str());
         return -1;
     }
-    close(fd);
     return static_cast<int>(len);
 }

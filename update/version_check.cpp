@@ -4,6 +4,7 @@
 #include "part_table.h"
 #include "sysroot.h"
 #include "upfw_image.h"
+#include "upfw_log.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -128,7 +129,7 @@ int UPFW_version_check_header(const upfw_header &h)
     part_table t;
     if (get_env_mtd_table(&t) != 0) {
         fprintf(stderr, "flprog_get_part_table faild!\n");
-        return -4;
+        return UPFW_PTB_FAILED;
     }
     const uint32_t fs_version = h.entry[2].version;
     upfw_rule_input in;

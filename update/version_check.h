@@ -33,7 +33,7 @@ struct upfw_rule_result {
 upfw_rule_result upfw_apply_rules(const upfw_rule_input &in, const std::function<bool()> &new_board);
 
 // 0 when the image may be installed; -1 when it is refused or cannot be
-// read; -4 when the partition table cannot be read.
+// read; UPFW_PTB_FAILED when the partition table cannot be read.
 int UPFW_version_check(const char *path);
 // The same on an open image.
 int UPFW_version_check_fd(int fd);

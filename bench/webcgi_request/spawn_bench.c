@@ -6,7 +6,7 @@
  * by round, after a few rounds of warm-up; each line of the result gives a
  * variant's median and mean wall time and its median CPU time (user and
  * system, which waits for a busy machine's other work do not count) in
- * microseconds.
+ * microseconds, and its median count of page faults.
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -30,6 +30,7 @@ struct variant {
     char **envp;
     double *us;
     double *cpu_us;
+    double *faults;
 };
 
 static char **variant_env(char **changes, int n)
@@ -62,7 +63,7 @@ static double tv_us(struct timeval t)
     return (double)t.tv_sec * 1e6 + (double)t.tv_usec;
 }
 
-static double run_once(struct variant *v, posix_spawn_file_actions_t *fa, double *cpu_us)
+static double run_once(struct variant *v, posix_spawn_file_actions_t *fa, double *cpu_us, double *faults)
 {
     struct timespec a, b;
     struct rusage ru;
@@ -77,6 +78,7 @@ static double run_once(struct variant *v, posix_spawn_file_actions_t *fa, double
         ;
     clock_gettime(CLOCK_MONOTONIC, &b);
     *cpu_us = tv_us(ru.ru_utime) + tv_us(ru.ru_stime);
+    *faults = (double)(ru.ru_minflt + ru.ru_majflt);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "%s: exit status %d\n", v->label, status);
         exit(1);
@@ -111,6 +113,7 @@ int main(int argc, char **argv)
         v[nv].envp = variant_env(argv + first, last - first);
         v[nv].us = calloc((size_t)rounds, sizeof(double));
         v[nv].cpu_us = calloc((size_t)rounds, sizeof(double));
+        v[nv].faults = calloc((size_t)rounds, sizeof(double));
         ++nv;
         i = last;
     }
@@ -119,13 +122,13 @@ int main(int argc, char **argv)
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
 
-    double ignored;
+    double ignored, ignored_faults;
     for (int r = 0; r < WARMUP; ++r)
         for (int i = 0; i < nv; ++i)
-            run_once(&v[i], &fa, &ignored);
+            run_once(&v[i], &fa, &ignored, &ignored_faults);
     for (int r = 0; r < rounds; ++r)
         for (int i = 0; i < nv; ++i)
-            v[i].us[r] = run_once(&v[i], &fa, &v[i].cpu_us[r]);
+            v[i].us[r] = run_once(&v[i], &fa, &v[i].cpu_us[r], &v[i].faults[r]);
 
     for (int i = 0; i < nv; ++i) {
         double sum = 0;
@@ -133,7 +136,9 @@ int main(int argc, char **argv)
             sum += v[i].us[r];
         qsort(v[i].us, (size_t)rounds, sizeof(double), by_value);
         qsort(v[i].cpu_us, (size_t)rounds, sizeof(double), by_value);
-        printf("%s %.1f %.1f %.1f\n", v[i].label, v[i].us[rounds / 2], sum / rounds, v[i].cpu_us[rounds / 2]);
+        qsort(v[i].faults, (size_t)rounds, sizeof(double), by_value);
+        printf("%s %.1f %.1f %.1f %.0f\n", v[i].label, v[i].us[rounds / 2], sum / rounds, v[i].cpu_us[rounds / 2],
+               v[i].faults[rounds / 2]);
     }
     return 0;
 }

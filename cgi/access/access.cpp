@@ -45,6 +45,22 @@ static bool cgi_account_has_access(const user &account, web_access access)
     }
 }
 
+bool cgi_channel_allowed(web_access right, int channel)
+{
+    if (cgi_session_is_admin())
+        return true;
+    const user *account = cgi_session_account();
+    if (account && channel >= 0 && channel < 64) {
+        const char *text = right == WEB_RIGHT_LIVE_VIEW ? account->remoteliveview
+                                                        : account->remoteplayback;
+        const size_t size = sizeof account->remoteliveview;
+        if (static_cast<size_t>(channel) < strnlen(text, size) && text[channel] == '1')
+            return true;
+    }
+    CGI_LOG("refused: the account lacks channel %d", channel);
+    return false;
+}
+
 static std::string lower_text(const std::string &text)
 {
     std::string out = text;
@@ -152,12 +168,14 @@ bool cgiCheckSession()
         return true;
     if (!row || !read_session_account())
         return false;
-    if (access == WEB_SESSION)
-        return true;
+    // Rows that only read change things too (a repaired switch, a started
+    // scan): no row with a session answers another site.
     if (!cgi_request_same_site()) {
-        CGI_LOG("refused %s: a changing request from another site", path);
+        CGI_LOG("refused %s: a request from another site", path);
         return false;
     }
+    if (access == WEB_SESSION)
+        return true;
     if (access == WEB_OWN_ACCOUNT || cgi_account_has_access(g_session_account, access))
         return true;
     CGI_LOG("refused %s: the account lacks the right", path);

@@ -1,6 +1,6 @@
 // The check every request passes before its body is read: the session, the
 // account behind it as stored now, the right the request's row names, and
-// for changing requests the site the request comes from.
+// for every row with a session the site the request comes from.
 #pragma once
 
 #include "access/dispatchreq.h"
@@ -31,3 +31,10 @@ bool cgi_session_is_admin();
 // own tools).
 bool cgi_request_same_site();
 
+
+// True when the session's account may use `channel` under `right`
+// (WEB_RIGHT_LIVE_VIEW: its "remoteliveview" character, WEB_RIGHT_PLAYBACK:
+// "remoteplayback"): always for an administrator, else when the channel is
+// 0-63 and its character is '1'. A refusal leaves a line in the debug log;
+// the page then answers nothing.
+bool cgi_channel_allowed(web_access right, int channel);

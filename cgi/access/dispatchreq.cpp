@@ -2,7 +2,10 @@
 
 #include "request/cgi_reply.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 web_res_registry g_web_res_registry;
 
@@ -19,8 +22,9 @@ int WebResRegister(const web_res *rows, int n)
     for (int slot = 0; slot < MAX_WEBREQ_COUNT && next < n; ++slot) {
         if (r.used[slot])
             continue;
-        memcpy(r.rows[slot].path, rows[next].path, sizeof r.rows[slot].path);
-        r.rows[slot].path[sizeof r.rows[slot].path - 1] = '\0';
+        // At most 7 characters, and NULs after them: the field's bytes are its key.
+        memset(r.rows[slot].path, 0, sizeof r.rows[slot].path);
+        memcpy(r.rows[slot].path, rows[next].path, strnlen(rows[next].path, sizeof r.rows[slot].path - 1));
         r.rows[slot].handler = rows[next].handler;
         r.rows[slot].flags = rows[next].flags;
         r.used[slot] = 1;
@@ -30,21 +34,45 @@ int WebResRegister(const web_res *rows, int n)
     return 0;
 }
 
+// A path field as one number: its bytes up to the first NUL (at most all
+// of the field), NULs after them. Two fields hold the same path exactly when
+// their keys are equal; a registered row's key is its field as it is.
+static uint64_t path_key(const char (&path)[sizeof(web_res::path)])
+{
+    char bytes[sizeof path] = {};
+    for (size_t i = 0; i < sizeof path && path[i] != '\0'; ++i)
+        bytes[i] = path[i];
+    uint64_t key;
+    memcpy(&key, bytes, sizeof key);
+    return key;
+}
+
+static_assert(sizeof(web_res::path) == sizeof(uint64_t), "a path field is one key");
+
+static uint64_t registered_key(const web_res &row)
+{
+    uint64_t key;
+    memcpy(&key, row.path, sizeof key);
+    return key;
+}
+
 int WebResUnregister(const web_res *rows, int n)
 {
     if (!rows || n < 1)
         return -1;
+    // Every slot looked up among the table's sorted paths: the exit
+    // destructors of a full registry compared every slot with every row of
+    // each table, the greater part of a request's own instructions.
+    std::vector<uint64_t> keys(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        keys[static_cast<size_t>(i)] = path_key(rows[i].path);
+    std::sort(keys.begin(), keys.end());
     web_res_registry &r = g_web_res_registry;
     for (int slot = 0; slot < MAX_WEBREQ_COUNT; ++slot) {
-        if (!r.used[slot])
-            continue;
-        for (int i = 0; i < n; ++i) {
-            if (strncmp(r.rows[slot].path, rows[i].path, sizeof r.rows[slot].path) == 0) {
-                memset(&r.rows[slot], 0, sizeof r.rows[slot]);
-                r.used[slot] = 0;
-                --r.count;
-                break;
-            }
+        if (r.used[slot] && std::binary_search(keys.begin(), keys.end(), registered_key(r.rows[slot]))) {
+            memset(&r.rows[slot], 0, sizeof r.rows[slot]);
+            r.used[slot] = 0;
+            --r.count;
         }
     }
     return 0;

@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
 class socket_fd {
 public:
     socket_fd(int domain, int type, int protocol) : fd_(socket(domain, type | SOCK_CLOEXEC, protocol)) {}
@@ -39,15 +38,16 @@ public:
 private:
     int fd_;
 };
+} // namespace
 
-void name_request(struct ifreq &ifr, const char *ifname)
+static void name_request(struct ifreq &ifr, const char *ifname)
 {
     memset(&ifr, 0, sizeof ifr);
     memcpy(ifr.ifr_name, ifname, strnlen(ifname, IFNAMSIZ - 1));
 }
 
 // Clears the answer part of the request and asks; perror on failure.
-bool ask(int fd, unsigned long request, struct ifreq &ifr, const char *message)
+static bool ask(int fd, unsigned long request, struct ifreq &ifr, const char *message)
 {
     memset(&ifr.ifr_ifru, 0, sizeof ifr.ifr_ifru);
     if (ioctl(fd, request, &ifr) == 0)
@@ -57,13 +57,13 @@ bool ask(int fd, unsigned long request, struct ifreq &ifr, const char *message)
 }
 
 template <size_t N>
-void dotted(char (&out)[N], const struct sockaddr &sa)
+static void dotted(char (&out)[N], const struct sockaddr &sa)
 {
     const unsigned char *b = reinterpret_cast<const unsigned char *>(&reinterpret_cast<const struct sockaddr_in &>(sa).sin_addr);
     snprintf(out, N, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
 }
 
-long long now_us()
+static long long now_us()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -73,7 +73,7 @@ long long now_us()
 // The received and sent byte counters of the interface's line in
 // "/proc/net/dev" (the first 2047 bytes): the 1st and 9th numbers after its
 // "name:".
-bool read_counters(const char *ifname, unsigned long long &rx, unsigned long long &tx)
+static bool read_counters(const char *ifname, unsigned long long &rx, unsigned long long &tx)
 {
     FILE *f = fopen(sysroot_path("/proc/net/dev").c_str(), "r");
     if (!f)
@@ -104,28 +104,28 @@ bool read_counters(const char *ifname, unsigned long long &rx, unsigned long lon
     return false;
 }
 
+namespace {
 struct speed_sample {
     char name[IFNAMSIZ];
     unsigned long long rx, tx;
     long long when_us;
 };
+} // namespace
 
-speed_sample g_speed_samples[5];
-int g_speed_count = 0;
+static speed_sample g_speed_samples[5];
+static int g_speed_count = 0;
 
-unsigned long long rate(unsigned long long now, unsigned long long before, long long elapsed_us)
+static unsigned long long rate(unsigned long long now, unsigned long long before, long long elapsed_us)
 {
     if (now < before || elapsed_us <= 0)
         return 0;
     return (now - before) * 1000000ULL / static_cast<unsigned long long>(elapsed_us);
 }
 
-void format_mac(char *out, const unsigned char *b)
+static void format_mac(char *out, const unsigned char *b)
 {
     snprintf(out, 18, "%02X:%02X:%02X:%02X:%02X:%02X", b[0], b[1], b[2], b[3], b[4], b[5]);
 }
-
-} // namespace
 
 int if_get_gateway(const char *ifname, uint32_t *gateway)
 {
@@ -319,17 +319,17 @@ int if_get_mac_addr(char *eth0, char *eth1)
 }
 
 namespace {
-
 struct arp_frame {
     struct ether_header eth;
     struct ether_arp arp;
 } __attribute__((packed));
 
 static_assert(sizeof(arp_frame) == 42, "ARP frame");
+} // namespace
 
 // Waits up to 2 s for an ARP reply to `own_mac` from `target`: 1 when one
 // came (or the wait failed), 0 when none did.
-int wait_arp_reply(int fd, const unsigned char *own_mac, struct in_addr target)
+static int wait_arp_reply(int fd, const unsigned char *own_mac, struct in_addr target)
 {
     long long deadline = now_us() + 2000000;
     for (;;) {
@@ -357,8 +357,6 @@ int wait_arp_reply(int fd, const unsigned char *own_mac, struct in_addr target)
             return 1;
     }
 }
-
-} // namespace
 
 int if_ip_check(const char *ifname, const char *ip)
 {

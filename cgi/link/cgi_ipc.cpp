@@ -4,17 +4,32 @@
 #include "request/cgi_reply.h"
 #include "sysroot.h"
 
-#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <climits>
-#include <cstdio>
+#include <condition_variable>
 #include <cstring>
-#include <endian.h>
-#include <thread>
+#include <mutex>
 
-std::atomic<int> g_callback_done{0};
-std::atomic<int> g_reply_short{0};
+cgi_reply_flag g_callback_done;
+cgi_reply_flag g_reply_short;
+
+namespace {
+// The handler's thread sleeps on this until a flag is stored or its budget
+// has run out. A store takes the mutex, so that no store can fall between
+// the waiter's look at the flags and its sleep.
+std::mutex g_reply_mutex;
+std::condition_variable g_reply_stored;
+} // namespace
+
+void cgi_reply_flag::store(int value)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_reply_mutex);
+        value_.store(value);
+    }
+    g_reply_stored.notify_all();
+}
 
 #define IPC_SEND_TRIES 3000
 #define IPC_SEND_PAUSE_MS 10
@@ -72,27 +87,26 @@ static bool reply_seen()
     return g_callback_done.load() != 0 || g_reply_short.load() != 0;
 }
 
-// `rounds` polls of 40 ms. A scaled wait keeps the deadline, not the number of
-// polls: a 600 s budget scaled to 0.6 s needs no 15,000 wake-ups.
+// Until a flag is set, at most the code's `rounds` times 40 ms (scaled).
 static void wait_for_reply(int rounds)
 {
-    const double scale = sysroot_time_scale();
-    if (scale == 1.0) {
-        for (int i = 0; i < rounds && !reply_seen(); ++i)
-            sysroot_sleep_ms(IPC_POLL_MS);
-        return;
-    }
     using clock = std::chrono::steady_clock;
-    const auto budget = std::chrono::duration<double, std::milli>(rounds * IPC_POLL_MS * scale);
+    const std::chrono::duration<double, std::milli> budget(static_cast<double>(rounds) * IPC_POLL_MS *
+                                                           sysroot_time_scale());
     const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(budget);
-    const auto step = std::chrono::duration_cast<clock::duration>(
-        std::chrono::duration<double, std::milli>(std::max(1.0, IPC_POLL_MS * scale)));
-    while (!reply_seen()) {
-        const auto now = clock::now();
-        if (now >= deadline)
-            return;
-        std::this_thread::sleep_for(std::min(step, deadline - now));
+    std::unique_lock<std::mutex> lock(g_reply_mutex);
+    g_reply_stored.wait_until(lock, deadline, reply_seen);
+}
+
+// Up to IPC_SEND_TRIES tries, IPC_SEND_PAUSE_MS apart; true once one went out.
+static bool send_request(int code, int size, const void *data)
+{
+    for (int i = 0; i < IPC_SEND_TRIES; ++i) {
+        if (kx_sock_send_msg(1, code, data, size, 0) == 0)
+            return true;
+        sysroot_sleep_ms(IPC_SEND_PAUSE_MS);
     }
+    return false;
 }
 
 int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait)
@@ -104,14 +118,15 @@ int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *dat
     g_reply_short.store(0);
     // A request that never goes out is not reported: a waiting handler then
     // runs into its time-out answer.
-    for (int i = 0; i < IPC_SEND_TRIES; ++i) {
-        int rc = kx_sock_send_msg(1, code, data, size, 0);
-        sysroot_sleep_ms(IPC_SEND_PAUSE_MS);
-        if (rc == 0)
-            break;
-    }
-    if (nowait == 1)
+    const bool sent = send_request(code, size, data);
+    if (nowait == 1) {
+        // The link closes right after a notification, and a successful send
+        // only says that the frame was handed over: the daemon gets the
+        // pause it always had to take it.
+        if (sent)
+            sysroot_sleep_ms(IPC_SEND_PAUSE_MS);
         return 0;
+    }
     wait_for_reply(get_ipc_wait_rounds(code));
     return 0;
 }

@@ -9,27 +9,43 @@
 #include <cstdint>
 #include <type_traits>
 
+// A flag of the exchange, set on the socket library's thread and read on the
+// handler's. Sequentially consistent: what a printer writes before a store is
+// visible to the handler once it has read the new value. Every store wakes a
+// handler waiting in cgi_start_ipc, so that the wait ends at the store.
+class cgi_reply_flag {
+public:
+    constexpr cgi_reply_flag() = default;
+    cgi_reply_flag(const cgi_reply_flag &) = delete;
+    cgi_reply_flag &operator=(const cgi_reply_flag &) = delete;
+
+    int load() const { return value_.load(); }
+    void store(int value);
+
+private:
+    std::atomic<int> value_{0};
+};
+
 // 0: no reply handled yet; 1: the reply page has been written; other values
-// are outcomes that some printers report to their handler. Sequentially
-// consistent: what a printer writes before setting it is visible to the
-// handler once it has read the new value.
-extern std::atomic<int> g_callback_done;
+// are outcomes that some printers report to their handler.
+extern cgi_reply_flag g_callback_done;
 // Set by a dispatcher when a reply of a code it handles came without the
 // payload its printer needs: the wait ends at once, g_callback_done stays 0.
-extern std::atomic<int> g_reply_short;
+extern cgi_reply_flag g_reply_short;
 
 // A reply printer: `count` records of the reply's size in `payload`.
 typedef void (*cgi_reply_printer)(int count, const void *payload);
 
-// Opens the link, sends the request and, unless `nowait` is 1, waits until a
-// printer has set g_callback_done, a short reply has set g_reply_short or the
-// code's budget has run out (both flags are cleared before the send). In real
-// time the wait polls every 40 ms; under NVR_TIME_SCALE it waits to the scaled
-// deadline in steps of at least 1 ms. -1 for a null callback (nothing sent),
-// else 0.
+// Opens the link and sends the request: up to 3000 tries, 10 ms apart. A
+// notification (`nowait` 1) then returns 10 ms after its send; any other
+// request waits at once until a printer has set g_callback_done, a short reply
+// has set g_reply_short or the code's budget has run out (both flags are
+// cleared before the send). The wait ends at the store that sets a flag; the
+// budget is a time, scaled by NVR_TIME_SCALE like the pauses. -1 for a null
+// callback (nothing sent), else 0.
 int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait);
 int cgi_stop_ipc();
-// The wait budget of a request code, in polls of 40 ms.
+// The wait budget of a request code, in units of 40 ms.
 int get_ipc_wait_rounds(int code);
 
 // The printer of the route gets the payload's byte length instead of a count.

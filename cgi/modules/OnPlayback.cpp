@@ -50,7 +50,7 @@ static const web_res web_res_playback[] = {
 WEB_RES_MODULE(playback, web_res_playback, WEB_RES_ORDER_PLAYBACK)
 
 // A search reply shorter than one section holds no section.
-static constexpr page_answer kNoMatches = {CGI_KIND_JSON, "{ \"status\": \"NO MATCHES\" }"};
+static constexpr page_answer search_no_matches = {CGI_KIND_JSON, "{ \"status\": \"NO MATCHES\" }"};
 
 // The day maps are printed from their first record's channel and minutes:
 // the record sizes are those of the replies.
@@ -59,9 +59,9 @@ static const cgi_reply_route playback_reply_route_rows[] = {
     record_route<int32_t>(req_reply_code(REQ_GET_PLAY_TIME), on_play_time_cb),
     record_route<int32_t>(PLAYBACK_REPLY_PLAY_TIME, on_play_time_cb),
     record_route<record_section_reply>(req_reply_code(REQ_SEARCH_RECORD), on_search_record_cb,
-                                       kNoMatches),
+                                       search_no_matches),
     record_route<record_section_reply>(req_reply_code(REQ_SEARCH_RECORD_PAGE), on_search_record_cb,
-                                       kNoMatches),
+                                       search_no_matches),
     record_route<int32_t>(req_reply_code(REQ_OPEN_PLAYBACK), on_open_playback_cb),
     record_route<int32_t>(req_reply_code(REQ_JUMP_PLAYBACK), on_jump_playback_cb),
     record_route<download_chunk>(req_reply_code(REQ_DOWNLOAD_RECORD), on_get_download_playtime_cb),

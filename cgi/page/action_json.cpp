@@ -5,9 +5,7 @@
 
 #include <cstring>
 
-namespace {
-
-json_object *bounded_string(const char *text, size_t max)
+static json_object *bounded_string(const char *text, size_t max)
 {
     if (!text)
         return json_object_new_string("");
@@ -18,7 +16,7 @@ json_object *bounded_string(const char *text, size_t max)
 // first missing element; `fill` takes the element and whether the list is
 // in the object form (its text names chnid) or the positional form.
 template <typename Row, size_t N, typename Fill>
-int rows_from_json(json_object *obj, const char *key, Row (&rows)[N], Fill fill)
+static int rows_from_json(json_object *obj, const char *key, Row (&rows)[N], Fill fill)
 {
     json_object *m = cgi_json_member(obj, key);
     if (!m)
@@ -35,13 +33,13 @@ int rows_from_json(json_object *obj, const char *key, Row (&rows)[N], Fill fill)
 
 // Field `key` of an object element, or position `pos` of an array element;
 // 0 when absent or of the other kind.
-int row_value(json_object *e, bool objects, const char *key, size_t pos)
+static int row_value(json_object *e, bool objects, const char *key, size_t pos)
 {
     return json_object_get_int(objects ? cgi_json_member(e, key) : cgi_json_element(e, pos));
 }
 
 template <typename Row>
-void fill_led_row(Row &r, int id, json_object *e, bool objects)
+static void fill_led_row(Row &r, int id, json_object *e, bool objects)
 {
     r.chn = id;
     r.chnid = row_value(e, objects, "chnid", 0);
@@ -50,7 +48,7 @@ void fill_led_row(Row &r, int id, json_object *e, bool objects)
 }
 
 template <typename Row, size_t N>
-json_object *led_rows_json(const Row (&rows)[N], int count)
+static json_object *led_rows_json(const Row (&rows)[N], int count)
 {
     json_object *arr = json_object_new_array();
     for (int i = 0; i < count && i < static_cast<int>(N); ++i) {
@@ -63,7 +61,7 @@ json_object *led_rows_json(const Row (&rows)[N], int count)
     return arr;
 }
 
-param_table_selector selector(int id, const char *table)
+static param_table_selector selector(int id, const char *table)
 {
     param_table_selector sel;
     memset(&sel, 0, sizeof sel);
@@ -72,7 +70,7 @@ param_table_selector selector(int id, const char *table)
     return sel;
 }
 
-bool channel_kind(int kind)
+static bool channel_kind(int kind)
 {
     return kind == PTZ_TYPE_MOTION || kind == PTZ_TYPE_VIDEO_LOSS ||
            (kind >= PTZ_TYPE_SMART_EVENT && kind <= PTZ_TYPE_SMART_EVENT + 8) ||
@@ -80,8 +78,6 @@ bool channel_kind(int kind)
            (kind >= PTZ_TYPE_REGIONAL_PCNT && kind <= PTZ_TYPE_REGIONAL_PCNT + 3) ||
            (kind >= converse_chn_alarmid_to_event_in(0) && kind <= converse_chn_alarmid_to_event_in(3));
 }
-
-} // namespace
 
 int ptz_source_count(int kind)
 {
@@ -244,17 +240,20 @@ int get_ptz_params_by_json(int id, int kind, json_object *array, ptz_params (&ro
     return 0;
 }
 
-bool set_ptz_params_by_json(int id, int kind, json_object *array)
+int set_ptz_params_by_json(int id, int kind, json_object *array)
 {
     ptz_params rows[PTZ_PARAMS_ROWS];
     if (!array || get_ptz_params_by_json(id, kind, array, rows) != 0)
-        return false;
+        return 0;
+    int rc;
     if (kind == PTZ_TYPE_PEOPLECNT) {
         ptz_params group[PEOPLECNT_PTZ_PARAMS_ROWS];
         memcpy(group, rows, sizeof group);
-        return write_peoplecnt_ptz_params_ex(KXDB_PATH, group, id) == 0;
+        rc = write_peoplecnt_ptz_params_ex(KXDB_PATH, group, id);
+    } else {
+        rc = write_ptz_params_all(KXDB_PATH, rows, kind, id);
     }
-    return write_ptz_params_all(KXDB_PATH, rows, kind, id) == 0;
+    return rc == 0 ? 1 : -1;
 }
 
 json_object *get_ptz_params_json_object(int kind, int id)

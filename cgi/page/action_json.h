@@ -51,9 +51,9 @@ int ptz_source_count(int kind);
 // objects; -1 for a null array or an id outside the kind's sources (0-63
 // for the kinds whose source is a channel, 0-15 for the others).
 int get_ptz_params_by_json(int id, int kind, json_object *array, ptz_params (&rows)[PTZ_PARAMS_ROWS]);
-// Converts and stores them (kind 20 in its own 16-row table); true when both
-// succeeded.
-bool set_ptz_params_by_json(int id, int kind, json_object *array);
+// Converts and stores them (kind 20 in its own 16-row table): 1 when stored,
+// 0 when the rows are refused, -1 when the write failed.
+int set_ptz_params_by_json(int id, int kind, json_object *array);
 // The used rows (acto_ptz_channel above 0), in row order.
 json_object *get_ptz_params_json_object(int kind, int id);
 // 5 + index for analytics events 0 to 8, else -1.

@@ -31,9 +31,7 @@ std::string event_table_name(const char *pattern, int index)
     return name;
 }
 
-namespace {
-
-param_table_selector selector(const std::string &table, int id)
+static param_table_selector selector(const std::string &table, int id)
 {
     param_table_selector sel;
     memset(&sel, 0, sizeof sel);
@@ -42,98 +40,128 @@ param_table_selector selector(const std::string &table, int id)
     return sel;
 }
 
-} // namespace
-
-void event_save_tables(json_object *dialog, const event_source &src)
+int event_save_tables(json_object *dialog, const event_source &src)
 {
     const int id = src.key.id;
+    int rc = 0;
     schedule s;
-    for (size_t i = 0; i < src.schedule_count; ++i)
+    for (size_t i = 0; i < src.schedule_count && rc == 0; ++i)
         if (get_schedule_by_json(dialog, src.schedules[i].key, &s) == 0)
-            src.schedules[i].write(src.key, &s);
-    if (!src.white_schedule.empty() && get_schedule_by_json(dialog, "white", &s) == 0) {
+            rc = src.schedules[i].write(src.key, &s);
+    if (rc == 0 && !src.white_schedule.empty() && get_schedule_by_json(dialog, "white", &s) == 0) {
         param_table_selector sel = selector(src.white_schedule, id);
-        write_whiteled_effective_schedule(KXDB_PATH, &s, &sel);
+        rc = write_whiteled_effective_schedule(KXDB_PATH, &s, &sel);
     }
-    if (!src.warning_schedule.empty() && get_schedule_by_json(dialog, "warningLight", &s) == 0) {
+    if (rc == 0 && !src.warning_schedule.empty() && get_schedule_by_json(dialog, "warningLight", &s) == 0) {
         param_table_selector sel = selector(src.warning_schedule, id);
-        write_warning_light_effective_schedule(KXDB_PATH, &s, &sel);
+        rc = write_warning_light_effective_schedule(KXDB_PATH, &s, &sel);
     }
-    if (!src.http_schedule.empty() && get_schedule_by_json(dialog, "httpSche", &s) == 0)
-        write_http_notification_schedule(KXDB_PATH, &s, src.http_schedule.c_str(), id);
+    if (rc == 0 && !src.http_schedule.empty() && get_schedule_by_json(dialog, "httpSche", &s) == 0)
+        rc = write_http_notification_schedule(KXDB_PATH, &s, src.http_schedule.c_str(), id);
 
     whiteled_params white[WHITELED_PARAMS_ROWS];
-    if (!src.white_params.empty() && get_white_params_by_json(id, white, dialog, "whiteInfo") == 0)
-        write_whiteled_params_all(KXDB_PATH, white, src.white_params.c_str(), id);
+    if (rc == 0 && !src.white_params.empty() && get_white_params_by_json(id, white, dialog, "whiteInfo") == 0)
+        rc = write_whiteled_params_all(KXDB_PATH, white, src.white_params.c_str(), id);
     warning_light_params light[WARNING_LIGHT_PARAMS_ROWS];
-    if (!src.warning_params.empty() &&
+    if (rc == 0 && !src.warning_params.empty() &&
         get_warning_light_params_by_json(id, light, dialog, "warningLightInfo") == 0)
-        write_warning_light_params_all(KXDB_PATH, light, src.warning_params.c_str(), id);
+        rc = write_warning_light_params_all(KXDB_PATH, light, src.warning_params.c_str(), id);
     http_notification_params http;
-    if (!src.http_params.empty() &&
+    if (rc == 0 && !src.http_params.empty() &&
         get_http_params_by_json(id, &http, dialog, "httpParams", src.http_params.c_str()) == 0)
-        write_http_notification_params(KXDB_PATH, &http, src.http_params.c_str(), id);
+        rc = write_http_notification_params(KXDB_PATH, &http, src.http_params.c_str(), id);
+    return rc == 0 ? 0 : -1;
 }
 
 int event_save_ptz(json_object *dialog, const event_source &src)
 {
     json_object *rows = cgi_json_member(dialog, "ptzParams");
-    return rows && set_ptz_params_by_json(src.key.id, src.ptz_type, rows) ? 1 : 0;
+    return rows ? set_ptz_params_by_json(src.key.id, src.ptz_type, rows) : 0;
 }
 
-void event_copy_tables(const event_source &src, uint64_t mask)
+// Every table of an instance as its pages show it: read in full before any
+// target is written, so that a failed read changes nothing.
+struct event_tables {
+    schedule kinds[EVENT_SOURCE_MAX_SCHEDULES];
+    ptz_params ptz[PTZ_PARAMS_ROWS];
+    schedule white;
+    whiteled_params white_rows[WHITELED_PARAMS_ROWS];
+    schedule warning;
+    warning_light_params warning_rows[WARNING_LIGHT_PARAMS_ROWS];
+    schedule http;
+    http_notification_params http_rec;
+};
+
+static int read_event_tables(const event_source &src, event_tables &t)
+{
+    memset(&t, 0, sizeof t);
+    const int id = src.key.id;
+    int count = 0;
+    int rc = src.schedule_count <= EVENT_SOURCE_MAX_SCHEDULES ? 0 : -1;
+    for (size_t i = 0; i < src.schedule_count && rc == 0; ++i)
+        rc = kxdb_cleared_if_absent(src.schedules[i].read(src.key, &t.kinds[i]));
+    if (rc == 0)
+        rc = kxdb_cleared_if_absent(read_ptz_params(KXDB_PATH, t.ptz, src.ptz_type, id, &count));
+    if (rc == 0 && !src.white_schedule.empty()) {
+        param_table_selector sel = selector(src.white_schedule, id);
+        rc = kxdb_cleared_if_absent(read_whiteled_effective_schedule(KXDB_PATH, &t.white, &sel));
+    }
+    if (rc == 0 && !src.white_params.empty()) {
+        param_table_selector sel = selector(src.white_params, id);
+        rc = kxdb_cleared_if_absent(read_whiteled_params(KXDB_PATH, t.white_rows, &sel, &count));
+    }
+    if (rc == 0 && !src.warning_schedule.empty()) {
+        param_table_selector sel = selector(src.warning_schedule, id);
+        rc = kxdb_cleared_if_absent(read_warning_light_effective_schedule(KXDB_PATH, &t.warning, &sel));
+    }
+    if (rc == 0 && !src.warning_params.empty()) {
+        param_table_selector sel = selector(src.warning_params, id);
+        rc = kxdb_cleared_if_absent(read_warning_light_params(KXDB_PATH, t.warning_rows, &sel, &count));
+    }
+    if (rc == 0 && !src.http_schedule.empty())
+        rc = kxdb_cleared_if_absent(
+            read_http_notification_schedule(KXDB_PATH, &t.http, src.http_schedule.c_str(), id));
+    if (rc == 0 && !src.http_params.empty())
+        rc = kxdb_cleared_if_absent(
+            read_http_notification_params(KXDB_PATH, &t.http_rec, src.http_params.c_str(), id));
+    return rc == 0 ? 0 : -1;
+}
+
+static int copy_event_tables(const event_source &src, const event_tables &t, uint64_t mask)
+{
+    const int id = src.key.id;
+    int rc = 0;
+    for (size_t i = 0; i < src.schedule_count && rc == 0; ++i)
+        rc = src.schedules[i].copy(src.key, &t.kinds[i], mask);
+    if (rc == 0)
+        rc = copy_ptz_params_all(KXDB_PATH, t.ptz, src.ptz_type, mask);
+    if (rc == 0 && !src.white_schedule.empty()) {
+        param_table_selector sel = selector(src.white_schedule, id);
+        rc = copy_whiteled_effective_schedules(KXDB_PATH, &t.white, &sel, mask);
+    }
+    if (rc == 0 && !src.white_params.empty())
+        rc = copy_whiteled_params(KXDB_PATH, src.white_params.c_str(), t.white_rows, mask);
+    if (rc == 0 && !src.warning_schedule.empty()) {
+        param_table_selector sel = selector(src.warning_schedule, id);
+        rc = copy_warning_light_effective_schedules(KXDB_PATH, &t.warning, &sel, mask);
+    }
+    if (rc == 0 && !src.warning_params.empty())
+        rc = copy_warning_light_params(KXDB_PATH, src.warning_params.c_str(), t.warning_rows, mask);
+    if (rc == 0 && !src.http_schedule.empty())
+        rc = copy_http_notification_schedules(KXDB_PATH, &t.http, src.http_schedule.c_str(), mask);
+    if (rc == 0 && !src.http_params.empty())
+        rc = copy_http_notification_params(KXDB_PATH, src.http_params.c_str(), &t.http_rec, mask);
+    return rc == 0 ? 0 : -1;
+}
+
+int event_copy_tables(const event_source &src, uint64_t mask)
 {
     if (mask == 0)
-        return;
-    const int id = src.key.id;
-    schedule s;
-    for (size_t i = 0; i < src.schedule_count; ++i) {
-        memset(&s, 0, sizeof s);
-        if (src.schedules[i].read(src.key, &s) == 0)
-            src.schedules[i].copy(src.key, &s, mask);
-    }
-    ptz_params ptz[PTZ_PARAMS_ROWS];
-    memset(ptz, 0, sizeof ptz);
-    int count = 0;
-    if (read_ptz_params(KXDB_PATH, ptz, src.ptz_type, id, &count) == 0)
-        copy_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, mask);
-    if (!src.white_schedule.empty()) {
-        param_table_selector sel = selector(src.white_schedule, id);
-        memset(&s, 0, sizeof s);
-        if (read_whiteled_effective_schedule(KXDB_PATH, &s, &sel) == 0)
-            copy_whiteled_effective_schedules(KXDB_PATH, &s, &sel, mask);
-    }
-    if (!src.white_params.empty()) {
-        whiteled_params rows[WHITELED_PARAMS_ROWS];
-        memset(rows, 0, sizeof rows);
-        param_table_selector sel = selector(src.white_params, id);
-        if (read_whiteled_params(KXDB_PATH, rows, &sel, &count) == 0)
-            copy_whiteled_params(KXDB_PATH, src.white_params.c_str(), rows, mask);
-    }
-    if (!src.warning_schedule.empty()) {
-        param_table_selector sel = selector(src.warning_schedule, id);
-        memset(&s, 0, sizeof s);
-        if (read_warning_light_effective_schedule(KXDB_PATH, &s, &sel) == 0)
-            copy_warning_light_effective_schedules(KXDB_PATH, &s, &sel, mask);
-    }
-    if (!src.warning_params.empty()) {
-        warning_light_params rows[WARNING_LIGHT_PARAMS_ROWS];
-        memset(rows, 0, sizeof rows);
-        param_table_selector sel = selector(src.warning_params, id);
-        if (read_warning_light_params(KXDB_PATH, rows, &sel, &count) == 0)
-            copy_warning_light_params(KXDB_PATH, src.warning_params.c_str(), rows, mask);
-    }
-    if (!src.http_schedule.empty()) {
-        memset(&s, 0, sizeof s);
-        if (read_http_notification_schedule(KXDB_PATH, &s, src.http_schedule.c_str(), id) == 0)
-            copy_http_notification_schedules(KXDB_PATH, &s, src.http_schedule.c_str(), mask);
-    }
-    if (!src.http_params.empty()) {
-        http_notification_params rec;
-        memset(&rec, 0, sizeof rec);
-        if (read_http_notification_params(KXDB_PATH, &rec, src.http_params.c_str(), id) == 0)
-            copy_http_notification_params(KXDB_PATH, src.http_params.c_str(), &rec, mask);
-    }
+        return 0;
+    event_tables t;
+    if (read_event_tables(src, t) != 0)
+        return -1;
+    return copy_event_tables(src, t, mask);
 }
 
 // A schedule that was never stored prints as the cleared one.

@@ -22,11 +22,15 @@
 //
 // and saves a dialog with the standard saver's steps:
 //
+//     read the record;                                        // before anything is written
 //     event_save_tables(dialog, src);                         // schedules, LED/light/HTTP rows
 //     int changes = event_take_triggers(dialog, fields, rec); // the record's trigger keys
 //     changes += event_save_ptz(dialog, src);                 // the PTZ rows
 //     if (changes) write the record;
 //     if (mask) { event_copy_tables(src, mask); copy the record; }
+//
+// with every result checked: a failure answers the page's error and
+// notifies nobody.
 //
 // A getter prints the keys of its reply in order with event_print.
 #pragma once
@@ -107,22 +111,27 @@ struct event_source {
 // ("alarm_chnIn%d_whiteled_esche"): the name for `index`.
 std::string event_table_name(const char *pattern, int index);
 
+// The most per-kind schedule tables a source has.
+#define EVENT_SOURCE_MAX_SCHEDULES 8
+
 // Writes every schedule whose key `dialog` holds (8 x 12 positional entries)
 // and every parameter block it holds ("whiteInfo", "warningLightInfo": the
 // instance's 16 rows; "httpParams": its record, an empty password keeping the
 // stored one) into the instance's tables. Absent keys leave their tables.
-void event_save_tables(json_object *dialog, const event_source &src);
+// 0, or -1 at the first failed write (the tables after it are left).
+int event_save_tables(json_object *dialog, const event_source &src);
 
 // Stores the dialog's "ptzParams" as the rows of the source's own PTZ type
 // and instance, whatever "ptzType" and "ptzChnId" say. 1 when stored, 0 when
-// the key is absent or the rows were refused.
+// the key is absent or the rows were refused, -1 when the write failed.
 int event_save_ptz(json_object *dialog, const event_source &src);
 
-// Copies every stored table of the instance to the instances of `mask`
-// (bit n: instance n): the per-kind schedules, the PTZ rows, the white-LED,
-// warning-light and HTTP schedules and rows. A table of the instance that
-// cannot be read is not copied, so targets never get a cleared table.
-void event_copy_tables(const event_source &src, uint64_t mask);
+// Makes the instances of `mask` (bit n: instance n) equal to the instance as
+// its pages show it: the per-kind schedules, the PTZ rows, the white-LED,
+// warning-light and HTTP schedules and rows, a table without a row of the
+// instance copied as its cleared rows. Every table is read before any is
+// written. 0, or -1 when a read or a copy failed.
+int event_copy_tables(const event_source &src, uint64_t mask);
 
 // Overlays "triChnAlarms" of `dialog` (the two camera alarm-output texts; a
 // missing element keeps its text) on a record's two texts. 1 when the dialog

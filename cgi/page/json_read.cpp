@@ -72,6 +72,30 @@ bool cgi_json_int_value(json_object *v, int *out)
     }
 }
 
+bool cgi_json_int64_value(json_object *v, int64_t *out)
+{
+    if (!v || !out)
+        return false;
+    switch (json_object_get_type(v)) {
+    case json_type_int:
+    case json_type_double:
+        *out = json_object_get_int64(v);
+        return true;
+    case json_type_string: {
+        const char *s = json_object_get_string(v);
+        char *end = nullptr;
+        errno = 0;
+        long long n = strtoll(s, &end, 10);
+        if (end == s || *end != '\0' || errno == ERANGE)
+            return false;
+        *out = n;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 int on_cgi_get_value_by_json(const char *body, const char *key, int *value)
 {
     if (!body || !key || !value)

@@ -51,3 +51,6 @@ const char *cgi_json_text(json_object *v);
 // True with *out for a number or a text holding a whole integer; false for
 // any other value (objects, arrays, booleans, null).
 bool cgi_json_int_value(json_object *v, int *out);
+// The same 64 bits wide, for values beyond the int range (a text within
+// the range of a long long).
+bool cgi_json_int64_value(json_object *v, int64_t *out);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 namespace {
-
 // Every record_field<T> has the same layout; the rows are read through it.
 struct row_view {
     const char *key;
@@ -15,13 +14,12 @@ struct row_view {
     size_t size;
 };
 static_assert(sizeof(row_view) == sizeof(record_field<row_view>), "one row layout");
+} // namespace
 
-const row_view *view(const void *rows)
+static const row_view *view(const void *rows)
 {
     return static_cast<const row_view *>(rows);
 }
-
-} // namespace
 
 void record_print_rows(json_object *obj, const void *rows, size_t count, const void *record)
 {

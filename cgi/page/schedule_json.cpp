@@ -5,9 +5,7 @@
 
 #include <cstring>
 
-namespace {
-
-json_object *period_object(const schedule_period &per, bool with_action, bool blank)
+static json_object *period_object(const schedule_period &per, bool with_action, bool blank)
 {
     json_object *o = json_object_new_object();
     json_object_object_add(o, "startTime", blank ? json_object_new_string("") : json_field(per.startTime));
@@ -18,7 +16,7 @@ json_object *period_object(const schedule_period &per, bool with_action, bool bl
 }
 
 // Elements the array lacks leave their fields as they are.
-void period_from_json(json_object *per, schedule_period &out, bool with_action)
+static void period_from_json(json_object *per, schedule_period &out, bool with_action)
 {
     if (json_object *v = cgi_json_element(per, 0))
         copy_field(out.startTime, cgi_json_text(v));
@@ -28,7 +26,7 @@ void period_from_json(json_object *per, schedule_period &out, bool with_action)
         out.actionType = json_object_get_int(v);
 }
 
-json_object *schedule_array(const schedule *s, bool with_action, bool camera)
+static json_object *schedule_array(const schedule *s, bool with_action, bool camera)
 {
     if (!s)
         return nullptr;
@@ -46,8 +44,8 @@ json_object *schedule_array(const schedule *s, bool with_action, bool camera)
 
 // Days and periods the array lacks, or that are not arrays, stay empty;
 // texts that are not strings are taken in their JSON text form.
-int schedule_from_json(json_object *obj, const char *key, schedule *s, int days, int periods,
-                       bool camera)
+static int schedule_from_json(json_object *obj, const char *key, schedule *s, int days, int periods,
+                              bool camera)
 {
     if (!obj || !key || !s)
         return -1;
@@ -65,8 +63,6 @@ int schedule_from_json(json_object *obj, const char *key, schedule *s, int days,
     }
     return 0;
 }
-
-} // namespace
 
 json_object *get_schedule_period_json_object(const schedule_period *per)
 {

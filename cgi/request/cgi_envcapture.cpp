@@ -14,13 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const char kCaptureVersion[] = "CGIC2.0";
+static const char capture_version[] = "CGIC2.0";
 #define CAPTURE_PIECE 1024
 #define CAPTURE_TEXTS 20
 
 // The texts saved before the content length, in file order; CONTENT_TYPE
 // is the media type and is kept in cgiContentTypeData.
-static const char **const kCaptureTexts[CAPTURE_TEXTS] = {
+static const char **const capture_texts[CAPTURE_TEXTS] = {
     &cgiServerSoftware, &cgiServerName, &cgiGatewayInterface, &cgiServerProtocol,
     &cgiServerPort, &cgiRequestMethod, &cgiPathInfo, &cgiPathTranslated, &cgiScriptName,
     &cgiQueryString, &cgiRemoteHost, &cgiRemoteAddr, &cgiAuthType, &cgiRemoteUser,
@@ -66,9 +66,9 @@ static bool write_entry_file(FILE *out, const cgiEntryRecord *e)
 
 static bool write_capture(FILE *out)
 {
-    if (!write_string(out, kCaptureVersion))
+    if (!write_string(out, capture_version))
         return false;
-    for (const char **text : kCaptureTexts)
+    for (const char **text : capture_texts)
         if (!write_string(out, *text))
             return false;
     if (!write_int(out, cgiContentLength) || !write_string(out, cgiServerAddr))
@@ -258,7 +258,7 @@ static cgiEnvironmentResultType read_globals(CaptureReader &rd)
     for (size_t i = 0; i < texts.size(); ++i) {
         if (i == CAPTURE_CONTENT_TYPE)
             continue;
-        *kCaptureTexts[i] = texts[i];
+        *capture_texts[i] = texts[i];
     }
     snprintf(cgiContentTypeData, sizeof cgiContentTypeData, "%s", texts[CAPTURE_CONTENT_TYPE]);
     free(texts[CAPTURE_CONTENT_TYPE]);
@@ -276,7 +276,7 @@ static cgiEnvironmentResultType read_capture(CaptureReader &rd)
     cgiEnvironmentResultType r = rd.read_string(&version);
     if (r != cgiEnvironmentSuccess)
         return r;
-    bool known = strcmp(version, kCaptureVersion) == 0;
+    bool known = strcmp(version, capture_version) == 0;
     free(version);
     if (!known)
         return cgiEnvironmentWrongVersion;

@@ -1,6 +1,7 @@
 #include "kxcipher.h"
 
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -36,6 +37,12 @@ struct crypto_calls {
     decltype(&X509_free) x509_free;
     decltype(&PEM_read_bio_PrivateKey) read_private_key;
     decltype(&EVP_PKEY_free) pkey_free;
+    decltype(&BIO_new) bio_new;
+    decltype(&BIO_s_mem) bio_s_mem;
+    decltype(&BIO_ctrl) bio_ctrl;
+    decltype(&PEM_write_bio_X509) write_x509;
+    decltype(&ERR_peek_last_error) err_peek_last;
+    decltype(&ERR_clear_error) err_clear;
 };
 
 template <typename F>
@@ -64,7 +71,11 @@ crypto_calls load_crypto(bool *ok)
           bind(lib, "BIO_new_file", c.bio_new_file) && bind(lib, "BIO_free", c.bio_free) &&
           bind(lib, "PEM_read_bio_X509", c.read_x509) && bind(lib, "X509_free", c.x509_free) &&
           bind(lib, "PEM_read_bio_PrivateKey", c.read_private_key) &&
-          bind(lib, "EVP_PKEY_free", c.pkey_free);
+          bind(lib, "EVP_PKEY_free", c.pkey_free) && bind(lib, "BIO_new", c.bio_new) &&
+          bind(lib, "BIO_s_mem", c.bio_s_mem) && bind(lib, "BIO_ctrl", c.bio_ctrl) &&
+          bind(lib, "PEM_write_bio_X509", c.write_x509) &&
+          bind(lib, "ERR_peek_last_error", c.err_peek_last) &&
+          bind(lib, "ERR_clear_error", c.err_clear);
     return c;
 }
 
@@ -232,10 +243,45 @@ static bool pem_file_holds(const char *path, T *(*read)(BIO *, T **, pem_passwor
     return true;
 }
 
-bool kx_pem_is_certificate(const char *path)
+using bio_ptr = std::unique_ptr<BIO, int (*)(BIO *)>;
+
+// Appends the certificate blocks of `in` to `out` re-encoded; false when a
+// block does not parse. The reader passes over text and other blocks.
+static bool copy_certificates(const crypto_calls *c, BIO *in, BIO *out, int *count)
+{
+    c->err_clear();
+    while (X509 *cert = c->read_x509(in, nullptr, nullptr, const_cast<char *>(""))) {
+        const bool written = c->write_x509(out, cert) == 1;
+        c->x509_free(cert);
+        if (!written)
+            return false;
+        ++*count;
+    }
+    // Only the end of the blocks ends the loop cleanly; a block that is
+    // armoured but broken refuses the whole file.
+    const bool at_end = ERR_GET_REASON(c->err_peek_last()) == PEM_R_NO_START_LINE;
+    c->err_clear();
+    return at_end;
+}
+
+bool kx_pem_certificates(const char *path, std::string &pem)
 {
     const crypto_calls *c = crypto();
-    return c && pem_file_holds<X509>(path, c->read_x509, c->x509_free);
+    if (!path || !c)
+        return false;
+    bio_ptr in(c->bio_new_file(path, "r"), c->bio_free);
+    bio_ptr out(c->bio_new(c->bio_s_mem()), c->bio_free);
+    if (!in || !out)
+        return false;
+    int count = 0;
+    if (!copy_certificates(c, in.get(), out.get(), &count) || count == 0)
+        return false;
+    char *data = nullptr;
+    const long length = c->bio_ctrl(out.get(), BIO_CTRL_INFO, 0, &data);
+    if (length <= 0 || !data)
+        return false;
+    pem.assign(data, static_cast<size_t>(length));
+    return true;
 }
 
 bool kx_pem_is_private_key(const char *path)

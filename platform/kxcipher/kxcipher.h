@@ -2,6 +2,8 @@
 // decryption of packages the browser encrypts.
 #pragma once
 
+#include <string>
+
 // Standard Base64 text (line breaks allowed) of `length` characters into
 // `out`, which has room for at least `length` bytes. The decoded length, or
 // -1 for a null argument or text that is not Base64.
@@ -31,8 +33,15 @@ int aesDecryWeb(const unsigned char *cipher, const char *key, unsigned char *out
 // fewer; 0 for none.
 int rsa_cal_ensize(int n);
 
+// The certificates of the file at `path` (a host path), every PEM
+// certificate block in file order, each decoded and encoded again into `pem`:
+// text around the blocks, other blocks (private keys among them) and CRLF
+// line ends are left behind. True when there is at least one and every one
+// parses; false for a missing or unreadable file, no certificate block or a
+// broken one (`pem` is then unchanged).
+bool kx_pem_certificates(const char *path, std::string &pem);
+
 // True when the file at `path` (a host path) begins, after any text, with a
-// PEM certificate, or with a PEM private key that needs no pass phrase; false
-// for a missing or unreadable file and anything else.
-bool kx_pem_is_certificate(const char *path);
+// PEM private key that needs no pass phrase; false for a missing or
+// unreadable file and anything else.
 bool kx_pem_is_private_key(const char *path);

@@ -1,8 +1,11 @@
 // The configuration-database library. Every record call names the database
 // file first (a device path, rooted here): KXDB_PATH for the configuration,
 // KXDB_ANPR_PATH for the plate lists, KXDB_OEM_PATH for the branding users.
-// Results: 0 on success, -1 on failure; a read of an absent row fails and
-// leaves the caller's record as it was; a write creates the row. Masks are
+// Results: 0 on success, -1 on failure; a read of an absent row gives
+// KXDB_NO_ROW (positive, so `!= 0` refuses it) and leaves the caller's
+// record as it was; a write creates the row. kxdb_cleared_if_absent turns
+// the read of a table that may be unstored into its cleared rows. Failures
+// can be asked for in tests (NVR_KXDB_FAULT, kxdb_fault.h). Masks are
 // 64-bit: bit n is target n (channel or source id n), for n from 0 to 63.
 #pragma once
 
@@ -72,6 +75,13 @@
 #include <cstdint>
 
 #define KXDB_PATH "/mnt/nand/app/kxdb.db"
+
+// The result of reading a table that may have no row into a buffer cleared
+// before: 0 when read or absent (the buffer stays cleared), -1 on failure.
+inline int kxdb_cleared_if_absent(int rc)
+{
+    return rc == KXDB_NO_ROW ? 0 : rc;
+}
 #define KXDB_ANPR_PATH "/mnt/nand/app/anpr.db"
 #define KXDB_OEM_PATH "/mnt/nand2/oem.db"
 
@@ -578,9 +588,10 @@ int get_vca_http_table_name(int kind, int event, char *buffer, int size);
 // chnid set to the target), the four schedules, the white-LED,
 // warning-light and HTTP schedules and rows of the event's tables, and the
 // PTZ rows of type PTZ_TYPE_SMART_EVENT + event. A table the source has no
-// row in is left as the targets have it. 0 when the record was read and every copy succeeded
-// (an empty mask copies nothing), else -1; a bad event or channel, or a
-// record that cannot be read, copies nothing.
+// row in is copied as its cleared rows; every table is read before any is
+// written. 0 when every read and copy succeeded (an empty mask copies
+// nothing), else -1; a bad event or channel, or a failed read, copies
+// nothing.
 int copy_smart_event_action(const char *db, int event, int channel, uint64_t mask);
 
 // The actions of list mode `mode` (-1..2) of plate-camera channel `channel`

@@ -73,7 +73,7 @@ int delete_anpr_lists(const char *db, const anpr_list *rows, int count)
 {
     if (!rows || count < 0)
         return -1;
-    return kxdb::sql_write(db, [&](sqlite3 *h) {
+    return kxdb::sql_write(db, "anpr_list", [&](sqlite3 *h) {
         if (!create_list(h))
             return -1;
         for (int i = 0; i < count; ++i)
@@ -87,7 +87,7 @@ int write_anpr_list_replace_batch(const char *db, const anpr_list *rows, int cou
 {
     if (!rows || count < 0)
         return -1;
-    return kxdb::sql_write(db, [&](sqlite3 *h) {
+    return kxdb::sql_write(db, "anpr_list", [&](sqlite3 *h) {
         if (!create_list(h))
             return -1;
         for (int i = 0; i < count; ++i)
@@ -107,7 +107,7 @@ int read_anpr_list_plate(const char *db, anpr_list *row, const char *plate)
     if (!row || !plate)
         return -1;
     memset(row, 0, sizeof *row);
-    return kxdb::sql_read(db, [&](sqlite3 *h) {
+    return kxdb::sql_read(db, "anpr_list", [&](sqlite3 *h) {
         if (!kxdb::sql_table_exists(h, "anpr_list"))
             return 0;
         kxdb::statement st(h, "SELECT type, plate FROM anpr_list WHERE plate = ?1");
@@ -128,14 +128,14 @@ int write_anpr_list(const char *db, const anpr_list *row)
 {
     if (!row)
         return -1;
-    return kxdb::sql_write(db, [&](sqlite3 *h) { return create_list(h) && store_row(h, *row, false) ? 0 : -1; });
+    return kxdb::sql_write(db, "anpr_list", [&](sqlite3 *h) { return create_list(h) && store_row(h, *row, false) ? 0 : -1; });
 }
 
 int update_anpr_list(const char *db, const anpr_list *row)
 {
     if (!row)
         return -1;
-    return kxdb::sql_write(db, [&](sqlite3 *h) {
+    return kxdb::sql_write(db, "anpr_list", [&](sqlite3 *h) {
         kxdb::statement st(h, "UPDATE anpr_list SET type = ?2 WHERE plate = ?1");
         if (!st)
             return -1;

@@ -1,5 +1,6 @@
 #include "kxdb_engine.h"
 
+#include "kxdb_fault.h"
 #include "kxdb_sql.h"
 #include "sysroot.h"
 
@@ -84,6 +85,12 @@ private:
         sqlite3_busy_timeout(h, BUSY_TIMEOUT_MS);
         // Persistent in the file; a database left in rollback mode still works.
         sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        // The log is cut to nothing when the last handle closes (and when a
+        // write restarts it). A process that opens the database while no
+        // other has it open rebuilds the log's index from the whole log: a
+        // log that only grew made each such request replay every write since
+        // the database was seeded.
+        sqlite3_exec(h, "PRAGMA journal_size_limit=0", nullptr, nullptr, nullptr);
         // The WAL and its index stay when a process closes the database, so
         // the next request process does not make them again.
         int persist = 1;
@@ -222,26 +229,33 @@ bool sql_table_exists(sqlite3 *h, const char *name)
     return sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
-int sql_read(const char *db, const std::function<int(sqlite3 *)> &body)
+int sql_read(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
 {
+    if (fault_trips(fault_read, table))
+        return -1;
     connection c(db, READ);
     return c ? body(c.get()) : -1;
 }
 
-int sql_write(const char *db, const std::function<int(sqlite3 *)> &body)
+int sql_write(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
 {
+    if (fault_trips(fault_write, table))
+        return -1;
     connection c(db, WRITE);
     return write_transaction(c, [&] { return body(c.get()); });
 }
 
 int get(const char *db, const table &t, long long id, void *out)
 {
-    if (!out || !valid(t, id))
+    if (!out || !valid(t, id) || fault_trips(fault_read, t.name))
         return -1;
     connection c(db, READ);
-    if (!c || !table_exists(c, t.name))
+    if (!c)
         return -1;
-    return fetch_row(c, t, id, out) == 1 ? 0 : -1;
+    if (!table_exists(c, t.name))
+        return KXDB_NO_ROW;
+    int got = fetch_row(c, t, id, out);
+    return got == 1 ? 0 : got == 0 ? KXDB_NO_ROW : -1;
 }
 
 int put(const char *db, const table &t, long long id, const void *data)
@@ -255,7 +269,7 @@ int get_range(const char *db, const table &t, long long first, int room, void *o
 {
     if (filled)
         *filled = 0;
-    if (!out || !filled || room < 0 || !valid(t, first))
+    if (!out || !filled || room < 0 || !valid(t, first) || fault_trips(fault_read, t.name))
         return -1;
     connection c(db, READ);
     if (!c)
@@ -287,7 +301,7 @@ int put_each(const char *db, const table &t,
     for (const auto &r : rows)
         if (!r.second || !valid(t, r.first))
             return -1;
-    if (!is_identifier(t.name))
+    if (!is_identifier(t.name) || fault_trips(fault_write, t.name))
         return -1;
     connection c(db, WRITE);
     return write_transaction(c, [&] {
@@ -306,7 +320,7 @@ int update_each(const char *db, const table &t, const std::vector<long long> &id
     for (long long id : ids)
         if (!valid(t, id))
             return -1;
-    if (!is_identifier(t.name))
+    if (!is_identifier(t.name) || fault_trips(fault_write, t.name))
         return -1;
     connection c(db, WRITE);
     std::vector<char> buf(t.size);
@@ -329,7 +343,7 @@ int update_each(const char *db, const table &t, const std::vector<long long> &id
 
 int change_row(const char *db, const table &t, long long id, const std::function<int(void *)> &change)
 {
-    if (!valid(t, id) || !is_identifier(t.name))
+    if (!valid(t, id) || !is_identifier(t.name) || fault_trips(fault_write, t.name))
         return -1;
     connection c(db, WRITE);
     std::vector<char> buf(t.size, 0);
@@ -351,7 +365,7 @@ long long put_first_free(const char *db, const table &t,
                          const std::function<bool(const void *)> &is_free,
                          const std::function<void(void *, long long)> &fill)
 {
-    if (!is_identifier(t.name) || t.size == 0)
+    if (!is_identifier(t.name) || t.size == 0 || fault_trips(fault_write, t.name))
         return -1;
     connection c(db, WRITE);
     long long chosen = -1;
@@ -380,7 +394,7 @@ long long put_first_free(const char *db, const table &t,
 int list(const char *db, const table &t, std::vector<std::pair<long long, std::string>> &rows)
 {
     rows.clear();
-    if (!is_identifier(t.name))
+    if (!is_identifier(t.name) || fault_trips(fault_read, t.name))
         return -1;
     connection c(db, READ);
     if (!c)
@@ -402,7 +416,7 @@ int list(const char *db, const table &t, std::vector<std::pair<long long, std::s
 
 int param_get(const char *db, const char *key, std::string &value)
 {
-    if (!key)
+    if (!key || fault_trips(fault_read, "param"))
         return -1;
     connection c(db, READ);
     if (!c)
@@ -425,7 +439,7 @@ int param_get(const char *db, const char *key, std::string &value)
 
 int param_put(const char *db, const char *key, const char *value, bool replace)
 {
-    if (!key || !value)
+    if (!key || !value || fault_trips(fault_write, "param"))
         return -1;
     connection c(db, WRITE);
     return write_transaction(c, [&] {
@@ -446,6 +460,8 @@ int param_put(const char *db, const char *key, const char *value, bool replace)
 int param_list(const char *db, std::vector<std::pair<std::string, std::string>> &rows)
 {
     rows.clear();
+    if (fault_trips(fault_read, "param"))
+        return -1;
     connection c(db, READ);
     if (!c)
         return -1;

@@ -13,6 +13,11 @@
 #include <utility>
 #include <vector>
 
+// The result of a read that finds no row (nor its table): positive, so that
+// a caller that requires the row (`!= 0`) refuses it as it refuses a failure
+// (-1), and a caller of a table that may be unstored reads it as cleared.
+#define KXDB_NO_ROW 1
+
 namespace kxdb {
 
 struct table {
@@ -29,8 +34,9 @@ struct table {
     static constexpr size_t no_key_field = static_cast<size_t>(-1);
 };
 
-// One row into `out` (t.size bytes). -1 when the row is absent, has another
-// size, or the database cannot be read.
+// One row into `out` (t.size bytes). KXDB_NO_ROW (out untouched) when the
+// row or its table is absent; -1 when the row has another size or the
+// database cannot be read.
 int get(const char *db, const table &t, long long id, void *out);
 
 // Creates or replaces one row.

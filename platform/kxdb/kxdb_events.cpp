@@ -70,18 +70,6 @@ int get_vca_http_table_name(int kind, int event, char *buffer, int size)
                           "http_notification_params");
 }
 
-namespace {
-
-// One copied table: -1 when the source row exists but the copy failed; a
-// source without a row copies nothing.
-template <typename Read, typename Copy>
-int copy_if_stored(Read read, Copy copy)
-{
-    return read() == 0 ? (copy() == 0 ? 0 : -1) : 0;
-}
-
-} // namespace
-
 int copy_smart_event_action(const char *db, int event, int channel, uint64_t mask)
 {
     if (event < 0 || event >= SMART_EVENTS || channel < 0 || channel >= SMART_EVENT_CHANNELS)
@@ -93,7 +81,6 @@ int copy_smart_event_action(const char *db, int event, int channel, uint64_t mas
     mask &= ~(1ULL << channel);
     if (mask == 0)
         return 0;
-    int rc = copy_smart_events(db, &rec, event, mask);
 
     using sched_read = int (*)(const char *, schedule *, const alarm_chn_key *);
     using sched_copy = int (*)(const char *, const schedule *, int, uint64_t);
@@ -106,54 +93,62 @@ int copy_smart_event_action(const char *db, int event, int channel, uint64_t mas
         {read_smart_event_mail_schedule, copy_smart_event_mail_schedules},
         {read_smart_event_ptz_schedule, copy_smart_event_ptz_schedules},
     };
-    const alarm_chn_key key = {channel, event};
-    schedule s;
-    for (const auto &k : kinds) {
-        memset(&s, 0, sizeof s);
-        rc |= copy_if_stored([&] { return k.read(db, &s, &key); },
-                             [&] { return k.copy(db, &s, event, mask); });
-    }
+    constexpr size_t KINDS = sizeof kinds / sizeof kinds[0];
 
-    param_table_selector sel;
-    memset(&sel, 0, sizeof sel);
-    sel.id = channel;
+    // Every table as the pages show it (no row: its cleared rows), all read
+    // before any target is written.
+    const alarm_chn_key key = {channel, event};
+    schedule kind_schedules[KINDS];
+    schedule white_schedule, light_schedule, http_schedule;
+    whiteled_params white[WHITELED_PARAMS_ROWS];
+    warning_light_params light[WARNING_LIGHT_PARAMS_ROWS];
+    http_notification_params http;
+    ptz_params ptz[PTZ_PARAMS_ROWS];
+    memset(kind_schedules, 0, sizeof kind_schedules);
+    memset(&white_schedule, 0, sizeof white_schedule);
+    memset(&light_schedule, 0, sizeof light_schedule);
+    memset(&http_schedule, 0, sizeof http_schedule);
+    memset(white, 0, sizeof white);
+    memset(light, 0, sizeof light);
+    memset(&http, 0, sizeof http);
+    memset(ptz, 0, sizeof ptz);
+    param_table_selector white_sel, white_rows_sel, light_sel, light_rows_sel;
+    memset(&white_sel, 0, sizeof white_sel);
+    white_sel.id = channel;
+    white_rows_sel = light_sel = light_rows_sel = white_sel;
+    get_vca_white_table_name(0, event, white_sel.table_name, sizeof white_sel.table_name);
+    get_vca_white_table_name(1, event, white_rows_sel.table_name, sizeof white_rows_sel.table_name);
+    get_vca_warning_light_table_name(0, event, light_sel.table_name, sizeof light_sel.table_name);
+    get_vca_warning_light_table_name(1, event, light_rows_sel.table_name, sizeof light_rows_sel.table_name);
+    char http_sche_table[64], http_params_table[64];
+    get_vca_http_table_name(0, event, http_sche_table, sizeof http_sche_table);
+    get_vca_http_table_name(1, event, http_params_table, sizeof http_params_table);
+    const int type = PTZ_TYPE_SMART_EVENT + event;
     int count = 0;
 
-    get_vca_white_table_name(0, event, sel.table_name, sizeof sel.table_name);
-    memset(&s, 0, sizeof s);
-    rc |= copy_if_stored([&] { return read_whiteled_effective_schedule(db, &s, &sel); },
-                         [&] { return copy_whiteled_effective_schedules(db, &s, &sel, mask); });
-    whiteled_params white[WHITELED_PARAMS_ROWS];
-    memset(white, 0, sizeof white);
-    get_vca_white_table_name(1, event, sel.table_name, sizeof sel.table_name);
-    rc |= copy_if_stored([&] { return read_whiteled_params(db, white, &sel, &count); },
-                         [&] { return copy_whiteled_params(db, sel.table_name, white, mask); });
+    int rc = 0;
+    for (size_t k = 0; k < KINDS && rc == 0; ++k)
+        rc = kxdb_cleared_if_absent(kinds[k].read(db, &kind_schedules[k], &key));
+    if (rc != 0 ||
+        kxdb_cleared_if_absent(read_whiteled_effective_schedule(db, &white_schedule, &white_sel)) != 0 ||
+        kxdb_cleared_if_absent(read_whiteled_params(db, white, &white_rows_sel, &count)) != 0 ||
+        kxdb_cleared_if_absent(read_warning_light_effective_schedule(db, &light_schedule, &light_sel)) != 0 ||
+        kxdb_cleared_if_absent(read_warning_light_params(db, light, &light_rows_sel, &count)) != 0 ||
+        kxdb_cleared_if_absent(read_http_notification_schedule(db, &http_schedule, http_sche_table, channel)) != 0 ||
+        kxdb_cleared_if_absent(read_http_notification_params(db, &http, http_params_table, channel)) != 0 ||
+        kxdb_cleared_if_absent(read_ptz_params(db, ptz, type, channel, &count)) != 0)
+        return -1;
 
-    get_vca_warning_light_table_name(0, event, sel.table_name, sizeof sel.table_name);
-    memset(&s, 0, sizeof s);
-    rc |= copy_if_stored([&] { return read_warning_light_effective_schedule(db, &s, &sel); },
-                         [&] { return copy_warning_light_effective_schedules(db, &s, &sel, mask); });
-    warning_light_params light[WARNING_LIGHT_PARAMS_ROWS];
-    memset(light, 0, sizeof light);
-    get_vca_warning_light_table_name(1, event, sel.table_name, sizeof sel.table_name);
-    rc |= copy_if_stored([&] { return read_warning_light_params(db, light, &sel, &count); },
-                         [&] { return copy_warning_light_params(db, sel.table_name, light, mask); });
-
-    char table[64];
-    get_vca_http_table_name(0, event, table, sizeof table);
-    memset(&s, 0, sizeof s);
-    rc |= copy_if_stored([&] { return read_http_notification_schedule(db, &s, table, channel); },
-                         [&] { return copy_http_notification_schedules(db, &s, table, mask); });
-    http_notification_params http;
-    memset(&http, 0, sizeof http);
-    get_vca_http_table_name(1, event, table, sizeof table);
-    rc |= copy_if_stored([&] { return read_http_notification_params(db, &http, table, channel); },
-                         [&] { return copy_http_notification_params(db, table, &http, mask); });
-
-    ptz_params ptz[PTZ_PARAMS_ROWS];
-    memset(ptz, 0, sizeof ptz);
-    const int type = PTZ_TYPE_SMART_EVENT + event;
-    rc |= copy_if_stored([&] { return read_ptz_params(db, ptz, type, channel, &count); },
-                         [&] { return copy_ptz_params_all(db, ptz, type, mask); });
-    return rc == 0 ? 0 : -1;
+    rc = copy_smart_events(db, &rec, event, mask);
+    for (size_t k = 0; k < KINDS && rc == 0; ++k)
+        rc = kinds[k].copy(db, &kind_schedules[k], event, mask);
+    if (rc != 0 || copy_whiteled_effective_schedules(db, &white_schedule, &white_sel, mask) != 0 ||
+        copy_whiteled_params(db, white_rows_sel.table_name, white, mask) != 0 ||
+        copy_warning_light_effective_schedules(db, &light_schedule, &light_sel, mask) != 0 ||
+        copy_warning_light_params(db, light_rows_sel.table_name, light, mask) != 0 ||
+        copy_http_notification_schedules(db, &http_schedule, http_sche_table, mask) != 0 ||
+        copy_http_notification_params(db, http_params_table, &http, mask) != 0 ||
+        copy_ptz_params_all(db, ptz, type, mask) != 0)
+        return -1;
+    return 0;
 }

@@ -34,12 +34,13 @@ private:
 bool sql_table_exists(sqlite3 *h, const char *name);
 
 // Runs `body` on the calling thread's read handle of `db` (rooted): its
-// result, or -1 when the database cannot be opened.
-int sql_read(const char *db, const std::function<int(sqlite3 *)> &body);
+// result, or -1 when the database cannot be opened. `table` names what the
+// body reads, for the fault setting (kxdb_fault.h).
+int sql_read(const char *db, const char *table, const std::function<int(sqlite3 *)> &body);
 
 // Runs `body` on the read-write handle inside one write transaction (BEGIN
 // IMMEDIATE ... COMMIT): a result below 0, or a failed commit, rolls back
-// everything the body did. The body's result, or -1.
-int sql_write(const char *db, const std::function<int(sqlite3 *)> &body);
+// everything the body did. The body's result, or -1. `table` as above.
+int sql_write(const char *db, const char *table, const std::function<int(sqlite3 *)> &body);
 
 } // namespace kxdb

@@ -1,11 +1,14 @@
 // The typed layer between the family list and the storage: every generated
 // read_/write_/copy_ function is one of these templates over its table.
+// The wrappers pass each table with the record type of its own family; the
+// asserts hold that, and what the id helpers promise, in the checked builds.
 #pragma once
 
 #include "kxdb_engine.h"
 #include "records/alarm_chn_key.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -14,12 +17,14 @@ namespace kxdb {
 template <typename T>
 int read_record(const char *db, const table &t, long long id, T *out)
 {
+    assert(t.size == sizeof(T));
     return out ? get(db, t, id, out) : -1;
 }
 
 template <typename T>
 int write_record(const char *db, const table &t, long long id, const T *in)
 {
+    assert(t.size == sizeof(T));
     return in ? put(db, t, id, in) : -1;
 }
 
@@ -28,6 +33,7 @@ int write_record(const char *db, const table &t, long long id, const T *in)
 template <typename T>
 int read_records(const char *db, const table &t, T *rows, int *count)
 {
+    assert(t.size == sizeof(T));
     if (!rows || !count)
         return -1;
     long long room = *count < 0 ? 0 : *count;
@@ -42,6 +48,7 @@ template <typename T>
 int write_records(const char *db, const table &t, const T *rows, int count, uint64_t mask,
                   int32_t T::*key)
 {
+    assert(t.size == sizeof(T));
     if (!rows)
         return -1;
     std::vector<long long> ids = mask_ids(mask, 0, count < t.ids ? count : t.ids);
@@ -51,6 +58,7 @@ int write_records(const char *db, const table &t, const T *rows, int count, uint
     copies.reserve(ids.size());
     std::vector<std::pair<long long, const void *>> out;
     for (long long id : ids) {
+        assert(id >= 0 && id < count && id < t.ids);
         copies.push_back(rows[id]);
         if (key)
             copies.back().*key = static_cast<int32_t>(id);
@@ -66,6 +74,8 @@ template <typename T>
 int copy_records(const char *db, const table &t, long long first, long long targets, const T *src,
                  uint64_t mask, int32_t T::*key)
 {
+    assert(t.size == sizeof(T));
+    assert(first >= 0 && first + targets <= t.ids);
     if (!src)
         return -1;
     std::vector<long long> ids = mask_ids(mask, first, targets);
@@ -74,6 +84,7 @@ int copy_records(const char *db, const table &t, long long first, long long targ
     std::vector<T> copies(ids.size(), *src);
     std::vector<std::pair<long long, const void *>> out;
     for (size_t i = 0; i < ids.size(); ++i) {
+        assert(ids[i] >= first && ids[i] - first < targets);
         if (key)
             copies[i].*key = static_cast<int32_t>(ids[i] - first);
         out.emplace_back(ids[i], &copies[i]);
@@ -118,12 +129,14 @@ int copy_blocks(const char *db, const table &t, long long first, long long targe
 {
     if (t.size != sizeof rows)
         return -1;
+    assert(first >= 0 && first + targets <= t.ids);
     std::vector<long long> ids = mask_ids(mask, first, targets);
     if (ids.empty())
         return 0;
     std::vector<std::array<Row, N>> copies(ids.size());
     std::vector<std::pair<long long, const void *>> out;
     for (size_t i = 0; i < ids.size(); ++i) {
+        assert(ids[i] >= first && ids[i] - first < targets);
         for (size_t r = 0; r < N; ++r)
             copies[i][r] = rows[r];
         set_block_key(copies[i], key, static_cast<int32_t>(ids[i] - first));
@@ -136,6 +149,8 @@ int copy_blocks(const char *db, const table &t, long long first, long long targe
 // table's channels and indexes.
 inline long long pair_id(const table &t, int chn, int index)
 {
+    // A paired table holds whole indexes of all its channels.
+    assert(t.pair_chns <= 0 || t.ids % t.pair_chns == 0);
     if (t.pair_chns <= 0 || chn < 0 || chn >= t.pair_chns || index < 0 ||
         index >= t.ids / t.pair_chns)
         return -1;
@@ -161,6 +176,7 @@ int write_pair(const char *db, const table &t, int chn, int index, const T *in)
 template <typename T>
 int read_pairs(const char *db, const table &t, T *rows, int count, int index)
 {
+    assert(t.size == sizeof(T));
     if (!rows || count < 0 || pair_id(t, 0, index) < 0)
         return -1;
     int room = count < t.pair_chns ? count : static_cast<int>(t.pair_chns);
@@ -174,6 +190,7 @@ template <typename T>
 int write_pairs(const char *db, const table &t, const T *rows, int count, uint64_t mask,
                 int32_t T::*chn, int32_t T::*index)
 {
+    assert(t.size == sizeof(T));
     if (!rows)
         return -1;
     std::vector<std::pair<long long, const void *>> out;

@@ -11,8 +11,21 @@
 #include <json-c/json.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+
+// The first PTZ action row that the database holds for event `type` and
+// source `source` (a cleared row when none is stored).
+inline ptz_params first_ptz(const DbSeed &db, int type, int source)
+{
+    ptz_params rows[PTZ_PARAMS_ROWS];
+    memset(rows, 0, sizeof rows);
+    std::optional<std::string> b = db.bytes("ptz_params", type * 64LL + source);
+    if (b && b->size() == sizeof rows)
+        memcpy(rows, b->data(), sizeof rows);
+    return rows[0];
+}
 
 // A schedule body: day 0, period 0 from `start` to `end` with `action`;
 // every other period absent.

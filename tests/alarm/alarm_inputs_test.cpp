@@ -296,7 +296,8 @@ TEST_F(AlarmInputs, DialogCopiesGoToTheListedOtherInputsOnly)
     EXPECT_STREQ("1", got.tri_channels_pic);
     EXPECT_EQ(target.warning_light_interval, got.warning_light_interval);
     EXPECT_EQ("10:00-11:00/1", first_period(row<schedule>("alarmin_audible_schedule", 3)));
-    EXPECT_FALSE(db.bytes("alarmin_effective_schedule", 3));   // the source has none
+    // The source has none: the target gets the cleared one.
+    EXPECT_EQ(std::string(sizeof(schedule), '\0'), db.bytes("alarmin_effective_schedule", 3).value_or(""));
     EXPECT_TRUE(db.bytes("ptz_params", PTZ_TYPE_ALARM_IN * 64 + 3));
     EXPECT_FALSE(db.bytes("alarm_in_white_led_params", 4));
     EXPECT_TRUE(db.bytes("alarm_in_white_led_params", 3));

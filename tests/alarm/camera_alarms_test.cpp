@@ -174,7 +174,8 @@ TEST_F(CameraAlarms, InputDialogCopiesTheInputsTablesToTheChannelsOfTheMask)
     }
     EXPECT_EQ(0, row<alarm_chn_in_event>("alarm_chnIn_event", 2 * 64 + 8).triAlarms);
     EXPECT_EQ(0, row<alarm_chn_in_event>("alarm_chnIn_event", 1 * 64 + 9).triAlarms);
-    EXPECT_FALSE(db.bytes("alarm_chnIn_audible_schedule", 2 * 64 + 9));
+    // The source has no audible schedule: the target gets the cleared one.
+    EXPECT_EQ(std::string(sizeof(schedule), '\0'), db.bytes("alarm_chnIn_audible_schedule", 2 * 64 + 9).value_or(""));
     std::vector<JournalEntry> j = journal();
     const uint64_t mask = (1ull << 5) | (1ull << 9) | (1ull << 63);
     EXPECT_EQ((std::vector<uint64_t>{mask}), sent_records<uint64_t>(j, REQ_CAMERA_ALARMIN_CHANGED_MASK));

@@ -75,7 +75,7 @@ TEST_F(CameraInfo, PrintsTheSlotWithoutItsPasswords)
               R"("userName":"admin","password":"","transmitProtocol":2,"mainRtspPort":554,)"
               R"("mainSourcePath":"\/live","subRtspEnable":1,"subRtspPort":0,"subSourcePath":"",)"
               R"("syncTime":0,"mainRtspUrl":"rtsp:\/\/admin:@cam\/live",)"
-              R"("subRtspUrl":"rtsp:\/\/cam:554\/sub?user=a:b@c","physicalport":0,"poechannel":0,)"
+              R"("subRtspUrl":"rtsp:\/\/cam:@c","physicalport":0,"poechannel":0,)"
               R"("mac_addr":"00:11","minorid":0,"ddns":"","httpsPort":443})",
               plain_json(run(page_post("/2000", R"({"chnid":5})"))));
 }
@@ -107,8 +107,16 @@ TEST(RtspUrl, PasswordOfTheUserInfoIsRemoved)
         {"rtsp://admin:secret@cam/live", "rtsp://admin:@cam/live"},
         {"rtsp://admin:p@ss@cam:554/live", "rtsp://admin:@cam:554/live"},
         {"rtsp://admin@cam/live", "rtsp://admin@cam/live"},
-        {"rtsp://cam:554/live?u=a:b@c", "rtsp://cam:554/live?u=a:b@c"},
+        {"rtsp://cam:554/live?u=a:b@c", "rtsp://cam:@c"},   // hides too much, never too little
         {"rtsp://a:b@cam", "rtsp://a:@cam"},
+        {"rtsp://admin:pa/ss@10.0.0.5/live", "rtsp://admin:@10.0.0.5/live"},
+        {"rtsp://admin:pa?ss@10.0.0.5/live", "rtsp://admin:@10.0.0.5/live"},
+        {"rtsp://admin:pa#ss@10.0.0.5/live", "rtsp://admin:@10.0.0.5/live"},
+        {"rtsp://admin:p:a@s/s@10.0.0.5:554/live?x=1", "rtsp://admin:@10.0.0.5:554/live?x=1"},
+        {"rtsp://admin:@cam/live", "rtsp://admin:@cam/live"},
+        {"rtsp://:secret@cam/live", "rtsp://:@cam/live"},
+        {"rtsp://cam:554/live", "rtsp://cam:554/live"},
+        {"rtsp://cam/a@b", "rtsp://cam/a@b"},
         {"cam/live", "cam/live"},
         {"", ""},
     };

@@ -1,6 +1,7 @@
 // The camera module's table: the rows it registers keep the order of the
 // module's full table of 82 paths, and there is no /2002.
 #include "access/dispatchreq.h"
+#include "registry_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,8 @@ const std::vector<std::string> kCameraTable = {
 std::vector<std::string> registered_camera_rows()
 {
     std::vector<std::string> rows;
-    for (int slot = 0; slot < MAX_WEBREQ_COUNT; ++slot) {
-        if (!g_web_res_registry.used[slot])
-            continue;
-        const std::string path = g_web_res_registry.rows[slot].path;
+    for (const web_res *row : registered_rows()) {
+        const std::string path = row->path;
         if (path.size() == 5 && path.compare(0, 3, "/20") == 0)
             rows.push_back(path);
     }

@@ -2,6 +2,7 @@
 // what they were given, so that black-box tests can see the request
 // argument and the form entries of an upload.
 #include "access/dispatchreq.h"
+#include "cgi_upload.h"
 #include "request/cgi_env.h"
 #include "sysroot.h"
 
@@ -21,9 +22,8 @@ static std::string file_text(const std::string &device_path, bool *found)
 
 // Writes the path, the argument and one line per form entry:
 // "entry <name>|<file name>|<content type>|<length>|<temporary file>|<its bytes or ->|<value>",
-// then "moved <its bytes>" when the argument names a file in /tmp other than
-// a parse temporary (an upload moved there for the handler, which does not
-// keep it).
+// then "moved <its bytes>" when the request core stored an upload for the
+// handler (which does not keep it) under the path that begins the argument.
 static int echo_handler(char *arg)
 {
     std::string out = "Content-type: text/plain\r\n\r\n";
@@ -38,10 +38,11 @@ static int echo_handler(char *arg)
                std::to_string(e->valueLength) + "|" + e->tfileName + "|" +
                (found ? bytes : "-") + "|" + e->value + "\n";
     }
-    const std::string moved = std::string(arg).substr(0, std::string(arg).find(" & "));
+    std::string stored;
     bool found = false;
-    const bool in_tmp = moved.compare(0, 5, "/tmp/") == 0 && moved.compare(0, 9, "/tmp/cgic") != 0;
-    std::string bytes = in_tmp ? file_text(moved, &found) : "";
+    std::string bytes = upload_stored_file(stored) && std::string(arg).find(stored) == 0
+                            ? file_text(stored, &found)
+                            : "";
     if (found)
         out += "moved " + bytes + "\n";
     fwrite(out.data(), 1, out.size(), cgiOut);

@@ -19,7 +19,10 @@ TEST(UploadName, CleaningAndRefusal)
         {"a\\b", 0, "ab"},
         {"x\ty\r\n.bin", 0, "xy.bin"},
         {"\x1f" "a\x7f", 0, "a\x7f"},             // only bytes 1-31 are control bytes here
-        {"name with spaces & 'quotes'", 0, "name with spaces & 'quotes'"},
+        {"name with spaces &'quotes'", 0, "name with spaces &'quotes'"},
+        {"a&b &c", 0, "a&b &c"},
+        {"victim & x.pem", -1, ""},   // " & " would end the path in the argument
+        {"a &\x01 b", -1, ""},
         {"a.", 0, "a."},
         {std::string(127, 'n'), 0, std::string(127, 'n')},
         {"", -1, ""},

@@ -7,10 +7,11 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
-const char kHeader[] = "Content-type: text/plain\r\n\r\n";
+const char kTextHeader[] = "Content-type: text/plain\r\n\r\n";
 
 using CgiUpload = TestCgi;
 
@@ -49,7 +50,7 @@ TEST_F(CgiUpload, OrdinaryPathGetsTheFileUnderItsCleanNameInTmp)
         // The part header reader drops every ':' of a header value.
         std::string entryName = c.fileName;
         entryName.erase(std::remove(entryName.begin(), entryName.end(), ':'), entryName.end());
-        EXPECT_EQ(kHeader + echo("/3000", c.arg) + field_line("note", "x") + "entry file|" +
+        EXPECT_EQ(kTextHeader + echo("/3000", c.arg) + field_line("note", "x") + "entry file|" +
                       entryName + "|application/octet-stream|" + std::to_string(data.size()) +
                       "||-|\nmoved " + data + "\n",
                   r.out)
@@ -70,14 +71,17 @@ TEST_F(CgiUpload, RefusedNamesBecomeUploadAndTheTime)
         {"a..b", "upload_{digit+}.b"},
         {"..", "upload_{digit+}."},
         {"a.." + std::string(40, 'e'), "upload_{digit+}"},   // extension of 32 or more dropped
+        {"victim & x.pem", "upload_{digit+}.pem"},
+        {"victim.a & b", "upload_{digit+}"},
     };
     for (const Case &c : cases) {
         TestRoot fresh;
+        fresh.write_file("/tmp/victim", "v");
         CgiResult r = run_testcgi(fresh, upload_request("/3000", multipart_body({file_part("file", c.fileName, "D")})));
         EXPECT_TRUE(matches_shape(arg_line(r.body()), "/tmp/" + c.pattern))
             << c.fileName << " -> " << r.body();
         EXPECT_NE(std::string::npos, r.out.find("moved D\n")) << c.fileName;
-        EXPECT_TRUE(fresh.list("/tmp").empty()) << c.fileName;
+        EXPECT_EQ(std::vector<std::string>{"victim"}, fresh.list("/tmp")) << c.fileName;
     }
 }
 
@@ -160,7 +164,7 @@ TEST_F(CgiUpload, FirmwarePathNeverReadsItsBody)
     CgiRequest req = upload_request("/1010", multipart_body({file_part("file", "fw.bin", "FIRMWARE")}), "x=1");
     CgiResult r = run(req);
     EXPECT_EQ(0, r.status);
-    EXPECT_EQ(kHeader + echo("/1010", "temp & x=1"), r.out);
+    EXPECT_EQ(kTextHeader + echo("/1010", "temp & x=1"), r.out);
     EXPECT_TRUE(r.stdin_untouched(req));
     EXPECT_TRUE(root_.list("/tmp").empty());
 }
@@ -187,7 +191,7 @@ TEST_F(CgiUpload, OrdinaryPathWithoutAUsableFileFieldWritesNothing)
     }
     // 127 characters still fit.
     CgiResult r = run(upload_request("/3000", multipart_body({file_part("file", std::string(127, 'n'), "D")})));
-    EXPECT_EQ(kHeader + echo("/3000", "/tmp/" + std::string(127, 'n')), r.out.substr(0, r.out.find("entry ")));
+    EXPECT_EQ(kTextHeader + echo("/3000", "/tmp/" + std::string(127, 'n')), r.out.substr(0, r.out.find("entry ")));
 }
 
 TEST_F(CgiUpload, BoundaryFromAContentTypeWithOtherParameters)
@@ -195,7 +199,7 @@ TEST_F(CgiUpload, BoundaryFromAContentTypeWithOtherParameters)
     CgiRequest req = upload_request("/3000", multipart_body({file_part("file", "b.bin", "B")}, "abc"));
     req.content_type = "multipart/form-data; charset=x; BOUNDARY=abc def";
     CgiResult r = run(req);
-    EXPECT_EQ(0u, r.out.find(kHeader + echo("/3000", "/tmp/b.bin"))) << r.out;
+    EXPECT_EQ(0u, r.out.find(kTextHeader + echo("/3000", "/tmp/b.bin"))) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("moved B\n")) << r.out;
 }
 
@@ -208,7 +212,7 @@ TEST_F(CgiUpload, OnlyFormDataPartsAreStored)
         file_part("file", "good.bin", "GOOD"),
     });
     CgiResult r = run(upload_request("/3000", body));
-    EXPECT_EQ(kHeader + echo("/3000", "/tmp/good.bin") + field_line("after", "1") +
+    EXPECT_EQ(kTextHeader + echo("/3000", "/tmp/good.bin") + field_line("after", "1") +
                   "entry file|good.bin|application/octet-stream|4||-|\nmoved GOOD\n",
               r.out);
     EXPECT_TRUE(root_.list("/tmp").empty());
@@ -235,7 +239,7 @@ TEST_F(CgiUpload, ContentLengthBoundsTheBody)
     CgiRequest req = upload_request("/3000", first + rest);
     req.content_length = std::to_string(first.size());
     CgiResult r = run(req);
-    EXPECT_EQ(kHeader + echo("/3000", "/tmp/x.bin") +
+    EXPECT_EQ(kTextHeader + echo("/3000", "/tmp/x.bin") +
                   "entry file|x.bin|application/octet-stream|1||-|\nmoved X\n",
               r.out);
     EXPECT_TRUE(root_.list("/tmp").empty());

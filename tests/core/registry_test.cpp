@@ -102,6 +102,40 @@ TEST_F(Registry, FreedSlotsAreFilledFirstLowestFirst)
     EXPECT_STREQ("/d4", g_web_res_registry.rows[10].path);
 }
 
+// Removal takes every row in use whose path is one of the table's, whichever
+// table registered it, and compares whole paths exactly.
+TEST_F(Registry, RemovalTakesTheTablesPathsExactly)
+{
+    web_res mine[] = {{"/1000", record_handler, WEB_SESSION}, {"/6100", record_handler, WEB_SESSION},
+                      {"/vb.htm", record_handler, WEB_SESSION}, {"", record_handler, WEB_SESSION}};
+    // Bytes after the NUL are no part of the path.
+    memcpy(mine[3].path, "/7000\0xy", sizeof mine[3].path);
+    web_res others[] = {{"/6100", record_handler, WEB_SESSION}, {"/VB.HTM", record_handler, WEB_SESSION},
+                        {"/610", record_handler, WEB_SESSION}, {"/61000", record_handler, WEB_SESSION},
+                        {"/7000", record_handler, WEB_SESSION}};
+    ASSERT_EQ(0, WebResRegister(mine, 4));
+    ASSERT_EQ(0, WebResRegister(others, 5));
+    ASSERT_EQ(0, WebResUnregister(mine, 4));
+    EXPECT_EQ(3, g_web_res_registry.count);
+    struct Case {
+        const char *path;
+        bool left;
+    } cases[] = {
+        {"/1000", false}, {"/6100", false}, {"/vb.htm", false}, {"/7000", false},
+        {"/VB.HTM", true}, {"/610", true},  {"/61000", true},
+    };
+    for (const Case &c : cases) {
+        const web_res *row = FindWebRes(c.path);
+        const bool in_use = row && g_web_res_registry.used[row - g_web_res_registry.rows];
+        EXPECT_EQ(c.left, in_use) << c.path;
+    }
+    // Registered with bytes after its NUL, removed by its path alone.
+    ASSERT_EQ(0, WebResRegister(&mine[3], 1));
+    web_res plain[] = {{"/7000", record_handler, WEB_SESSION}};
+    ASSERT_EQ(0, WebResUnregister(plain, 1));
+    EXPECT_EQ(3, g_web_res_registry.count);
+}
+
 TEST_F(Registry, DispatchMatchesWholePathsExactly)
 {
     web_res t[] = {{"/vb.htm", record_handler, WEB_SESSION}, {"/6100", record_handler, WEB_SESSION}};

@@ -76,7 +76,7 @@ TEST_F(KxdbException, FactoryNamesChannelsFromOneAndLeavesKindsWithoutNotificati
     http_notification_params r;
     ASSERT_EQ(0, read_http_notification_params(KXDB_PATH, &r, kTable, 13));
     EXPECT_EQ(-1, r.chnId);
-    EXPECT_EQ(-1, read_http_notification_params(KXDB_PATH, &r, kTable, 14));   // 14 kinds only
+    EXPECT_EQ(KXDB_NO_ROW, read_http_notification_params(KXDB_PATH, &r, kTable, 14));   // 14 kinds only
 }
 
 } // namespace

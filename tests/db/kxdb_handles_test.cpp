@@ -83,7 +83,7 @@ TEST_F(KxdbHandles, ReadsBeforeTheDatabaseExistsAnswerAsEmpty)
         EXPECT_EQ(0, count);
         EXPECT_EQ(5, get_param_int("volume", 5));
         schedule s;
-        EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &s, 0));
+        EXPECT_EQ(KXDB_NO_ROW, read_motion_effective_schedule(KXDB_PATH, &s, 0));
     });
     alarm_audio_file f = file_named(4, "late.wav");
     ASSERT_EQ(0, write_alarm_audio_file(KXDB_PATH, &f));

@@ -44,7 +44,7 @@ TEST_F(KxdbPairs, KeysOfChannelAndIndexStayApartAndOutsideKeysFail)
     }
     for (const alarm_chn_key &k : {alarm_chn_key{0, 0}, alarm_chn_key{64, 0}, alarm_chn_key{0, 2},
                                    alarm_chn_key{-1, 0}, alarm_chn_key{0, -1}})
-        EXPECT_EQ(-1, read_alarm_chnOut_event_name(KXDB_PATH, &got, &k)) << k.chn << "/" << k.index;
+        EXPECT_NE(0, read_alarm_chnOut_event_name(KXDB_PATH, &got, &k)) << k.chn << "/" << k.index;
     EXPECT_EQ(-1, write_alarm_chnOut_event_name(KXDB_PATH, &(const alarm_chn_out_event_name &)out_name(0, 2, 0, "")));
 
     // The channels of one index, row n in slot n; the rows of index 0 are
@@ -79,7 +79,7 @@ TEST_F(KxdbPairs, BatchWritesStoreEachRowUnderItsOwnFields)
     rows[3] = out_name(3, 1, 1, "good");
     EXPECT_EQ(-1, write_alarm_chnOut_event_names(KXDB_PATH, rows, 64, 0xc));
     alarm_chn_key k = {3, 1};
-    EXPECT_EQ(-1, read_alarm_chnOut_event_name(KXDB_PATH, got, &k));
+    EXPECT_EQ(KXDB_NO_ROW, read_alarm_chnOut_event_name(KXDB_PATH, got, &k));
 }
 
 TEST_F(KxdbPairs, CopiesReachTheChannelsOfOneIndexAndSetTheirChannel)
@@ -98,7 +98,7 @@ TEST_F(KxdbPairs, CopiesReachTheChannelsOfOneIndexAndSetTheirChannel)
         EXPECT_EQ(33, got.interval);
     }
     alarm_chn_key other = {0, 2};
-    EXPECT_EQ(-1, read_alarm_chnIn_event(KXDB_PATH, &got, &other));
+    EXPECT_EQ(KXDB_NO_ROW, read_alarm_chnIn_event(KXDB_PATH, &got, &other));
     EXPECT_EQ(-1, copy_alarm_chnIn_events(KXDB_PATH, &ev, 4, 1));
 }
 

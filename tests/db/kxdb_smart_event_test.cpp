@@ -112,7 +112,7 @@ TEST_F(KxdbSmartEvent, RecordsAndSchedulesAreKeptPerChannelAndEvent)
     EXPECT_EQ(22, got.interval);
     ASSERT_EQ(0, read_smart_event(KXDB_PATH, &got, 63, 8));
     EXPECT_EQ(33, got.interval);
-    EXPECT_EQ(-1, read_smart_event(KXDB_PATH, &got, 6, 0));
+    EXPECT_EQ(KXDB_NO_ROW, read_smart_event(KXDB_PATH, &got, 6, 0));
     smart_event bad = event_rec(64, 1);
     EXPECT_EQ(-1, write_smart_event(KXDB_PATH, &bad, 0));
     EXPECT_EQ(-1, write_smart_event(KXDB_PATH, &a, 9));
@@ -130,7 +130,7 @@ TEST_F(KxdbSmartEvent, RecordsAndSchedulesAreKeptPerChannelAndEvent)
     EXPECT_STREQ("03:00", s.day[0].periods[0].startTime);
     ASSERT_EQ(0, read_smart_event_ptz_schedule(KXDB_PATH, &s, 5, 2));
     EXPECT_STREQ("04:00", s.day[0].periods[0].startTime);
-    EXPECT_EQ(-1, read_smart_event_audible_schedule(KXDB_PATH, &s, 5, 3));
+    EXPECT_EQ(KXDB_NO_ROW, read_smart_event_audible_schedule(KXDB_PATH, &s, 5, 3));
     EXPECT_EQ(-1, write_smart_event_ptz_schedule(KXDB_PATH, &s, 5, 9));
 }
 
@@ -213,7 +213,7 @@ TEST_F(KxdbSmartEvent, CopyGivesEachTargetButTheSourceEveryStoredAction)
     }
     // Other channels and the target's other events stay as they were.
     smart_event got;
-    EXPECT_EQ(-1, read_smart_event(KXDB_PATH, &got, 6, 3));
+    EXPECT_EQ(KXDB_NO_ROW, read_smart_event(KXDB_PATH, &got, 6, 3));
     ASSERT_EQ(0, read_smart_event(KXDB_PATH, &got, 7, 2));
     EXPECT_EQ(99, got.interval);
 }
@@ -223,14 +223,14 @@ TEST_F(KxdbSmartEvent, CopyWithoutASourceRecordOrWithABadKeyCopiesNothing)
     schedule s = tagged("06:00");
     ASSERT_EQ(0, write_smart_event_audible_schedule(KXDB_PATH, &s, 5, 3));
     EXPECT_EQ(-1, copy_smart_event_action(KXDB_PATH, 3, 5, 1ULL << 7));
-    EXPECT_EQ(-1, read_smart_event_audible_schedule(KXDB_PATH, &s, 7, 3));
+    EXPECT_EQ(KXDB_NO_ROW, read_smart_event_audible_schedule(KXDB_PATH, &s, 7, 3));
 
     seed_source();
     EXPECT_EQ(-1, copy_smart_event_action(KXDB_PATH, 9, 5, 1ULL << 7));
     EXPECT_EQ(-1, copy_smart_event_action(KXDB_PATH, 3, 64, 1ULL << 7));
     EXPECT_EQ(-1, copy_smart_event_action(KXDB_PATH, -1, 5, 1ULL << 7));
     smart_event got;
-    EXPECT_EQ(-1, read_smart_event(KXDB_PATH, &got, 7, 3));
+    EXPECT_EQ(KXDB_NO_ROW, read_smart_event(KXDB_PATH, &got, 7, 3));
     // Only the source's own bit: nothing to copy, a success.
     EXPECT_EQ(0, copy_smart_event_action(KXDB_PATH, 3, 5, 1ULL << 5));
     EXPECT_EQ(0, copy_smart_event_action(KXDB_PATH, 3, 5, 0));

@@ -38,12 +38,12 @@ TEST_F(Kxdb, RecordsRoundTripUnderTheRootAndAbsentRowsFail)
     EXPECT_EQ(0, memcmp(&s, &got, sizeof s));
     EXPECT_TRUE(root.exists("/mnt/nand/app/kxdb.db"));
 
-    // Absent rows, ids beyond the family and other database files fail and
-    // leave the caller's record as it was.
+    // Absent rows (and tables) read as no row, ids beyond the family fail;
+    // neither changes the caller's record.
     memset(&got, 0x5a, sizeof got);
     schedule untouched = got;
-    EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, 6));
-    EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_ANPR_PATH, &got, 5));
+    EXPECT_EQ(KXDB_NO_ROW, read_motion_effective_schedule(KXDB_PATH, &got, 6));
+    EXPECT_EQ(KXDB_NO_ROW, read_motion_effective_schedule(KXDB_ANPR_PATH, &got, 5));
     EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, 64));
     EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, -1));
     EXPECT_EQ(-1, write_motion_effective_schedule(KXDB_PATH, &s, 64));
@@ -118,7 +118,7 @@ TEST_F(Kxdb, BatchWritesStoreMaskedRowsWithTheirKeys)
             EXPECT_EQ(i, got.id);
             EXPECT_EQ(i, got.enable);
         } else {
-            EXPECT_EQ(-1, rc) << i;  // 5 is beyond the count of 4
+            EXPECT_EQ(KXDB_NO_ROW, rc) << i;  // 5 is beyond the count of 4
         }
     }
 }
@@ -134,7 +134,7 @@ TEST_F(Kxdb, CopiesReachBits0And63AndSetTheTargetKeys)
         EXPECT_EQ(0, memcmp(&s, &got, sizeof s));
     }
     for (int id : {1, 31, 32, 62})
-        EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, id)) << id;
+        EXPECT_EQ(KXDB_NO_ROW, read_motion_effective_schedule(KXDB_PATH, &got, id)) << id;
 
     // PTZ blocks: rows of the source (id 7) get the target id; a copy for
     // one type leaves the other types alone.
@@ -156,7 +156,7 @@ TEST_F(Kxdb, CopiesReachBits0And63AndSetTheTargetKeys)
         EXPECT_EQ(0, back[2].acto_ptz_channel);
     }
     int count = -1;
-    EXPECT_EQ(-1, read_ptz_params(KXDB_PATH, back, 1, 0, &count));
+    EXPECT_EQ(KXDB_NO_ROW, read_ptz_params(KXDB_PATH, back, 1, 0, &count));
     EXPECT_EQ(0, count);
     EXPECT_EQ(-1, copy_ptz_params_all(KXDB_PATH, rows, PTZ_TYPES, mask));
 
@@ -181,7 +181,7 @@ TEST_F(Kxdb, CopiesReachBits0And63AndSetTheTargetKeys)
     ASSERT_EQ(0, read_http_notification_params(KXDB_PATH, &hb, "motion_http_notification_params", 63));
     EXPECT_EQ(63, hb.chnId);
     EXPECT_STREQ("http://x/y", hb.url);
-    EXPECT_EQ(-1, read_http_notification_params(KXDB_PATH, &hb, "motion_http_notification_params", 1));
+    EXPECT_EQ(KXDB_NO_ROW, read_http_notification_params(KXDB_PATH, &hb, "motion_http_notification_params", 1));
 
     // An empty mask copies nothing and succeeds.
     EXPECT_EQ(0, copy_motion_effective_schedules(KXDB_PATH, &s, 0));
@@ -263,7 +263,7 @@ TEST_F(Kxdb, RowsOfAnotherSizeReadAsAbsent)
     char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_EQ(0, kxdb::put(KXDB_PATH, four, 2, data));
     char out[8] = {0};
-    EXPECT_EQ(-1, kxdb::get(KXDB_PATH, eight, 2, out));
+    EXPECT_EQ(KXDB_NO_ROW, kxdb::get(KXDB_PATH, eight, 2, out));
     int filled = -1;
     EXPECT_EQ(0, kxdb::get_range(KXDB_PATH, eight, 0, 8, out, &filled));
     EXPECT_EQ(0, filled);
@@ -284,7 +284,7 @@ TEST_F(Kxdb, UpdatesChangePresentRowsOnly)
         EXPECT_EQ(5, got[0]);
         EXPECT_EQ(42, got[1]);
     }
-    EXPECT_EQ(-1, kxdb::get(KXDB_PATH, t, 40, got));
+    EXPECT_EQ(KXDB_NO_ROW, kxdb::get(KXDB_PATH, t, 40, got));
 
     // copy_table_column_int goes only through the fixed column list.
     EXPECT_EQ(-1, copy_table_column_int(KXDB_PATH, "int_rows", "x", 1, 1, "id"));
@@ -365,6 +365,41 @@ TEST_F(KxdbParams, TextsAreCutToTheBufferAndAddKeepsAStoredValue)
     EXPECT_EQ(1, get_param_int("decode", 0));
     EXPECT_EQ(-1, set_param_value(nullptr, "x"));
     EXPECT_EQ(-1, set_param_value("x", nullptr));
+}
+
+// The fault setting: which calls of a process fail, and that a failed
+// write stores nothing.
+TEST_F(Kxdb, FaultSettingFailsTheCallsItNames)
+{
+    const schedule s = sample_schedule(3);
+    ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s, 1));
+    struct {
+        const char *setting;
+        int first_write, second_write, other_table_write, read;
+    } const cases[] = {
+        {"", 0, 0, 0, 0},
+        {"write", -1, -1, -1, 0},
+        {"write:2", 0, -1, 0, 0},
+        {"write:motion_effective_schedule", -1, -1, 0, 0},
+        {"read", 0, 0, 0, -1},
+        {"read:motion_effective_schedule", 0, 0, 0, -1},
+        {"read:1", 0, 0, 0, -1},
+        {"bogus", 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const schedule before = sample_schedule(9), other = sample_schedule(4);
+        ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &before, 2));
+        setenv("NVR_KXDB_FAULT", c.setting, 1);
+        EXPECT_EQ(c.first_write, write_motion_effective_schedule(KXDB_PATH, &other, 2)) << c.setting;
+        EXPECT_EQ(c.second_write, write_motion_effective_schedule(KXDB_PATH, &other, 2)) << c.setting;
+        EXPECT_EQ(c.other_table_write, write_motion_audible_schedule(KXDB_PATH, &other, 2)) << c.setting;
+        schedule got;
+        EXPECT_EQ(c.read, read_motion_effective_schedule(KXDB_PATH, &got, 1)) << c.setting;
+        unsetenv("NVR_KXDB_FAULT");
+        ASSERT_EQ(0, read_motion_effective_schedule(KXDB_PATH, &got, 2));
+        const schedule &stored = c.first_write == 0 || c.second_write == 0 ? other : before;
+        EXPECT_EQ(0, memcmp(&stored, &got, sizeof got)) << c.setting << ": a failed write stores nothing";
+    }
 }
 
 } // namespace

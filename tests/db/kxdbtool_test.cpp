@@ -108,7 +108,7 @@ TEST_F(Kxdbtool, RefusesWhatDoesNotFit)
         EXPECT_EQ(c.status, tool({"seed", root.path("/tmp/bad.jsonl")})) << c.line;
     }
     alarm_audio_file f;
-    EXPECT_EQ(-1, read_alarm_audio_file(KXDB_PATH, &f, 1));
+    EXPECT_EQ(KXDB_NO_ROW, read_alarm_audio_file(KXDB_PATH, &f, 1));
 
     EXPECT_EQ(1, tool({"param", "absent"}));
     EXPECT_EQ(1, tool({"hex", "alarm_audio_file", "4"}));

@@ -130,6 +130,67 @@ TEST_F(DaemonLink, OnlyNowaitOneSkipsTheWait)
     }
 }
 
+// Printers that end the wait in each way a page can: an outcome of their
+// own, or no record to print.
+void on_outcome_two(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t) { return 2; });
+}
+
+const cgi_reply_route waking_routes[] = {
+    {req_reply_code(3400), 4, on_cgi_common_json_cb},
+    {req_reply_code(3430), 4, on_outcome_two},
+    {req_reply_code(3440), 4, on_cgi_common_json_cb, 0, PAGE_TEXT_ERROR},
+    {req_reply_code(3450), 0, on_outcome_two, CGI_ROUTE_CONFIRM},
+    {req_reply_code(3460), 4, on_cgi_common_json_cb},
+};
+
+int on_waking_callback(int value, const uint32_t *header, const void *payload)
+{
+    return cgi_dispatch_reply({waking_routes, 5}, value, header, payload);
+}
+
+// Scaled a millionfold, the budget is 460 days and a pause of 10 ms almost
+// three hours: only the store that ends the wait can end it here. The reply
+// comes 100 ms after the request, while the handler sleeps.
+TEST_F(DaemonLink, EveryStoreThatEndsTheWaitWakesTheHandler)
+{
+    enter("1000000");
+    const int32_t status = 7;
+    struct Case {
+        const char *what;
+        int code;
+        Bytes payload;
+        int done;
+        int reply_short;
+        std::string page;
+    } cases[] = {
+        {"printed", 3400, record_bytes(status), 1, 0, JSON_HEADER "{ \"status\": 7 }"},
+        {"an outcome of the printer", 3430, record_bytes(status), 2, 0, ""},
+        {"short, no answer of the route", 3460, Bytes(2), 0, 1, ""},
+        {"short, the route's answer", 3440, Bytes(2), 1, 0, TEXT_HEADER "CGI ERROR"},
+        {"no record for the printer", 3450, Bytes(), 0, 1, ""},
+    };
+    DaemonScript script;
+    for (const Case &c : cases)
+        script.reply(c.code, c.payload, 1, 100);
+    ASSERT_TRUE(daemon.start(script));
+    std::string before;
+    for (const Case &c : cases) {
+        const auto t0 = Clock::now();
+        EXPECT_EQ(0, cgi_start_ipc(on_waking_callback, c.code, 0, nullptr, 0));
+        cgi_stop_ipc();
+        EXPECT_LT(Clock::now() - t0, kDidNotHang) << c.what;
+        EXPECT_EQ(c.done, g_callback_done.load()) << c.what;
+        EXPECT_EQ(c.reply_short, g_reply_short.load()) << c.what;
+        const std::string now = page();
+        EXPECT_EQ(c.page, now.substr(before.size())) << c.what;
+        before = now;
+    }
+    daemon.stop();
+    EXPECT_EQ(5u, daemon.journal().size());
+}
+
 TEST_F(DaemonLink, NotificationReturnsAfterOneSendWithoutWaiting)
 {
     // Unscaled: a wait would last the code's 20 minutes.

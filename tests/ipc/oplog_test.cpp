@@ -8,7 +8,7 @@
 
 namespace {
 
-int on_no_reply(int value, const uint32_t *, const void *)
+int on_log_no_reply(int value, const uint32_t *, const void *)
 {
     return value;
 }
@@ -50,7 +50,7 @@ TEST_F(OperationLog, RecordBytesAtEveryOffset)
     rec.chanNo = 3;
     const unsigned char detail[20] = {10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0, 50, 0, 0, 0};
     ASSERT_EQ(0, kxfs_log_pack_detail(&rec, 107, detail, sizeof detail));
-    cgi_send_log_info(on_no_reply, &rec);
+    cgi_send_log_info(on_log_no_reply, &rec);
 
     op_log_mask_record batch;
     memset(&batch, 0x5a, sizeof batch);
@@ -58,7 +58,7 @@ TEST_F(OperationLog, RecordBytesAtEveryOffset)
     batch.log.subType = 204;
     batch.log.parameter = 911;
     batch.mask = 0x0000000100000002ull;   // channel indexes 1 and 32
-    cgi_send_log_mask_info(on_no_reply, &batch);
+    cgi_send_log_mask_info(on_log_no_reply, &batch);
 
     daemon.stop();
     cgiCookie = "";

@@ -177,6 +177,9 @@ std::vector<RowCase> camera_rows()
         {page_post("/2047", R"({"cnt":1,"chnid":[1],"type":0})"), camera},
         {page_post("/2050", R"({"chan_id":1,"area_id":1})"), camera},
         {page_post("/2048", R"({"channel":1,"exposure":[]})"), camera},
+        // Reads of the camera's own web pages: any of its URLs, under its login.
+        {page_post("/2023", R"({"id":1,"pagename":"p","httpname":"h","key":"k"})"), camera},
+        {page_post("/2068", R"({"chnid":1,"url":"/cgi-bin/set?reboot=1"})"), camera},
         // A command text for the local display program, and camera firmware.
         {page_post("/2026", R"({"cmd":"x"})"), nullptr},
         {page_post("/2078", R"({"chnMask":"1","resetMask":"0","fileSize":1})"), nullptr},
@@ -478,10 +481,21 @@ TEST(Access, ChangingRequestsFromAnotherSiteAreRefused)
             EXPECT_TRUE(refused(r)) << c.what << ": " << r.result.out;
         }
     }
-    // A page that only reads answers whatever the site.
-    AccessRun reader = run_as(make_operator(), "admin", page_get("/1016"),
-                      {{"HTTP_ORIGIN", "http://evil.example"}});
-    EXPECT_NE("", reader.result.out);
+}
+
+// Pages that only read act too: /7081 repairs the HTTPS switch, /2008 and
+// /1005 rewrite rows, /2006 starts a scan. No row with a session answers
+// another site; the recorder's own pages are of this site.
+TEST(Access, SessionRowsFromAnotherSiteAreRefused)
+{
+    const CgiRequest rows[] = {page_get("/1016"), page_get("/7081"), page_get("/2008"),
+                               page_get("/1005"), page_post("/2006", "{}")};
+    for (const CgiRequest &req : rows) {
+        AccessRun foreign = run_as(make_operator(), "op", req, {{"HTTP_ORIGIN", "http://evil.example"}});
+        EXPECT_TRUE(refused(foreign)) << req.path_info << ": " << foreign.result.out;
+        AccessRun own = run_as(make_operator(), "op", req, {{"HTTP_ORIGIN", "http://192.168.1.10"}});
+        EXPECT_EQ(std::string::npos, own.log.find("refused")) << req.path_info << own.log;
+    }
 }
 
 TEST(Access, WritingKeywordOptionsNeedAnAdministratorOfThisSite)

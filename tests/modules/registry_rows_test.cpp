@@ -1,6 +1,7 @@
 // The rows every module registers: well-formed, unique paths with handlers,
 // each module's rows in its order, and the right each row names.
 #include "access/dispatchreq.h"
+#include "registry_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<const web_res *> rows_in_use()
-{
-    std::vector<const web_res *> rows;
-    for (int slot = 0; slot < MAX_WEBREQ_COUNT; ++slot)
-        if (g_web_res_registry.used[slot])
-            rows.push_back(&g_web_res_registry.rows[slot]);
-    return rows;
-}
 
 bool well_formed(const char *path)
 {
@@ -36,7 +28,7 @@ bool well_formed(const char *path)
 TEST(RegistryRows, PathsAreUniqueWellFormedAndHaveHandlers)
 {
     std::set<std::string> seen;
-    for (const web_res *row : rows_in_use()) {
+    for (const web_res *row : registered_rows()) {
         EXPECT_TRUE(well_formed(row->path)) << row->path;
         EXPECT_NE(nullptr, row->handler) << row->path;
         EXPECT_TRUE(seen.insert(row->path).second) << "twice: " << row->path;
@@ -101,7 +93,7 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
                     "/8008", "/8009", "/8010", "/8011"},
          {}, 12},
     };
-    std::vector<const web_res *> rows = rows_in_use();
+    std::vector<const web_res *> rows = registered_rows();
     for (const Module &m : modules) {
         size_t at = 0;
         while (at < rows.size() && rows[at]->path != m.first[0])
@@ -117,7 +109,7 @@ TEST(RegistryRows, EachModuleKeepsItsOrder)
 // The settings page registers first of all modules: its rows are rows 0-4.
 TEST(RegistryRows, SettingsPageRowsComeFirst)
 {
-    std::vector<const web_res *> rows = rows_in_use();
+    std::vector<const web_res *> rows = registered_rows();
     const std::vector<std::string> first = {"/3300", "/3301", "/3302", "/3303", "/3304"};
     ASSERT_LE(first.size(), rows.size());
     for (size_t i = 0; i < first.size(); ++i) {
@@ -134,15 +126,15 @@ const std::set<std::string> kSessionRows = {
     "/1022", "/1023*", "/1024*", "/1030", "/1032", "/6070", "/6074", "/6080", "/6087", "/6089",
     "/6300", "/6320", "/dw.cgi", "/vb.htm",
     "/3000", "/3004", "/4002", "/4015", "/4016", "/4018", "/4019", "/4021", "/4026",
-    "/2000", "/2001", "/2006", "/2007", "/2012", "/2023", "/2033",
+    "/2000", "/2001", "/2006", "/2007", "/2012", "/2033",
     "/6020", "/6021", "/6024", "/6026", "/6028", "/6032", "/6034", "/6060", "/6061", "/6161", "/6000", "/6018", "/6115", "/6116",
     "/6010", "/6011", "/6014", "/6015", "/6098", "/6120", "/6124", "/6128", "/6129", "/6153", "/6158",
     "/6166", "/6168", "/6169", "/6174", "/6176", "/6148", "/6151", "/6157", "/6094",
-    "/2000", "/2001", "/2006", "/2007", "/2009", "/2012", "/2023", "/2033",
+    "/2000", "/2001", "/2006", "/2007", "/2009", "/2012", "/2033",
     "/2008", "/2013", "/2016", "/2018", "/2019", "/2021", "/2025", "/2027", "/2028", "/2029",
     "/2034", "/2037", "/2039", "/2041", "/2043", "/2045", "/2049",
     "/2035", "/2051", "/2053", "/2054", "/2056", "/2057", "/2058", "/2060", "/2062", "/2063", "/2065",
-    "/2066", "/2068", "/2069", "/2073", "/2075",
+    "/2066", "/2069", "/2073", "/2075",
     "/6020", "/6021", "/6024", "/6026", "/6028", "/6032", "/6034", "/6060", "/6061", "/6161",
     "/6030", "/6040", "/6042", "/6044", "/6046", "/6047",
     "/6100", "/6103", "/6108", "/6205", "/6206", "/6208", "/6220", "/6222", "/6223", "/6225", "/6227",
@@ -162,7 +154,7 @@ const std::set<std::string> kSessionRows = {
 TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)
 {
     std::set<std::string> session_rows, public_rows;
-    for (const web_res *row : rows_in_use()) {
+    for (const web_res *row : registered_rows()) {
         const web_access access = web_res_access(*row);
         EXPECT_GE(access, WEB_PUBLIC) << row->path;
         EXPECT_LT(access, WEB_ACCESS_END) << row->path;

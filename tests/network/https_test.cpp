@@ -6,6 +6,7 @@
 #include "network_fixture.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "cgi_upload.h"
 #include "request/cgi_env.h"
 #include "test_pem.h"
 
@@ -239,7 +240,8 @@ TEST_F(HttpsPage, InstallRunsTheProfileToolOnTheUploadAsOneArgument)
     root.write_file(kCert, "previous");
     ASSERT_TRUE(daemon.start());
     EXPECT_EQ(TEXT_HEADER "OK", run(page_upload("/7084", name + "\"x.pem", test_pem().certificate)).out);
-    EXPECT_EQ("kxprofile 2\n[-i]\n[" + root.path("/tmp/" + name) + "]\n", tool_log());
+    // The tool gets the page's own copy of the certificate.
+    EXPECT_EQ(0u, tool_log().find("kxprofile 2\n[-i]\n[" + root.path("/tmp/sslcert"))) << tool_log();
     EXPECT_EQ(test_pem().certificate, root.read_file(kCert));
     EXPECT_EQ("previous", root.read_file(kSave));
     EXPECT_EQ(0644u, mode_of(kCert));
@@ -255,15 +257,67 @@ TEST_F(HttpsPage, InstallOfAnythingButACertificateRunsNothing)
 {
     root.write_file(kCert, "previous");
     ASSERT_TRUE(daemon.start());
-    for (const std::string &data : {std::string("not a certificate"), test_pem().key}) {
+    std::string broken = test_pem().certificate;
+    broken[broken.find('\n') + 5] = '*';
+    for (const std::string &data : {std::string("not a certificate"), test_pem().key, broken}) {
         EXPECT_EQ(TEXT_HEADER "Error", run(page_upload("/7084", "c.pem", data)).out);
         EXPECT_TRUE(root.list("/tmp").empty());
     }
     // Without an upload there is no file to take.
+    root.write_file("/tmp/c.pem", test_pem().certificate);
     EXPECT_EQ("", run(page_post("/7084", "/tmp/c.pem")).out);
+    EXPECT_TRUE(root.exists("/tmp/c.pem"));
     EXPECT_TRUE(journal().empty());
     EXPECT_EQ("", tool_log());
     EXPECT_EQ("previous", root.read_file(kCert));
+}
+
+// Only the certificate blocks go on, each encoded anew: bytes around them
+// (configuration text for the profile tool) and a private key stay behind.
+TEST_F(HttpsPage, InstallTakesOnlyTheCertificateBlocksOfTheUpload)
+{
+    const std::string cert = test_pem().certificate;
+    std::string crlf;
+    for (char ch : cert)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    struct Case {
+        const char *what;
+        std::string data, installed;
+    } cases[] = {
+        {"configuration around", "[profile]\nadmin=1\n" + cert + "more=bytes\n\x01\x02", cert},
+        {"a chain", "a\n" + cert + "b\n" + cert, cert + cert},
+        {"CRLF line ends", crlf, cert},
+        {"with its key", test_pem().key + cert, cert},
+    };
+    root.write_file(kKey, test_pem().key);
+    ASSERT_TRUE(daemon.start());
+    for (const Case &c : cases) {
+        unlink(root.path("/tmp/kxprofile.log").c_str());
+        EXPECT_EQ(TEXT_HEADER "OK", run(page_upload("/7084", "c.pem", c.data)).out) << c.what;
+        EXPECT_EQ(c.installed, root.read_file(kCert)) << c.what;
+        EXPECT_EQ(c.installed, root.read_file("/tmp/kxprofile.imported")) << c.what;
+        EXPECT_EQ(std::string::npos, tool_log().find("c.pem")) << c.what;
+        EXPECT_EQ((std::vector<std::string>{"kxprofile.imported", "kxprofile.log"}), root.list("/tmp"))
+            << c.what;
+    }
+}
+
+// A client name holding " & " once made the page work on the file named by
+// its first part: it removed that file, and installed it when it held a
+// certificate.
+TEST_F(HttpsPage, InstallWorksOnTheStoredUploadWhateverItsName)
+{
+    root.write_file("/tmp/victim", test_pem().certificate);
+    root.write_file(kCert, "previous");
+    root.write_file(kKey, test_pem().key);
+    ASSERT_TRUE(daemon.start());
+    EXPECT_EQ(TEXT_HEADER "Error", run(page_upload("/7084", "victim & x.pem", "junk")).out);
+    EXPECT_EQ(test_pem().certificate, root.read_file("/tmp/victim"));
+    EXPECT_EQ("previous", root.read_file(kCert));
+    EXPECT_EQ(TEXT_HEADER "OK", run(page_upload("/7084", "victim & x.pem", test_pem().certificate)).out);
+    EXPECT_EQ(test_pem().certificate, root.read_file("/tmp/victim"));
+    EXPECT_EQ((std::vector<std::string>{"kxprofile.imported", "kxprofile.log", "victim"}),
+              root.list("/tmp"));
 }
 
 // A certificate the daemon does not accept never stays in place.
@@ -303,30 +357,22 @@ TEST_F(HttpsKey, KeyInstallTakesOnlyAPrivateKeyUpload)
 {
     make_dirs(root.path(kSsl));
     root.add_fake("kxprofile");
-    const char *saved_type = cgiContentType;
-    cgiContentType = "multipart/form-data";
     struct Case {
-        const char *path;
         std::string data;
         const char *page;
         bool installed;
     } cases[] = {
-        {"/tmp/k.pem", test_pem().certificate, TEXT_HEADER "Error", false},
-        {"/tmp/k.pem & x", test_pem().key, TEXT_HEADER "OK", true},
-        {"/tmp/../k.pem", test_pem().key, "", false},
-        {"/tmp/sub/k.pem", test_pem().key, "", false},
+        {test_pem().certificate, TEXT_HEADER "Error", false},
+        {test_pem().key, TEXT_HEADER "OK", true},
     };
     for (const Case &c : cases) {
         page.clear();
         unlink(root.path(kKey).c_str());
-        root.write_file("/tmp/k.pem", c.data);
-        root.write_file("/k.pem", c.data);
-        make_dirs(root.path("/tmp/sub"));
-        root.write_file("/tmp/sub/k.pem", c.data);
-        std::string arg = c.path;
+        stage_upload(root, "k.pem", c.data);
+        std::string arg = "/tmp/k.pem";
         on_install_key(&arg[0]);
-        EXPECT_EQ(c.page, page) << c.path;
-        EXPECT_EQ(c.installed, root.exists(kKey)) << c.path;
+        EXPECT_EQ(c.page, page);
+        EXPECT_EQ(c.installed, root.exists(kKey));
         if (c.installed) {
             EXPECT_EQ(test_pem().key, root.read_file(kKey));
             struct stat st;
@@ -334,19 +380,18 @@ TEST_F(HttpsKey, KeyInstallTakesOnlyAPrivateKeyUpload)
             EXPECT_EQ(0600u, st.st_mode & 07777);
         }
         // Taken or refused, the upload is gone.
-        if (*c.page) {
-            EXPECT_FALSE(root.exists("/tmp/k.pem")) << c.path;
-        }
+        EXPECT_FALSE(root.exists("/tmp/k.pem"));
     }
     EXPECT_EQ("kxprofile 2\n[-i]\n[" + root.path("/tmp/k.pem") + "]\n",
               root.read_file("/tmp/kxprofile.log"));
-    // Not an upload: nothing is taken.
-    cgiContentType = "application/json";
+    // A path that is no stored upload is not taken.
+    cgiRemoveUntakenUpload();
+    page.clear();
     root.write_file("/tmp/k.pem", test_pem().key);
     std::string arg = "/tmp/k.pem";
     on_install_key(&arg[0]);
+    EXPECT_EQ("", page);
     EXPECT_TRUE(root.exists("/tmp/k.pem"));
-    cgiContentType = saved_type;
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 // writes of each view, the IPv6 look-ups, the mode, the restart, the factory
 // MAC and the default route.
 #include "base/netif.h"
+#include "json_owner.h"
+#include "network/network.h"
+#include "page/json_read.h"
 #include "network_fixture.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "record_text.h"
 
 #include <cstring>
 #include <functional>
@@ -12,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-template <size_t N>
-void set_text(char (&field)[N], const char *text)
-{
-    memset(field, 0, N);
-    snprintf(field, N, "%s", text);
-}
 
 void set_ipv4(network_ipv4 &b, int n, int enable, int type)
 {
@@ -329,6 +326,33 @@ TEST_F(NetworkPage, DefaultRouteIsStoredThenAskedOfTheDaemon)
     ASSERT_EQ(std::vector<int>(2, REQ_SET_DEFAULT_ROUTE), journal_codes(j));
     EXPECT_EQ(int_bytes<int32_t>(2), j[0].payload);
     EXPECT_EQ(int_bytes<int32_t>(0), j[1].payload);
+}
+
+// The validator of the network body: each row breaks one rule of a valid
+// body, or keeps to its edges.
+TEST(CheckNetworkInfo, Table)
+{
+    const char *const valid = R"({"mode":2,"enableNetwork1":1,"networkType":0,"enableNetwork2":0,"networkType2":1})";
+    struct {
+        const char *body;
+        int expected;
+    } const cases[] = {
+        {valid, 0},
+        {R"({"mode":0,"enableNetwork1":0,"networkType":1,"enableNetwork2":1,"networkType2":0})", 0},
+        {R"({"mode":3,"enableNetwork1":1,"networkType":0,"enableNetwork2":0,"networkType2":1})", -1},
+        {R"({"mode":-1,"enableNetwork1":1,"networkType":0,"enableNetwork2":0,"networkType2":1})", -1},
+        {R"({"enableNetwork1":1,"networkType":0,"enableNetwork2":0,"networkType2":1})", -1},
+        {R"({"mode":1,"networkType":0,"enableNetwork2":0,"networkType2":1})", -1},
+        {R"({"mode":1,"enableNetwork1":2,"networkType":0,"enableNetwork2":0,"networkType2":1})", -1},
+        {R"({"mode":1,"enableNetwork1":1,"networkType":0,"enableNetwork2":0})", -1},
+        {R"({"mode":1,"enableNetwork1":1,"networkType":0,"enableNetwork2":0,"networkType2":null})", -1},
+        {R"({"mode":1,"enableNetwork1":1,"networkType":-1,"enableNetwork2":0,"networkType2":1})", -1},
+    };
+    for (const auto &c : cases) {
+        JsonPtr obj(get_request_tokener_json_object(c.body));
+        EXPECT_EQ(check_network_info(obj.get()), c.expected) << c.body;
+    }
+    EXPECT_EQ(check_network_info(nullptr), -1);
 }
 
 } // namespace

@@ -1,23 +1,17 @@
 // The network module as a whole: its 39 request rows in the table's order,
 // each with its handler, and the replies its dispatcher hands to printers.
-#include "access/dispatchreq.h"
 #include "link/cgi_ipc.h"
 #include "network/network.h"
 #include "network_records.h"
+#include "registry_rows.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 namespace {
 
-struct Row {
-    const char *path;
-    web_req_handler handler;
-};
-
-const Row kNetworkTable[] = {
+const std::vector<ExpectedRow> kNetworkTable = {
     {"/7000", on_get_time_info},        {"/7001", on_set_time_info},
     {"/7010", on_get_pppoe_info},       {"/7011", on_set_pppoe_info},
     {"/7020", on_get_ddns_info},        {"/7021", on_set_ddns_info},
@@ -42,23 +36,8 @@ const Row kNetworkTable[] = {
 
 TEST(NetworkTable, RegistersAllRowsInOrderWithTheirHandlers)
 {
-    const size_t n = sizeof kNetworkTable / sizeof kNetworkTable[0];
-    ASSERT_EQ(39u, n);
-    int first = -1;
-    for (int slot = 0; slot < MAX_WEBREQ_COUNT && first < 0; ++slot)
-        if (g_web_res_registry.used[slot] && std::string(g_web_res_registry.rows[slot].path) == "/7000")
-            first = slot;
-    ASSERT_GE(first, 0);
-    ASSERT_LE(static_cast<size_t>(first) + n, static_cast<size_t>(MAX_WEBREQ_COUNT));
-    for (size_t i = 0; i < n; ++i) {
-        const web_res &row = g_web_res_registry.rows[static_cast<size_t>(first) + i];
-        EXPECT_EQ(kNetworkTable[i].path, std::string(row.path)) << "row " << i;
-        EXPECT_EQ(kNetworkTable[i].handler, row.handler) << kNetworkTable[i].path;
-    }
-    const size_t after = static_cast<size_t>(first) + n;
-    if (after < MAX_WEBREQ_COUNT && g_web_res_registry.used[after]) {
-        EXPECT_NE('7', g_web_res_registry.rows[after].path[1]) << "a row beyond the table";
-    }
+    ASSERT_EQ(39u, kNetworkTable.size());
+    expect_registry_rows(kNetworkTable, {"/7"});
 }
 
 TEST(NetworkTable, DispatcherRoutesEveryReplyInOrder)

@@ -8,6 +8,7 @@
 #include "p2p_test_msg.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "record_text.h"
 
 #include <atomic>
 #include <string>
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-template <size_t N>
-void set_text(char (&field)[N], const char *text)
-{
-    memset(field, 0, N);
-    snprintf(field, N, "%s", text);
-}
 
 // A loopback address of this process alone (the P2P port is fixed).
 std::string own_loopback_address()

@@ -127,8 +127,9 @@ TEST_F(PortPage, SetStoresPortsAndPushSettingsThenApplies)
     EXPECT_EQ((std::vector<std::string>{"3618", "3617", "3485:204/918", "1702", "3485:200/900", "1703"}),
               sent_codes(j));
     EXPECT_EQ(int_bytes<int32_t>(1), j[0].payload);
-    EXPECT_EQ(10u, j[1].payload.size());
-    EXPECT_EQ("0", payload_text(j[1].payload));
+    // The text and nothing of the stack after it.
+    EXPECT_EQ(std::string("0") + std::string(9, '\0'),
+              std::string(j[1].payload.begin(), j[1].payload.end()));
     EXPECT_EQ("more", payload_text(j[3].payload));
     EXPECT_EQ(0u, j[5].size);
 

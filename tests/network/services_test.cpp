@@ -3,18 +3,12 @@
 #include "network_fixture.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "record_text.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-template <size_t N>
-void set_text(char (&field)[N], const char *text)
-{
-    memset(field, 0, N);
-    snprintf(field, N, "%s", text);
-}
 
 pppoe stored_pppoe()
 {
@@ -36,6 +30,7 @@ ddns stored_ddns()
     set_text(d.userName, "dns-user");
     set_text(d.password, "stored-secret");
     set_text(d.hostName, "nvr");
+    set_text(d.freeDNSHash, "stored-hash");
     d.updateFreq = 10;
     d.http_port = 80;
     d.rtsp_port = 554;
@@ -157,6 +152,8 @@ TEST_F(ServicesPage, DdnsWritesPortsUnderOtherKeysThanItReads)
     expected.enable = 1;
     set_text(expected.domain, std::string(63, 'd').c_str());
     set_text(expected.password, "stored-secret");
+    // The update hash authenticates like a password: kept, never shown.
+    set_text(expected.freeDNSHash, "stored-hash");
     expected.updateFreq = 30;
     expected.http_port = 8080;
     expected.rtsp_port = 8554;

@@ -5,18 +5,12 @@
 #include "network_records.h"
 #include "page_fixture.h"
 #include "req_codes.h"
+#include "record_text.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-template <size_t N>
-void set_text(char (&field)[N], const char *text)
-{
-    memset(field, 0, N);
-    snprintf(field, N, "%s", text);
-}
 
 snmp stored_snmp(int agent_port)
 {
@@ -44,8 +38,8 @@ snmp stored_snmp(int agent_port)
 }
 
 const char kStoredPage[] =
-    JSON_HEADER "{ \"v1_enable\": 1, \"v2c_enable\": 1, \"write_community\": \"private\", "
-    "\"read_community\": \"public\", \"v3_enable\": 1, \"read_security_name\": \"reader\", "
+    JSON_HEADER "{ \"v1_enable\": 1, \"v2c_enable\": 1, \"write_community\": \"\", "
+    "\"read_community\": \"\", \"v3_enable\": 1, \"read_security_name\": \"reader\", "
     "\"read_level_security\": 2, \"read_auth_algorithm\": 1, \"read_auth_password\": \"\", "
     "\"read_pri_algorithm\": 1, \"read_pri_password\": \"\", \"write_security_name\": \"writer\", "
     "\"write_level_security\": 3, \"write_auth_algorithm\": 0, \"write_auth_password\": \"\", "
@@ -64,7 +58,7 @@ port service_ports()
 
 using SnmpPage = PageTest;
 
-TEST_F(SnmpPage, GetHidesThePasswordsAndAddsTheServicePorts)
+TEST_F(SnmpPage, GetHidesTheCommunitiesAndPasswordsAndAddsTheServicePorts)
 {
     db.record("snmp", 0, stored_snmp(161));
     db.record("port", 0, service_ports());
@@ -103,10 +97,13 @@ TEST_F(SnmpPage, SetKeepsEmptyPasswordsAndTestsOnlyAChangedPort)
     expected.port = held.port();
     EXPECT_EQ(record_bytes(expected), record_bytes(*db.read<snmp>("snmp", 0)));
 
-    // An absent port keeps the agent's port.
-    EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/7091", R"({"v1_enable":1})")).out);
+    // An absent port keeps the agent's port; absent or empty communities
+    // are kept like the passwords.
+    EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/7091", R"({"v1_enable":1,"read_community":""})")).out);
     EXPECT_EQ(held.port(), db.read<snmp>("snmp", 0)->port);
     EXPECT_STREQ("new-pri", db.read<snmp>("snmp", 0)->write_pri_password);
+    EXPECT_STREQ("w2", db.read<snmp>("snmp", 0)->write_community);
+    EXPECT_EQ(std::string(63, 'r'), db.read<snmp>("snmp", 0)->read_community);
     EXPECT_EQ("", run(page_post("/7091", "v1_enable=1")).out);
     std::vector<JournalEntry> j = journal();
     EXPECT_EQ(std::vector<int>(2, REQ_APPLY_SERVICE), journal_codes(j));

@@ -70,7 +70,10 @@ TEST_F(Controls, ListsAreCutToNumSixtyFourAndTheirLength)
         {"/4006", R"({"num":2,"sid":[7,8,9]})", REQ_STEP_PLAYBACK, 2},
         {"/4004", "{\"num\":70,\"sid\":" + id_list(70) + "}", REQ_PAUSE_PLAYBACK, 64},
         {"/4006", R"({"num":-1,"sid":[7]})", REQ_STEP_PLAYBACK, 0},
-        {"/4007", R"({"chind":0,"num":5,"sessionId":[7,8,9],"speed":[2,4]})", REQ_FAST_PLAYBACK, 2},
+        // The ids decide the count, a missing speed reads 0; without the
+        // speed list every session still goes.
+        {"/4007", R"({"chind":0,"num":5,"sessionId":[7,8,9],"speed":[2,4]})", REQ_FAST_PLAYBACK, 3},
+        {"/4007", R"({"chind":0,"num":5,"sessionId":[7,8,9]})", REQ_FAST_PLAYBACK, 3},
         {"/4008", R"({"chind":[7,8,9],"num":5,"speed":4})", REQ_SLOW_PLAYBACK, 3},
         {"/4022", R"({"num":5,"sid":[7,8,9],"speed":4})", REQ_SET_PLAYBACK_SPEED, 3},
         {"/4009", R"({"jumpTime":"t","num":5,"sid":[7,8,9],"chnid":[1,2,3,4]})", REQ_JUMP_PLAYBACK, 3},
@@ -103,8 +106,11 @@ TEST_F(Controls, ListsAreCutToNumSixtyFourAndTheirLength)
             for (int i = count; i < 64; ++i)
                 EXPECT_EQ(0, req.sid[i]) << c.body << " " << i;
             if (c.code == REQ_FAST_PLAYBACK) {
-                EXPECT_EQ((std::vector<int32_t>{7, 8, 0}), std::vector<int32_t>(req.sid, req.sid + 3));
-                EXPECT_EQ((std::vector<int32_t>{2, 4, 0}), std::vector<int32_t>(req.speed, req.speed + 3));
+                EXPECT_EQ((std::vector<int32_t>{7, 8, 9}), std::vector<int32_t>(req.sid, req.sid + 3));
+                const bool speeds = c.body.find("speed") != std::string::npos;
+                EXPECT_EQ((std::vector<int32_t>{speeds ? 2 : 0, speeds ? 4 : 0, 0}),
+                          std::vector<int32_t>(req.speed, req.speed + 3))
+                    << c.body;
             }
         }
         }

@@ -14,7 +14,7 @@ namespace {
 
 const char kHeaders[] = "Content-Type:application/octet-stream\r\nContent-Disposition: attachment; filename= ";
 const int kChunkReply = req_reply_code(REQ_DOWNLOAD_RECORD);
-constexpr int K = BACKUP_FRAME_VIDEO_KEY, P = BACKUP_FRAME_VIDEO;
+constexpr int kKeyFrame = BACKUP_FRAME_VIDEO_KEY, kPlainFrame = BACKUP_FRAME_VIDEO;
 
 std::string body_of(int id, const char *start = "2024-03-05T08:09:10Z",
                     const char *end = "2024-03-05T09:00:00Z")
@@ -138,10 +138,10 @@ TEST_F(Download, BodyIsAnAviOfTheFramesSent)
     const std::string p1 = "ppp", p2 = "pp";
     const auto [r, j] = exchange(
         full_download(page_post("/4013", body_of(0))),
-        stream({chunk(frame_header(P, 0, 5), 0, "early"),
-                chunk(frame_header(K, 1, key.size()), 0, key.substr(0, DOWNLOAD_CHUNK_DATA)),
-                chunk(frame_header(K, 1, key.size()), DOWNLOAD_CHUNK_DATA, key.substr(DOWNLOAD_CHUNK_DATA)),
-                chunk(frame_header(P, 2, p1.size()), 0, p1), chunk(frame_header(P, 3, p2.size()), 0, p2),
+        stream({chunk(frame_header(kPlainFrame, 0, 5), 0, "early"),
+                chunk(frame_header(kKeyFrame, 1, key.size()), 0, key.substr(0, DOWNLOAD_CHUNK_DATA)),
+                chunk(frame_header(kKeyFrame, 1, key.size()), DOWNLOAD_CHUNK_DATA, key.substr(DOWNLOAD_CHUNK_DATA)),
+                chunk(frame_header(kPlainFrame, 2, p1.size()), 0, p1), chunk(frame_header(kPlainFrame, 3, p2.size()), 0, p2),
                 end_chunk(-1)}));
     const avi_out avi = parse_avi(r.body());
     ASSERT_EQ(3u, avi.chunks.size());
@@ -167,7 +167,7 @@ TEST_F(Download, EndChunkAfterAPauseEndsTheDownloadThen)
     CgiRequest req = page_post("/4013", body_of(0));
     req.env.emplace_back("NVR_TIME_SCALE", "1");
     const auto t0 = std::chrono::steady_clock::now();
-    const auto [r, j] = exchange(req, stream({chunk(frame_header(K, 0, 2), 0, "k0"), end_chunk(-1)}, 1500));
+    const auto [r, j] = exchange(req, stream({chunk(frame_header(kKeyFrame, 0, 2), 0, "k0"), end_chunk(-1)}, 1500));
     const auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(took, std::chrono::milliseconds(1400));
     EXPECT_LT(took, std::chrono::seconds(45));
@@ -182,8 +182,8 @@ TEST_F(Download, AbortChunkEndsTheDownload)
     CgiRequest req = page_post("/4013", body_of(0));
     req.env.emplace_back("NVR_TIME_SCALE", "1");
     const auto t0 = std::chrono::steady_clock::now();
-    const auto [r, j] = exchange(req, stream({chunk(frame_header(K, 0, 2), 0, "k0"), end_chunk(-2),
-                                              chunk(frame_header(P, 1, 2), 0, "p1")}));
+    const auto [r, j] = exchange(req, stream({chunk(frame_header(kKeyFrame, 0, 2), 0, "k0"), end_chunk(-2),
+                                              chunk(frame_header(kPlainFrame, 1, 2), 0, "p1")}));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(45));
     EXPECT_EQ(std::string::npos, r.body().find("p1"));
 }

@@ -259,4 +259,24 @@ TEST_F(RemoteBackup, CloseWhileTheProducerWaitsInPush)
     EXPECT_EQ(piece(10, 0, frame), -1);
 }
 
+// The older interface touches neither the queue nor the task: its close
+// gives the AVI writer's result for whatever handle it is given.
+TEST_F(RemoteBackup, OlderInterfaceClosesOnlyTheWriter)
+{
+    struct {
+        const char *name;
+        int result;
+        int expected;
+    } const cases[] = {
+        {"open", remote_backup_open(), 0},
+        {"write", remote_backup_write(), 0},
+        {"close of the writer's handle", remote_backup_close(kFakeHandle), 7},
+        {"close of another handle", remote_backup_close(nullptr), -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.name;
+    EXPECT_EQ(remote_backup_task_run_status(), 0);
+    EXPECT_TRUE(fake.frames.empty());
+}
+
 } // namespace

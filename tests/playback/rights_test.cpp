@@ -1,6 +1,6 @@
-// The channel rights of live view, image controls and playback: an operator
-// holds the rows' rights, "remoteliveview" "0011" and "remoteplayback"
-// "1001". A refused channel gets no output, sends nothing and leaves a line
+// The channel rights of live view, PTZ movement, image controls, playback,
+// recording search and the recording map: an operator holds the rows'
+// rights, "remoteliveview" "0011" and "remoteplayback" "1001". A refused channel gets no output, sends nothing and leaves a line
 // in the debug log; an administrator may use every channel.
 #include "playback_fixture.h"
 #include "user_fixture.h"
@@ -40,9 +40,47 @@ std::string image_body(int id)
     return "{\"id\":" + std::to_string(id) + ",\"brightness\":1,\"contrast\":1,\"saturation\":1}";
 }
 
+std::string rights_search_body(int channel, int sid = -1)
+{
+    return "{\"channelId\":" + std::to_string(channel) + ",\"sid\":" + std::to_string(sid) +
+           ",\"streamType\":0,\"time\":\"a\",\"endTime\":\"b\"}";
+}
+
+std::string rights_days_body(int channel)
+{
+    return "{\"chnid\":" + std::to_string(channel) + ",\"time\":\"2024-05-01 08:00:00\",\"streamType\":0}";
+}
+
+std::string rights_ptz_body(const char *key, int channel)
+{
+    return std::string("{\"") + key + "\":" + std::to_string(channel) +
+           ",\"action\":1,\"panSpeed\":1,\"tiltSpeed\":1,\"zoomSpeed\":1,\"focusSpeed\":1}";
+}
+
 std::vector<RightsCase> channel_cases()
 {
     return {
+        // The rows that move a camera follow live view.
+        {page_post("/5000", rights_ptz_body("channelId", 2)), true},
+        {page_post("/5000", rights_ptz_body("channelId", 0)), false},
+        {page_post("/5006", rights_ptz_body("channelId", 3)), true},
+        {page_post("/5006", rights_ptz_body("channelId", 1)), false},
+        {page_post("/5007", rights_ptz_body("camId", 2)), true},
+        {page_post("/5007", rights_ptz_body("camId", 0)), false},
+        {page_post("/5002", rights_ptz_body("chn", 3)), true},
+        {page_post("/5002", rights_ptz_body("chn", 1)), false},
+        {page_post("/5003", rights_ptz_body("chn", 2)), true},
+        {page_post("/5003", rights_ptz_body("chn", 0)), false},
+        {page_post("/5009", R"({"chnid":3,"ptzCmd":1})"), true},
+        {page_post("/5009", R"({"chnid":1,"ptzCmd":1})"), false},
+        // Search and the day map tell when a channel recorded; a refused
+        // search closes no session either.
+        {page_post("/4000", rights_search_body(3, 5)), true},
+        {page_post("/4000", rights_search_body(1, 5)), false},
+        {page_post("/4000", rights_search_body(64)), false},   // the administrator's is unbounded
+        {page_post("/4000", rights_search_body(-1, 5)), false},
+        {page_post("/2013", rights_days_body(0)), true},
+        {page_post("/2013", rights_days_body(2)), false},
         {page_post("/4010", live_body(2)), true},
         {page_post("/4010", live_body(0)), false},
         {page_post("/4011", live_body(3)), true},
@@ -131,6 +169,13 @@ TEST(PlaybackRights, RowsNeedTheirRight)
         page_post("/4000", R"({"channelId":0,"sid":-1,"streamType":0,"time":"a","endTime":"b"})"),
         page_post("/4004", R"({"num":1,"sid":[5]})"),
         text_post("/4024", "2"),
+        // PTZ movement wants live view, whatever other rights the account holds.
+        page_post("/5000", rights_ptz_body("channelId", 2)),
+        page_post("/5006", rights_ptz_body("channelId", 2)),
+        page_post("/5007", rights_ptz_body("camId", 2)),
+        page_post("/5002", rights_ptz_body("chn", 2)),
+        page_post("/5003", rights_ptz_body("chn", 2)),
+        page_post("/5009", R"({"chnid":2,"ptzCmd":1})"),
     };
     for (const CgiRequest &c : cases) {
         RightsRun r = run_case(root, daemon, "op", c);

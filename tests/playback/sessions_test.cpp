@@ -81,7 +81,7 @@ TEST_F(OpenPlayback, BadBodiesGetNoReplyAndSendNothing)
     EXPECT_TRUE(journal().empty());
 }
 
-std::string mask_body(const std::string &mask0, const std::string &play_time = "2024-05-01 08:00:00")
+std::string session_mask_body(const std::string &mask0, const std::string &play_time = "2024-05-01 08:00:00")
 {
     std::string body = "{\"mask0\":" + mask0;
     for (int i = 1; i < 8; ++i)
@@ -116,7 +116,7 @@ TEST_F(OpenByMasks, SendsEveryBitOfTheMasksAndPlaysTheDaemonsSession)
             DaemonScript()
                 .reply_as(REQ_OPEN_PLAYBACK_MASK, PLAYBACK_REPLY_SESSION, record_bytes(session_reply(31, 0)))
                 .reply_record(REQ_GET_PLAYBACK_URL, url_reply(31));
-        auto [r, j] = exchange(page_post("/4020", mask_body(c.mask0)), script);
+        auto [r, j] = exchange(page_post("/4020", session_mask_body(c.mask0)), script);
         EXPECT_EQ(url_page(31, "2024-05-01 08:00:02"), r.out) << c.mask0;
         ASSERT_EQ((std::vector<std::string>{"3109", "3502", "3485:209/900"}), sent_codes(j)) << c.mask0;
         const playback_mask_open_req open = journal_record<playback_mask_open_req>(j[0]);
@@ -140,7 +140,7 @@ TEST_F(OpenByMasks, FailedOrShortSessionAnswersAnError)
         Bytes(39, 0),
     };
     for (const Bytes &reply : replies) {
-        auto [r, j] = exchange(page_post("/4020", mask_body("1")),
+        auto [r, j] = exchange(page_post("/4020", session_mask_body("1")),
                                DaemonScript().reply_as(REQ_OPEN_PLAYBACK_MASK, PLAYBACK_REPLY_SESSION, reply));
         EXPECT_EQ(JSON_ERROR, r.out) << reply.size();
         EXPECT_EQ((std::vector<int>{REQ_OPEN_PLAYBACK_MASK}), journal_codes(j));
@@ -150,13 +150,13 @@ TEST_F(OpenByMasks, FailedOrShortSessionAnswersAnError)
 TEST_F(OpenByMasks, BadBodiesGetNoReplyAndSendNothing)
 {
     ASSERT_TRUE(daemon.start());
-    std::string without_mask3 = mask_body("1");
+    std::string without_mask3 = session_mask_body("1");
     without_mask3.replace(without_mask3.find("\"mask3\""), 7, "\"maskX\"");
     const std::string cases[] = {
         without_mask3,
-        mask_body("1", "yesterday"),
-        mask_body("1", "1969-12-31 23:00:00"),   // before the epoch in this zone
-        mask_body("1").substr(0, mask_body("1").find(",\"playTime\"")) + "}",
+        session_mask_body("1", "yesterday"),
+        session_mask_body("1", "1969-12-31 23:00:00"),   // before the epoch in this zone
+        session_mask_body("1").substr(0, session_mask_body("1").find(",\"playTime\"")) + "}",
         "mask0=1",
     };
     for (const std::string &b : cases)

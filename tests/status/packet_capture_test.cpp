@@ -208,6 +208,29 @@ TEST_F(Capture, DownloadPacksAndRemovesOnlyThisCapturesFiles)
     }
 }
 
+// A link named as the archive once had tar overwrite its target, and the
+// target sent when tar failed.
+TEST_F(Capture, DownloadNeverWritesThroughALink)
+{
+    const std::string n = kName;
+    root.write_file("/mnt/nand/app/flash.bin", "flash");
+    symlink(root.path("/mnt/nand/app/flash.bin").c_str(), root.path("/mnt/hdd1/packet.tar").c_str());
+    root.write_file("/mnt/hdd1/" + n + "0", "data of " + n + "0");
+    const CgiResult r = run(page_get("/8007", "/mnt/hdd1/" + n));
+    ASSERT_EQ(0u, r.out.rfind(kDownloadHeader, 0)) << r.out.substr(0, 200);
+    const auto members = tar_members(r.out.substr(strlen(kDownloadHeader)));
+    ASSERT_EQ(1u, members.size());
+    EXPECT_EQ(n + "0.pcap", members[0].first);
+    EXPECT_EQ("flash", root.read_file("/mnt/nand/app/flash.bin"));
+    // With tar failing, the page sends the empty file it made.
+    unlink(root.path("/bin/tar").c_str());
+    root.write_file("/mnt/nand/app/flash.bin", "flash");
+    symlink(root.path("/mnt/nand/app/flash.bin").c_str(), root.path("/mnt/hdd1/packet.tar").c_str());
+    root.write_file("/mnt/hdd1/" + n + "0", "again");
+    EXPECT_EQ(kDownloadHeader, run(page_get("/8007", "/mnt/hdd1/" + n)).out);
+    EXPECT_EQ((std::vector<std::string>{"lnk", "packet.tar", "ram"}), root.list(kDisk));
+}
+
 TEST_F(Capture, DownloadRefusesOtherTexts)
 {
     root.write_file("/mnt/nand/" + std::string(kName) + "0", "flash");

@@ -1,10 +1,8 @@
 // The storage module's table: its 29 rows in order, with the right each needs.
-#include "access/dispatchreq.h"
+#include "registry_rows.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -12,7 +10,7 @@ namespace {
 TEST(StorageTable, HoldsItsRowsInOrderWithTheirRights)
 {
     const web_access session = WEB_SESSION, storage = WEB_RIGHT_STORAGE;
-    const std::vector<std::pair<std::string, web_access>> want = {
+    const std::vector<ExpectedRow> want = {
         {"/6100", session}, {"/6101", storage}, {"/6102", storage}, {"/6103", session},
         {"/6104", storage}, {"/6105", storage}, {"/6106", storage}, {"/6107", storage},
         {"/6108", session}, {"/6109", storage}, {"/6200", storage}, {"/6201", storage},
@@ -22,18 +20,7 @@ TEST(StorageTable, HoldsItsRowsInOrderWithTheirRights)
         {"/6223", session}, {"/6224", storage}, {"/6225", session}, {"/6226", storage},
         {"/6227", session},
     };
-    std::vector<const web_res *> rows;
-    for (int slot = 0; slot < MAX_WEBREQ_COUNT; ++slot)
-        if (g_web_res_registry.used[slot])
-            rows.push_back(&g_web_res_registry.rows[slot]);
-    size_t at = 0;
-    while (at < rows.size() && rows[at]->path != want[0].first)
-        ++at;
-    ASSERT_LE(at + want.size(), rows.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(want[i].first, rows[at + i]->path) << i;
-        EXPECT_EQ(want[i].second, web_res_access(*rows[at + i])) << want[i].first;
-    }
+    expect_registry_rows(want);
 }
 
 } // namespace

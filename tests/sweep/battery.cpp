@@ -119,7 +119,7 @@ std::string sweep_base_body(const std::vector<std::string> &keys)
 }
 
 std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<std::string> &keys,
-                                     bool lean)
+                                     bool lean, bool shapes)
 {
     std::vector<SweepCase> cases;
     const std::string base = sweep_base_body(keys);
@@ -165,9 +165,16 @@ std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<
             continue;
         SweepCase c{"upload, CONTENT_LENGTH '" + length + "'", upload(path, up, "param:7&x=1")};
         c.req.content_length = length;
+        // Nothing, a negative length or a cut body never hands a file on.
+        c.before_dispatch = length.empty() || length == "-5" || length == "40";
+        if (shapes || !c.before_dispatch)
+            cases.push_back(c);
+    }
+    if (shapes) {
+        SweepCase c{"upload holding no delimiter", upload(path, base, "")};
+        c.before_dispatch = true;
         cases.push_back(c);
     }
-    cases.push_back({"upload holding no delimiter", upload(path, base, "")});
     cases.push_back({"upload without a file name",
                      upload(path,
                             std::string("--") + kBoundary +

@@ -10,6 +10,10 @@
 struct SweepCase {
     std::string what;   // names the case in a failure
     CgiRequest req;     // without a cookie; the sweep adds a live session
+    // An upload that the request core ends before any handler (no file
+    // entry, or a body it cannot read): the same on every row but those
+    // that take the body themselves and the public ones.
+    bool before_dispatch = false;
 };
 
 // The body with every key of `keys` set to 0: what the key probe sends
@@ -23,8 +27,10 @@ std::string sweep_base_body(const std::vector<std::string> &keys);
 // costs three times the plain one's: every key at once with each value that
 // reaches memory, the bodies that are no JSON, too deep or too long, the
 // broken uploads and the long query. The plain build sends the whole battery.
+// `shapes`: with the uploads that end before dispatch (before_dispatch),
+// which one ordinary row stands for all.
 std::vector<SweepCase> sweep_battery(const std::string &path, const std::vector<std::string> &keys,
-                                     bool lean);
+                                     bool lean, bool shapes);
 
 // True when a request was multipart: only those may end with status 255.
 bool sweep_is_multipart(const CgiRequest &req);

@@ -7,12 +7,15 @@
 // no request left files in the machine's temporary folders or the root's.
 #include "access/dispatchreq.h"
 #include "access/session_store.h"
+#include "cgi_upload.h"
+#include "request/cgi_env.h"
 #include "battery.h"
 #include "cgi_run.h"
 #include "daemon_harness.h"
 #include "db_seed.h"
 #include "json_owner.h"
 #include "kxdb_tables.h"
+#include "machine_folders.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>
@@ -50,58 +53,6 @@ constexpr int kRequestLimitMs = 10000;
 #endif
 // The administrator's stored password hash, which the last login sends.
 constexpr const char *kAdminHash = "00000000000000000000000000000000";
-
-std::vector<std::string> names_in(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The machine's temporary folders, which the device paths share names with,
-// replaced for this process and its children by empty folders of its own
-// (a private mount namespace): what a request writes there by a path that
-// missed the root stays visible, and the machine's own folders stay untouched.
-class MachineFolders {
-public:
-    MachineFolders()
-    {
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return;
-        char tmpl[] = NVR_BINARY_DIR "/sweep-machine.XXXXXX";
-        if (!mkdtemp(tmpl))
-            return;
-        holder_ = tmpl;
-        for (const char *dir : {"/tmp", "/dev/shm"}) {
-            std::string own = holder_ + dir;
-            make_dirs(own);
-            if (mount(own.c_str(), dir, nullptr, MS_BIND, nullptr) != 0)
-                return;
-            mounted_.push_back(dir);
-        }
-    }
-    ~MachineFolders()
-    {
-        for (const std::string &dir : mounted_)
-            umount2(dir.c_str(), MNT_DETACH);
-        if (!holder_.empty())
-            system(("rm -rf '" + holder_ + "'").c_str());
-    }
-    bool ready() const { return mounted_.size() == 2; }
-    const std::vector<std::string> &folders() const { return mounted_; }
-
-private:
-    std::string holder_;
-    std::vector<std::string> mounted_;
-};
 
 class Sweep {
 public:
@@ -194,7 +145,7 @@ public:
         faults_.push_back(text);
     }
 
-    void check(const std::string &path, const SweepCase &c, const CgiResult &r)
+    void check(const std::string &path, bool apart, const SweepCase &c, const CgiResult &r)
     {
         const std::string where = path + ", " + c.what + ": ";
         if (r.timed_out)
@@ -206,6 +157,9 @@ public:
         const std::string wrong = sweep_reply_fault(r.out);
         if (!wrong.empty())
             fault(where + wrong);
+        // What lets one row stand for the others: no handler saw it.
+        if (c.before_dispatch && !apart && !r.out.empty())
+            fault(where + "answered, though no handler should have run");
     }
 
     // The cases of one row, sent one after the other; made when the row
@@ -213,6 +167,8 @@ public:
     struct Row {
         std::string path;
         std::vector<std::string> keys;
+        bool shapes = false;   // sends the uploads that end before dispatch
+        bool apart = false;    // takes an upload itself, or is public
         size_t total = 0;
         std::vector<SweepCase> cases;
         size_t next = 0;
@@ -239,16 +195,30 @@ public:
     void sweep_all()
     {
         std::vector<Row> rows;
-        for (int i = 0; i < MAX_WEBREQ_COUNT; ++i)
-            if (g_web_res_registry.used[i])
-                rows.emplace_back().path = g_web_res_registry.rows[i].path;
+        bool ordinary_shapes = false;
+        for (int i = 0; i < MAX_WEBREQ_COUNT; ++i) {
+            if (!g_web_res_registry.used[i])
+                continue;
+            const web_res &res = g_web_res_registry.rows[i];
+            Row &row = rows.emplace_back();
+            row.path = res.path;
+            // The upload-taking and the public rows handle an upload apart;
+            // for every other row the request core ends these the same way,
+            // so one row stands for them.
+            cgiPathInfo = res.path;
+            const bool apart = is_upload_temp_path() || web_res_access(res) == WEB_PUBLIC;
+            row.apart = apart;
+            row.shapes = apart || !ordinary_shapes;
+            ordinary_shapes = ordinary_shapes || !apart;
+        }
+        cgiPathInfo = "";
         ASSERT_FALSE(rows.empty());
         // Most of a request's time is its process start and its waits for
         // the daemon, so more requests than cores run at once.
         const unsigned workers = 2 * std::max(2u, std::thread::hardware_concurrency());
         in_parallel(rows.size(), workers, [&](size_t i, unsigned w) {
             rows[i].keys = keys_of(rows[i].path, static_cast<int>(w));
-            rows[i].total = sweep_battery(rows[i].path, rows[i].keys, kLean).size();
+            rows[i].total = sweep_battery(rows[i].path, rows[i].keys, kLean, rows[i].shapes).size();
         });
 
         // Requests of different rows run side by side; one row's requests
@@ -276,14 +246,14 @@ public:
                 }
                 cursor = static_cast<size_t>(row - rows.data()) + 1;
                 if (row->next == 0)
-                    row->cases = sweep_battery(row->path, row->keys, kLean);
+                    row->cases = sweep_battery(row->path, row->keys, kLean, row->shapes);
                 const SweepCase &c = row->cases[row->next++];
                 row->busy = true;
                 --left;
                 lock.unlock();
                 const auto started = std::chrono::steady_clock::now();
                 CgiResult r = run(c.req, row->session);
-                check(row->path, c, r);
+                check(row->path, row->apart, c, r);
                 const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
                 lock.lock();
                 row->seconds += took.count();
@@ -368,7 +338,7 @@ std::vector<std::string> moved_factory_rows(const DbSeed &db)
 TEST(Sweep, EveryRowUnderHostileInput)
 {
     // Before any thread exists: a mount namespace is per process.
-    MachineFolders machine;
+    MachineFolders machine({NVR_SOURCE_DIR, NVR_BINARY_DIR});
     ASSERT_TRUE(machine.ready()) << "a private mount namespace needs root (CAP_SYS_ADMIN)";
     Sweep sweep;
     sweep.set_up();
@@ -395,11 +365,14 @@ TEST(Sweep, EveryRowUnderHostileInput)
     ASSERT_TRUE(reply && json_object_object_get_ex(reply.get(), "type", &type)) << r.out;
     EXPECT_EQ(0, json_object_get_int(type)) << r.out;
 
-    // The machine's folders hold only the test's own root.
+    // The machine's folders hold only the test's own root and the way to
+    // the checkout when it lies there.
     const std::string root_name = sweep.root_.dir().substr(sweep.root_.dir().rfind('/') + 1);
     for (const std::string &dir : machine.folders()) {
         std::vector<std::string> left = names_in(dir);
         left.erase(std::remove(left.begin(), left.end(), root_name), left.end());
+        for (const std::string &kept : machine.kept_names(dir))
+            left.erase(std::remove(left.begin(), left.end(), kept), left.end());
         EXPECT_EQ(std::vector<std::string>(), left) << dir;
     }
     // The root's /tmp holds what pages keep by design (the export until its

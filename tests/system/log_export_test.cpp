@@ -198,6 +198,8 @@ TEST_F(LogExport, FileBecomesCsvWithItsColumns)
     EXPECT_EQ("ad,min", rows[2][5]);
     EXPECT_EQ("say \"hi\", ok", rows[1][8]);
     EXPECT_FALSE(root.exists("/tmp/log/exp.bin"));
+    // A folder that was there before stays.
+    EXPECT_TRUE(root.exists("/tmp/log"));
 }
 
 TEST_F(LogExport, ShortAndMissingFilesGiveTheRowsThereAre)
@@ -243,7 +245,8 @@ TEST_F(LogExport, ExportsWhatThePagesLogged)
                                         "192.168.1.20", "0", "N/A", ""}),
               rows[1]);
     EXPECT_EQ("Restore Defaults", rows[2][3]);
-    EXPECT_FALSE(root.exists("/tmp/log/log_export.bin"));
+    // The folder the export made goes with it.
+    EXPECT_FALSE(root.exists("/tmp/log"));
 }
 
 TEST_F(LogExport, StateIsOkOnlyWhileAnExportWaits)
@@ -290,7 +293,7 @@ TEST_F(LogExport, RefusedBodiesAndTimeOut)
         EXPECT_EQ("", r.out) << body;
     }
     EXPECT_EQ(JSON_ERROR, run(page_post("/1003", export_body("4", "[10]"))).out);
-    EXPECT_FALSE(root.exists("/tmp/log/log_web"));
+    EXPECT_FALSE(root.exists("/tmp/log"));
     EXPECT_EQ(1u, journal().size());
 }
 

@@ -1,5 +1,6 @@
 // Log search (/1002) and log detail (/1021).
 #include "json_owner.h"
+#include "json_reply.h"
 #include "page_fixture.h"
 #include "req_codes.h"
 #include "log_records.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // Central European time with its summer time, without the zone database.
-const std::pair<std::string, std::string> kZone = {"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"};
+const std::pair<std::string, std::string> kLogsZone = {"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"};
 
 std::string search_body(const std::string &extra = "")
 {
@@ -69,16 +70,9 @@ std::vector<std::string> keys_of(json_object *o)
     return keys;
 }
 
-json_object *member(json_object *o, const char *key)
-{
-    json_object *v = nullptr;
-    json_object_object_get_ex(o, key, &v);
-    return v;
-}
-
 std::string text_of(json_object *o, const char *key)
 {
-    const char *s = json_object_get_string(member(o, key));
+    const char *s = json_object_get_string(at(o, key));
     return s ? s : "";
 }
 
@@ -146,15 +140,15 @@ TEST_F(LogSearch, RequestCarriesTheSearch)
                                "{\"language\":\"en-US\",\"mainType\":8,\"subTypeArr\":[500,-3,10],"
                                "\"startTime\":\"2024-01-15 08:30:00\",\"endTime\":\"2024-07-01 12:00:00\","
                                "\"curPageNum\":3,\"chnMask\":\"" + mask + "\",\"searchNoChn\":1}");
-    req.env = {kZone};
+    req.env = {kLogsZone};
     CgiResult r = run(req);
 
     JsonPtr page(json_tokener_parse(r.body().c_str()));
     ASSERT_TRUE(page) << r.out;
     EXPECT_EQ(0u, r.out.find(JSON_HEADER));
     EXPECT_EQ((std::vector<std::string>{"count", "num", "curPageNum", "log"}), keys_of(page.get()));
-    EXPECT_EQ(3, json_object_get_int(member(page.get(), "curPageNum")));
-    EXPECT_EQ(0u, json_object_array_length(member(page.get(), "log")));
+    EXPECT_EQ(3, json_object_get_int(at(page.get(), "curPageNum")));
+    EXPECT_EQ(0u, json_object_array_length(at(page.get(), "log")));
 
     std::vector<JournalEntry> j = journal();
     ASSERT_EQ(1u, j.size());
@@ -183,14 +177,14 @@ TEST_F(LogSearch, PagePrintsEachEntry)
     op_log_record plain = log_entry(32, 402, 919, "::ffff:abcd", "guest");
     ASSERT_TRUE(daemon.start(DaemonScript().reply(REQ_SEARCH_LOG, search_reply(250, 3, {restart, format, plain}))));
     CgiRequest req = page_post("/1002", search_body());
-    req.env = {kZone};
+    req.env = {kLogsZone};
     CgiResult r = run(req);
 
     JsonPtr page(json_tokener_parse(r.body().c_str()));
     ASSERT_TRUE(page) << r.out;
-    EXPECT_EQ(250, json_object_get_int(member(page.get(), "count")));
-    EXPECT_EQ(3, json_object_get_int(member(page.get(), "num")));
-    json_object *log = member(page.get(), "log");
+    EXPECT_EQ(250, json_object_get_int(at(page.get(), "count")));
+    EXPECT_EQ(3, json_object_get_int(at(page.get(), "num")));
+    json_object *log = at(page.get(), "log");
     ASSERT_EQ(3u, json_object_array_length(log));
 
     json_object *e0 = json_object_array_get_idx(log, 0);
@@ -198,28 +192,28 @@ TEST_F(LogSearch, PagePrintsEachEntry)
                                         "ptc", "parameterValue", "parameter", "remote", "chanNo", "disk",
                                         "size", "detail", "detail2", "ip", "user"}),
               keys_of(e0));
-    EXPECT_EQ(0, json_object_get_int(member(e0, "no")));
+    EXPECT_EQ(0, json_object_get_int(at(e0, "no")));
     EXPECT_EQ("Operation", text_of(e0, "mainType"));
     EXPECT_EQ("Restart", text_of(e0, "subType"));
     EXPECT_EQ("System", text_of(e0, "parameter"));
     EXPECT_EQ("2024-07-01 12:00:00", text_of(e0, "ptc"));
-    EXPECT_EQ(1719828000, json_object_get_int(member(e0, "pts")));
-    EXPECT_EQ(0, json_object_get_int(member(e0, "disk")));
+    EXPECT_EQ(1719828000, json_object_get_int(at(e0, "pts")));
+    EXPECT_EQ(0, json_object_get_int(at(e0, "disk")));
     EXPECT_EQ("A", text_of(e0, "detail"));
     EXPECT_EQ("192.168.1.10", text_of(e0, "ip"));
     EXPECT_EQ("admin", text_of(e0, "user"));
-    json_object *groups = member(e0, "detail2");
+    json_object *groups = at(e0, "detail2");
     ASSERT_EQ(128u, json_object_array_length(groups));
     // The first byte of each group is its most significant byte.
     EXPECT_EQ(0x41000203, json_object_get_int64(json_object_array_get_idx(groups, 0)));
     EXPECT_EQ(0xfcfdfeffLL, json_object_get_int64(json_object_array_get_idx(groups, 63)));
 
     json_object *e1 = json_object_array_get_idx(log, 1);
-    EXPECT_EQ(1, json_object_get_int(member(e1, "no")));
-    EXPECT_EQ(207, json_object_get_int(member(e1, "subTypeValue")));   // the low 32 bits
+    EXPECT_EQ(1, json_object_get_int(at(e1, "no")));
+    EXPECT_EQ(207, json_object_get_int(at(e1, "subTypeValue")));   // the low 32 bits
     EXPECT_EQ("Disk Format", text_of(e1, "subType"));
     EXPECT_EQ("", text_of(e1, "parameter"));   // no text for 12345
-    EXPECT_EQ(1, json_object_get_int(member(e1, "disk")));
+    EXPECT_EQ(1, json_object_get_int(at(e1, "disk")));
     EXPECT_EQ("fe80::1", text_of(e1, "ip"));
 
     json_object *e2 = json_object_array_get_idx(log, 2);
@@ -244,12 +238,12 @@ TEST_F(LogSearch, NumberOfEntriesStaysWithinThePage)
         CgiResult r = cgi_run(fresh, req);
         JsonPtr page(json_tokener_parse(r.body().c_str()));
         ASSERT_TRUE(page) << r.out;
-        EXPECT_EQ(static_cast<int>(c.shown), json_object_get_int(member(page.get(), "num"))) << c.num;
-        json_object *log = member(page.get(), "log");
+        EXPECT_EQ(static_cast<int>(c.shown), json_object_get_int(at(page.get(), "num"))) << c.num;
+        json_object *log = at(page.get(), "log");
         ASSERT_EQ(c.shown, json_object_array_length(log)) << c.num;
         if (c.shown > 0) {
             EXPECT_EQ(static_cast<int>(c.shown) - 1,
-                      json_object_get_int(member(json_object_array_get_idx(log, c.shown - 1), "no")));
+                      json_object_get_int(at(json_object_array_get_idx(log, c.shown - 1), "no")));
         }
     }
 }
@@ -307,8 +301,8 @@ TEST_F(LogSearch, FindsWhatThePagesLogged)
                                              "\",\"curPageNum\":1,\"chnMask\":\"\",\"searchNoChn\":1}"));
     JsonPtr page(json_tokener_parse(r.body().c_str()));
     ASSERT_TRUE(page) << r.out;
-    EXPECT_EQ(2, json_object_get_int(member(page.get(), "count")));
-    json_object *log = member(page.get(), "log");
+    EXPECT_EQ(2, json_object_get_int(at(page.get(), "count")));
+    json_object *log = at(page.get(), "log");
     ASSERT_EQ(2u, json_object_array_length(log));
     json_object *first = json_object_array_get_idx(log, 0);
     EXPECT_EQ("Restart", text_of(first, "subType"));
@@ -322,7 +316,7 @@ TEST_F(LogSearch, FindsWhatThePagesLogged)
                                    "\",\"curPageNum\":1}"));
     page.reset(json_tokener_parse(r.body().c_str()));
     ASSERT_TRUE(page) << r.out;
-    EXPECT_EQ(0, json_object_get_int(member(page.get(), "count")));
+    EXPECT_EQ(0, json_object_get_int(at(page.get(), "count")));
 }
 
 using LogDetail = PageTest;
@@ -340,7 +334,7 @@ TEST_F(LogDetail, EntrySentBackIsRestoredExactly)
     CgiResult listed = run(page_post("/1002", search_body()));
     JsonPtr page(json_tokener_parse(listed.body().c_str()));
     ASSERT_TRUE(page) << listed.out;
-    json_object *entry = json_object_array_get_idx(member(page.get(), "log"), 0);
+    json_object *entry = json_object_array_get_idx(at(page.get(), "log"), 0);
     ASSERT_NE(nullptr, entry);
 
     CgiResult r = run(page_post("/1021", json_object_to_json_string(entry)));

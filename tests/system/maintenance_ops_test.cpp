@@ -198,6 +198,17 @@ TEST_F(ConfigFiles, ImportPassesTheUploadAsOneArgument)
         EXPECT_EQ(214, logged(e).subType);
 }
 
+// A client name holding " & " once made the page import and remove the file
+// named by its first part.
+TEST_F(ConfigFiles, ImportTakesTheStoredUploadWhateverItsName)
+{
+    root.write_file("/tmp/victim", "VICTIM");
+    EXPECT_EQ(TEXT_HEADER "OK", run(page_upload("/1008", "victim & x.cfg", "CONFIG DATA")).out);
+    EXPECT_EQ("CONFIG DATA", root.read_file("/tmp/kxprofile.imported"));
+    EXPECT_EQ("VICTIM", root.read_file("/tmp/victim"));
+    EXPECT_EQ(std::string::npos, tool_log().find("victim"));
+}
+
 TEST_F(ConfigFiles, FailedImportStillRemovesTheUpload)
 {
     root.write_file("/tmp/kxprofile.fail", "");
@@ -213,35 +224,35 @@ TEST_F(ConfigFiles, FailedImportStillRemovesTheUpload)
 }
 
 // In-process: a browser sends a double quote of a file name as %22, so only
-// the handler itself can be given such a name.
-TEST(ConfigImport, TakesAnyNameInTmpAndNoPathOutside)
+// the request core called here can be given such a name. No argument names
+// the file: only the stored upload is imported.
+TEST(ConfigImport, TakesTheStoredUploadOfAnyNameAndNoPathFromItsArgument)
 {
     TestRoot root;
     root.enter("0.0001");   // no daemon: the log entry's send gives up soon
     root.add_fake("kxprofile");
     root.write_file("/mnt/nand/app/x.cfg", "x");
-    root.write_file("/tmp/we\"ird\\.cfg", "quoted");
+    root.write_file("/tmp/y.cfg", "y");
     FILE *saved_out = cgiOut;
     cgiOut = tmpfile();
-    const char *saved = cgiContentType;
-    cgiContentType = "multipart/form-data";
-    for (const char *arg : {"/mnt/nand/app/x.cfg", "/tmp/../mnt/nand/app/x.cfg", "/tmp/", "tmp/x.cfg"}) {
+    for (const char *arg : {"/mnt/nand/app/x.cfg", "/tmp/../mnt/nand/app/x.cfg", "/tmp/y.cfg", "tmp/y.cfg"}) {
         std::string text = arg;
         EXPECT_EQ(-1, on_import_config(&text[0])) << arg;
     }
     EXPECT_FALSE(root.exists("/tmp/kxprofile.log"));
-    std::string quoted = "/tmp/we\"ird\\.cfg & 3";
-    EXPECT_EQ(0, on_import_config(&quoted[0]));
+    stage_upload(root, "we\"ird.cfg", "quoted");
+    std::string arg = "/tmp/y.cfg & 3";
+    EXPECT_EQ(0, on_import_config(&arg[0]));
     fclose(cgiOut);
     cgiOut = saved_out;
-    cgiContentType = saved;
     unsetenv("NVR_ROOT");
     unsetenv("NVR_TIME_SCALE");
     EXPECT_TRUE(root.exists("/mnt/nand/app/x.cfg"));
-    EXPECT_EQ("kxprofile 2\n[-i]\n[" + root.path("/tmp/we\"ird\\.cfg") + "]\n",
+    EXPECT_TRUE(root.exists("/tmp/y.cfg"));
+    EXPECT_EQ("kxprofile 2\n[-i]\n[" + root.path("/tmp/we\"ird.cfg") + "]\n",
               root.read_file("/tmp/kxprofile.log"));
     EXPECT_EQ("quoted", root.read_file("/tmp/kxprofile.imported"));
-    EXPECT_FALSE(root.exists("/tmp/we\"ird\\.cfg"));
+    EXPECT_FALSE(root.exists("/tmp/we\"ird.cfg"));
 }
 
 using Diagnosis = PageTest;

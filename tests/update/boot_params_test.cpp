@@ -89,6 +89,52 @@ TEST(BootParams, RebootOnlyAfterAGoodSwitch)
     EXPECT_TRUE(root.tool_log("reboot").empty());
 }
 
+// A kernel or root file system whose record is there with size 0 is what a
+// failed write leaves: no switch boots such a pair. A pair without records
+// switches as ever.
+TEST(BootParams, SwitchRefusesAHalfWrittenPair)
+{
+    auto rec = [](const char *part, uint32_t size) {
+        char buf[96];
+        snprintf(buf, sizeof buf, "%s=name:%s\tver:0x4801000b\tsize:%u\tdate:0x07ea0601 ", part, part, size);
+        return std::string(buf);
+    };
+    struct Case {
+        const char *what;
+        const char *bootcmd, *bootargs;
+        int id;
+        Entries records;
+        bool switched;
+    };
+    const std::vector<Case> cases = {
+        {"no records", "ker1", "ubi.mtd=fs1", 2, {}, true},
+        {"whole pair", "ker1", "ubi.mtd=fs1", 2, {rec("ker2", 100), rec("fs2", 200)}, true},
+        {"root file system cleared", "ker1", "ubi.mtd=fs1", 2, {rec("ker2", 100), rec("fs2", 0)}, false},
+        {"kernel cleared", "ker1", "ubi.mtd=fs1", 2, {rec("ker2", 0)}, false},
+        {"toggle to a cleared pair", "ker1", "ubi.mtd=fs1", 0, {rec("fs2", 0)}, false},
+        {"back to a cleared pair 1", "ker2", "ubi.mtd=fs2", 1, {rec("fs1", 0)}, false},
+        {"the other pair cleared", "ker1", "ubi.mtd=fs1", 1, {rec("ker2", 0), rec("fs2", 0)}, true},
+        {"toggle of mixed digits: ker1, fs2", "ker2", "ubi.mtd=fs1", 0, {rec("ker1", 0)}, false},
+        {"toggle of mixed digits, whole", "ker2", "ubi.mtd=fs1", 0, {rec("ker2", 0), rec("fs1", 0)}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FlashRoot root;
+        Entries e = {std::string("bootcmd=") + c.bootcmd, std::string("bootargs=") + c.bootargs};
+        e.insert(e.end(), c.records.begin(), c.records.end());
+        load_env(root, e);
+        const std::string before = root.read_env(0);
+        int rc = 1;
+        Output o = capture([&] { rc = set_switch_filesys(c.id); });
+        EXPECT_EQ(c.switched ? 0 : -1, rc) << o.out;
+        EXPECT_EQ(c.switched ? 1u : 0u, root.tool_log("reboot").size());
+        if (!c.switched) {
+            EXPECT_NE(std::string::npos, o.out.find("holds no whole image, not switching!\n")) << o.out;
+            EXPECT_TRUE(before == root.read_env(0)) << "the environment changed";
+        }
+    }
+}
+
 TEST(BootParams, MemorySizeReplacesTheWholeNumber)
 {
     struct Case {
@@ -138,17 +184,24 @@ TEST(BootParams, Setters)
     load_env(root, {"a=1"});
     struct Case {
         int (*set)(const char *);
-        const char *name;
+        const char *name, *value;
     } cases[] = {
-        {set_ptb_cmdline, "bootargs"}, {set_ptb_sn, "sn"},          {set_ptb_pri_file, "bootfile"},
-        {set_ptb_tftpd_ip, "serverip"}, {set_ptb_eth_mac, "ethaddr"}, {set_ptb_eth_ip, "ipaddr"},
-        {set_ptb_eth_netmask, "netmask"}, {set_ptb_eth_gateway, "gateway"}, {set_ptb_wifi_mac, "wifimac"},
-        {set_ptb_wifi_ip, "wifiip"},    {set_ptb_wifi_netmask, "wifinm"}, {set_ptb_wifi_gateway, "wifigw"},
+        {set_ptb_cmdline, "bootargs", "console=ttyAMA0 ubi.mtd=fs1"},
+        {set_ptb_sn, "sn", "value of sn"},
+        {set_ptb_pri_file, "bootfile", "value of bootfile"},
+        {set_ptb_tftpd_ip, "serverip", "10.0.0.1"},
+        {set_ptb_eth_mac, "ethaddr", "00:11:22:33:44:55"},
+        {set_ptb_eth_ip, "ipaddr", "10.0.0.2"},
+        {set_ptb_eth_netmask, "netmask", "255.0.0.0"},
+        {set_ptb_eth_gateway, "gateway", "10.0.0.3"},
+        {set_ptb_wifi_mac, "wifimac", "00:11:22:33:44:56"},
+        {set_ptb_wifi_ip, "wifiip", "10.0.1.2"},
+        {set_ptb_wifi_netmask, "wifinm", "255.255.0.0"},
+        {set_ptb_wifi_gateway, "wifigw", "10.0.1.3"},
     };
     for (const Case &c : cases) {
-        std::string v = std::string("value of ") + c.name;
-        EXPECT_EQ(0, c.set(v.c_str()));
-        EXPECT_EQ(v, value(c.name));
+        EXPECT_EQ(0, c.set(c.value));
+        EXPECT_EQ(c.value, value(c.name));
     }
     EXPECT_EQ(0, set_ptb_bootdelay(300));
     EXPECT_EQ("44", value("bootdelay"));

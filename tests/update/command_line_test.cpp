@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +64,27 @@ TEST(UpdateCommand, UsageErrors)
         {{"-l", "--auto_dl", "300"}, "update auto_dl faild.\n", nullptr},
         {{"-l", "--pri_addr", "0x100000000"}, "update pri_addr faild.\n", nullptr},
         {{"-l", "--uboot_ver", "1.2"}, "update uboot version faild.\n", "uboot"},
+        // The whole text is the version (it drives the loader's selection).
+        {{"-l", "--uboot_ver", "72.1.1.300"}, "update uboot version faild.\n", "uboot"},
+        {{"-l", "--uboot_ver", "72.1.1.1abc"}, "update uboot version faild.\n", "uboot"},
+        {{"-l", "--uboot_ver", "72. 1.1.1"}, "update uboot version faild.\n", "uboot"},
+        {{"-l", "--uboot_ver", "72.+1.1.1"}, "update uboot version faild.\n", "uboot"},
+        {{"-l", "--uboot_ver", "72.1.1."}, "update uboot version faild.\n", "uboot"},
+        // The boot loader expands these values inside the commands it runs.
+        {{"-l", "--serverip", "1.2.3.4;run bootcmd"}, "update tftpd ip address faild.\n", "serverip"},
+        {{"-l", "-E", "00:11:22:33:44:55;reset"}, "update eth0 mac faild.\n", "ethaddr"},
+        {{"-l", "--eth0_ip", "999.1.1.1"}, "update eth0 ip address faild.\n", "ipaddr"},
+        {{"-l", "--eth0_mask", "255.255.255"}, "update eth0 netmask faild.\n", "netmask"},
+        {{"-l", "--eth0_gw", " 10.0.0.1"}, "update eth0 gateway faild.\n", "gateway"},
+        {{"-l", "--wifi0_ip", "10.0.0.1.2"}, "update wifi0 ip address faild.\n", "wifiip"},
+        {{"-l", "--wifi0_mask", "255.255.0.+0"}, "update wifi0 netmask faild.\n", "wifinm"},
+        {{"-l", "--wifi0_gw", "1000.0.0.1"}, "update wifi0 gateway faild.\n", "wifigw"},
+        {{"-l", "-W", "00:11:22:33:44"}, "update wifi0 mac faild.\n", "wifimac"},
+        {{"-l", "-W", "00:11:22:33:44:5g"}, "update wifi0 mac faild.\n", "wifimac"},
+        {{"-l", "-N", "SN0001\nbootcmd=reset"}, "update sn faild.\n", "sn"},
+        {{"-l", "-C", "console=ttyS0\x1b[2J"}, "update cmdline faild.\n", "bootargs"},
+        {{"-l", "--pri_file", "kernel\timg"}, "update pri_file faild.\n", "bootfile"},
+        {{"-l", "--serverip", "10.0.0.1\n"}, "update tftpd ip address faild.\n", "serverip"},
         {{"-l", "/dev/shm/updateFM.bin", "/dev/shm/other.bin"}, "more than one upfw_file", nullptr},
         {{"-l", long_path}, "upfw_file path longer than 127", nullptr},
     };
@@ -124,7 +146,14 @@ TEST(UpdateCommand, SettingOptions)
         {{"--wifi0_ip", "192.168.2.10"}, "wifiip", "192.168.2.10"},
         {{"--wifi0_mask", "255.255.0.0"}, "wifinm", "255.255.0.0"},
         {{"--wifi0_gw", "192.168.2.1"}, "wifigw", "192.168.2.1"},
+        {{"--serverip", ""}, "serverip", ""},
+        {{"-E", ""}, "ethaddr", ""},
+        {{"-W", "AA:bb:0C:dd:EE:ff"}, "wifimac", "AA:bb:0C:dd:EE:ff"},
+        {{"--eth0_ip", "0.0.0.0"}, "ipaddr", "0.0.0.0"},
+        {{"-C", "mem=1024M console=ttyAMA0,115200 ubi.mtd=fs1;x=\"y\""}, "bootargs",
+         "mem=1024M console=ttyAMA0,115200 ubi.mtd=fs1;x=\"y\""},
         {{"--uboot_ver", "72.1.1.30"}, "uboot", "name:uboot\tver:0x4801011e\tsize:196608\tdate:0x07ea0101 "},
+        {{"--uboot_ver", "7.02.0.99"}, "uboot", "name:uboot\tver:0x07020063\tsize:196608\tdate:0x07ea0101 "},
         {{"-B", "1"}, "bootState", "Done"},
         {{"--bootState", "0"}, "bootState", "None"},
     };
@@ -224,9 +253,7 @@ TEST(UpdateCommand, ImageJobsAndTheirLog)
             EXPECT_EQ(c.log, root.read_file(kLog));
             struct stat st;
             ASSERT_EQ(0, stat(root.path(kLog).c_str(), &st));
-            mode_t mask = umask(0);
-            umask(mask);
-            EXPECT_EQ(0644 & ~mask, st.st_mode & 0777);
+            EXPECT_EQ(0644u, st.st_mode & 07777);
         } else {
             EXPECT_FALSE(root.exists(kLog));
         }
@@ -236,6 +263,79 @@ TEST(UpdateCommand, ImageJobsAndTheirLog)
         }
         EXPECT_EQ(c.written, root.holds("fs2", root.p.fs));
         EXPECT_EQ(c.written ? 2 : 1, root.boot_pair());
+    }
+}
+
+// Only a regular file is an image: a FIFO at the image path (whose default
+// lies in world-writable /dev/shm) or a folder is refused as an image that
+// cannot be opened is, at once and without waiting for a writer.
+TEST(UpdateCommand, AnImageThatIsNoRegularFileIsRefused)
+{
+    struct Case {
+        Args args;
+        int status;
+        const char *log; // nullptr: no log
+    } cases[] = {
+        {{"-u"}, -14, "-14\nfirmware mismatch!\n"},
+        {{"-a"}, -14, "-14\nfirmware mismatch!\n"},
+        {{"-e"}, -1, "-1\nAnalysis /dev/shm/updateFM.bin faild!\n"},
+        {{"-l"}, -1, nullptr},
+    };
+    const std::vector<std::pair<const char *, int (*)(const char *)>> kinds = {
+        {"FIFO", [](const char *p) { return mkfifo(p, 0666); }},
+        {"folder", [](const char *p) { return mkdir(p, 0755); }},
+    };
+    for (const auto &kind : kinds) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(kind.first) + " " + c.args[0]);
+            UpdateRoot root;
+            root.write_file("/dev/shm/.keep", "");
+            ASSERT_EQ(0, kind.second(root.path(kImagePath).c_str()));
+            std::vector<std::string> before = root.snapshot();
+            RunResult r = root.run(c.args);
+            EXPECT_EQ(exit_of(c.status), r.status) << r.err;
+            if (c.log) {
+                EXPECT_EQ(c.log, root.read_file(kLog));
+            } else {
+                EXPECT_FALSE(root.exists(kLog));
+            }
+            EXPECT_FALSE(root.exists("/dev/shm/update"));
+            EXPECT_TRUE(before == root.snapshot());
+        }
+    }
+}
+
+// The log is written to a new file and renamed over its path: a link there
+// is replaced, never followed (a root run would write through it), and the
+// log's mode is 0644 whatever the umask.
+TEST(UpdateCommand, TheLogReplacesALinkAtItsPath)
+{
+    struct Case {
+        const char *what;
+        bool target_exists;
+    } cases[] = {{"link to a file", true}, {"dangling link", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRoot root;
+        root.put_image(root.release());
+        if (c.target_exists)
+            root.write_file("/tmp/victim", "precious\n");
+        ASSERT_EQ(0, symlink(root.path("/tmp/victim").c_str(), root.path(kLog).c_str()));
+        const mode_t mask = umask(077);
+        RunResult r = root.run({"-u"});
+        umask(mask);
+        EXPECT_EQ(0, r.status) << r.err;
+        struct stat st;
+        ASSERT_EQ(0, lstat(root.path(kLog).c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(0644u, st.st_mode & 07777);
+        EXPECT_EQ("0\nupdate success!\n", root.read_file(kLog));
+        EXPECT_EQ(c.target_exists, root.exists("/tmp/victim"));
+        if (c.target_exists) {
+            EXPECT_EQ("precious\n", root.read_file("/tmp/victim"));
+        }
+        for (const std::string &name : root.list("/mnt/nand"))
+            EXPECT_NE(0u, name.rfind("upfw.log.", 0)) << "left behind: " << name;
     }
 }
 
@@ -297,6 +397,26 @@ TEST(UpdateCommand, SwitchWaitsForTheImageJob)
         EXPECT_EQ(exit_of(-8), r.status);
         EXPECT_EQ(1, root.boot_pair());
         EXPECT_FALSE(root.exists("/tmp/reboot.log"));
+    }
+    {
+        // The root file system's write failed (its blocks read back wrong):
+        // its record is cleared, and no later switch boots the pair.
+        SCOPED_TRACE("a switch of its own after a failed update");
+        UpdateRoot root;
+        root.put_image(root.release());
+        mtd_emul_geometry g = root.geometry("fs2");
+        for (uint32_t b = 0; b < g.size / g.erasesize; ++b)
+            g.corrupt.push_back(b);
+        mtd_emul_write_geometry(root.path(FlashRoot::dev("fs2")), g);
+        RunResult r = root.run({"-u"});
+        EXPECT_EQ(exit_of(-9), r.status);
+        for (const char *id : {"2", "0"}) {
+            r = root.run({"-S", id});
+            EXPECT_EQ(255, r.status);
+            EXPECT_TRUE(has(r.err, "switch system faild.\n")) << r.err;
+            EXPECT_EQ(1, root.boot_pair());
+            EXPECT_FALSE(root.exists("/tmp/reboot.log"));
+        }
     }
     {
         SCOPED_TRACE("without an image job");

@@ -15,7 +15,7 @@ const char *const kDefaultBootcmd =
     "bootcmd=bootp; setenv bootargs root=/dev/nfs nfsroot=${serverip}:${rootpath} "
     "ip=${ipaddr}:${serverip}:${gatewayip}:${netmask}:${hostname}::off; bootm";
 
-std::string value(const char *name)
+std::string env_value(const char *name)
 {
     const char *v = hs_getenv(name);
     return v ? v : "(none)";
@@ -43,10 +43,10 @@ TEST(BootEnv, CurrentCopyAndCountersAfterASave)
         Output o = capture([] { ASSERT_EQ(0, env_init()); });
         if (c.current < 0) {
             EXPECT_EQ("Warning: Bad CRC, using default environment\n", o.err);
-            EXPECT_EQ("5", value("bootdelay"));
+            EXPECT_EQ("5", env_value("bootdelay"));
         } else {
             EXPECT_EQ("", o.err);
-            EXPECT_EQ(std::to_string(c.current), value("which"));
+            EXPECT_EQ(std::to_string(c.current), env_value("which"));
         }
         ASSERT_EQ(0, hs_setenv("added", "v"));
         std::string copy0 = root.read_env(0), copy1 = root.read_env(1);
@@ -61,7 +61,7 @@ TEST(BootEnv, CurrentCopyAndCountersAfterASave)
         EXPECT_EQ(expected, env_entries(copy0));
         // The current copy stays current.
         ASSERT_EQ(0, env_init());
-        EXPECT_EQ("v", value("added"));
+        EXPECT_EQ("v", env_value("added"));
     }
 }
 
@@ -71,16 +71,47 @@ TEST(BootEnv, ChangesInTheLoadedEnvironment)
     root.write_env(0, env_copy({"a=1", "b=2", "c=3"}, 1));
     root.write_env(1, env_copy({}, 0, false));
     ASSERT_EQ(0, env_init());
-    EXPECT_EQ("(none)", value("a="));
-    EXPECT_EQ("(none)", value(""));
+    EXPECT_EQ("(none)", env_value("a="));
+    EXPECT_EQ("(none)", env_value(""));
     ASSERT_EQ(0, hs_setenv("b", "two"));
     ASSERT_EQ(0, hs_setenv("empty", ""));
-    EXPECT_EQ("", value("empty"));
+    EXPECT_EQ("", env_value("empty"));
     EXPECT_EQ((Entries{"a=1", "c=3", "b=two", "empty="}), env_entries(root.read_env(0)));
     Output o = capture([] { EXPECT_EQ(0, hs_printenv()); });
     EXPECT_EQ("a=1\nc=3\nb=two\nempty=\n", o.out);
     EXPECT_EQ(0, kx_setenv("k", "x"));
     EXPECT_STREQ("x", kx_getenv("k"));
+}
+
+// A name may stand in the environment more than once (an older tool, a
+// hand edit): a change removes every entry of it, or the first one left
+// would still be what every reader finds.
+TEST(BootEnv, AChangeRemovesEveryEntryOfItsName)
+{
+    const Entries thrice = {"bootargs=old 1", "a=1", "bootargs=old 2", "b=2", "bootargs=old 3"};
+    struct Case {
+        const char *what;
+        std::vector<std::string> command; // fw_setenv arguments
+        Entries after;
+        const char *value; // of bootargs in the loaded environment
+    } cases[] = {
+        {"set", {"fw_setenv", "bootargs", "new"}, {"a=1", "b=2", "bootargs=new"}, "new"},
+        {"delete", {"fw_setenv", "bootargs"}, {"a=1", "b=2"}, "(none)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FlashRoot root;
+        root.write_env(0, env_copy(thrice, 1));
+        root.write_env(1, env_copy(thrice, 0));
+        std::vector<std::string> args = c.command;
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        EXPECT_EQ(0, fw_setenv(static_cast<int>(argv.size()), argv.data()));
+        EXPECT_EQ(c.value, value("bootargs"));
+        EXPECT_EQ(c.after, env_entries(root.read_env(0)));
+        EXPECT_EQ(c.after, env_entries(root.read_env(1)));
+    }
 }
 
 TEST(BootEnv, RefusedChangeLeavesTheEnvironmentAsItWas)
@@ -97,14 +128,14 @@ TEST(BootEnv, RefusedChangeLeavesTheEnvironmentAsItWas)
     std::string before0 = root.read_env(0), before1 = root.read_env(1);
     Output o = capture([&] { EXPECT_EQ(-1, hs_setenv("k", std::string(room - keep + 1, 'v').c_str())); });
     EXPECT_NE(std::string::npos, o.err.find("Error: environment overflow, \"k\"")) << o.err;
-    EXPECT_EQ(room - keep, value("k").size());
+    EXPECT_EQ(room - keep, env_value("k").size());
     EXPECT_EQ(before0, root.read_env(0));
     EXPECT_EQ(before1, root.read_env(1));
     // A later save in the same run still holds the variable.
     ASSERT_EQ(0, hs_setenv("keep", "2"));
     ASSERT_EQ(0, env_init());
-    EXPECT_EQ(room - keep, value("k").size());
-    EXPECT_EQ("2", value("keep"));
+    EXPECT_EQ(room - keep, env_value("k").size());
+    EXPECT_EQ("2", env_value("keep"));
 }
 
 TEST(BootEnv, PowerCutAtEachWriteLeavesALoadableEnvironment)
@@ -133,8 +164,8 @@ TEST(BootEnv, PowerCutAtEachWriteLeavesALoadableEnvironment)
             EXPECT_EQ(current, root.read_env(0)) << "the current copy is untouched";
         }
         ASSERT_EQ(0, env_init());
-        EXPECT_EQ(c.after, value("x"));
-        EXPECT_EQ("1", value("y"));
+        EXPECT_EQ(c.after, env_value("x"));
+        EXPECT_EQ("1", env_value("y"));
         // And the next save mends both copies.
         ASSERT_EQ(0, hs_setenv("z", "2"));
         EXPECT_TRUE(env_crc_ok(root.read_env(0)));
@@ -174,7 +205,7 @@ TEST(BootEnv, NandCopies)
         EXPECT_EQ(c.rc, rc);
         EXPECT_EQ(c.err, o.err);
         if (rc == 0) {
-            EXPECT_EQ(c.which, value("which"));
+            EXPECT_EQ(c.which, env_value("which"));
             EXPECT_EQ(0, hs_setenv("n", "1"));
         }
     }

@@ -5,10 +5,12 @@
 #include <mtd/mtd-user.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -156,6 +158,45 @@ uint32_t zcrc(const std::string &bytes)
 {
     return static_cast<uint32_t>(
         ::crc32(0UL, reinterpret_cast<const Bytef *>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+std::string crc_keeping_change(const std::string &payload, size_t flip, size_t fix)
+{
+    // Over equal lengths the CRC is affine: crc(m ^ d) = crc(m) ^ f(d) with f
+    // linear. Find the 32 bits at `fix` whose f cancels that of the flip, by
+    // elimination over GF(2).
+    const std::string zeros(payload.size(), '\0');
+    const uint32_t base = zcrc(zeros);
+    auto f = [&](size_t at, unsigned char bits) {
+        std::string d = zeros;
+        d[at] = static_cast<char>(bits);
+        return zcrc(d) ^ base;
+    };
+    std::vector<std::pair<uint32_t, uint32_t>> rows; // f of one bit, the bit
+    for (unsigned b = 0; b < 32; ++b)
+        rows.push_back({f(fix + b / 8, static_cast<unsigned char>(1u << (b % 8))), 1u << b});
+    uint32_t want = f(flip, 0xFF), bits = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::sort(rows.begin() + static_cast<long>(r), rows.end(), std::greater<>());
+        const uint32_t top = rows[r].first ? 1u << (31 - __builtin_clz(rows[r].first)) : 0;
+        for (size_t o = r + 1; top && o < rows.size(); ++o) {
+            if (rows[o].first & top) {
+                rows[o].first ^= rows[r].first;
+                rows[o].second ^= rows[r].second;
+            }
+        }
+        if (top && (want & top)) {
+            want ^= rows[r].first;
+            bits ^= rows[r].second;
+        }
+    }
+    if (want != 0)
+        throw std::runtime_error("no CRC-keeping change");
+    std::string out = payload;
+    out[flip] = static_cast<char>(out[flip] ^ 0xFF);
+    for (size_t k = 0; k < 4; ++k)
+        out[fix + k] = static_cast<char>(out[fix + k] ^ static_cast<char>(bits >> (8 * k)));
+    return out;
 }
 
 static void put_u32(std::string &buf, size_t at, uint32_t v)

@@ -65,6 +65,9 @@ unsigned env_counter(const std::string &copy);
 bool env_crc_ok(const std::string &copy);
 
 uint32_t zcrc(const std::string &bytes);
+// `payload` with byte `flip` inverted and bytes `fix` to `fix` + 3 set so
+// that its CRC-32 stays the same: a change that a CRC check cannot see.
+std::string crc_keeping_change(const std::string &payload, size_t flip, size_t fix);
 
 // An upgrade image built field by field.
 struct SlotSpec {

@@ -6,6 +6,7 @@
 #include "part_table.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <cstdio>
 
@@ -244,6 +245,57 @@ TEST(FlashWriter, InputIsCheckedBeforeAnythingIsErased)
         EXPECT_EQ(before, w.root.flash(part));
         EXPECT_TRUE(w.root.tool_log("flash_eraseall").empty());
         EXPECT_EQ(env_before, w.root.read_env(0)) << "record unchanged";
+    }
+}
+
+sha256_digest sha256_of(const std::string &bytes)
+{
+    sha256_digest d{};
+    unsigned int n = 0;
+    EXPECT_EQ(1, EVP_Digest(bytes.data(), bytes.size(), d.data(), &n, EVP_sha256(), nullptr));
+    return d;
+}
+
+// With the verified digest given, the bytes handed to the flash must have
+// it: a block written again elsewhere counts once, any other payload is
+// refused and nothing is recorded.
+TEST(FlashWriter, WrittenBytesMustHaveTheVerifiedDigest)
+{
+    struct Case {
+        const char *what;
+        bool spi;
+        std::vector<uint32_t> corrupt; // NAND blocks that read back wrong
+        bool same;                     // the digest is the payload's
+        int rc;
+    } cases[] = {
+        {"NAND, digest of the payload", false, {}, true, 0},
+        {"NAND, a block written again", false, {1}, true, 0},
+        {"NAND, other digest", false, {}, false, -1},
+        {"SPI, digest of the payload", true, {}, true, 0},
+        {"SPI, other digest", true, {}, false, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const char *part = c.spi ? "uboot" : "ker2";
+        const std::string payload = pattern(2 * kNandBlock + 100, 8);
+        Writer w(part, payload);
+        if (!c.corrupt.empty()) {
+            mtd_emul_geometry g = nand_geometry(16);
+            g.corrupt = c.corrupt;
+            w.root.set_partition(5, g);
+        }
+        w.item.has_sha256 = true;
+        w.item.sha256 = sha256_of(c.same ? payload : payload + "x");
+        Output o;
+        EXPECT_EQ(c.rc, c.spi ? w.spi(&o) : w.nand(&o)) << o.err;
+        if (c.rc == 0) {
+            EXPECT_EQ(w.new_record(), w.record());
+        } else {
+            EXPECT_NE(std::string::npos, o.err.find("SHA-256 of the " + std::string(part) +
+                                                    " payload written differs from the verified image\n"))
+                << o.err;
+            EXPECT_EQ(cleared_record(part), w.record());
+        }
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char *const kImage = "/dev/shm/updateFM.bin";
+const char *const kImageFile = "/dev/shm/updateFM.bin";
 
 ImageBuilder typical_image()
 {
@@ -35,9 +35,9 @@ TEST(UpgradeImage, ListingPrintsNamedSlots)
     SlotSpec tool{"tool", "", 0x00000100};
     tool.present = false;
     b.slot(7, tool);
-    root.write_file(kImage, b.build());
+    root.write_file(kImageFile, b.build());
     int rc = -2;
-    Output o = capture([&] { rc = UPFW_list_intfo(kImage); });
+    Output o = capture([&] { rc = UPFW_list_intfo(kImageFile); });
     EXPECT_EQ(0, rc);
     char crc[32];
     snprintf(crc, sizeof crc, "0x%08X", zcrc(pattern(3000, 1)));
@@ -76,17 +76,17 @@ TEST(UpgradeImage, HeaderSizeDecides)
         named.present = false;
         b.slot(1, named);
         if (c.size)
-            root.write_file(kImage, b.build().substr(0, c.size));
-        for (const auto &op : std::vector<std::function<int()>>{[] { return UPFW_list_intfo(kImage); },
-                                                                 [] { return UPFW_verify(kImage, nullptr); },
-                                                                 [] { return UPFW_analysis_img(kImage, 0); }}) {
+            root.write_file(kImageFile, b.build().substr(0, c.size));
+        for (const auto &op : std::vector<std::function<int()>>{[] { return UPFW_list_intfo(kImageFile); },
+                                                                 [] { return UPFW_verify(kImageFile, nullptr); },
+                                                                 [] { return UPFW_analysis_img(kImageFile, 0); }}) {
             int rc = -2;
             Output o = capture([&] { rc = op(); });
             EXPECT_EQ(c.rc, rc) << c.what;
             EXPECT_NE(std::string::npos, o.err.find(c.err)) << c.what << ": " << o.err;
         }
         upfw_header h;
-        EXPECT_EQ(c.rc, quiet([&] { return upfw_read_header(kImage, &h); })) << c.what;
+        EXPECT_EQ(c.rc, quiet([&] { return upfw_read_header(kImageFile, &h); })) << c.what;
         EXPECT_TRUE(root.list("/dev/shm").size() <= 1) << c.what << ": nothing extracted";
     }
 }
@@ -98,8 +98,8 @@ TEST(UpgradeImage, ListingShowsNamedAbsentSlotWithVersionOnly)
     SlotSpec named{"ker", "", 0x4801000A};
     named.present = false;
     b.slot(1, named);
-    root.write_file(kImage, b.build());
-    Output o = capture([] { UPFW_list_intfo(kImage); });
+    root.write_file(kImageFile, b.build());
+    Output o = capture([] { UPFW_list_intfo(kImageFile); });
     EXPECT_EQ("Image info: \nker: \nversion = 72.1.0.10\n", o.out);
 }
 
@@ -150,9 +150,9 @@ TEST(UpgradeImage, Verification)
         ImageBuilder b = typical_image();
         std::string img = b.build();
         c.mutate(b, img);
-        root.write_file(kImage, img);
+        root.write_file(kImageFile, img);
         int rc = -2;
-        Output o = capture([&] { rc = UPFW_verify(kImage, nullptr); });
+        Output o = capture([&] { rc = UPFW_verify(kImageFile, nullptr); });
         EXPECT_EQ(c.rc, rc) << c.what;
         EXPECT_NE(std::string::npos, o.err.find(c.err)) << c.what << ": " << o.err;
         std::string::size_type last = o.out.rfind(": \n");
@@ -165,8 +165,8 @@ TEST(UpgradeImage, Verification)
 TEST(UpgradeImage, VerificationPrintsTheSizeInHexAndK)
 {
     FlashRoot root;
-    root.write_file(kImage, typical_image().build());
-    Output o = capture([] { UPFW_verify(kImage, nullptr); });
+    root.write_file(kImageFile, typical_image().build());
+    Output o = capture([] { UPFW_verify(kImageFile, nullptr); });
     EXPECT_NE(std::string::npos, o.out.find("ker: \noffset  = 0x00001800\nsize    = 0x00001388 (4 K)\n")) << o.out;
 }
 
@@ -178,8 +178,8 @@ TEST(UpgradeImage, NameFieldsAreReadWithinTheirBytes)
     // like a format.
     b.slot(0, {std::string(52, 'N'), pattern(100, 1), 1});
     b.slot(1, {"%s%n%x", pattern(100, 2), 2});
-    root.write_file(kImage, b.build());
-    Output o = capture([] { UPFW_list_intfo(kImage); });
+    root.write_file(kImageFile, b.build());
+    Output o = capture([] { UPFW_list_intfo(kImageFile); });
     EXPECT_NE(std::string::npos, o.out.find("\n" + std::string(52, 'N') + ": \noffset")) << o.out;
     EXPECT_NE(std::string::npos, o.out.find("\n%s%n%x: \n")) << o.out;
 }
@@ -222,10 +222,10 @@ TEST(UpgradeImage, ToolCopyExtraction)
         ImageBuilder b = typical_image();
         std::string img = b.build();
         c.mutate(b, img);
-        root.write_file(kImage, img);
+        root.write_file(kImageFile, img);
         root.write_file("/dev/shm/update", "old tool");
         int rc = -2;
-        Output o = capture([&] { rc = UPFW_analysis_img(kImage, 0); });
+        Output o = capture([&] { rc = UPFW_analysis_img(kImageFile, 0); });
         EXPECT_EQ(c.rc, rc) << c.what;
         EXPECT_NE(std::string::npos, o.err.find(c.err)) << c.what << ": " << o.err;
         EXPECT_EQ(c.extracted ? tool : "old tool", root.read_file("/dev/shm/update")) << c.what;
@@ -243,8 +243,8 @@ TEST(UpgradeImage, ExtractionOfAllSlotsZeroToThree)
     FlashRoot root;
     ImageBuilder b = typical_image();
     b.slot(4, {"param", pattern(300, 4), 1});
-    root.write_file(kImage, b.build());
-    EXPECT_EQ(0, quiet([] { return UPFW_analysis_img(kImage, 1); }));
+    root.write_file(kImageFile, b.build());
+    EXPECT_EQ(0, quiet([] { return UPFW_analysis_img(kImageFile, 1); }));
     EXPECT_EQ(pattern(3000, 1), root.read_file("/dev/shm/bld.bin"));
     EXPECT_EQ(pattern(5000, 2), root.read_file("/dev/shm/ker.bin"));
     EXPECT_EQ(pattern(4096, 3), root.read_file("/dev/shm/ubifs.bin"));
@@ -267,9 +267,9 @@ TEST(UpgradeImage, CreatorWritesAnImageTheReaderAccepts)
     Output o = capture([] { EXPECT_EQ(0, UPFW_creat_img()); });
     EXPECT_NE(std::string::npos, o.out.find("Copy data to image!!!")) << o.out;
 
-    std::string img = root.read_file(kImage);
+    std::string img = root.read_file(kImageFile);
     upfw_header h;
-    ASSERT_EQ(0, quiet([&] { return upfw_read_header(kImage, &h); }));
+    ASSERT_EQ(0, quiet([&] { return upfw_read_header(kImageFile, &h); }));
     EXPECT_EQ("9.0.19-r9-c1", std::string(h.fw_version));
     int y, mo, d, hh, mi, s;
     EXPECT_EQ(6, sscanf(h.build_time, "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &hh, &mi, &s)) << h.build_time;
@@ -293,7 +293,7 @@ TEST(UpgradeImage, CreatorWritesAnImageTheReaderAccepts)
         next += e.size;
     }
     EXPECT_EQ(next, img.size());
-    EXPECT_EQ(0, quiet([] { return UPFW_verify(kImage, nullptr); }));
+    EXPECT_EQ(0, quiet([] { return UPFW_verify(kImageFile, nullptr); }));
 }
 
 TEST(UpgradeImage, CreatorFailsOnAMissingInput)
@@ -304,7 +304,7 @@ TEST(UpgradeImage, CreatorFailsOnAMissingInput)
     img_file[2] = root.path("/tmp/missing");
     upfw_creat_output = root.path("/dev/shm/updateFM.bin");
     EXPECT_EQ(-1, quiet([] { return UPFW_creat_img(); }));
-    EXPECT_FALSE(root.exists(kImage));
+    EXPECT_FALSE(root.exists(kImageFile));
 }
 
 } // namespace

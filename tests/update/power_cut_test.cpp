@@ -63,52 +63,85 @@ void expect_bootable(UpdateRoot &root, const RunResult &r, const std::string &lo
     }
 }
 
-TEST(UpdatePowerCut, AtEveryWriteTheEnvironmentBootsACompletePair)
+// The root file system of the image changed between the verify pass and
+// its write, keeping its CRC-32: never written as verified, never booted.
+void change_fs_after_verification(UpdateRoot &root, const ImageBuilder &b)
+{
+    const std::string changed = crc_keeping_change(root.p.fs, 10, 100);
+    root.change_image_at_sync({{b.offset(2) + 10, changed.substr(10, 94)}});
+}
+
+// Runs the update with a cut at the K-th `mode` operation for K = 1, 2, ...
+// until a run gets past its last one; `prepare` changes each root first.
+// The statuses met.
+std::set<int> sweep(const char *mode, void (*prepare)(UpdateRoot &, const ImageBuilder &))
 {
     const int kBatch = 8, kLimit = 400;
-    for (const char *mode : {"write", "erase"}) {
-        SCOPED_TRACE(mode);
-        std::set<int> statuses;
-        bool finished = false, erase_tool_cut = false;
-        for (int k = 1; !finished && k < kLimit; k += kBatch) {
-            std::vector<std::unique_ptr<UpdateRoot>> roots;
-            std::vector<std::string> faults, loaders;
-            for (int i = 0; i < kBatch; ++i) {
-                roots.emplace_back(new UpdateRoot);
-                roots.back()->put_image(roots.back()->release());
-                loaders.push_back(roots.back()->flash("uboot"));
-                char fault[32];
-                snprintf(fault, sizeof fault, "%s:%d", mode, k + i);
-                faults.push_back(fault);
-            }
-            std::vector<RunResult> results(kBatch);
-            std::vector<std::thread> runs;
-            for (int i = 0; i < kBatch; ++i)
-                runs.emplace_back([&, i] { results[i] = roots[i]->run({"-u"}, {{"NVR_MTD_FAULT", faults[i]}}); });
-            for (std::thread &t : runs)
-                t.join();
-            for (int i = 0; i < kBatch; ++i) {
-                SCOPED_TRACE(faults[i]);
-                expect_bootable(*roots[i], results[i], loaders[i]);
-                int status = signed_status(results[i].status);
-                statuses.insert(status);
-                erase_tool_cut = erase_tool_cut ||
-                                 results[i].err.find("Fail on erase mtd device!\n") != std::string::npos;
-                if (status == 0) {
-                    // The fault lay beyond the last write: the update is whole.
-                    EXPECT_EQ(2, roots[i]->boot_pair());
-                    finished = true;
-                }
+    std::set<int> statuses;
+    bool finished = false, erase_tool_cut = false;
+    for (int k = 1; !finished && k < kLimit; k += kBatch) {
+        std::vector<std::unique_ptr<UpdateRoot>> roots;
+        std::vector<std::string> faults, loaders;
+        for (int i = 0; i < kBatch; ++i) {
+            roots.emplace_back(new UpdateRoot);
+            const ImageBuilder b = roots.back()->release();
+            roots.back()->put_image(b);
+            if (prepare)
+                prepare(*roots.back(), b);
+            loaders.push_back(roots.back()->flash("uboot"));
+            char fault[32];
+            snprintf(fault, sizeof fault, "%s:%d", mode, k + i);
+            faults.push_back(fault);
+        }
+        std::vector<RunResult> results(kBatch);
+        std::vector<std::thread> runs;
+        for (int i = 0; i < kBatch; ++i)
+            runs.emplace_back([&, i] { results[i] = roots[i]->run({"-u"}, {{"NVR_MTD_FAULT", faults[i]}}); });
+        for (std::thread &t : runs)
+            t.join();
+        for (int i = 0; i < kBatch; ++i) {
+            SCOPED_TRACE(faults[i]);
+            expect_bootable(*roots[i], results[i], loaders[i]);
+            int status = signed_status(results[i].status);
+            statuses.insert(status);
+            erase_tool_cut = erase_tool_cut || results[i].err.find("Fail on erase mtd device!\n") != std::string::npos;
+            // The fault lay beyond the last operation: the update is whole,
+            // or refused at the changed root file system.
+            const bool whole = status == 0;
+            const bool refused = status == -9 && results[i].err.find("differs from the verified") != std::string::npos;
+            if (whole || refused) {
+                EXPECT_EQ(whole ? 2 : 1, roots[i]->boot_pair());
+                finished = true;
             }
         }
-        EXPECT_TRUE(finished) << "no run got past its last write";
+    }
+    EXPECT_TRUE(finished) << "no run got past its last operation";
+    if (std::string(mode) == "erase") {
+        // Cuts inside the erase tool were among them.
+        EXPECT_TRUE(erase_tool_cut) << "no cut fell into a NAND erase";
+    }
+    return statuses;
+}
+
+TEST(UpdatePowerCut, AtEveryWriteTheEnvironmentBootsACompletePair)
+{
+    for (const char *mode : {"write", "erase"}) {
+        SCOPED_TRACE(mode);
+        std::set<int> statuses = sweep(mode, nullptr);
         // A cut in each writer and in the final save was met.
         for (int s : {-5, -8, -9, -1, -10})
             EXPECT_EQ(1u, statuses.count(s)) << "status " << s << " never seen";
-        if (std::string(mode) == "erase") {
-            // Cuts inside the erase tool were among them.
-            EXPECT_TRUE(erase_tool_cut) << "no cut fell into a NAND erase";
-        }
+    }
+}
+
+TEST(UpdatePowerCut, AnImageChangedAfterVerificationIsNeverBooted)
+{
+    for (const char *mode : {"write", "erase"}) {
+        SCOPED_TRACE(mode);
+        std::set<int> statuses = sweep(mode, change_fs_after_verification);
+        EXPECT_EQ(0u, statuses.count(0)) << "a changed image was switched to";
+        for (int s : {-5, -8, -9})
+            EXPECT_EQ(1u, statuses.count(s)) << "status " << s << " never seen";
     }
 }
 

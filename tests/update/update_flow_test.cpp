@@ -7,12 +7,14 @@
 #include "update_root.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <functional>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +86,26 @@ TEST(UpdateFlow, WriteOrderFollowsTheSlots)
     EXPECT_TRUE(root.holds("uboot", root.p.bld2));
 }
 
+// Marks `blocks` of partition `name` bad, or every block when none are given.
+void bad_blocks(UpdateRoot &r, const char *name, std::vector<uint32_t> blocks)
+{
+    mtd_emul_geometry g = r.geometry(name);
+    for (uint32_t b = 0; blocks.empty() && b < g.size / g.erasesize; ++b)
+        g.bad.push_back(b);
+    g.bad.insert(g.bad.end(), blocks.begin(), blocks.end());
+    mtd_emul_write_geometry(r.path(FlashRoot::dev(name)), g);
+}
+
+// Makes every block of partition `name` read back wrong (`wrong`), or right.
+void corrupt_blocks(UpdateRoot &r, const char *name, bool wrong = true)
+{
+    mtd_emul_geometry g = r.geometry(name);
+    g.corrupt.clear();
+    for (uint32_t b = 0; wrong && b < g.size / g.erasesize; ++b)
+        g.corrupt.push_back(b);
+    mtd_emul_write_geometry(r.path(FlashRoot::dev(name)), g);
+}
+
 // Each case changes the recorder or the image; the flow must refuse with
 // the status before anything on the flash changes.
 TEST(UpdateFlow, RefusesBeforeAnyWrite)
@@ -143,6 +165,23 @@ TEST(UpdateFlow, RefusesBeforeAnyWrite)
         {"base parameters larger than their partition", 1, {}, [](ImageBuilder &b, const Payloads &) {
              b.slot(4, {"param", pattern(4 * kNandBlock + 1, 9), 0x48010009, kNewDate, 1});
          }, nullptr, -1, "baseparam: payload of 65537 bytes does not fit into /dev/mtd2"},
+        // The NAND writer's geometry and its good blocks are checked up front too.
+        {"kernel partition of 4096-byte pages", 1, {}, none, nullptr, -8, "ker2: Unknown flash (not normal NAND)\n",
+         [](UpdateRoot &r) {
+             mtd_emul_geometry g = nand_geometry(4);
+             g.writesize = 4096;
+             g.oobsize = 128;
+             g.erasesize = 16 * 4096;
+             r.set_partition(5, g);
+         }},
+        {"kernel: one good block too few", 1, {}, [](ImageBuilder &b, const Payloads &) {
+             b.slot(1, {"ker", pattern(15 * kNandBlock + 1, 9), kNewKernel, kNewDate});
+         }, nullptr, -8, "ker2: 15 good blocks in /dev/mtd5, the payload needs 16\n",
+         [](UpdateRoot &r) { bad_blocks(r, "ker2", {3}); }},
+        {"root file system partition all bad", 1, {}, none, nullptr, -9,
+         "fs2: 0 good blocks in /dev/mtd7, the payload needs 1\n", [](UpdateRoot &r) { bad_blocks(r, "fs2", {}); }},
+        {"logo partition all bad", 1, {}, none, nullptr, -1, "logo: 0 good blocks in /dev/mtd3, the payload needs 1\n",
+         [](UpdateRoot &r) { bad_blocks(r, "logo", {}); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,6 +201,52 @@ TEST(UpdateFlow, RefusesBeforeAnyWrite)
         EXPECT_NE(std::string::npos, f.o.err.find(c.message)) << f.o.err;
         EXPECT_TRUE(before == root.snapshot()) << "the flash changed";
         EXPECT_EQ(std::string::npos, f.o.out.find(" partition:"));
+    }
+}
+
+// The CRC-32 of `n` zero bytes (a multiple of 4096), as zlib computes it.
+uint32_t zeros_crc(uint64_t n)
+{
+    const std::string block(4096, '\0');
+    uint32_t piece = zcrc(block), crc = 0;
+    for (uint64_t blocks = n / 4096, len = 4096; blocks; blocks >>= 1, len *= 2) {
+        if (blocks & 1)
+            crc = static_cast<uint32_t>(crc32_combine(crc, piece, static_cast<z_off_t>(len)));
+        piece = static_cast<uint32_t>(crc32_combine(piece, piece, static_cast<z_off_t>(len)));
+    }
+    return crc;
+}
+
+// A boot-loader or logo payload larger than the program may allocate, whole
+// in the (sparse) image and with the right CRC: refused for its partition
+// before it is read into memory, so the tool ends with the write's status
+// and its log, not in a failed allocation; nothing is written.
+TEST(UpdateFlow, InPlacePayloadLargerThanItsPartitionIsNeverLoaded)
+{
+    const uint32_t kHuge = 80u << 20;
+    const size_t kMemory = 64u << 20;
+    struct Case {
+        int slot;
+        const char *log;
+    } cases[] = {
+        {0, "-5\nupdate bld partition faild!\n"},
+        {5, "-1\nupdate faild!\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slot);
+        UpdateRoot root;
+        std::string image = root.release().build();
+        const uint32_t offset = static_cast<uint32_t>((image.size() + 2047) / 2048 * 2048);
+        const uint32_t fields[] = {offset, kHuge};
+        memcpy(&image[80 * c.slot], fields, sizeof fields);
+        const uint32_t crc = zeros_crc(kHuge);
+        memcpy(&image[80 * c.slot + 76], &crc, sizeof crc);
+        root.write_file(kImagePath, image);
+        ASSERT_EQ(0, truncate(root.path(kImagePath).c_str(), off_t(offset) + kHuge));
+        std::vector<std::string> before = root.snapshot();
+        RunResult r = root.run({"-u"}, {}, kMemory);
+        EXPECT_EQ(c.log, root.read_file("/mnt/nand/upfw.log")) << r.err;
+        EXPECT_TRUE(before == root.snapshot()) << "the flash changed";
     }
 }
 
@@ -220,17 +305,14 @@ TEST(UpdateFlow, FailedWritesKeepTheOldPairBooting)
         int status;
         std::vector<const char *> written; // partitions that hold the new payloads
     };
-    auto all_bad = [](UpdateRoot &r, const char *name) {
-        mtd_emul_geometry g = r.geometry(name);
-        for (uint32_t b = 0; b < g.size / g.erasesize; ++b)
-            g.bad.push_back(b);
-        mtd_emul_write_geometry(r.path(FlashRoot::dev(name)), g);
-    };
+    // Blocks that read back wrong are marked bad by the writer, one by one,
+    // until none is left: a failure that no check before the write can see.
     const std::vector<Case> cases = {
         {"loader device unusable", [](UpdateRoot &r) { unlink(r.path("/dev/mtd0.geom").c_str()); }, -5, {}},
-        {"kernel partition all bad", [&](UpdateRoot &r) { all_bad(r, "ker2"); }, -8, {"uboot"}},
-        {"root file system all bad", [&](UpdateRoot &r) { all_bad(r, "fs2"); }, -9, {"uboot", "ker2"}},
-        {"logo all bad", [&](UpdateRoot &r) { all_bad(r, "logo"); }, -1, {"uboot", "ker2", "fs2"}},
+        {"kernel partition reads back wrong", [](UpdateRoot &r) { corrupt_blocks(r, "ker2"); }, -8, {"uboot"}},
+        {"root file system reads back wrong", [](UpdateRoot &r) { corrupt_blocks(r, "fs2"); }, -9,
+         {"uboot", "ker2"}},
+        {"logo reads back wrong", [](UpdateRoot &r) { corrupt_blocks(r, "logo"); }, -1, {"uboot", "ker2", "fs2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,41 +333,57 @@ TEST(UpdateFlow, FailedWritesKeepTheOldPairBooting)
 }
 
 // The image rewritten in place (same file) once the update has verified it,
-// at its first sync: the in-place payloads written are the verified bytes;
-// a changed kernel is caught by its read-back CRC.
+// before the first write: the in-place payloads written are the verified
+// bytes; a changed kernel or root file system, even one whose CRC-32 stays
+// the same, is refused before the switch and the old pair keeps booting.
 TEST(UpdateFlow, PayloadsChangedAfterVerificationNeverReachTheFlash)
 {
     struct Case {
         const char *what;
-        std::vector<int> slots; // whose first bytes are overwritten
+        std::function<std::vector<std::pair<uint32_t, std::string>>(const ImageBuilder &, const Payloads &)> change;
         int status;
+        const char *refused; // the partition whose write is refused, or none
+    };
+    auto overwrite = [](std::vector<int> slots) {
+        return [slots](const ImageBuilder &b, const Payloads &) {
+            std::vector<std::pair<uint32_t, std::string>> patches;
+            for (int slot : slots)
+                patches.push_back({b.offset(slot), "XXXXXXXX"});
+            return patches;
+        };
+    };
+    // Byte 10 flipped, bytes 100 to 103 keeping the CRC.
+    auto crc_kept = [](int slot, std::string Payloads::*payload) {
+        return [slot, payload](const ImageBuilder &b, const Payloads &p) {
+            const std::string changed = crc_keeping_change(p.*payload, 10, 100);
+            EXPECT_EQ(zcrc(p.*payload), zcrc(changed));
+            return std::vector<std::pair<uint32_t, std::string>>{{b.offset(slot) + 10, changed.substr(10, 94)}};
+        };
     };
     const std::vector<Case> cases = {
-        {"boot loader and logo", {0, 5}, 0},
-        {"kernel", {1}, -8},
+        {"boot loader and logo", overwrite({0, 5}), 0, nullptr},
+        {"kernel", overwrite({1}), -8, "ker2"},
+        {"kernel, CRC kept", crc_kept(1, &Payloads::ker), -8, "ker2"},
+        {"root file system, CRC kept", crc_kept(2, &Payloads::fs), -9, "fs2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         UpdateRoot root;
         ImageBuilder b = root.release();
         root.put_image(b);
-        std::string script = "#!/bin/sh\nPATH=/usr/bin:/bin\n";
-        for (int slot : c.slots)
-            script += "printf XXXXXXXX | dd of=\"$NVR_ROOT/dev/shm/updateFM.bin\" bs=1 seek=" +
-                      std::to_string(b.offset(slot)) + " conv=notrunc 2>/dev/null\n";
-        root.write_file("/bin/sync", script);
-        chmod(root.path("/bin/sync").c_str(), 0755);
+        root.change_image_at_sync(c.change(b, root.p));
         Flow f = run_flow();
         EXPECT_EQ(c.status, f.status) << f.o.err;
         EXPECT_NE(root.read_file(kImagePath), b.build()) << "the image was not changed";
         EXPECT_TRUE(root.holds("uboot", root.p.bld));
         EXPECT_EQ(new_record("uboot", kNewLoader, root.p.bld), root.env("uboot"));
-        if (c.status == 0) {
+        if (c.refused) {
+            EXPECT_EQ(1, root.boot_pair());
+            EXPECT_EQ(std::string::npos, root.env(c.refused).find("date:0x07ea0601"));
+        } else {
             EXPECT_TRUE(root.holds("logo", root.p.jpg));
             EXPECT_TRUE(root.holds("ker2", root.p.ker));
-        } else {
-            EXPECT_EQ(1, root.boot_pair());
-            EXPECT_EQ(std::string::npos, root.env("ker2").find("date:0x07ea0601"));
+            EXPECT_EQ(2, root.boot_pair());
         }
     }
 }
@@ -304,13 +402,11 @@ TEST(UpdateFlow, RetryAfterAFailedInPlaceWriteRewritesIt)
         const char *part;
     };
     auto no_change = [](UpdateRoot &) {};
-    auto logo_bad = [](UpdateRoot &r) {
-        mtd_emul_geometry g = r.geometry("logo");
-        for (uint32_t blk = 0; blk < g.size / g.erasesize; ++blk)
-            g.bad.push_back(blk);
-        mtd_emul_write_geometry(r.path(FlashRoot::dev("logo")), g);
-    };
+    // The writer marks the blocks bad as they read back wrong: mended, the
+    // partition is new flash.
+    auto logo_bad = [](UpdateRoot &r) { corrupt_blocks(r, "logo"); };
     auto logo_good = [](UpdateRoot &r) {
+        corrupt_blocks(r, "logo", false);
         mtd_emul_geometry g = r.geometry("logo");
         g.bad.clear();
         mtd_emul_write_geometry(r.path(FlashRoot::dev("logo")), g);
@@ -342,6 +438,41 @@ TEST(UpdateFlow, RetryAfterAFailedInPlaceWriteRewritesIt)
         const std::string &payload = part == "uboot" ? root.p.bld : root.p.jpg;
         EXPECT_TRUE(root.holds(part, payload));
         EXPECT_EQ(new_record(c.part, part == "uboot" ? kNewLoader : kNewLogo, payload), root.env(c.part));
+    }
+}
+
+// A power cut in the final save, which writes the other environment copy
+// first and then the current one: in the first the old pair still boots, in
+// the second the new pair already does. The status is -10 either way, and
+// the log names the pair that boots next.
+TEST(UpdateFlow, ACutInTheFinalSaveNamesThePairThatBootsNext)
+{
+    // The writes of a whole update, counted by the flash emulation.
+    UpdateRoot counting;
+    counting.put_image(counting.release());
+    ASSERT_EQ(0, counting.run({"-u"}, {{"NVR_MTD_FAULT", "write:1000000"}}).status);
+    std::string setting;
+    int writes = 0;
+    std::istringstream(counting.read_file("/tmp/.mtd_fault")) >> setting >> writes;
+    ASSERT_GT(writes, 2);
+    struct Case {
+        const char *what;
+        int cut; // the write cut
+        int pair;
+    } cases[] = {
+        {"first copy", writes - 1, 1},
+        {"second copy", writes, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRoot root;
+        root.put_image(root.release());
+        RunResult r = root.run({"-u"}, {{"NVR_MTD_FAULT", "write:" + std::to_string(c.cut)}});
+        EXPECT_EQ(-10 & 0xFF, r.status) << r.err;
+        const std::string d = std::to_string(c.pair);
+        EXPECT_EQ("-10\nupdate cmdline faild!\nker" + d + " and fs" + d + " boot next\n",
+                  root.read_file("/mnt/nand/upfw.log"));
+        EXPECT_EQ(c.pair, root.boot_pair());
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,19 @@ void UpdateRoot::put_image(const ImageBuilder &b, const std::string &path) const
     write_file(path, b.build());
 }
 
+void UpdateRoot::change_image_at_sync(const std::vector<std::pair<uint32_t, std::string>> &patches) const
+{
+    std::string script = "#!/bin/sh\nPATH=/usr/bin:/bin\n";
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const std::string patch = "/tmp/.patch" + std::to_string(i);
+        write_file(patch, patches[i].second);
+        script += "dd if=\"$NVR_ROOT" + patch + "\" of=\"$NVR_ROOT" + kImagePath + "\" bs=1 seek=" +
+                  std::to_string(patches[i].first) + " conv=notrunc 2>/dev/null\n";
+    }
+    write_file("/bin/sync", script);
+    chmod(path("/bin/sync").c_str(), 0755);
+}
+
 std::string UpdateRoot::env(const char *name) const
 {
     if (env_init() != 0)
@@ -124,8 +139,16 @@ static std::string slurp(const std::string &file)
 
 extern char **environ;
 
+const unsigned kHangSeconds = 300;
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool kSanitized = true;
+#else
+const bool kSanitized = false;
+#endif
+
 RunResult UpdateRoot::run(const std::vector<std::string> &args,
-                          const std::vector<std::pair<std::string, std::string>> &env) const
+                          const std::vector<std::pair<std::string, std::string>> &env, size_t memory) const
 {
     const std::string out_file = path("/tmp/.update.out"), err_file = path("/tmp/.update.err");
     std::vector<std::string> argv = {UPDATE_BINARY};
@@ -133,6 +156,14 @@ RunResult UpdateRoot::run(const std::vector<std::string> &args,
     // The child's environment is made here: after fork only exec follows.
     std::vector<std::pair<std::string, std::string>> vars = {{"NVR_ROOT", dir()}};
     vars.insert(vars.end(), env.begin(), env.end());
+    // The sanitizers reserve far more address space than any limit allows.
+    const bool limit_space = memory && !kSanitized;
+    if (memory && kSanitized) {
+        const char *given = getenv("ASAN_OPTIONS");
+        vars.push_back({"ASAN_OPTIONS", std::string(given ? given : "") + ":max_allocation_size=" +
+                                            std::to_string(memory)});
+    }
+    const struct rlimit space = {memory, memory};
     std::vector<std::string> envs;
     for (char **e = environ; *e; ++e) {
         std::string entry = *e, name = entry.substr(0, entry.find('='));
@@ -157,8 +188,12 @@ RunResult UpdateRoot::run(const std::vector<std::string> &args,
     RunResult r;
     pid_t pid = out >= 0 && err >= 0 && in >= 0 ? fork() : -1;
     if (pid == 0) {
-        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir().c_str()) != 0)
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir().c_str()) != 0 ||
+            (limit_space && setrlimit(RLIMIT_AS, &space) != 0))
             _exit(126);
+        // A run that hangs (in an open that waits, say) ends by the signal
+        // and fails its test, instead of holding up the whole suite.
+        alarm(kHangSeconds);
         execve(cargv[0], cargv.data(), cenv.data());
         _exit(127);
     }

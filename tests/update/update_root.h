@@ -54,6 +54,11 @@ public:
     ImageBuilder release() const;
     void put_image(const ImageBuilder &b, const std::string &path = kImagePath) const;
 
+    // Makes every sync of the tool (the first comes after the image has been
+    // verified, before the first write) write `bytes` at each offset of the
+    // image at kImagePath, in place.
+    void change_image_at_sync(const std::vector<std::pair<uint32_t, std::string>> &patches) const;
+
     // The value of a variable in the environment on the flash, loaded afresh.
     std::string env(const char *name) const;
     // The pair that the flash environment boots: 1 or 2 when bootargs and
@@ -64,9 +69,12 @@ public:
     // Every partition file, to show that nothing was written.
     std::vector<std::string> snapshot() const;
 
-    // Runs the built `update` with `args` and the extra environment.
+    // Runs the built `update` with `args` and the extra environment. With
+    // `memory`, an allocation of more than about that many bytes fails in
+    // the program (its address space, or under the sanitizers their
+    // largest allocation, is limited).
     RunResult run(const std::vector<std::string> &args,
-                  const std::vector<std::pair<std::string, std::string>> &env = {}) const;
+                  const std::vector<std::pair<std::string, std::string>> &env = {}, size_t memory = 0) const;
 };
 
 std::string record(const char *part, uint32_t version, uint32_t size, uint32_t date = 0x07EA0101);

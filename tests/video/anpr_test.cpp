@@ -27,16 +27,6 @@ std::string channels_with(int one)
     return s;
 }
 
-ptz_params first_ptz(const DbSeed &db, int type, int source)
-{
-    ptz_params rows[PTZ_PARAMS_ROWS];
-    memset(rows, 0, sizeof rows);
-    std::optional<std::string> b = db.bytes("ptz_params", type * 64 + source);
-    if (b && b->size() == sizeof rows)
-        memcpy(rows, b->data(), sizeof rows);
-    return rows[0];
-}
-
 // The any-plate mode shares the visitor's named tables but keeps its own
 // schedules and record; PTZ rows belong to the mode's type and the page's
 // channel (20: above the 16 sources of the other kinds).

@@ -127,7 +127,8 @@ TEST_F(OldMotion, MotionMapWithoutARecordIsTheTextError)
         daemon.stop();
     }
     ASSERT_TRUE(daemon.start());
-    for (const char *body : {R"({"id":-1})", "{}", "x"})
+    // Channels past 63 do not exist: the daemon is not asked.
+    for (const char *body : {R"({"id":-1})", R"({"id":64})", R"({"id":1000000})", "{}", "x"})
         EXPECT_EQ("", run(page_post("/6098", body)).out) << body;
     // One request per case above, none for the bad bodies.
     EXPECT_EQ((std::vector<int>{1, 1, 1}), sent_ints(journal(), REQ_GET_MOTION_MAP));

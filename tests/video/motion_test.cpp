@@ -27,16 +27,6 @@ void store_ptz(const DbSeed &db, int type, int source, int preset)
     db.record("ptz_params", type * 64 + source, rows);
 }
 
-ptz_params first_ptz(const DbSeed &db, int type, int source)
-{
-    ptz_params rows[PTZ_PARAMS_ROWS];
-    memset(rows, 0, sizeof rows);
-    std::optional<std::string> b = db.bytes("ptz_params", type * 64 + source);
-    if (b && b->size() == sizeof rows)
-        memcpy(rows, b->data(), sizeof rows);
-    return rows[0];
-}
-
 TEST_F(Motion, DialogShowsTheRecordTablesAndTheRequestedChannelsPtzRows)
 {
     motion m = row<motion>("motion", 7);

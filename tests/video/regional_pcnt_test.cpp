@@ -96,7 +96,7 @@ TEST_F(RegionalCounting, SchedulesRowsAndTriggersAreStoredAndCopiedByRegion)
         EXPECT_EQ(0, read_regional_pcnt_schedule(KXDB_PATH, REGIONAL_PCNT_SCHEDULE_AUDIBLE, &s, chn, 1)) << chn;
         EXPECT_EQ("08:00-09:00/1", first_period(s)) << chn;
         EXPECT_EQ(0, read_regional_pcnt_schedule(KXDB_PATH, REGIONAL_PCNT_SCHEDULE_WARNING_LIGHT, &s, chn, 1));
-        EXPECT_EQ(-1, read_regional_pcnt_schedule(KXDB_PATH, REGIONAL_PCNT_SCHEDULE_AUDIBLE, &s, chn, 0));
+        EXPECT_EQ(KXDB_NO_ROW, read_regional_pcnt_schedule(KXDB_PATH, REGIONAL_PCNT_SCHEDULE_AUDIBLE, &s, chn, 0));
         ptz_params ptz[PTZ_PARAMS_ROWS];
         int count = 0;
         ASSERT_EQ(0, read_ptz_params(KXDB_PATH, ptz, PTZ_TYPE_REGIONAL_PCNT + 1, chn, &count)) << chn;

@@ -34,16 +34,6 @@ protected:
     std::vector<uint64_t> notices() { return sent_records<uint64_t>(journal(), REQ_SMART_EVENT_CHANGED_MASK); }
 };
 
-ptz_params first_ptz(const DbSeed &db, int type, int source)
-{
-    ptz_params rows[PTZ_PARAMS_ROWS];
-    memset(rows, 0, sizeof rows);
-    std::optional<std::string> b = db.bytes("ptz_params", type * 64LL + source);
-    if (b && b->size() == sizeof rows)
-        memcpy(rows, b->data(), sizeof rows);
-    return rows[0];
-}
-
 TEST_F(SmartEventDialog, StoresTheRecordKeysAndTheEventsOwnTables)
 {
     const std::string dialog =

@@ -6,16 +6,6 @@ namespace {
 
 using VideolossActions = AlarmPage;
 
-ptz_params first_ptz(const DbSeed &db, int type, int source)
-{
-    ptz_params rows[PTZ_PARAMS_ROWS];
-    memset(rows, 0, sizeof rows);
-    std::optional<std::string> b = db.bytes("ptz_params", type * 64LL + source);
-    if (b && b->size() == sizeof rows)
-        memcpy(rows, b->data(), sizeof rows);
-    return rows[0];
-}
-
 TEST_F(VideolossActions, ReadShowsRecordSchedulesAndRowsInOrderWithoutThePassword)
 {
     video_loss v = row<video_loss>("video_loss", 6);

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string plain(json_object *o)
+std::string plain_json(json_object *o)
 {
     return o ? json_object_to_json_string_ext(o, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE) : "(null)";
 }
@@ -101,12 +101,12 @@ TEST_F(ActionJson, WhiteLedRowsOutThroughTheDatabase)
     std::string want = "[{\"chnid\":3,\"mode\":1,\"time\":10}";
     for (int i = 1; i < 16; ++i)
         want += ",{\"chnid\":0,\"mode\":0,\"time\":0}";
-    EXPECT_EQ(want + "]", plain(out.get()));
+    EXPECT_EQ(want + "]", plain_json(out.get()));
     // Nothing stored, or a table outside the list: an empty list.
     JsonPtr none(get_white_params_json_object(41, "motion_white_led_params"));
-    EXPECT_EQ("[]", plain(none.get()));
+    EXPECT_EQ("[]", plain_json(none.get()));
     JsonPtr bad(get_white_params_json_object(40, "motion_white_led_params; --"));
-    EXPECT_EQ("[]", plain(bad.get()));
+    EXPECT_EQ("[]", plain_json(bad.get()));
 }
 
 TEST_F(ActionJson, PeopleCountingLedRows)
@@ -126,8 +126,8 @@ TEST_F(ActionJson, PeopleCountingLedRows)
     ASSERT_EQ(0, write_peoplecnt_wled_params_all(KXDB_PATH, rows, 6));
     JsonPtr out(get_pcnt_white_params_json_object(6));
     ASSERT_EQ(16u, json_object_array_length(out.get()));
-    EXPECT_EQ("{\"chnid\":2,\"mode\":3,\"time\":4}", plain(json_object_array_get_idx(out.get(), 0)));
-    EXPECT_EQ("{\"chnid\":77,\"mode\":0,\"time\":0}", plain(json_object_array_get_idx(out.get(), 5)));
+    EXPECT_EQ("{\"chnid\":2,\"mode\":3,\"time\":4}", plain_json(json_object_array_get_idx(out.get(), 0)));
+    EXPECT_EQ("{\"chnid\":77,\"mode\":0,\"time\":0}", plain_json(json_object_array_get_idx(out.get(), 5)));
 }
 
 TEST_F(ActionJson, WarningLightRows)
@@ -161,7 +161,7 @@ TEST_F(ActionJson, WarningLightRows)
     ASSERT_EQ(0, write_warning_light_params_all(KXDB_PATH, rows, "video_loss_warning_light_params", 5));
     JsonPtr out(get_warning_light_params_json_object(5, "video_loss_warning_light_params"));
     ASSERT_EQ(16u, json_object_array_length(out.get()));
-    EXPECT_EQ("{\"chnid\":3,\"time\":20}", plain(json_object_array_get_idx(out.get(), 0)));
+    EXPECT_EQ("{\"chnid\":3,\"time\":20}", plain_json(json_object_array_get_idx(out.get(), 0)));
     EXPECT_EQ(-1, get_warning_light_params_by_json(5, rows, obj.get(), "warningLightInfo"));
 }
 
@@ -177,7 +177,7 @@ TEST_F(ActionJson, HttpNotificationKeepsTheStoredPassword)
 
     // The read shows the key with an empty value; saving that back keeps it.
     JsonPtr out(get_http_params_json_object(7, table));
-    EXPECT_EQ("{\"chnId\":7,\"url\":\"http://h/a\",\"username\":\"u\",\"password\":\"\"}", plain(out.get()));
+    EXPECT_EQ("{\"chnId\":7,\"url\":\"http://h/a\",\"username\":\"u\",\"password\":\"\"}", plain_json(out.get()));
     for (const char *again : {"{\"httpParams\":{\"url\":\"http://h/b\",\"username\":\"u\",\"password\":\"\"}}",
                               "{\"httpParams\":{\"url\":\"http://h/b\",\"username\":\"u\"}}"}) {
         JsonPtr b = parse(again);
@@ -286,7 +286,7 @@ TEST_F(ActionJson, PtzRowsStoredAndPrinted)
               "\"acto_ptz_pattern\":4},"
               "{\"acto_ptz_channel\":5,\"acto_ptz_type\":1,\"acto_ptz_preset\":6,\"acto_ptz_patrol\":0,"
               "\"acto_ptz_pattern\":0}]",
-              plain(out.get()));
+              plain_json(out.get()));
     ptz_params rows[PTZ_PARAMS_ROWS];
     int count = 0;
     ASSERT_EQ(0, read_ptz_params(KXDB_PATH, rows, PTZ_TYPE_MOTION, 40, &count));
@@ -294,27 +294,27 @@ TEST_F(ActionJson, PtzRowsStoredAndPrinted)
 
     // A refused source writes nothing.
     EXPECT_FALSE(set_ptz_params_by_json(16, PTZ_TYPE_ALARM_IN, arr.get()));
-    EXPECT_EQ(-1, read_ptz_params(KXDB_PATH, rows, PTZ_TYPE_ALARM_IN, 16, &count));
+    EXPECT_EQ(KXDB_NO_ROW, read_ptz_params(KXDB_PATH, rows, PTZ_TYPE_ALARM_IN, 16, &count));
     EXPECT_FALSE(set_ptz_params_by_json(0, PTZ_TYPE_ALARM_IN, nullptr));
-    EXPECT_FALSE(set_ptz_params_by_json(0, PTZ_TYPES, arr.get()));
+    EXPECT_EQ(-1, set_ptz_params_by_json(0, PTZ_TYPES, arr.get()));  // no such table to write
 
     // People counting keeps 16 rows per group in its own table.
     JsonPtr many = parse(ptz_body(20));
     ASSERT_TRUE(set_ptz_params_by_json(2, PTZ_TYPE_PEOPLECNT, many.get()));
-    EXPECT_EQ(-1, read_ptz_params(KXDB_PATH, rows, PTZ_TYPE_PEOPLECNT, 2, &count));
+    EXPECT_EQ(KXDB_NO_ROW, read_ptz_params(KXDB_PATH, rows, PTZ_TYPE_PEOPLECNT, 2, &count));
     JsonPtr group(get_ptz_params_json_object(PTZ_TYPE_PEOPLECNT, 2));
     ASSERT_EQ(16u, json_object_array_length(group.get()));
     EXPECT_EQ(16, json_object_get_int(json_object_object_get(json_object_array_get_idx(group.get(), 15),
                                                              "acto_ptz_channel")));
 
     JsonPtr none(get_ptz_params_json_object(PTZ_TYPE_MOTION, 41));
-    EXPECT_EQ("[]", plain(none.get()));
+    EXPECT_EQ("[]", plain_json(none.get()));
 }
 
 TEST_F(ActionJson, AlarmOutputTexts)
 {
     JsonPtr out(get_event_chn_alarmout_object("0101", nullptr));
-    EXPECT_EQ("[\"0101\",\"\"]", plain(out.get()));
+    EXPECT_EQ("[\"0101\",\"\"]", plain_json(out.get()));
     char field[65];
     memset(field, '1', sizeof field);  // 65 characters, no NUL
     JsonPtr cut(get_event_chn_alarmout_object(field, "1"));

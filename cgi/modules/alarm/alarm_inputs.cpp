@@ -225,7 +225,8 @@ int on_set_alarm_input(char *arg)
     for (int d = 0; d < WEB_SCHEDULE_DAYS; ++d)
         for (int p = 0; p < WEB_SCHEDULE_PERIODS; ++p)
             s.day[d].periods[p].actionType = ALARM_IN_PLAIN_ACTION;
-    write_alarm_in_schedule(KXDB_PATH, &s, rec.id);
+    if (write_alarm_in_schedule(KXDB_PATH, &s, rec.id) != 0)
+        return -1;
     announce(rec.id);
     return 0;
 }
@@ -291,17 +292,21 @@ int on_get_nvr_alarm_input(char *arg)
 }
 
 // The inputs of the first "copyCnt" entries of "copyChn" (0-15, not the
-// source) get the source's copied fields; the mask of the inputs stored.
-static uint64_t copy_alarm_in(json_object *body, const alarm_in &src)
+// source) get the source's copied fields and tables; *mask := the inputs
+// stored. 0, or -1 when a read or write failed.
+static int copy_alarm_in(json_object *body, const alarm_in &src, uint64_t *mask)
 {
+    *mask = 0;
     const int count = cgi_json_member_int(body, "copyCnt");
     json_object *ids = cgi_json_member(body, "copyChn");
+    if (count < 1 || !ids)
+        return 0;
     alarm_in rows[ALARM_IN_ROWS];
     memset(rows, 0, sizeof rows);
     int filled = ALARM_IN_ROWS;
-    if (count < 1 || !ids || read_alarm_ins(KXDB_PATH, rows, &filled) != 0)
-        return 0;
-    uint64_t mask = 0;
+    if (read_alarm_ins(KXDB_PATH, rows, &filled) != 0)
+        return -1;
+    uint64_t targets = 0;
     for (size_t i = 0; i < cgi_json_length(ids) && i < static_cast<size_t>(count); ++i) {
         int target;
         if (!cgi_json_int_value(cgi_json_element(ids, i), &target) || !is_alarm_in(target) ||
@@ -309,12 +314,15 @@ static uint64_t copy_alarm_in(json_object *body, const alarm_in &src)
             continue;
         record_copy(alarm_in_copy_fields, rows[target], src);
         memcpy(rows[target].triChnAlarms, src.triChnAlarms, sizeof src.triChnAlarms);
-        kx_set_bit(&mask, target);
+        kx_set_bit(&targets, target);
     }
-    if (mask == 0 || write_alarm_ins(KXDB_PATH, rows, ALARM_IN_ROWS, mask) != 0)
+    if (targets == 0)
         return 0;
-    event_copy_tables(alarm_in_source(src.id), mask);
-    return mask;
+    if (write_alarm_ins(KXDB_PATH, rows, ALARM_IN_ROWS, targets) != 0 ||
+        event_copy_tables(alarm_in_source(src.id), targets) != 0)
+        return -1;
+    *mask = targets;
+    return 0;
 }
 
 int on_set_nvr_alarm_input(char *arg)
@@ -335,32 +343,34 @@ int on_set_nvr_alarm_input(char *arg)
         RECORD_TEXT(alarm_in, "name", name),
     };
     int changes = static_cast<int>(record_take(body.get(), top_fields, rec, RECORD_KEEP_ABSENT));
+    disarming d;
+    memset(&d, 0, sizeof d);
     if (id == 0) {
-        disarming d;
-        memset(&d, 0, sizeof d);
         if (read_disarming(KXDB_PATH, &d) != 0) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
         changes += static_cast<int>(record_take(body.get(), disarming_fields, d, RECORD_KEEP_ABSENT));
-        if (changes > 0)
-            write_disarming(KXDB_PATH, &d);
     }
     const event_source src = alarm_in_source(id);
+    bool stored = !(changes > 0 && id == 0) || write_disarming(KXDB_PATH, &d) == 0;
     if (json_object *dialog = cgi_json_member(body.get(), "dialog")) {
-        event_save_tables(dialog, src);
+        stored = stored && event_save_tables(dialog, src) == 0;
         changes += event_take_triggers(dialog, alarm_in_triggers, rec);
         if (cgi_json_member(dialog, "interval"))
             rec.enable = 2;
         if (cgi_json_member(dialog, "email_interval"))
             rec.email_enable = 2;
-        changes += event_save_ptz(dialog, src);
+        const int ptz = stored ? event_save_ptz(dialog, src) : -1;
+        stored = ptz >= 0;
+        changes += ptz > 0 ? ptz : 0;
     }
-    if (changes > 0 && write_alarm_in(KXDB_PATH, &rec) != 0) {
-        page_answer_write(PAGE_JSON_ERROR);
+    uint64_t mask = 0;
+    if (!stored || (changes > 0 && write_alarm_in(KXDB_PATH, &rec) != 0) ||
+        copy_alarm_in(body.get(), rec, &mask) != 0) {
+        cgi_error_to_webserver(CGI_KIND_JSON);
         return -1;
     }
-    uint64_t mask = copy_alarm_in(body.get(), rec);
     kx_set_bit(&mask, id);
     event_notify_mask(on_alarm_ipc_callback, REQ_ALARMIN_CHANGED_MASK, mask);
     reply_ok();

@@ -90,32 +90,39 @@ int on_get_alarm_output(char *arg)
 }
 
 // Gives the outputs of the first "copyCnt" ids of "copyChn" (0-3, not the
-// source) the source's settings; the mask of the outputs stored.
-static uint64_t copy_alarm_out(json_object *body, const alarm_out &src)
+// source) the source's settings and schedule; *mask := the outputs stored.
+// 0, or -1 when a read or write failed.
+static int copy_alarm_out(json_object *body, const alarm_out &src, uint64_t *mask)
 {
+    *mask = 0;
     const int count = cgi_json_member_int(body, "copyCnt");
     json_object *ids = cgi_json_member(body, "copyChn");
+    if (count < 1 || !ids)
+        return 0;
     alarm_out rows[ALARM_OUT_ROWS];
     memset(rows, 0, sizeof rows);
     int filled = ALARM_OUT_ROWS;
-    if (count < 1 || !ids || read_alarm_outs(KXDB_PATH, rows, &filled) != 0)
-        return 0;
-    uint64_t mask = 0;
+    schedule s;
+    memset(&s, 0, sizeof s);
+    if (read_alarm_outs(KXDB_PATH, rows, &filled) != 0 ||
+        kxdb_cleared_if_absent(read_alarm_out_schedule(KXDB_PATH, &s, src.id)) != 0)
+        return -1;
+    uint64_t targets = 0;
     for (size_t i = 0; i < cgi_json_length(ids) && i < static_cast<size_t>(count); ++i) {
         int target;
         if (!cgi_json_int_value(cgi_json_element(ids, i), &target) || !is_alarm_out(target) ||
             target == src.id || target >= filled)
             continue;
         record_copy(alarm_out_copy_fields, rows[target], src);
-        kx_set_bit(&mask, target);
+        kx_set_bit(&targets, target);
     }
-    if (mask == 0 || write_alarm_outs(KXDB_PATH, rows, ALARM_OUT_ROWS, mask) != 0)
+    if (targets == 0)
         return 0;
-    schedule s;
-    memset(&s, 0, sizeof s);
-    if (read_alarm_out_schedule(KXDB_PATH, &s, src.id) == 0)
-        copy_alarm_out_schedules(KXDB_PATH, &s, mask);
-    return mask;
+    if (write_alarm_outs(KXDB_PATH, rows, ALARM_OUT_ROWS, targets) != 0 ||
+        copy_alarm_out_schedules(KXDB_PATH, &s, targets) != 0)
+        return -1;
+    *mask = targets;
+    return 0;
 }
 
 int on_set_alarm_output(char *arg)
@@ -130,16 +137,17 @@ int on_set_alarm_output(char *arg)
         return -1;
     }
     schedule s;
-    if (get_schedule_by_json(cgi_json_member(body.get(), "dialog"), "effective", &s) == 0)
-        write_alarm_out_schedule(KXDB_PATH, &s, id);
     rec.id = id;
-    if (record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT) > 0 &&
-        write_alarm_out(KXDB_PATH, &rec) != 0) {
-        page_answer_write(PAGE_TEXT_ERROR);
+    uint64_t mask = 0;
+    if ((get_schedule_by_json(cgi_json_member(body.get(), "dialog"), "effective", &s) == 0 &&
+         write_alarm_out_schedule(KXDB_PATH, &s, id) != 0) ||
+        (record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT) > 0 &&
+         write_alarm_out(KXDB_PATH, &rec) != 0) ||
+        copy_alarm_out(body.get(), rec, &mask) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
         return -1;
     }
     event_notify(on_alarm_ipc_callback, REQ_ALARMOUT_CHANGED, id);
-    uint64_t mask = copy_alarm_out(body.get(), rec);
     for (int target = 0; target < ALARM_OUT_ROWS; ++target)
         if (mask & (uint64_t(1) << target))
             event_notify(on_alarm_ipc_callback, REQ_ALARMOUT_CHANGED, target);

@@ -38,7 +38,7 @@ static constexpr record_field<alarm_chn_in_event> chn_in_triggers[] = {
 template <int (*Read)(const char *, schedule *, const alarm_chn_key *),
           int (*Write)(const char *, const schedule *, const alarm_chn_key *),
           int (*Copy)(const char *, const schedule *, int, uint64_t)>
-constexpr event_schedule_table chn_in_kind(const char *json_key)
+static constexpr event_schedule_table chn_in_kind(const char *json_key)
 {
     return {json_key,
             [](const event_key &k, schedule *s) {
@@ -137,8 +137,7 @@ void on_get_camera_alarm_input_cb(int count, const void *payload)
 }
 
 // Saves one element of "dialog" for input `index` of the channel, copies
-// it to the channels of `mask`. False when the input's record cannot be
-// stored.
+// it to the channels of `mask`. False when a read or write failed.
 static bool save_input_dialog(json_object *dialog, int chn, int index, uint64_t mask)
 {
     const alarm_chn_key key = {chn, index};
@@ -148,18 +147,16 @@ static bool save_input_dialog(json_object *dialog, int chn, int index, uint64_t 
         return false;
     rec.chnid = chn;
     const event_source src = chn_in_source(chn, index);
-    event_save_tables(dialog, src);
+    if (event_save_tables(dialog, src) != 0)
+        return false;
     int changes = event_take_triggers(dialog, chn_in_triggers, rec);
     if (cgi_json_member(dialog, "interval"))
         rec.enable = 2;
-    changes += event_save_ptz(dialog, src);
-    if (changes > 0 && write_alarm_chnIn_event(KXDB_PATH, &rec, &key) != 0)
+    const int ptz = event_save_ptz(dialog, src);
+    if (ptz < 0 || (changes + ptz > 0 && write_alarm_chnIn_event(KXDB_PATH, &rec, &key) != 0))
         return false;
-    if (mask != 0) {
-        event_copy_tables(src, mask);
-        copy_alarm_chnIn_events(KXDB_PATH, &rec, index, mask);
-    }
-    return true;
+    return mask == 0 ||
+           (event_copy_tables(src, mask) == 0 && copy_alarm_chnIn_events(KXDB_PATH, &rec, index, mask) == 0);
 }
 
 // The element's "alarmId" when it names one of the first `n` inputs or
@@ -208,7 +205,10 @@ int on_set_camera_alarm_input(char *arg)
         name.chn = chn;
         name.index = i;
         on_cgi_get_string_from_json(alarm, "alarmName", name.name, sizeof name.name);
-        write_alarm_chnIn_event_name(KXDB_PATH, &name);
+        if (write_alarm_chnIn_event_name(KXDB_PATH, &name) != 0) {
+            cgi_error_to_webserver(CGI_KIND_JSON);
+            return -1;
+        }
     }
     req.alarmCnt = count;
     kx_set_bit(&mask, chn);

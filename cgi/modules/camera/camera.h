@@ -157,7 +157,8 @@ int on_get_event_schedules(char *arg);
 int on_set_event_schedules(char *arg);
 // Stores kind `kind` (0 motion, 1-8 analytics events 0-7) of the channel
 // from its key of `body` when the body holds it; other kinds do nothing.
-void save_event_schedule_by_kind(int channel, json_object *body, int kind);
+// 0, or the library's result of a failed write.
+int save_event_schedule_by_kind(int channel, json_object *body, int kind);
 
 // Pages of settings that live in the camera itself share these
 // (camera_motion.cpp).
@@ -235,8 +236,8 @@ struct smart_event;
 json_object *camera_source_action_json(const event_source &src, const smart_event &rec);
 // Stores the schedules, parameter rows and PTZ rows that `action` holds in
 // the source's tables and takes its trigger keys into `rec` (the caller
-// writes it).
-void camera_take_source_action(json_object *action, const event_source &src, smart_event &rec);
+// writes it). 0, or -1 when a write failed.
+int camera_take_source_action(json_object *action, const event_source &src, smart_event &rec);
 
 // Point-of-sale terminals (pos.cpp), report backups (report_backup.cpp),
 // face capture (face_capture.cpp).

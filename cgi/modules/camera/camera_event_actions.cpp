@@ -34,9 +34,10 @@ json_object *camera_source_action_json(const event_source &src, const smart_even
     return o;
 }
 
-void camera_take_source_action(json_object *action, const event_source &src, smart_event &rec)
+int camera_take_source_action(json_object *action, const event_source &src, smart_event &rec)
 {
-    event_save_tables(action, src);
-    event_save_ptz(action, src);
+    if (event_save_tables(action, src) != 0 || event_save_ptz(action, src) < 0)
+        return -1;
     event_take_triggers(action, source_triggers, rec);
+    return 0;
 }

@@ -2,6 +2,7 @@
 // their models, IPv6 and PoE facts, the days of a month with recordings, a
 // camera's model type, the models of all channels, the channels in motion,
 // the chip code, and a command text for the local display program.
+#include "access/access.h"
 #include "base/text_field.h"
 #include "camera/camera.h"
 #include "camera_info_records.h"
@@ -110,7 +111,8 @@ int on_search_record_days(char *arg)
         return -1;
     json_object *r = req.get();
     int chnid = -1;
-    if (on_cgi_get_int_from_json(r, "chnid", &chnid) != 0 || chnid < 0 || chnid >= INFO_CHANNELS)
+    if (on_cgi_get_int_from_json(r, "chnid", &chnid) != 0 || chnid < 0 || chnid >= INFO_CHANNELS ||
+        !cgi_channel_allowed(WEB_RIGHT_PLAYBACK, chnid))
         return -1;
     char time_text[32];
     on_cgi_get_string_from_json(r, "time", time_text, sizeof time_text);

@@ -78,16 +78,14 @@ static constexpr record_field<camera> ipc_info_tail_fields[] = {
 
 std::string rtsp_url_without_password(const std::string &url)
 {
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
+    const size_t slashes = url.find("//");
+    if (slashes == std::string::npos)
         return url;
-    const size_t start = scheme + 3;
-    // The authority ends at the path, the query or the fragment.
-    size_t end = url.find_first_of("/?#", start);
-    if (end == std::string::npos)
-        end = url.size();
-    const size_t at = url.rfind('@', end);
-    if (at == std::string::npos || at < start || at >= end)
+    const size_t start = slashes + 2;
+    // A password may hold '/', '?' or '#': the user part runs to the last
+    // '@', and a '@' further on only hides more than it must.
+    const size_t at = url.rfind('@');
+    if (at == std::string::npos || at < start)
         return url;
     const size_t colon = url.find(':', start);
     if (colon == std::string::npos || colon > at)

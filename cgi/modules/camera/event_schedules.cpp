@@ -80,13 +80,13 @@ int on_get_event_schedules(char *arg)
     return 0;
 }
 
-void save_event_schedule_by_kind(int channel, json_object *body, int kind)
+int save_event_schedule_by_kind(int channel, json_object *body, int kind)
 {
     if (kind < 0 || kind >= EVENT_SCHEDULE_KINDS)
-        return;
+        return 0;
     schedule s;
-    if (get_schedule_by_json(body, event_schedule_keys[kind], &s) == 0)
-        write_event_schedule(channel, kind, &s);
+    return get_schedule_by_json(body, event_schedule_keys[kind], &s) == 0 ? write_event_schedule(channel, kind, &s)
+                                                                          : 0;
 }
 
 // Without a channel the body would rewrite channel 0: it gets no answer.
@@ -99,7 +99,8 @@ int on_set_event_schedules(char *arg)
     const int start = std::max(cgi_json_member_int(body.get(), "start"), 0);
     const int end = std::min(cgi_json_member_int(body.get(), "end"), EVENT_SCHEDULE_KINDS - 1);
     for (int kind = start; kind <= end; ++kind)
-        save_event_schedule_by_kind(channel, body.get(), kind);
+        if (save_event_schedule_by_kind(channel, body.get(), kind) != 0)
+            return -1;
     reply_ok();
     return 0;
 }

@@ -57,7 +57,7 @@ static constexpr record_field<face_shield_area> shield_fields[] = {
 
 // A face schedule table by channel.
 template <int (*Read)(const char *, schedule *, int), int (*Write)(const char *, const schedule *, int)>
-constexpr event_schedule_table face_kind(const char *json_key)
+static constexpr event_schedule_table face_kind(const char *json_key)
 {
     return {json_key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id); },
             [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id); }, nullptr};
@@ -121,8 +121,7 @@ int on_cgi_set_face_config(char *arg)
             return -1;
         }
         rec.chnid = chn;
-        camera_take_source_action(action, face_source(chn), rec);
-        if (write_face_event(KXDB_PATH, &rec) != 0) {
+        if (camera_take_source_action(action, face_source(chn), rec) != 0 || write_face_event(KXDB_PATH, &rec) != 0) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }

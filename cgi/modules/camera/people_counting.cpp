@@ -47,7 +47,7 @@ static constexpr record_field<peoplecnt_event> peoplecnt_triggers[] = {
 // A per-kind schedule table of the groups, by group number.
 template <int (*Read)(const char *, schedule *, int), int (*Write)(const char *, const schedule *, int),
           int (*Copy)(const char *, const schedule *, uint64_t)>
-constexpr event_schedule_table group_kind(const char *json_key)
+static constexpr event_schedule_table group_kind(const char *json_key)
 {
     return {json_key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id); },
             [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id); },
@@ -231,14 +231,14 @@ int on_cgi_set_peoplecnt_action(char *arg)
     }
     rec.groupid = group;
     const event_source src = peoplecnt_source(group);
-    event_save_tables(body.get(), src);
     peoplecnt_wled_params white[PEOPLECNT_WLED_PARAMS_ROWS];
     memset(white, 0, sizeof white);
-    if (get_pcnt_white_params_by_json(group, white, body.get(), "whiteInfo") == 0)
-        write_peoplecnt_wled_params_all(KXDB_PATH, white, group);
-    int changes = take_peoplecnt_triggers(body.get(), rec);
-    changes += event_save_ptz(body.get(), src);
-    if (changes > 0 && write_peoplecnt_event(KXDB_PATH, &rec) != 0) {
+    const int changes = take_peoplecnt_triggers(body.get(), rec);
+    const int ptz = event_save_tables(body.get(), src) == 0 ? event_save_ptz(body.get(), src) : -1;
+    if (ptz < 0 ||
+        (get_pcnt_white_params_by_json(group, white, body.get(), "whiteInfo") == 0 &&
+         write_peoplecnt_wled_params_all(KXDB_PATH, white, group) != 0) ||
+        (changes + ptz > 0 && write_peoplecnt_event(KXDB_PATH, &rec) != 0)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

@@ -45,7 +45,7 @@ static constexpr record_field<pos_settings> pos_fields[] = {
 
 // A schedule kind of the terminals (read_pos_schedule).
 template <int Kind>
-constexpr event_schedule_table pos_kind(const char *json_key)
+static constexpr event_schedule_table pos_kind(const char *json_key)
 {
     return {json_key, [](const event_key &k, schedule *s) { return read_pos_schedule(KXDB_PATH, s, k.id, Kind); },
             [](const event_key &k, const schedule *s) { return write_pos_schedule(KXDB_PATH, s, k.id, Kind); },
@@ -126,8 +126,7 @@ int on_cgi_set_pos_info(char *arg)
             return -1;
         }
         rec.chnid = id;
-        camera_take_source_action(action, pos_source(id), rec);
-        if (write_pos_event(KXDB_PATH, &rec) != 0) {
+        if (camera_take_source_action(action, pos_source(id), rec) != 0 || write_pos_event(KXDB_PATH, &rec) != 0) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }

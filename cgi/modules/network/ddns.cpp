@@ -21,14 +21,14 @@ static constexpr record_field<ddns> ddns_get_fields[] = {
     RECORD_SECRET(ddns, "password", password),
     RECORD_TEXT(ddns, "hostName", hostName),
     RECORD_TEXT(ddns, "ddnsurl", ddnsurl),
-    RECORD_TEXT(ddns, "freeDNSHash", freeDNSHash),
+    RECORD_SECRET(ddns, "freeDNSHash", freeDNSHash),
     RECORD_INT(ddns, "updateFreq", updateFreq),
     RECORD_INT(ddns, "http_port", http_port),
     RECORD_INT(ddns, "rtsp_port", rtsp_port),
 };
 
-// The write names the ports "http" and "rtsp"; the password is kept when the
-// request's is empty.
+// The write names the ports "http" and "rtsp"; the password and the update
+// hash are kept when the request's is empty.
 static constexpr record_field<ddns> ddns_set_fields[] = {
     RECORD_INT(ddns, "enable", enable),
     RECORD_TEXT(ddns, "domain", domain),
@@ -36,7 +36,7 @@ static constexpr record_field<ddns> ddns_set_fields[] = {
     RECORD_SECRET(ddns, "password", password),
     RECORD_TEXT(ddns, "hostName", hostName),
     RECORD_TEXT(ddns, "ddnsurl", ddnsurl),
-    RECORD_TEXT(ddns, "freeDNSHash", freeDNSHash),
+    RECORD_SECRET(ddns, "freeDNSHash", freeDNSHash),
     RECORD_INT(ddns, "http", http_port),
     RECORD_INT(ddns, "rtsp", rtsp_port),
     RECORD_INT(ddns, "updateFreq", updateFreq),

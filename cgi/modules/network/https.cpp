@@ -243,27 +243,52 @@ int on_delete_cert_req(char *)
     return 0;
 }
 
-// The checked upload of `arg` as a host path, parsed with `holds`; a file
-// that does not parse is removed and answered "Error". Empty when the page
-// ends here.
-static std::string checked_ssl_upload(const char *arg, bool (*holds)(const char *))
+// The host path of this request's upload; empty when it brought none.
+static std::string stored_upload()
 {
     std::string device_path;
-    if (!upload_arg_file(arg, device_path))
+    return upload_stored_file(device_path) ? sysroot_path(device_path) : "";
+}
+
+// Refuses the upload `file`: it is removed and answered "Error".
+static void refuse_ssl_upload(const std::string &file)
+{
+    unlink(file.c_str());
+    reply_text("Error");
+}
+
+// The certificates of the upload written anew into a fresh file of /tmp, and
+// that file run through the profile tool; nothing else of the upload goes on.
+// The host path of the new file, or empty when the page ends here.
+static std::string certificates_of_upload()
+{
+    const std::string upload = stored_upload();
+    if (upload.empty())
         return "";
-    const std::string file = sysroot_path(device_path);
-    if (!holds(file.c_str())) {
-        unlink(file.c_str());
+    std::string pem;
+    if (!kx_pem_certificates(upload.c_str(), pem)) {
+        refuse_ssl_upload(upload);
+        return "";
+    }
+    unlink(upload.c_str());
+    std::string file = sysroot_path("/tmp/sslcertXXXXXX");
+    const int fd = mkostemp(&file[0], O_CLOEXEC);
+    if (fd < 0) {
         reply_text("Error");
+        return "";
+    }
+    const bool written = write_fd_data(fd, pem.data(), pem.size());
+    if (close(fd) != 0 || !written) {
+        refuse_ssl_upload(file);
         return "";
     }
     web_system({"kxprofile", "-i", file});
     return file;
 }
 
-int on_install_cert(char *arg)
+int on_install_cert(char *)
 {
-    const std::string file = checked_ssl_upload(arg, kx_pem_is_certificate);
+    const std::string file = certificates_of_upload();
     if (file.empty())
         return -1;
     const bool had_cert = ssl_file_exists(SSL_CERT_FILE);
@@ -292,11 +317,16 @@ void on_resp_install_cert(int count, const void *payload)
     });
 }
 
-int on_install_key(char *path)
+int on_install_key(char *)
 {
-    const std::string file = checked_ssl_upload(path, kx_pem_is_private_key);
+    const std::string file = stored_upload();
     if (file.empty())
         return -1;
+    if (!kx_pem_is_private_key(file.c_str())) {
+        refuse_ssl_upload(file);
+        return -1;
+    }
+    web_system({"kxprofile", "-i", file});
     ssl_install_copy(file, SSL_KEY_FILE, 0600);
     unlink(file.c_str());
     reply_ok();
@@ -305,7 +335,8 @@ int on_install_key(char *path)
 
 int on_delete_cert(char *)
 {
-    set_param_int(HTTPS_ENABLE_KEY, 0);
+    if (set_param_int(HTTPS_ENABLE_KEY, 0) != 0)
+        return -1;
     unlink(ssl_path(SSL_CERT_FILE).c_str());
     unlink(ssl_path(SSL_REQ_FILE).c_str());
     cert_req rec;

@@ -46,6 +46,7 @@ static constexpr record_field<network> lan1_ipv4_tail[] = {NETWORK_IPV4_TAIL(lan
 static constexpr record_field<network> lan2_ipv4_head[] = {NETWORK_IPV4_HEAD(lan2, "2", "2")};
 static constexpr record_field<network> lan2_ipv4_tail[] = {NETWORK_IPV4_TAIL(lan2, "2")};
 
+namespace {
 // One IPv6 block: its type, its stored texts, and the live interface.
 struct ipv6_view {
     const char *ifname;
@@ -53,6 +54,7 @@ struct ipv6_view {
     size_t block;  // offset of the block
     const char *type_key, *addr_key, *prefix_key, *gateway_key;
 };
+} // namespace
 
 static const ipv6_view bond_ip6 = {"bond0", offsetof(network, bond_ip6networkType),
                                    offsetof(network, bond_ip6), "ip6networkType",
@@ -178,6 +180,17 @@ static void send_conflict_log()
     record.subType = NETWORK_CONFLICT_SUB_TYPE;
     record.parameter = NETWORK_LOG_PARAMETER;
     cgi_send_log_info(on_network_ipc_callback, &record);
+}
+
+int check_network_info(json_object *obj)
+{
+    int v = -1;
+    if (on_cgi_get_int_from_json(obj, "mode", &v) != 0 || v < 0 || v > 2)
+        return -1;
+    for (const char *key : {"enableNetwork1", "networkType", "enableNetwork2", "networkType2"})
+        if (on_cgi_get_int_from_json(obj, key, &v) != 0 || (v != 0 && v != 1))
+            return -1;
+    return 0;
 }
 
 int on_set_network_info(char *arg)

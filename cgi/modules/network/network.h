@@ -29,6 +29,10 @@ void on_set_systime_cb(int count, const void *payload);
 // Interfaces and their bond (interfaces.cpp).
 int on_get_network_info(char *arg);
 int on_set_network_info(char *arg);
+// 0 when "mode" is present and 0 to 2 and "enableNetwork1", "networkType",
+// "enableNetwork2" and "networkType2" are each present and 0 or 1, else -1.
+// The write stores what it is given and does not call it.
+int check_network_info(json_object *obj);
 int on_get_network_mode(char *arg);
 int on_restart_network(char *arg);
 int on_get_mac0(char *arg);

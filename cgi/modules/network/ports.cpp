@@ -163,7 +163,7 @@ int on_set_port_info(char *arg)
         write_push_msg_nvr_event(KXDB_PATH, &nvr) != 0 ||
         set_param_int("video_push_stream", cgi_json_member_int(req, "pushVideoStream")) != 0)
         return -1;
-    char push[10];
+    char push[10] = "";
     snprintf(push, sizeof push, "%d", enabled);
     page_notify(on_network_ipc_callback, REQ_SET_PUSH_MSG, push, sizeof push);
     page_log(on_network_ipc_callback, PORT_LOG_SUB_TYPE, PORT_LOG_PARAMETER, 0);

@@ -9,13 +9,13 @@
 
 #include <cstring>
 
-// Every field but the agent's port, in record order; the passwords never
-// leave the recorder and are kept when the request's is empty.
+// Every field but the agent's port, in record order; the communities and
+// passwords never leave the recorder and are kept when the request's is empty.
 static constexpr record_field<snmp> snmp_fields[] = {
     RECORD_INT(snmp, "v1_enable", v1_enable),
     RECORD_INT(snmp, "v2c_enable", v2c_enable),
-    RECORD_TEXT(snmp, "write_community", write_community),
-    RECORD_TEXT(snmp, "read_community", read_community),
+    RECORD_SECRET(snmp, "write_community", write_community),
+    RECORD_SECRET(snmp, "read_community", read_community),
     RECORD_INT(snmp, "v3_enable", v3_enable),
     RECORD_TEXT(snmp, "read_security_name", read_security_name),
     RECORD_INT(snmp, "read_level_security", read_level_security),

@@ -2,6 +2,7 @@
 // jump (/4003-/4009, /3003, /4022) and transcoding (/4025, /4026).
 #include "playback.h"
 
+#include "access/access.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
@@ -128,8 +129,8 @@ int on_fastforward_playback(char *arg)
     json_object *o = obj.get();
     if (!o || !chind_usable(o))
         return -1;
-    const playback_sessions_req req =
-        sessions_of(o, "sessionId", list_count(o, {"sessionId", "speed"}), "speed");
+    // The ids decide the count; a missing speed reads as 0.
+    const playback_sessions_req req = sessions_of(o, "sessionId", list_count(o, {"sessionId"}), "speed");
     page_notify(on_stream_callback, REQ_FAST_PLAYBACK, &req, sizeof req);
     reply_ok();
     return 0;
@@ -147,7 +148,7 @@ int on_slowforward_playback(char *arg)
     req.count = list_count(o, {"chind"});
     for (int i = 0; i < req.count; ++i) {
         req.ids[i] = list_int(o, "chind", i);
-        if (!playback_channel_allowed(WEB_RIGHT_PLAYBACK, req.ids[i]))
+        if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, req.ids[i]))
             return -1;
     }
     page_notify(on_stream_callback, REQ_SLOW_PLAYBACK, &req, sizeof req);
@@ -191,7 +192,7 @@ int on_jump_playback(char *arg)
     for (int i = 0; i < req.num; ++i) {
         req.chnid[i] = list_int(o, "chnid", i);
         req.sid[i] = list_int(o, "sid", i);
-        if (!playback_channel_allowed(WEB_RIGHT_PLAYBACK, req.chnid[i]))
+        if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, req.chnid[i]))
             return -1;
     }
     on_cgi_get_string_from_json(o, "jumpTime", req.jumpTime, sizeof req.jumpTime);
@@ -248,7 +249,7 @@ int on_set_transcoding(char *arg)
     transcoding_set_req req;
     memset(&req, 0, sizeof req);
     record_take(obj.get(), transcoding_set_fields, req, RECORD_CLEAR_ABSENT);
-    if (!playback_channel_allowed(WEB_RIGHT_PLAYBACK, req.ch))
+    if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, req.ch))
         return -1;
     page_exchange(on_stream_callback, REQ_SET_TRANSCODING, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;

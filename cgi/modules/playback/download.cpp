@@ -4,6 +4,7 @@
 #include "playback/playback.h"
 #include "playback/remote_backup.h"
 
+#include "access/access.h"
 #include "base/web_utils.h"
 #include "download_records.h"
 #include "json_owner.h"
@@ -86,7 +87,7 @@ int on_download_record(char *arg)
         return -1;
     }
     const int id = cgi_json_member_int(obj.get(), "id");
-    if (!playback_channel_allowed(WEB_RIGHT_PLAYBACK, id))
+    if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, id))
         return -1;
     struct tm start, end;
     download_time(obj.get(), "startTime", &start);

@@ -3,6 +3,7 @@
 // (/4014-/4017, /4024), which only log.
 #include "playback.h"
 
+#include "access/access.h"
 #include "base/text_field.h"
 #include "json_owner.h"
 #include "kxfs.h"
@@ -115,7 +116,7 @@ int on_set_image_param(char *arg)
     image_param_req req;
     memset(&req, 0, sizeof req);
     record_take(obj.get(), image_set_fields, req, RECORD_CLEAR_ABSENT);
-    if (!playback_channel_allowed(WEB_RIGHT_LIVE_VIEW, req.id))
+    if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, req.id))
         return -1;
     page_notify(on_stream_callback, REQ_SET_IMAGE_PARAM, &req, sizeof req);
     log_image_change(req);
@@ -132,7 +133,7 @@ static constexpr page_text_rule notice_channel_text =
 static bool notice_channel(const char *arg, int *channel)
 {
     return page_text_int_or_reply(arg, notice_channel_text, channel, PAGE_NO_ANSWER) &&
-           playback_channel_allowed(WEB_RIGHT_LIVE_VIEW, *channel);
+           cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, *channel);
 }
 
 int on_reset_image_param(char *arg)

@@ -3,6 +3,7 @@
 // busy state (/3004).
 #include "playback.h"
 
+#include "access/access.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
 #include "live_records.h"
@@ -38,7 +39,7 @@ static bool read_live_stream(const char *arg, live_stream_req *req)
     req->id = cgi_json_member_int(obj.get(), "id");
     req->streamType = cgi_json_member_int(obj.get(), "streamType");
     req->streamFrom = cgi_json_member_int(obj.get(), "streamFrom");
-    return playback_channel_allowed(WEB_RIGHT_LIVE_VIEW, req->id);
+    return cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, req->id);
 }
 
 int on_start_live(char *arg)

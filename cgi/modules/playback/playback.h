@@ -27,13 +27,6 @@ extern const cgi_reply_routes playback_reply_routes;
 // The channels of the live-view and image pages.
 #define PLAYBACK_PAGE_CHANNELS 16
 
-// True when the session's account may use `channel` under `right`
-// (WEB_RIGHT_LIVE_VIEW: its "remoteliveview" character, WEB_RIGHT_PLAYBACK:
-// "remoteplayback"): always for an administrator, else when the channel is
-// 0-63 and its character is '1'. A refusal leaves a line in the debug log;
-// the page then answers nothing.
-bool playback_channel_allowed(web_access right, int channel);
-
 // A time text "%Y-%m-%d %H:%M:%S" as local time; false when it does not match.
 bool playback_parse_time(const char *text, time_t *out);
 // Seconds since the epoch as local "%Y-%m-%d %H:%M:%S".

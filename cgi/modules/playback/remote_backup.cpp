@@ -13,7 +13,6 @@
 #include <thread>
 
 namespace {
-
 struct backup_node {
     backup_frame header;
     backup_node *next;
@@ -24,9 +23,11 @@ struct backupFrameList {
     backup_node *head = nullptr;
     backup_node *tail = nullptr;
 };
+} // namespace
 
-const remote_backup_sink kAviSink = {kx_avi_open_fp, kx_avi_write_fp_ex, kx_avi_close_fp};
+static const remote_backup_sink avi_sink = {kx_avi_open_fp, kx_avi_write_fp_ex, kx_avi_close_fp};
 
+namespace {
 struct writer_state {
     std::atomic<kx_avi *> handle{nullptr};
     std::atomic<int> running{0};
@@ -38,26 +39,27 @@ struct writer_state {
     backup_node *partial = nullptr;
     int fill = 0;
 };
+} // namespace
 
-writer_state g_state;
-backupFrameList g_list;
-remote_backup_limits g_limits;
-const remote_backup_sink *g_sink = &kAviSink;
+static writer_state g_state;
+static backupFrameList g_list;
+static remote_backup_limits g_limits;
+static const remote_backup_sink *g_sink = &avi_sink;
 // Keeps the closer from tearing the state down under a producer that is
 // still assembling or waiting for room.
-std::mutex g_producer;
+static std::mutex g_producer;
 
-void wait_step()
+static void wait_step()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(g_limits.wait_ms));
 }
 
-unsigned char *frame_data(const backup_node *frame)
+static unsigned char *frame_data(const backup_node *frame)
 {
     return reinterpret_cast<unsigned char *>(static_cast<uintptr_t>(frame->header.data));
 }
 
-backup_node *alloc_frame(const backup_frame &header)
+static backup_node *alloc_frame(const backup_frame &header)
 {
     auto *frame = static_cast<backup_node *>(__kx_malloc(sizeof(backup_node), "remote_backup.c", __LINE__));
     if (!frame)
@@ -73,15 +75,13 @@ backup_node *alloc_frame(const backup_frame &header)
     return frame;
 }
 
-void free_frame(backup_node *frame)
+static void free_frame(backup_node *frame)
 {
     if (!frame)
         return;
     __kx_free(frame_data(frame), "remote_backup.c", __LINE__);
     __kx_free(frame, "remote_backup.c", __LINE__);
 }
-
-} // namespace
 
 static backup_node *remote_backup_frame_new(const backup_frame &header)
 {
@@ -301,5 +301,22 @@ void remote_backup_set_limits(const remote_backup_limits &limits)
 
 void remote_backup_set_sink(const remote_backup_sink *sink)
 {
-    g_sink = sink ? sink : &kAviSink;
+    g_sink = sink ? sink : &avi_sink;
+}
+
+// The writer's older interface beside the task: open and write have nothing
+// to do; close closes the AVI writer alone.
+int remote_backup_open()
+{
+    return 0;
+}
+
+int remote_backup_write()
+{
+    return 0;
+}
+
+int remote_backup_close(kx_avi *handle)
+{
+    return g_sink->close(handle);
 }

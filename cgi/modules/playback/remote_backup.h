@@ -24,6 +24,12 @@ int remote_backup_kxfs_close(kx_avi *handle);
 // Non-zero while the writer task runs.
 int remote_backup_task_run_status();
 
+// The older interface: open and write do nothing and give 0; close closes
+// the AVI writer of `handle` without the task, its close result.
+int remote_backup_open();
+int remote_backup_write();
+int remote_backup_close(kx_avi *handle);
+
 // The queue's timing and limits; tests shorten them.
 struct remote_backup_limits {
     int wait_ms = 40;                 // step of the producer's and the task's waits

@@ -1,6 +1,7 @@
 // Recording search (/4000), its next page (/4023) and the day maps.
 #include "playback.h"
 
+#include "access/access.h"
 #include "base/text_field.h"
 #include "json_owner.h"
 #include "kxdb.h"
@@ -45,6 +46,9 @@ int on_search_record(char *arg)
         if (!cgi_json_member(o, key))
             return -1;
     const int channel = cgi_json_member_int(o, "channelId");
+    // Refused before anything is sent: a refusal closes no session either.
+    if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, channel))
+        return -1;
     const int sid = cgi_json_member_int(o, "sid");
 
     search_record_req req;

@@ -2,6 +2,7 @@
 // (/4020), its stream address, and the play time (/4002).
 #include "playback.h"
 
+#include "access/access.h"
 #include "base/text_field.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
@@ -60,7 +61,7 @@ int on_start_playback(char *arg)
     if (!o || check_start_playback_info(o) != 0)
         return -1;
     const int channel = cgi_json_member_int(o, "channelId");
-    if (!playback_channel_allowed(WEB_RIGHT_PLAYBACK, channel))
+    if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, channel))
         return -1;
     playback_open_req req;
     memset(&req, 0, sizeof req);
@@ -90,7 +91,7 @@ static bool mask_channels_allowed(const uint32_t (&mask)[8])
     for (int word = 0; word < 8; ++word)
         for (int bit = 0; bit < 32; ++bit)
             if ((mask[word] >> bit) & 1u)
-                if (!playback_channel_allowed(WEB_RIGHT_PLAYBACK, word * 32 + bit))
+                if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, word * 32 + bit))
                     return false;
     return true;
 }

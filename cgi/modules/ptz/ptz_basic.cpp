@@ -1,6 +1,7 @@
 // Direct PTZ control, the PTZ LED state and the camera's basic PTZ settings.
 #include "ptz/ptz.h"
 
+#include "access/access.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
@@ -49,7 +50,8 @@ int on_cgi_set_ptz_control(char *arg)
 {
     JsonPtr body;
     int chn;
-    if (!page_body_int_or_reply(arg, body, control_channel, &chn, PAGE_JSON_ERROR))
+    if (!page_body_int_or_reply(arg, body, control_channel, &chn, PAGE_JSON_ERROR) ||
+        !cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, chn))
         return -1;
     int cmd = 0;
     on_cgi_get_int_from_json(body.get(), "ptzCmd", &cmd);
@@ -72,7 +74,8 @@ int on_cgi_get_led_status(char *arg)
 {
     JsonPtr body;
     int chn;
-    if (!page_body_int_or_reply(arg, body, control_channel, &chn, PAGE_JSON_ERROR))
+    if (!page_body_int_or_reply(arg, body, control_channel, &chn, PAGE_JSON_ERROR) ||
+        !cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, chn))
         return -1;
     page_exchange(on_ptz_ipc_callback, REQ_GET_PTZ_LED_STATUS, &chn, sizeof chn, PAGE_JSON_ERROR);
     return 0;

@@ -2,6 +2,7 @@
 // and reading back the presets, tours and patterns it holds.
 #include "ptz/ptz.h"
 
+#include "access/access.h"
 #include "base/text_field.h"
 #include "camera_records.h"
 #include "json_owner.h"
@@ -107,6 +108,8 @@ int on_send_ptz_cmd(char *arg)
     if (!req || check_ptz_cmd_info(req.get()) != 0)
         return -1;
     ptz_cmd_req cmd = take_ptz_cmd(req.get());
+    if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, cmd.chn))
+        return -1;
     page_notify(on_ptz_ipc_callback, REQ_PTZ_COMMAND, &cmd, sizeof cmd);
     if (cmd.action == PTZ_ACTION_FOCUS && cgi_json_member_int(req.get(), "isAutoFocus") == 1) {
         cmd.action = PTZ_ACTION_AUTO_FOCUS;
@@ -181,6 +184,8 @@ int on_set_ptz_preset_call(char *arg)
         return -1;
     ptz_preset_call_req call = {cgi_json_member_int(req.get(), "channelId"),
                                 cgi_json_member_int(req.get(), "action")};
+    if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, call.channelId))
+        return -1;
     page_notify(on_ptz_ipc_callback, REQ_PTZ_PRESET_CALL, &call, sizeof call);
     reply_ok();
     ptz_log(PTZ_LOG_CONTROL, call.channelId);
@@ -194,6 +199,8 @@ int on_set_ptz_zomm(char *arg)
         return -1;
     ptz_zoom_req zoom = {cgi_json_member_int(req.get(), "camId"), cgi_json_member_int(req.get(), "Zoom"),
                          cgi_json_member_int(req.get(), "ZoomSpeed")};
+    if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, zoom.camId))
+        return -1;
     page_notify(on_ptz_ipc_callback, REQ_PTZ_ZOOM, &zoom, sizeof zoom);
     reply_ok();
     ptz_log(PTZ_LOG_CONTROL, zoom.camId);

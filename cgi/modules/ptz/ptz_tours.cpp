@@ -2,6 +2,7 @@
 // and tour start and stop.
 #include "ptz/ptz.h"
 
+#include "access/access.h"
 #include "json_owner.h"
 #include "kxdb.h"
 #include "page/json_read.h"
@@ -131,6 +132,8 @@ static int send_tour_command(const char *arg, int code)
     if (!req)
         return -1;
     const ptz_tour_req cmd = take_tour_req(req.get());
+    if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, cmd.chn))
+        return -1;
     page_notify(on_ptz_ipc_callback, code, &cmd, sizeof cmd);
     reply_ok();
     ptz_log(PTZ_LOG_CONTROL, cmd.chn);

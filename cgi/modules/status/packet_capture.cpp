@@ -18,8 +18,10 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #define CAPTURE_PREFIX "tqpcap-"
@@ -220,12 +222,15 @@ static bool capture_name_ok(const std::string &name)
            name.find_first_not_of("0123456789", prefix) == std::string::npos;
 }
 
-// Sends the archive at the host path `archive`; false when it does not open.
-static bool send_archive(const std::string &archive)
+// Sends the archive open at `fd` from its start and closes it; false when it
+// cannot be read.
+static bool send_archive(int fd)
 {
-    FILE *in = fopen(archive.c_str(), "rb");
-    if (!in)
+    FILE *in = fdopen(fd, "rb");
+    if (!in) {
+        close(fd);
         return false;
+    }
     FILE *out = cgiOut ? cgiOut : stdout;
     cgi_download_header(CAPTURE_ARCHIVE);
     char block[CAPTURE_COPY_BLOCK];
@@ -259,15 +264,19 @@ int on_download_packet_capture(char *arg)
         if (IsFileExisted(path.c_str()) == 0 && RemoveFile(path.c_str(), (path + ".pcap").c_str()) == 0)
             members.push_back(file + ".pcap");
     }
-    const std::string archive = host + "/" CAPTURE_ARCHIVE;
+    // The archive gets a name that did not exist, so tar never writes
+    // through a link, and the page sends the very file it made.
+    std::string archive = host + "/" CAPTURE_ARCHIVE ".XXXXXX";
+    const int fd = mkostemp(&archive[0], O_CLOEXEC);
+    if (fd < 0)
+        return -1;
     std::vector<std::string> tar = {"tar", "-cvf", archive, "-C", host, "--"};
     tar.insert(tar.end(), members.begin(), members.end());
     web_system_quiet(tar);
-    if (!send_archive(archive))
-        return -1;
+    const bool sent = send_archive(fd);
     std::vector<std::string> rm = {"/bin/rm", "-f", "--", archive};
     for (const std::string &m : members)
         rm.push_back(host + "/" + m);
     web_system_quiet(rm);
-    return 0;
+    return sent ? 0 : -1;
 }

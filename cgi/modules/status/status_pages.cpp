@@ -234,11 +234,13 @@ void on_get_camera_status_cb(int count, const void *payload)
     });
 }
 
+namespace {
 // The stored names of the camera alarm inputs and outputs, all channels.
 struct camera_alarm_names {
     alarm_chn_in_event_name in[STATUS_CAMERA_INPUTS][STATUS_CHANNELS];
     alarm_chn_out_event_name out[STATUS_CAMERA_OUTPUTS][STATUS_CHANNELS];
 };
+} // namespace
 
 static void read_camera_alarm_names(camera_alarm_names &names)
 {

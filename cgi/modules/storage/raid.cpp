@@ -24,7 +24,12 @@ int check_raid_info(json_object *obj)
         return -1;
     if (!cgi_json_member(obj, "enable"))
         return -1;
-    for (const char *key : {"sata_port", "sata_cnt", "level"})
+    // The port mask is read 64 bits wide: an int read saturates at 2^31 - 1,
+    // which names every port.
+    int64_t ports = 0;
+    if (!cgi_json_int64_value(cgi_json_member(obj, "sata_port"), &ports) || ports < 0)
+        return -1;
+    for (const char *key : {"sata_cnt", "level"})
         if (!member_at_least(obj, key, 0, &value))
             return -1;
     return 0;
@@ -42,10 +47,11 @@ int on_create_raid(char *arg)
     raid.level = cgi_json_member_int(obj.get(), "level");
     raid.sata_cnt = cgi_json_member_int(obj.get(), "sata_cnt");
     // Ports are the bits 0 to 15 of the mask; higher bits name no port.
-    const unsigned mask = static_cast<unsigned>(cgi_json_member_int(obj.get(), "sata_port"));
+    int64_t mask = 0;
+    cgi_json_int64_value(cgi_json_member(obj.get(), "sata_port"), &mask);
     int members = 0;
     for (int bit = 0; bit < DISK_RAID_MEMBERS; ++bit)
-        if (mask & (1u << bit))
+        if (mask & (int64_t(1) << bit))
             raid.sata_port[members++] = bit;
     page_exchange(on_storage_ipc_callback, REQ_CREATE_RAID, &raid, sizeof raid, PAGE_TEXT_ERROR);
     return 0;

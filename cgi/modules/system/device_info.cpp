@@ -242,6 +242,7 @@ int check_general_info(json_object *obj)
     return 0;
 }
 
+namespace {
 struct output_resolution_req {
     int32_t screen;   // 0 main, 1 sub
     int32_t resolution;
@@ -252,6 +253,7 @@ struct audio_output_req {
     int32_t audioOutputOn;
     int32_t audioVolume;
 };
+} // namespace
 
 int on_set_general_info(char *arg)
 {
@@ -281,9 +283,9 @@ int on_set_general_info(char *arg)
     const int homologous = cgi_json_member_int(o, "homologous");
     const int homologous_changed = cgi_json_member_int(o, "isHomologousChanged");
     if (homologous_changed) {
-        set_param_int("homologous", homologous);
         d.subEnable = homologous == 0 ? 1 : 0;
-        set_param_int("quick_screen", d.subEnable);
+        if (set_param_int("homologous", homologous) != 0 || set_param_int("quick_screen", d.subEnable) != 0)
+            return -1;
     }
     if (write_display(KXDB_PATH, &d) != 0)
         return -1;
@@ -295,11 +297,12 @@ int on_set_general_info(char *arg)
     if (is_valid_host_name(host.c_str()) && store_host_name(n, host) != 0)
         return -1;
     const int device_id = cgi_json_member_int(o, "deviceId");
-    set_param_int("deviceid", device_id);
-    set_param_int("wizard_enable", cgi_json_member_int(o, "wizardEnable"));
-    set_param_int("display_mode", cgi_json_member_int(o, "displayMode"));
-    set_param_int("hdmihotplug", cgi_json_member_int(o, "hdmihotplug"));
-    set_param_int("stream_information", cgi_json_member_int(o, "streamInfo"));
+    if (set_param_int("deviceid", device_id) != 0 ||
+        set_param_int("wizard_enable", cgi_json_member_int(o, "wizardEnable")) != 0 ||
+        set_param_int("display_mode", cgi_json_member_int(o, "displayMode")) != 0 ||
+        set_param_int("hdmihotplug", cgi_json_member_int(o, "hdmihotplug")) != 0 ||
+        set_param_int("stream_information", cgi_json_member_int(o, "streamInfo")) != 0)
+        return -1;
     announce_device_id_and_host_name(device_id);
     if (d.mainResolution != main_before || d.subResolution != sub_before) {
         output_resolution_req main_out = {0, d.mainResolution};

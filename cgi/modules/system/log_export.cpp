@@ -114,14 +114,18 @@ int on_download_logfile(char *arg)
     g_export_main_type = req.mainType;
     on_cgi_get_string_from_json(obj.get(), "language", g_export_language, sizeof g_export_language);
 
-    // The marker tells /1022 that an export is waiting for the daemon.
-    mkdir(sysroot_path("/tmp/log").c_str(), 0755);
+    // The marker tells /1022 that an export is waiting for the daemon; a
+    // folder made for it goes with it.
+    const std::string folder = sysroot_path("/tmp/log");
+    const bool made_folder = mkdir(folder.c_str(), 0755) == 0;
     const std::string marker = sysroot_path(LOG_EXPORT_MARKER);
     FILE *m = fopen(marker.c_str(), "w");
     page_exchange(on_system_ipc_callback, REQ_EXPORT_LOG, &req, sizeof req, PAGE_JSON_ERROR);
     if (m)
         fclose(m);
     unlink(marker.c_str());
+    if (made_folder)
+        rmdir(folder.c_str());
     return 0;
 }
 

@@ -194,14 +194,16 @@ int on_set_upnp_info(char *arg)
 
 int on_clear_fs_dbup_flag(char *)
 {
-    set_param_int("kxfs_dbup", 0);
+    if (set_param_int("kxfs_dbup", 0) != 0)
+        return -1;
     reply_ok();
     return 0;
 }
 
 int on_clear_permission_update(char *)
 {
-    set_param_int("permission_update", 0);
+    if (set_param_int("permission_update", 0) != 0)
+        return -1;
     reply_ok();
     return 0;
 }

@@ -158,12 +158,11 @@ int on_download_config(char *)
     return 0;
 }
 
-int on_import_config(char *arg)
+int on_import_config(char *)
 {
-    // Only an upload brings the argument: the path of the file the request
-    // core moved into /tmp, maybe followed by " & " and a value.
+    // Only the file the request core stored for this upload is imported.
     std::string path;
-    if (!upload_arg_file(arg, path))
+    if (!upload_stored_file(path))
         return -1;
     const std::string file = sysroot_path(path);
     bool imported = web_system({"kxprofile", "-i", file}) == 0;

@@ -31,29 +31,27 @@
 // ---------------------------------------------------------------------------
 // The archive's entries, read from its central directory before unpacking.
 
-namespace {
-
-uint16_t le16(const unsigned char *p)
+static uint16_t le16(const unsigned char *p)
 {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-uint32_t le32(const unsigned char *p)
+static uint32_t le32(const unsigned char *p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-const size_t ZIP_END_SIZE = 22;
-const size_t ZIP_CENTRAL_SIZE = 46;
-const size_t ZIP_COMMENT_MAX = 65535;
-const uint32_t ZIP_END_SIG = 0x06054b50;
-const uint32_t ZIP_CENTRAL_SIG = 0x02014b50;
+static const size_t ZIP_END_SIZE = 22;
+static const size_t ZIP_CENTRAL_SIZE = 46;
+static const size_t ZIP_COMMENT_MAX = 65535;
+static const uint32_t ZIP_END_SIG = 0x06054b50;
+static const uint32_t ZIP_CENTRAL_SIG = 0x02014b50;
 
 // A name that stays inside the folder it is unpacked to: relative, without a
 // ".." component (either slash separates, as the unpacker turns a backslash
 // of a foreign archive into one) and without a NUL.
-bool safe_entry_name(const std::string &name)
+static bool safe_entry_name(const std::string &name)
 {
     if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find('\0') != std::string::npos)
         return false;
@@ -68,8 +66,6 @@ bool safe_entry_name(const std::string &name)
     }
     return true;
 }
-
-} // namespace
 
 // True when the archive reads whole and none of its entries is a link or has
 // a name that leaves the target folder. Archives of more than 65535 entries

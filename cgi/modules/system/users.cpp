@@ -281,9 +281,14 @@ int on_set_user_info(char *arg)
     if (id < 0 || id >= USER_MAX_COUNT || !valid_user_change(req.get()))
         return 0;
 
+    // A slot is free when it has no row or its record is disabled; a failed
+    // read is no free slot.
     user u;
     memset(&u, 0, sizeof u);
-    bool in_use = read_user(KXDB_PATH, &u, id) == 0 && u.enable != 0;
+    const int got = read_user(KXDB_PATH, &u, id);
+    if (got != 0 && got != KXDB_NO_ROW)
+        return 0;
+    bool in_use = got == 0 && u.enable != 0;
     int new_type = u.type;
     if (in_use && u.type == 0 && json_int(req.get(), "type", &new_type) && new_type != 0 &&
         last_administrator(id)) {
@@ -349,7 +354,10 @@ int on_del_user_info(char *arg)
     }
     user old;
     memset(&old, 0, sizeof old);
-    bool in_use = read_user(KXDB_PATH, &old, id) == 0 && old.enable != 0;
+    const int got = read_user(KXDB_PATH, &old, id);
+    if (got != 0 && got != KXDB_NO_ROW)
+        return 0;
+    bool in_use = got == 0 && old.enable != 0;
     // The entry names the session's user, before an account deleting
     // itself loses its session.
     op_log_record log;

@@ -172,11 +172,13 @@ int get_chip_info(char *buffer, int size)
     return -1;
 }
 
+namespace {
 struct chip_segment {
     char letter;
     int position;   // of the letter
     int length;     // characters after the letter
 };
+} // namespace
 
 static const chip_segment chip_segments[] = {
     {'N', 2, 6},

@@ -16,47 +16,47 @@
 
 #include <cstring>
 
-namespace {
-
 // ---------------------------------------------------------------------------
 // The actions of a list mode
 
+namespace {
 // The named action tables of a mode; the any-plate mode shares the visitor's.
 struct anpr_mode_tables {
     const char *white_schedule, *white_params;
     const char *warning_schedule, *warning_params;
     const char *http_schedule, *http_params;
 };
+} // namespace
 
-const anpr_mode_tables kBlackTables = {
+static const anpr_mode_tables black_list_tables = {
     "lpr_black_whiteled_esche", "lpr_black_white_led_params",
     "lpr_black_warning_light_esche", "lpr_black_warning_light_params",
     "lpr_black_mode_http_notification_sche", "lpr_black_mode_http_notification_params"};
-const anpr_mode_tables kWhiteTables = {
+static const anpr_mode_tables white_list_tables = {
     "lpr_white_whiteled_esche", "lpr_white_white_led_params",
     "lpr_white_warning_light_esche", "lpr_white_warning_light_params",
     "lpr_white_mode_http_notification_sche", "lpr_white_mode_http_notification_params"};
-const anpr_mode_tables kVisitorTables = {
+static const anpr_mode_tables visitor_list_tables = {
     "lpr_vistor_whiteled_esche", "lpr_vistor_white_led_params",
     "lpr_vistor_warning_light_esche", "lpr_vistor_warning_light_params",
     "lpr_visitor_mode_http_notification_sche", "lpr_visitor_mode_http_notification_params"};
 
-const anpr_mode_tables &mode_tables(int mode)
+static const anpr_mode_tables &mode_tables(int mode)
 {
-    return mode == 0 ? kBlackTables : mode == 1 ? kWhiteTables : kVisitorTables;
+    return mode == 0 ? black_list_tables : mode == 1 ? white_list_tables : visitor_list_tables;
 }
 
 // A schedule of (channel, mode): the key's id is the channel, its index the mode.
 template <int (*Read)(const char *, schedule *, int, int),
           int (*Write)(const char *, const schedule *, int, int)>
-constexpr event_schedule_table anpr_kind(const char *key)
+static constexpr event_schedule_table anpr_kind(const char *key)
 {
     return {key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id, k.index); },
             [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id, k.index); },
             nullptr};
 }
 
-const event_schedule_table anpr_schedules[] = {
+static const event_schedule_table anpr_schedules[] = {
     anpr_kind<read_anpr_effective_schedule, write_anpr_effective_schedule>("effective"),
     anpr_kind<read_anpr_audible_schedule, write_anpr_audible_schedule>("audible"),
     anpr_kind<read_anpr_mail_schedule, write_anpr_mail_schedule>("email"),
@@ -65,7 +65,7 @@ const event_schedule_table anpr_schedules[] = {
 
 // The PTZ rows of a mode are its own type and the channel's, whatever the
 // dialog's "ptzType" and "ptzChnId" say.
-event_source anpr_source(int chn, int mode)
+static event_source anpr_source(int chn, int mode)
 {
     const anpr_mode_tables &t = mode_tables(mode);
     return {{chn, mode},
@@ -81,7 +81,7 @@ event_source anpr_source(int chn, int mode)
 }
 
 // The record's keys of a mode's reply ("enable" is printed apart).
-constexpr record_field<anpr_event> anpr_action_fields[] = {
+static constexpr record_field<anpr_event> anpr_action_fields[] = {
     RECORD_INT(anpr_event, "triAlarms", triAlarms),
     RECORD_INT(anpr_event, "interval", interval),
     RECORD_INT(anpr_event, "audioId", audioId),
@@ -98,12 +98,12 @@ constexpr record_field<anpr_event> anpr_action_fields[] = {
 
 // The reply of a list mode: the record's keys, the four schedules, then the
 // named tables and the rest.
-const char *const anpr_record_keys[] = {
+static const char *const anpr_record_keys[] = {
     "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
     "ptz_interval", "alarmout_interval", "white_interval", "warning_light_interval",
     "http_notification_interval", "triChannels",
 };
-const char *const anpr_table_keys[] = {
+static const char *const anpr_table_keys[] = {
     "triChnAlarms", "white", "whiteInfo", "warningLight", "warningLightInfo", "httpSche",
     "httpParams", "audioId", "audioIdMask", "ptzParams",
 };
@@ -111,7 +111,7 @@ const char *const anpr_table_keys[] = {
 // ---------------------------------------------------------------------------
 // The camera's settings
 
-constexpr record_field<anpr_settings_req> anpr_head_fields[] = {
+static constexpr record_field<anpr_settings_req> anpr_head_fields[] = {
     RECORD_INT(anpr_settings_req, "chnid", chnid),
     RECORD_INT(anpr_settings_req, "enable", enable),
     RECORD_INT(anpr_settings_req, "resolution_width", resolution_width),
@@ -137,7 +137,7 @@ constexpr record_field<anpr_settings_req> anpr_head_fields[] = {
     RECORD_INT(anpr_settings_req, "confidence", confidence),
 };
 
-constexpr record_field<anpr_settings_req> anpr_night_fields[] = {
+static constexpr record_field<anpr_settings_req> anpr_night_fields[] = {
     RECORD_INT(anpr_settings_req, "night_mode_enable", night_mode_enable),
     RECORD_INT(anpr_settings_req, "night_mode_level", night_mode_level),
     RECORD_INT(anpr_settings_req, "night_mode_starthour", night_mode_starthour),
@@ -148,13 +148,13 @@ constexpr record_field<anpr_settings_req> anpr_night_fields[] = {
 };
 
 // After "region"; in_night_mode is the camera's to report.
-constexpr record_field<anpr_settings_req> anpr_area_fields[] = {
+static constexpr record_field<anpr_settings_req> anpr_area_fields[] = {
     RECORD_TEXT(anpr_settings_req, "cur_area", cur_area),
     RECORD_INT(anpr_settings_req, "in_night_mode", in_night_mode),
 };
 
 // After "roi" and "preset"; irLedExternalSupport is the camera's to report.
-constexpr record_field<anpr_settings_req> anpr_tail_fields[] = {
+static constexpr record_field<anpr_settings_req> anpr_tail_fields[] = {
     RECORD_INT(anpr_settings_req, "platecolorEnable", platecolorEnable),
     RECORD_INT(anpr_settings_req, "vehicletypeEnable", vehicletypeEnable),
     RECORD_INT(anpr_settings_req, "vehiclecolorEnable", vehiclecolorEnable),
@@ -166,7 +166,7 @@ constexpr record_field<anpr_settings_req> anpr_tail_fields[] = {
 };
 
 // A region of interest as a set reads it and as "roi" prints it.
-constexpr record_field<anpr_roi> anpr_roi_fields[] = {
+static constexpr record_field<anpr_roi> anpr_roi_fields[] = {
     RECORD_TEXT(anpr_roi, "name", name),
     RECORD_INT(anpr_roi, "startX", startX),
     RECORD_INT(anpr_roi, "startY", startY),
@@ -175,7 +175,7 @@ constexpr record_field<anpr_roi> anpr_roi_fields[] = {
 };
 
 // "preset" prints its end row in lower case: the browser reads "endy" there.
-constexpr record_field<anpr_roi> anpr_preset_roi_fields[] = {
+static constexpr record_field<anpr_roi> anpr_preset_roi_fields[] = {
     RECORD_TEXT(anpr_roi, "name", name),
     RECORD_INT(anpr_roi, "startX", startX),
     RECORD_INT(anpr_roi, "startY", startY),
@@ -184,19 +184,19 @@ constexpr record_field<anpr_roi> anpr_preset_roi_fields[] = {
 };
 
 // Taken as plain text: a '%' is stored as it is.
-constexpr record_field<anpr_polygon> anpr_polygon_fields[] = {
+static constexpr record_field<anpr_polygon> anpr_polygon_fields[] = {
     RECORD_TEXT(anpr_polygon, "name", name),
     RECORD_TEXT(anpr_polygon, "polygonX", polygonX),
     RECORD_TEXT(anpr_polygon, "polygonY", polygonY),
 };
 
-constexpr record_field<anpr_support_reply> anpr_support_fields[] = {
+static constexpr record_field<anpr_support_reply> anpr_support_fields[] = {
     RECORD_INT(anpr_support_reply, "chnid", chnid),
     RECORD_INT(anpr_support_reply, "vca_support", vca_support),
     RECORD_INT(anpr_support_reply, "vca_version", vca_version),
 };
 
-constexpr record_field<ipc_zoom_state_reply> zoom_state_fields[] = {
+static constexpr record_field<ipc_zoom_state_reply> zoom_state_fields[] = {
     RECORD_INT(ipc_zoom_state_reply, "chnid", chnid),
     RECORD_INT(ipc_zoom_state_reply, "state", state),
     RECORD_INT(ipc_zoom_state_reply, "zoomNumber", zoomNumber),
@@ -206,7 +206,7 @@ constexpr record_field<ipc_zoom_state_reply> zoom_state_fields[] = {
 // is about to send: the reply only gives it the stored post password. Null
 // while a get page prints the reply. Set before the request goes out, so
 // the dispatcher's thread sees it.
-anpr_settings_req *g_anpr_pending = nullptr;
+static anpr_settings_req *g_anpr_pending = nullptr;
 
 // The body's "chnid" (0-63; a missing one reads as 0) and its list mode
 // "mode" (-1..2, the same).
@@ -214,13 +214,13 @@ constexpr page_int_rule anpr_channel = page_member_index("chnid", PAGE_INT_OR_ZE
 constexpr page_int_rule anpr_mode = {"mode", PAGE_INT_OR_ZERO, ANPR_MODE_ANY, ANPR_MODE_VISITOR};
 
 // Sends a request that carries the channel and waits; the printer answers.
-void anpr_query(int code, int chn)
+static void anpr_query(int code, int chn)
 {
     const int32_t payload = chn;
     page_exchange(on_video_ipc_callback, code, &payload, sizeof payload, PAGE_JSON_ERROR);
 }
 
-void fill_anpr_wildcards(json_object *obj, int chn, anpr_wildcards_req &req)
+static void fill_anpr_wildcards(json_object *obj, int chn, anpr_wildcards_req &req)
 {
     memset(&req, 0, sizeof req);
     req.chnid = chn;
@@ -247,7 +247,7 @@ static int drop_format_reply(int, const uint32_t *, const void *)
     return 0;
 }
 
-void send_anpr_format_data(json_object *format)
+static void send_anpr_format_data(json_object *format)
 {
     if (!json_object_is_type(format, json_type_object))
         return;
@@ -259,7 +259,7 @@ void send_anpr_format_data(json_object *format)
     page_notify(drop_format_reply, REQ_SET_ANPR_WILDCARDS, &req, sizeof req);
 }
 
-void fill_anpr_settings(json_object *body, int chn, anpr_settings_req &req)
+static void fill_anpr_settings(json_object *body, int chn, anpr_settings_req &req)
 {
     memset(&req, 0, sizeof req);
     record_take(body, anpr_head_fields, req, RECORD_CLEAR_ABSENT);
@@ -291,7 +291,7 @@ void fill_anpr_settings(json_object *body, int chn, anpr_settings_req &req)
 
 // An empty post password keeps the camera's: the camera's current settings
 // give their stored one. False when they did not come as a whole record.
-bool keep_camera_post_password(anpr_settings_req &req)
+static bool keep_camera_post_password(anpr_settings_req &req)
 {
     g_anpr_pending = &req;
     const int32_t payload = req.chnid;
@@ -301,7 +301,8 @@ bool keep_camera_post_password(anpr_settings_req &req)
     return done != 0;
 }
 
-json_object *anpr_rois_json(const anpr_roi (&rois)[ANPR_ROIS], const record_field<anpr_roi> (&rows)[5])
+static json_object *anpr_rois_json(const anpr_roi (&rois)[ANPR_ROIS],
+                                   const record_field<anpr_roi> (&rows)[5])
 {
     json_object *arr = json_object_new_array();
     for (const anpr_roi &roi : rois) {
@@ -312,7 +313,7 @@ json_object *anpr_rois_json(const anpr_roi (&rois)[ANPR_ROIS], const record_fiel
     return arr;
 }
 
-json_object *anpr_settings_json(const anpr_settings_req &r)
+static json_object *anpr_settings_json(const anpr_settings_req &r)
 {
     json_object *obj = json_object_new_object();
     record_print(obj, anpr_head_fields, r);
@@ -341,13 +342,11 @@ json_object *anpr_settings_json(const anpr_settings_req &r)
 }
 
 // "OK" for a result of 0, else "FAILED".
-void print_anpr_set_result(int count, const void *payload)
+static void print_anpr_set_result(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload,
                                [](int32_t result) { reply_text(result == 0 ? "OK" : "FAILED"); });
 }
-
-} // namespace
 
 json_object *get_anpr_schedule(int channel, int mode, int kind)
 {
@@ -378,8 +377,8 @@ int save_anpr_dialog_data(json_object *dialog, anpr_event *record, int mode, int
         return 0;
     const event_source src = anpr_source(channel, mode);
     // The smart-event dialog's steps, over the record the caller holds.
-    event_save_tables(dialog, src);
-    return smart_event_take_triggers(dialog, *record) + event_save_ptz(dialog, src);
+    const int ptz = event_save_tables(dialog, src) == 0 ? event_save_ptz(dialog, src) : -1;
+    return ptz < 0 ? -1 : smart_event_take_triggers(dialog, *record) + ptz;
 }
 
 int on_get_anpr_mode_params(char *arg)
@@ -431,11 +430,11 @@ int on_set_anpr_mode_params(char *arg)
     }
     rec.chnid = chn;
     int changes = save_anpr_dialog_data(cgi_json_member(body.get(), "dialog"), &rec, mode, chn);
-    if (cgi_json_member(body.get(), "enable")) {
+    if (changes >= 0 && cgi_json_member(body.get(), "enable")) {
         rec.enable = cgi_json_member_int(body.get(), "enable");
         ++changes;
     }
-    if (changes > 0 && write_anpr_event(KXDB_PATH, &rec, mode) != 0) {
+    if (changes < 0 || (changes > 0 && write_anpr_event(KXDB_PATH, &rec, mode) != 0)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
@@ -470,8 +469,8 @@ int on_set_anpr_settings(char *arg)
         return -1;
     }
     rec.chnid = chn;
-    if (save_anpr_dialog_data(cgi_json_member(body.get(), "dialog"), &rec, ANPR_MODE_ANY, chn) > 0 &&
-        write_anpr_event(KXDB_PATH, &rec, ANPR_MODE_ANY) != 0) {
+    const int changes = save_anpr_dialog_data(cgi_json_member(body.get(), "dialog"), &rec, ANPR_MODE_ANY, chn);
+    if (changes < 0 || (changes > 0 && write_anpr_event(KXDB_PATH, &rec, ANPR_MODE_ANY) != 0)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

@@ -14,14 +14,12 @@
 
 #include <cstring>
 
-namespace {
-
 // Operation-log sub-type and parameters of the two setters.
-const int kLogSubType = 204;
-const int kLogCameraIo = 923;
-const int kLogVolumeDetect = 924;
+static const int camera_event_log_sub_type = 204;
+static const int camera_io_log_param = 923;
+static const int volume_detect_log_param = 924;
 
-constexpr record_field<cameraio_reply> kCameraIoFields[] = {
+static constexpr record_field<cameraio_reply> cameraio_reply_fields[] = {
     RECORD_INT(cameraio_reply, "camId", camId),
     RECORD_INT(cameraio_reply, "enable", enable),
     RECORD_INT(cameraio_reply, "type", type),
@@ -29,7 +27,7 @@ constexpr record_field<cameraio_reply> kCameraIoFields[] = {
     RECORD_TEXT(cameraio_reply, "triChannels", triChannels),
 };
 
-constexpr record_field<volumedetect_reply> kVolumeFields[] = {
+static constexpr record_field<volumedetect_reply> volumedetect_reply_fields[] = {
     RECORD_INT(volumedetect_reply, "camId", camId),
     RECORD_INT(volumedetect_reply, "enable", enable),
     RECORD_INT(volumedetect_reply, "type", type),
@@ -42,7 +40,7 @@ constexpr record_field<volumedetect_reply> kVolumeFields[] = {
     RECORD_TEXT(volumedetect_reply, "triChannels", triChannels),
 };
 
-constexpr record_field<volumedetect_req> kVolumeReqFields[] = {
+static constexpr record_field<volumedetect_req> volumedetect_req_fields[] = {
     RECORD_INT(volumedetect_req, "camId", camId),
     RECORD_INT(volumedetect_req, "enable", enable),
     RECORD_INT(volumedetect_req, "type", type),
@@ -53,13 +51,15 @@ constexpr record_field<volumedetect_req> kVolumeReqFields[] = {
     RECORD_INT(volumedetect_req, "ongoingEvent", ongoingEvent),
 };
 
+namespace {
 struct int_rule {
     const char *key;
     int min, max;   // max < min: no upper bound
 };
+} // namespace
 
 // 0 when every key is present and within its rule, in order.
-int check_rules(json_object *body, const int_rule *rules, size_t count)
+static int check_rules(json_object *body, const int_rule *rules, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         int v;
@@ -73,11 +73,11 @@ int check_rules(json_object *body, const int_rule *rules, size_t count)
     return 0;
 }
 
-const int_rule kCameraIoRules[] = {
+static const int_rule cameraio_rules[] = {
     {"camId", 0, VIDEO_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
 };
 
-const int_rule kVolumeRules[] = {
+static const int_rule volumedetect_rules[] = {
     {"camId", 0, VIDEO_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
     {"volume", 0, -1}, {"duration", 0, -1}, {"onEvent", 0, -1},
     {"offEvent", 0, -1}, {"ongoingEvent", 0, -1},
@@ -86,7 +86,7 @@ const int_rule kVolumeRules[] = {
 // The stored record of a set body (both families share the layout): every
 // '1' of the copied channel text marks its channel in the mask.
 template <typename T>
-T stored_record(json_object *body)
+static T stored_record(json_object *body)
 {
     T rec;
     memset(&rec, 0, sizeof rec);
@@ -101,7 +101,7 @@ T stored_record(json_object *body)
 }
 
 // The get pages: the channel as decimal text, 0-63.
-int get_camera_event(char *arg, int code)
+static int get_camera_event(char *arg, int code)
 {
     int32_t ch;
     if (!page_text_int_or_reply(arg, video_channel_text, &ch, PAGE_NO_ANSWER))
@@ -110,16 +110,14 @@ int get_camera_event(char *arg, int code)
     return 0;
 }
 
-} // namespace
-
 int check_cameraio_info(json_object *body)
 {
-    return check_rules(body, kCameraIoRules, sizeof kCameraIoRules / sizeof kCameraIoRules[0]);
+    return check_rules(body, cameraio_rules, sizeof cameraio_rules / sizeof cameraio_rules[0]);
 }
 
 int check_volumedetect_info(json_object *body)
 {
-    return check_rules(body, kVolumeRules, sizeof kVolumeRules / sizeof kVolumeRules[0]);
+    return check_rules(body, volumedetect_rules, sizeof volumedetect_rules / sizeof volumedetect_rules[0]);
 }
 
 int on_get_cameraio(char *arg)
@@ -130,7 +128,7 @@ int on_get_cameraio(char *arg)
 void on_get_cameraio_cb(int count, const void *payload)
 {
     page_print_record<cameraio_reply>(count, payload, [](const cameraio_reply &r) {
-        page_reply_record(kCameraIoFields, r);
+        page_reply_record(cameraio_reply_fields, r);
     });
 }
 
@@ -144,7 +142,7 @@ int on_set_cameraio(char *arg)
         return -1;
     const cameraio_req req = {rec.camId, rec.enable, cgi_json_member_int(body.get(), "type")};
     page_notify(on_video_ipc_callback, REQ_SET_CAMERAIO, &req, sizeof req);
-    page_log(on_video_ipc_callback, kLogSubType, kLogCameraIo, rec.camId + 1);
+    page_log(on_video_ipc_callback, camera_event_log_sub_type, camera_io_log_param, rec.camId + 1);
     reply_ok();
     return 0;
 }
@@ -157,7 +155,7 @@ int on_get_volumedetect(char *arg)
 void on_get_volumedetect_cb(int count, const void *payload)
 {
     page_print_record<volumedetect_reply>(count, payload, [](const volumedetect_reply &r) {
-        page_reply_record(kVolumeFields, r);
+        page_reply_record(volumedetect_reply_fields, r);
     });
 }
 
@@ -171,9 +169,9 @@ int on_set_volumedetect(char *arg)
         return -1;
     volumedetect_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kVolumeReqFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), volumedetect_req_fields, req, RECORD_CLEAR_ABSENT);
     page_notify(on_video_ipc_callback, REQ_SET_VOLUMEDETECT, &req, sizeof req);
-    page_log(on_video_ipc_callback, kLogSubType, kLogVolumeDetect, rec.camId + 1);
+    page_log(on_video_ipc_callback, camera_event_log_sub_type, volume_detect_log_param, rec.camId + 1);
     reply_ok();
     return 0;
 }

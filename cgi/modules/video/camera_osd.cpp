@@ -11,10 +11,8 @@
 
 #include <cstring>
 
-namespace {
-
 // The keys of the get page, in reply order (the font sizes are not shown).
-constexpr record_field<osd_config_req> kShownFields[] = {
+static constexpr record_field<osd_config_req> osd_config_shown_fields[] = {
     RECORD_INT(osd_config_req, "enable_text", enable_text),
     RECORD_TEXT(osd_config_req, "text_name", text_name),
     RECORD_INT(osd_config_req, "textpos", textpos),
@@ -30,14 +28,12 @@ constexpr record_field<osd_config_req> kShownFields[] = {
 };
 
 // The keys the set page takes besides those.
-constexpr record_field<osd_config_req> kSetOnlyFields[] = {
+static constexpr record_field<osd_config_req> osd_config_set_fields[] = {
     RECORD_INT(osd_config_req, "ch", ch),
     RECORD_INT(osd_config_req, "fontSize", fontSize),
     RECORD_INT(osd_config_req, "fontSizeSub", fontSizeSub),
     RECORD_INT(osd_config_req, "type", type),
 };
-
-} // namespace
 
 int check_osdconfig_info(json_object *body)
 {
@@ -63,7 +59,7 @@ void on_get_osdconfig_cb(int count, const void *payload)
     page_print_record<osd_config_req>(count, payload, [](const osd_config_req &r) {
         JsonPtr o(json_object_new_object());
         if (r.ch >= 0)
-            record_print(o.get(), kShownFields, r);
+            record_print(o.get(), osd_config_shown_fields, r);
         cgi_json_add_int(o.get(), "disconnect", r.ch >= 0 ? 1 : 0);
         reply_json(o.get());
     });
@@ -76,8 +72,8 @@ int on_set_osdconfig(char *arg)
         return -1;
     osd_config_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kShownFields, req, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), kSetOnlyFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), osd_config_shown_fields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), osd_config_set_fields, req, RECORD_CLEAR_ABSENT);
     page_exchange(on_video_ipc_callback, REQ_SET_OSD_CONFIG, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }

@@ -322,7 +322,8 @@ int on_set_alarm_others(char *arg)
     }
     schedule s;
     memset(&s, 0, sizeof s);
-    read_alarmin_effective_schedule(KXDB_PATH, &s, id);
+    if (kxdb_cleared_if_absent(read_alarmin_effective_schedule(KXDB_PATH, &s, id)) != 0)
+        return -1;
     const uint64_t targets = batch_targets(body.get(), ALARM_IN_ROWS);
     for (int t = 0; t < ALARM_IN_ROWS; ++t) {
         if (!has_bit(targets, t))
@@ -358,7 +359,10 @@ static int set_ptz_batch(const char *arg, int type, int limit, schedule_copy cop
     ptz_params rows[PTZ_PARAMS_ROWS];
     memset(rows, 0, sizeof rows);
     int count = 0;
-    read_ptz_params(KXDB_PATH, rows, type, id, &count);
+    if (kxdb_cleared_if_absent(read_ptz_params(KXDB_PATH, rows, type, id, &count)) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
+        return -1;
+    }
     const uint64_t targets = batch_targets(body.get(), limit);
     for (int t = 0; t < limit; ++t) {
         if (!has_bit(targets, t) || t == id)

@@ -11,21 +11,19 @@
 
 #include <cstring>
 
-namespace {
-
-const char kExceptTable[] = "except_http_notification_params";
+static const char except_table[] = "except_http_notification_params";
 
 // The stored password never leaves the recorder; an empty one keeps it.
-constexpr record_field<http_notification_params> kHttpFields[] = {
+static constexpr record_field<http_notification_params> exception_http_fields[] = {
     RECORD_TEXT(http_notification_params, "url", url),
     RECORD_TEXT(http_notification_params, "username", username),
     RECORD_SECRET(http_notification_params, "password", password),
 };
 
 // The shortest "exception" list a set takes.
-const size_t kMinExceptionWords = 8;
+static const size_t min_exception_words = 8;
 
-json_object *http_params_json(const http_notification_params (&rows)[EXCEPTION_KINDS])
+static json_object *http_params_json(const http_notification_params (&rows)[EXCEPTION_KINDS])
 {
     json_object *o = json_object_new_object();
     for (int kind = 0; kind < EXCEPTION_KINDS; ++kind) {
@@ -33,7 +31,7 @@ json_object *http_params_json(const http_notification_params (&rows)[EXCEPTION_K
         if (get_exception_name(kind, name, sizeof name) != 0 || !name[0])
             continue;
         json_object *row = json_object_new_object();
-        record_print(row, kHttpFields, rows[kind]);
+        record_print(row, exception_http_fields, rows[kind]);
         json_object_object_add(o, name, row);
     }
     return o;
@@ -41,7 +39,7 @@ json_object *http_params_json(const http_notification_params (&rows)[EXCEPTION_K
 
 // Each kind's row from the member of "httpParams" named after it; a kind
 // without a member (or without a name) has no notification.
-void take_http_params(json_object *params, http_notification_params (&rows)[EXCEPTION_KINDS])
+static void take_http_params(json_object *params, http_notification_params (&rows)[EXCEPTION_KINDS])
 {
     for (int kind = 0; kind < EXCEPTION_KINDS; ++kind) {
         char name[32];
@@ -53,11 +51,9 @@ void take_http_params(json_object *params, http_notification_params (&rows)[EXCE
             continue;
         }
         rows[kind].chnId = kind;
-        record_take(member, kHttpFields, rows[kind], RECORD_CLEAR_ABSENT);
+        record_take(member, exception_http_fields, rows[kind], RECORD_CLEAR_ABSENT);
     }
 }
-
-} // namespace
 
 int on_get_exception(char *)
 {
@@ -65,7 +61,7 @@ int on_get_exception(char *)
     memset(&words, 0, sizeof words);
     read_trigger_alarms(KXDB_PATH, &words);
     http_notification_params rows[EXCEPTION_KINDS];
-    read_http_notification_params_init(KXDB_PATH, kExceptTable, rows, EXCEPTION_KINDS);
+    read_http_notification_params_init(KXDB_PATH, except_table, rows, EXCEPTION_KINDS);
 
     JsonPtr o(json_object_new_object());
     json_object_object_add(o.get(), "httpParams", http_params_json(rows));
@@ -82,7 +78,7 @@ int on_set_exception(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     json_object *list = cgi_json_member(body.get(), "exception");
-    if (cgi_json_length(list) < kMinExceptionWords)
+    if (cgi_json_length(list) < min_exception_words)
         return -1;
     trigger_alarms words;
     memset(&words, 0, sizeof words);
@@ -98,7 +94,7 @@ int on_set_exception(char *arg)
     json_object *params = cgi_json_member(body.get(), "httpParams");
     http_notification_params rows[EXCEPTION_KINDS];
     if (params) {
-        if (read_http_notification_params_init(KXDB_PATH, kExceptTable, rows, EXCEPTION_KINDS) != 0)
+        if (read_http_notification_params_init(KXDB_PATH, except_table, rows, EXCEPTION_KINDS) != 0)
             return -1;
         take_http_params(params, rows);
     }
@@ -106,7 +102,7 @@ int on_set_exception(char *arg)
         return -1;
     page_notify(on_video_ipc_callback, REQ_EXCEPTION_CHANGED, nullptr, 0);
     if (params) {
-        if (write_http_notification_params_batch(KXDB_PATH, rows, kExceptTable, EXCEPTION_KINDS) != 0)
+        if (write_http_notification_params_batch(KXDB_PATH, rows, except_table, EXCEPTION_KINDS) != 0)
             return -1;
         page_notify(on_video_ipc_callback, REQ_HTTP_NOTIFICATION_CHANGED, nullptr, 0);
     }

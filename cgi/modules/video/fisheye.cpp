@@ -12,16 +12,14 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr record_field<fisheye_mode> kModeFields[] = {
+static constexpr record_field<fisheye_mode> fisheye_mode_fields[] = {
     RECORD_INT(fisheye_mode, "chnid", chnid),
     RECORD_INT(fisheye_mode, "fishmount", fishmount),
     RECORD_INT(fisheye_mode, "fishdisplay", fishdisplay),
     RECORD_INT(fisheye_mode, "fishcorrect", fishcorrect),
 };
 
-constexpr record_field<fisheye_mode> kInfoFields[] = {
+static constexpr record_field<fisheye_mode> fisheye_info_fields[] = {
     RECORD_INT(fisheye_mode, "chnid", chnid),
     RECORD_INT(fisheye_mode, "result", result),
     RECORD_INT(fisheye_mode, "fishmount", fishmount),
@@ -30,7 +28,7 @@ constexpr record_field<fisheye_mode> kInfoFields[] = {
 };
 
 // The password goes to the daemon only; nothing prints this record.
-constexpr record_field<fisheye_camera> kCameraFields[] = {
+static constexpr record_field<fisheye_camera> fisheye_camera_fields[] = {
     RECORD_TEXT(fisheye_camera, "ddns", ddns),
     RECORD_TEXT(fisheye_camera, "ipaddr", ipaddr),
     RECORD_TEXT(fisheye_camera, "username", username),
@@ -38,32 +36,30 @@ constexpr record_field<fisheye_camera> kCameraFields[] = {
     RECORD_INT(fisheye_camera, "port", port),
 };
 
-constexpr record_field<fisheye_info_req> kInfoReqFields[] = {
+static constexpr record_field<fisheye_info_req> fisheye_info_req_fields[] = {
     RECORD_INT(fisheye_info_req, "transfer", transfer),
     RECORD_INT(fisheye_info_req, "install", install),
     RECORD_INT(fisheye_info_req, "display", display),
 };
 
-constexpr record_field<fisheye_check_reply> kCheckFields[] = {
+static constexpr record_field<fisheye_check_reply> fisheye_check_fields[] = {
     RECORD_INT(fisheye_check_reply, "transfer", transfer),
     RECORD_INT(fisheye_check_reply, "install", install),
     RECORD_INT(fisheye_check_reply, "display", display),
     RECORD_INT(fisheye_check_reply, "streamCnt", streamCnt),
 };
 
-constexpr record_field<privacy_edit_req> kEditFields[] = {
+static constexpr record_field<privacy_edit_req> privacy_edit_fields[] = {
     RECORD_INT(privacy_edit_req, "chnid", chnid),
     RECORD_INT(privacy_edit_req, "maskid", maskid),
 };
 
-void print_res(int32_t res)
+static void print_res(int32_t res)
 {
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "res", res);
     reply_json(o.get());
 }
-
-} // namespace
 
 int on_get_fisheye_info(char *arg)
 {
@@ -80,7 +76,7 @@ int on_get_fisheye_info(char *arg)
 void on_get_fisheye_info_cb(int count, const void *payload)
 {
     page_print_record<fisheye_mode>(count, payload, [](const fisheye_mode &r) {
-        page_reply_record(kInfoFields, r);
+        page_reply_record(fisheye_info_fields, r);
     });
 }
 
@@ -91,7 +87,7 @@ int on_cgi_set_fisheye_mode(char *arg)
         return -1;
     fisheye_mode req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kModeFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), fisheye_mode_fields, req, RECORD_CLEAR_ABSENT);
     page_exchange(on_video_ipc_callback, REQ_SET_FISHEYE_MODE, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }
@@ -109,7 +105,7 @@ int on_cgi_check_fisheye_info(char *arg)
         return -1;
     fisheye_camera req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kCameraFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), fisheye_camera_fields, req, RECORD_CLEAR_ABSENT);
     page_exchange(on_video_ipc_callback, REQ_CHECK_FISHEYE_INFO, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }
@@ -119,7 +115,7 @@ void on_cgi_check_fisheye_info_cb(int count, const void *payload)
     page_print_record<fisheye_check_reply>(count, payload, [](const fisheye_check_reply &r) {
         JsonPtr o(json_object_new_object());
         cgi_json_add_int(o.get(), "support", r.support == 1 ? 1 : 0);
-        record_print(o.get(), kCheckFields, r);
+        record_print(o.get(), fisheye_check_fields, r);
         reply_json(o.get());
     });
 }
@@ -131,8 +127,8 @@ int on_cgi_set_fisheye_info(char *arg)
         return -1;
     fisheye_info_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kCameraFields, req.camera, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), kInfoReqFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), fisheye_camera_fields, req.camera, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), fisheye_info_req_fields, req, RECORD_CLEAR_ABSENT);
     page_exchange(on_video_ipc_callback, REQ_SET_FISHEYE_INFO, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }
@@ -144,7 +140,7 @@ int on_cgi_set_privacy_edit(char *arg)
         return -1;
     privacy_edit_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kEditFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), privacy_edit_fields, req, RECORD_CLEAR_ABSENT);
     page_exchange(on_video_ipc_callback, REQ_SET_PRIVACY_EDIT, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }

@@ -136,8 +136,8 @@ int on_get_movedetect_info(char *arg)
 }
 
 // Stores the tables and trigger keys of `obj` for channel `chn`, with the
-// HTTP and PTZ keys or without them. The changes counted, or -1 when the
-// record cannot be read or written.
+// HTTP and PTZ keys or without them; the record is read before anything is
+// written. The changes counted, or -1 when a read or write failed.
 static int store_motion_dialog(json_object *obj, int chn, bool with_http_and_ptz)
 {
     event_source src = motion_source(chn);
@@ -145,14 +145,16 @@ static int store_motion_dialog(json_object *obj, int chn, bool with_http_and_ptz
         src.http_schedule.clear();
         src.http_params.clear();
     }
-    event_save_tables(obj, src);
     motion rec;
     memset(&rec, 0, sizeof rec);
-    if (read_motion(KXDB_PATH, &rec, chn) != 0)
+    if (read_motion(KXDB_PATH, &rec, chn) != 0 || event_save_tables(obj, src) != 0)
         return -1;
     rec.id = chn;
-    int changes = with_http_and_ptz ? event_take_triggers(obj, motion_triggers, rec) + event_save_ptz(obj, src)
-                                    : event_take_triggers(obj, motion_action_triggers, rec);
+    const int ptz = with_http_and_ptz ? event_save_ptz(obj, src) : 0;
+    if (ptz < 0)
+        return -1;
+    const int changes = with_http_and_ptz ? event_take_triggers(obj, motion_triggers, rec) + ptz
+                                          : event_take_triggers(obj, motion_action_triggers, rec);
     if (changes != 0 && write_motion(KXDB_PATH, &rec) != 0)
         return -1;
     return changes;
@@ -165,7 +167,7 @@ int save_motion_dialog_data(json_object *dialog)
         return 0;
     const int changes = store_motion_dialog(dialog, chn, true);
     if (changes < 0)
-        return 0;
+        return -1;
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
     return changes;
 }
@@ -184,7 +186,8 @@ int on_set_motion_dialog(char *arg)
     int chn;
     if (!page_body_int_or_reply(arg, body, motion_channel, &chn, PAGE_NO_ANSWER))
         return -1;
-    save_motion_dialog_data(cgi_json_member(body.get(), "dialog"));
+    if (save_motion_dialog_data(cgi_json_member(body.get(), "dialog")) < 0)
+        return -1;
 
     const int enable_kx = cgi_json_member_int(body.get(), "enableKX");
     const int sensitivity = cgi_json_member_int(body.get(), "sensitivity");
@@ -220,9 +223,8 @@ int on_set_motion_dialog(char *arg)
     rec.id = chn;
     rec.sensitivity = sensitivity;
     rec.enableKX = enable_kx;
-    if (mask != 0)
-        copy_motions(KXDB_PATH, &rec, mask);
-    event_copy_tables(motion_source(chn), mask);
+    if (mask != 0 && (copy_motions(KXDB_PATH, &rec, mask) != 0 || event_copy_tables(motion_source(chn), mask) != 0))
+        return -1;
     cgi_send_log_batch(on_video_ipc_callback, 4, EVENT_LOG_CHANGE, MOTION_LOG_PARAMETER, mask);
 
     page_notify(on_video_ipc_callback, REQ_SET_IPC_MOTION_BATCH, &batch, sizeof batch);

@@ -35,7 +35,7 @@ int check_movedetect_info(json_object *obj)
 
 int check_motion_map_info(json_object *obj)
 {
-    return in_range(obj, "id", 0, INT32_MAX) ? 0 : -1;
+    return in_range(obj, "id", 0, MOTION_CHANNELS - 1) ? 0 : -1;
 }
 
 int OnGetMotionSchedule(char *arg)

@@ -14,23 +14,23 @@
 #include <cstring>
 
 namespace {
-
 struct osd_int_rule {
     const char *key;
     int min, max;   // max < 0: no upper bound
 };
+} // namespace
 
 // In the record's order; "camName" and the positions are checked between.
-const osd_int_rule kOsdIntsBefore[] = {
+static const osd_int_rule osd_ints_before[] = {
     {"camId", 0, OSD_CHANNELS - 1},
 };
-const osd_int_rule kOsdIntsAfter[] = {
+static const osd_int_rule osd_ints_after[] = {
     {"showName", 0, 1}, {"showDate", 0, 1}, {"showWeek", 0, 1},
     {"dateFormat", 0, 3}, {"timeFormat", 0, 1},
 };
-const char *const kOsdPositions[] = {"datePosX", "datePosY", "namePosX", "namePosY"};
+static const char *const osd_position_keys[] = {"datePosX", "datePosY", "namePosX", "namePosY"};
 
-bool int_in_rule(json_object *body, const osd_int_rule &rule)
+static bool int_in_rule(json_object *body, const osd_int_rule &rule)
 {
     int v;
     if (on_cgi_get_int_from_json(body, rule.key, &v) != 0)
@@ -40,7 +40,7 @@ bool int_in_rule(json_object *body, const osd_int_rule &rule)
 
 // json-c's parser accepts NaN and Infinity; neither is a position, and a
 // "v < 0" test alone would let NaN through.
-bool position_valid(json_object *body, const char *key)
+static bool position_valid(json_object *body, const char *key)
 {
     json_object *v = cgi_json_member(body, key);
     if (!v)
@@ -49,26 +49,24 @@ bool position_valid(json_object *body, const char *key)
     return std::isfinite(d) && d >= 0.0;
 }
 
-double position_of(json_object *body, const char *key)
+static double position_of(json_object *body, const char *key)
 {
     return json_object_get_double(cgi_json_member(body, key));
 }
-
-} // namespace
 
 int check_osd_info(json_object *body)
 {
     if (!body)
         return -1;
-    for (const osd_int_rule &r : kOsdIntsBefore)
+    for (const osd_int_rule &r : osd_ints_before)
         if (!int_in_rule(body, r))
             return -1;
     if (!cgi_json_member(body, "camName"))
         return -1;
-    for (const osd_int_rule &r : kOsdIntsAfter)
+    for (const osd_int_rule &r : osd_ints_after)
         if (!int_in_rule(body, r))
             return -1;
-    for (const char *key : kOsdPositions)
+    for (const char *key : osd_position_keys)
         if (!position_valid(body, key))
             return -1;
     return int_in_rule(body, {"alpha", 0, -1}) ? 0 : -1;
@@ -109,7 +107,8 @@ int on_set_osd_info(char *arg)
     osd rec;
     memset(&rec, 0, sizeof rec);
     const int ch = cgi_json_member_int(b, "camId");
-    read_osd(KXDB_PATH, &rec, ch);
+    if (read_osd(KXDB_PATH, &rec, ch) != 0)
+        return -1;
     rec.id = ch;
     on_cgi_get_string_from_json(b, "camName", rec.name, sizeof rec.name);
     rec.showName = cgi_json_member_int(b, "showName");
@@ -122,7 +121,8 @@ int on_set_osd_info(char *arg)
     rec.namePosX = position_of(b, "namePosX");
     rec.namePosY = position_of(b, "namePosY");
     rec.alpha = cgi_json_member_int(b, "alpha");
-    write_osd(KXDB_PATH, &rec);
+    if (write_osd(KXDB_PATH, &rec) != 0)
+        return -1;
     const int32_t changed[3] = {ch, 1, 0};
     page_notify(on_video_ipc_callback, REQ_OSD_CHANGED, changed, sizeof changed);
     reply_ok();
@@ -141,11 +141,13 @@ int OnSetOSDName(char *arg)
     on_cgi_get_string_from_json(body.get(), "camName", name, sizeof name);
     osd rec;
     memset(&rec, 0, sizeof rec);
-    read_osd(KXDB_PATH, &rec, ch);
+    if (read_osd(KXDB_PATH, &rec, ch) != 0)
+        return -1;
     rec.id = ch;
     memset(rec.name, 0, sizeof rec.name);
     memcpy(rec.name, name, sizeof name);
-    write_osd(KXDB_PATH, &rec);
+    if (write_osd(KXDB_PATH, &rec) != 0)
+        return -1;
     reply_ok();
     return 0;
 }

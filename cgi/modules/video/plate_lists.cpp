@@ -16,27 +16,25 @@
 
 #define ANPR_BATCH_MAX 10000
 
-namespace {
-
-void take_text(json_object *v, char *field, size_t size)
+static void take_text(json_object *v, char *field, size_t size)
 {
     snprintf(field, size, "%s", cgi_json_text(v));
 }
 
 // The web client sends plates URL-encoded; they are stored decoded.
-void take_plate(json_object *v, char (&plate)[ANPR_LIST_PLATE_SIZE])
+static void take_plate(json_object *v, char (&plate)[ANPR_LIST_PLATE_SIZE])
 {
     take_text(v, plate, sizeof plate);
     get_url_decode(plate);
 }
 
-bool is_absent(const char *arg)
+static bool is_absent(const char *arg)
 {
     return !arg || arg[0] == '\0';
 }
 
 // "cnt" when it is 1 .. ANPR_BATCH_MAX, else 0.
-int batch_count(json_object *body)
+static int batch_count(json_object *body)
 {
     const int cnt = cgi_json_member_int(body, "cnt");
     return cnt >= 1 && cnt <= ANPR_BATCH_MAX ? cnt : 0;
@@ -45,7 +43,7 @@ int batch_count(json_object *body)
 // Rows for the elements of "plate" that a batch of `cnt` can take (a
 // missing array: none); *room := how many. Null when none or when they
 // cannot be allocated.
-std::unique_ptr<anpr_list[]> batch_rows(json_object *plates, int cnt, size_t *room)
+static std::unique_ptr<anpr_list[]> batch_rows(json_object *plates, int cnt, size_t *room)
 {
     *room = std::min(cgi_json_length(plates), static_cast<size_t>(cnt));
     if (*room == 0)
@@ -56,7 +54,7 @@ std::unique_ptr<anpr_list[]> batch_rows(json_object *plates, int cnt, size_t *ro
 // One item [old plate, type, new plate] of a replacement: the new row is
 // stored (its plate's row updated, or a new row) before the old plate goes,
 // so a failed store keeps the old plate. False when a library call failed.
-bool replace_plate(json_object *item)
+static bool replace_plate(json_object *item)
 {
     anpr_list old_row, new_row, stored;
     memset(&old_row, 0, sizeof old_row);
@@ -72,8 +70,6 @@ bool replace_plate(json_object *item)
         return false;
     return strcmp(old_row.plate, new_row.plate) == 0 || delete_anpr_list(KXDB_ANPR_PATH, &old_row) == 0;
 }
-
-} // namespace
 
 int on_set_anpr_del_lpr_plate(char *arg)
 {

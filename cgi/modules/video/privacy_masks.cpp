@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-namespace {
-
 // The page draws the camera's areas on a canvas of this size.
-const int kCanvasWidth = 460;
-const int kCanvasHeight = 260;
+static const int mask_canvas_width = 460;
+static const int mask_canvas_height = 260;
 
-json_object *stored_areas_json(const privacy_mask &rec)
+static json_object *stored_areas_json(const privacy_mask &rec)
 {
     json_object *areas = json_object_new_array();
     for (const privacy_mask_area &a : rec.area) {
@@ -38,7 +36,7 @@ json_object *stored_areas_json(const privacy_mask &rec)
     return areas;
 }
 
-void take_camera_area(json_object *src, ipc_privacy_mask_area &a)
+static void take_camera_area(json_object *src, ipc_privacy_mask_area &a)
 {
     a.area_id = cgi_json_member_int(src, "area_id");
     a.enable = cgi_json_member_int(src, "enable");
@@ -52,12 +50,12 @@ void take_camera_area(json_object *src, ipc_privacy_mask_area &a)
 }
 
 // A text field of a camera reply, which need not be terminated.
-std::string field_text(const char *field, size_t size)
+static std::string field_text(const char *field, size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
 
-json_object *camera_area_json(const ipc_privacy_mask_area &a)
+static json_object *camera_area_json(const ipc_privacy_mask_area &a)
 {
     json_object *o = json_object_new_object();
     cgi_json_add_int(o, "area_id", a.area_id);
@@ -66,8 +64,8 @@ json_object *camera_area_json(const ipc_privacy_mask_area &a)
     cgi_json_add_int(o, "start_y", a.start_y);
     cgi_json_add_int(o, "area_width", a.area_width);
     cgi_json_add_int(o, "area_height", a.area_height);
-    cgi_json_add_int(o, "width", kCanvasWidth);
-    cgi_json_add_int(o, "height", kCanvasHeight);
+    cgi_json_add_int(o, "width", mask_canvas_width);
+    cgi_json_add_int(o, "height", mask_canvas_height);
     cgi_json_add_int(o, "fill_color", a.fill_color);
     cgi_json_add_int(o, "left", a.start_x);
     cgi_json_add_int(o, "top", a.start_y);
@@ -78,7 +76,7 @@ json_object *camera_area_json(const ipc_privacy_mask_area &a)
     return o;
 }
 
-json_object *camera_mask_json(const ipc_privacy_mask_reply &r)
+static json_object *camera_mask_json(const ipc_privacy_mask_reply &r)
 {
     json_object *o = json_object_new_object();
     cgi_json_add_int(o, "id", r.id);
@@ -99,8 +97,6 @@ json_object *camera_mask_json(const ipc_privacy_mask_reply &r)
     json_object_object_add(o, "area", areas);
     return o;
 }
-
-} // namespace
 
 int check_privacy_mask_info(json_object *body)
 {

@@ -15,9 +15,7 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr record_field<regional_pcnt_req> regional_fields[] = {
+static constexpr record_field<regional_pcnt_req> regional_fields[] = {
     RECORD_INT(regional_pcnt_req, "chnid", chnid),
     RECORD_INT(regional_pcnt_req, "sensitivity", sensitivity),
     RECORD_INT(regional_pcnt_req, "minObjX", minObjX),
@@ -30,7 +28,7 @@ constexpr record_field<regional_pcnt_req> regional_fields[] = {
     RECORD_INT(regional_pcnt_req, "maxObjHeight", maxObjHeight),
 };
 
-constexpr record_field<regional_pcnt_region> region_fields[] = {
+static constexpr record_field<regional_pcnt_region> region_fields[] = {
     RECORD_INT(regional_pcnt_region, "enable", enable),
     RECORD_TEXT(regional_pcnt_region, "polygonX", polygonX),
     RECORD_TEXT(regional_pcnt_region, "polygonY", polygonY),
@@ -44,7 +42,7 @@ constexpr record_field<regional_pcnt_region> region_fields[] = {
 
 // The plain keys of a region's actions in the get reply ("triChnAlarms" is
 // printed apart).
-constexpr record_field<regional_pcnt_event> action_fields[] = {
+static constexpr record_field<regional_pcnt_event> action_fields[] = {
     RECORD_INT(regional_pcnt_event, "interval", interval),
     RECORD_INT(regional_pcnt_event, "audioId", audioId),
     RECORD_INT(regional_pcnt_event, "email_interval", email_interval),
@@ -61,7 +59,7 @@ constexpr record_field<regional_pcnt_event> action_fields[] = {
 
 // A schedule kind of the regions, for the instance {channel, region}.
 template <int Kind>
-constexpr event_schedule_table region_kind(const char *key)
+static constexpr event_schedule_table region_kind(const char *key)
 {
     return {key,
             [](const event_key &k, schedule *s) {
@@ -77,7 +75,7 @@ constexpr event_schedule_table region_kind(const char *key)
 
 // The schedules of a region under their keys; the warning light is
 // "warnLight" here.
-const event_schedule_table region_schedules[] = {
+static const event_schedule_table region_schedules[] = {
     region_kind<REGIONAL_PCNT_SCHEDULE_AUDIBLE>("audible"),
     region_kind<REGIONAL_PCNT_SCHEDULE_EMAIL>("email"),
     region_kind<REGIONAL_PCNT_SCHEDULE_PTZ>("ptz"),
@@ -87,21 +85,21 @@ const event_schedule_table region_schedules[] = {
 };
 
 // The members of a region's actions in the get reply, in order.
-const char *const action_keys[] = {
+static const char *const action_keys[] = {
     "audible", "interval", "audioId", "email", "email_interval", "email_pic_enable",
     "tri_channels_pic", "ptz", "ptz_interval", "ptzParams", "white", "whiteInfo",
     "white_interval", "httpSche", "httpParams", "http_notification_interval",
     "alarmout_interval", "triAlarms", "triChannels", "triChnAlarms",
 };
 
-bool is_channel(int chn)
+static bool is_channel(int chn)
 {
     return chn >= 0 && chn < REGIONAL_PCNT_EVENT_CHANNELS;
 }
 
 // Region `region` of `chn` in the store of the smart events' layout: its
 // schedules by kind, its own parameter tables and PTZ type, its record.
-smart_event_store region_store(int chn, int region)
+static smart_event_store region_store(int chn, int region)
 {
     const regional_pcnt_tables *t = get_regional_pcnt_tables(region);
     return {{{chn, region},
@@ -122,7 +120,7 @@ smart_event_store region_store(int chn, int region)
             }};
 }
 
-json_object *region_actions_json(int chn, int region)
+static json_object *region_actions_json(int chn, int region)
 {
     regional_pcnt_event rec;
     memset(&rec, 0, sizeof rec);
@@ -132,7 +130,7 @@ json_object *region_actions_json(int chn, int region)
     return o;
 }
 
-void print_regional_info(const regional_pcnt_req &r)
+static void print_regional_info(const regional_pcnt_req &r)
 {
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "result", r.result);
@@ -154,50 +152,52 @@ void print_regional_info(const regional_pcnt_req &r)
 }
 
 // Writes a schedule, a row block or a record for the region and copies it to
-// the channels of `mask`.
-void save_region_schedules(json_object *action, const event_source &src, uint64_t mask)
+// the channels of `mask`. 0, or -1 at the first failed write.
+static int save_region_schedules(json_object *action, const event_source &src, uint64_t mask)
 {
     schedule s;
     for (size_t i = 0; i < src.schedule_count; ++i) {
         if (get_schedule_by_json(action, src.schedules[i].key, &s) != 0)
             continue;
-        src.schedules[i].write(src.key, &s);
-        src.schedules[i].copy(src.key, &s, mask);
+        if (src.schedules[i].write(src.key, &s) != 0 || src.schedules[i].copy(src.key, &s, mask) != 0)
+            return -1;
     }
+    return 0;
 }
 
-void save_region_params(json_object *action, const event_source &src, uint64_t mask)
+static int save_region_params(json_object *action, const event_source &src, uint64_t mask)
 {
     const int chn = src.key.id;
     ptz_params ptz[PTZ_PARAMS_ROWS];
     json_object *ptz_rows = cgi_json_member(action, "ptzParams");
-    if (ptz_rows && get_ptz_params_by_json(chn, src.ptz_type, ptz_rows, ptz) == 0) {
-        write_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, chn);
-        copy_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, mask);
-    }
+    if (ptz_rows && get_ptz_params_by_json(chn, src.ptz_type, ptz_rows, ptz) == 0 &&
+        (write_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, chn) != 0 ||
+         copy_ptz_params_all(KXDB_PATH, ptz, src.ptz_type, mask) != 0))
+        return -1;
     whiteled_params white[WHITELED_PARAMS_ROWS];
-    if (get_white_params_by_json(chn, white, action, "whiteInfo") == 0) {
-        write_whiteled_params_all(KXDB_PATH, white, src.white_params.c_str(), chn);
-        copy_whiteled_params(KXDB_PATH, src.white_params.c_str(), white, mask);
-    }
+    if (get_white_params_by_json(chn, white, action, "whiteInfo") == 0 &&
+        (write_whiteled_params_all(KXDB_PATH, white, src.white_params.c_str(), chn) != 0 ||
+         copy_whiteled_params(KXDB_PATH, src.white_params.c_str(), white, mask) != 0))
+        return -1;
     warning_light_params light[WARNING_LIGHT_PARAMS_ROWS];
-    if (get_warning_light_params_by_json(chn, light, action, "warnLightInfo") == 0) {
-        write_warning_light_params_all(KXDB_PATH, light, src.warning_params.c_str(), chn);
-        copy_warning_light_params(KXDB_PATH, src.warning_params.c_str(), light, mask);
-    }
+    if (get_warning_light_params_by_json(chn, light, action, "warnLightInfo") == 0 &&
+        (write_warning_light_params_all(KXDB_PATH, light, src.warning_params.c_str(), chn) != 0 ||
+         copy_warning_light_params(KXDB_PATH, src.warning_params.c_str(), light, mask) != 0))
+        return -1;
     http_notification_params http;
     memset(&http, 0, sizeof http);
-    if (get_http_params_by_json(chn, &http, action, "httpParams", src.http_params.c_str()) == 0) {
-        write_http_notification_params(KXDB_PATH, &http, src.http_params.c_str(), chn);
-        copy_http_notification_params(KXDB_PATH, src.http_params.c_str(), &http, mask);
-    }
+    if (get_http_params_by_json(chn, &http, action, "httpParams", src.http_params.c_str()) == 0 &&
+        (write_http_notification_params(KXDB_PATH, &http, src.http_params.c_str(), chn) != 0 ||
+         copy_http_notification_params(KXDB_PATH, src.http_params.c_str(), &http, mask) != 0))
+        return -1;
+    return 0;
 }
 
 // Stores the actions of one region of `chn` and copies them to `mask`: each
 // schedule and row block the action holds, then the record with its trigger
 // keys, rewritten and copied whether or not anything changed. False when
-// the record cannot be read or written.
-bool save_region_actions(json_object *action, int chn, int region, uint64_t mask)
+// a read or write failed; the record is read before anything is written.
+static bool save_region_actions(json_object *action, int chn, int region, uint64_t mask)
 {
     const smart_event_store store = region_store(chn, region);
     regional_pcnt_event rec;
@@ -205,17 +205,15 @@ bool save_region_actions(json_object *action, int chn, int region, uint64_t mask
     if (store.read(store.src.key, &rec) != 0)
         return false;
     rec.chnid = chn;
-    save_region_schedules(action, store.src, mask);
-    smart_event_take_triggers(action, rec);
-    save_region_params(action, store.src, mask);
-    if (store.write(store.src.key, &rec) != 0)
+    if (save_region_schedules(action, store.src, mask) != 0)
         return false;
-    copy_regional_pcnt_event(KXDB_PATH, &rec, region, mask);
-    return true;
+    smart_event_take_triggers(action, rec);
+    return save_region_params(action, store.src, mask) == 0 && store.write(store.src.key, &rec) == 0 &&
+           copy_regional_pcnt_event(KXDB_PATH, &rec, region, mask) == 0;
 }
 
 // The settings of a set body into a cleared request.
-void take_regional_settings(json_object *body, regional_pcnt_req &req)
+static void take_regional_settings(json_object *body, regional_pcnt_req &req)
 {
     memset(&req, 0, sizeof req);
     record_take(body, regional_fields, req, RECORD_CLEAR_ABSENT);
@@ -225,8 +223,6 @@ void take_regional_settings(json_object *body, regional_pcnt_req &req)
         record_take(cgi_json_element(regions, i), region_fields, req.regional[i], RECORD_CLEAR_ABSENT);
     get_schedule_by_json_ipc(body, "effective", &req.effective);
 }
-
-} // namespace
 
 void on_cgi_get_ipc_regional_info_cb(int count, const void *payload)
 {

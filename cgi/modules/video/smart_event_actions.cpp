@@ -12,9 +12,7 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr record_field<smart_event> action_fields[] = {
+static constexpr record_field<smart_event> action_fields[] = {
     RECORD_INT(smart_event, "enable", enable),
     RECORD_INT(smart_event, "triAlarms", triAlarms),
     RECORD_INT(smart_event, "interval", interval),
@@ -30,14 +28,14 @@ constexpr record_field<smart_event> action_fields[] = {
 };
 
 // The action object after "chnid" and "event"; no HTTP notification.
-const char *const action_keys[] = {
+static const char *const action_keys[] = {
     "enable", "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
     "ptz_interval", "alarmout_interval", "triChannels", "effective", "audible", "email", "ptz",
     "triChnAlarms", "white", "whiteInfo", "white_interval", "warningLight", "warningLightInfo",
     "warning_light_interval", "audioId", "audioIdMask", "ptzParams",
 };
 
-constexpr record_field<smart_event> common_fields[] = {
+static constexpr record_field<smart_event> common_fields[] = {
     RECORD_INT(smart_event, "chnid", chnid),
     RECORD_INT(smart_event, "enable", enable),
     RECORD_INT(smart_event, "triAlarms", triAlarms),
@@ -48,12 +46,12 @@ constexpr record_field<smart_event> common_fields[] = {
     RECORD_TEXT(smart_event, "triChannels", triChannels),
 };
 
-bool is_channel(int chn)
+static bool is_channel(int chn)
 {
     return chn >= 0 && chn < SMART_EVENT_CHANNELS;
 }
 
-bool is_event(int event)
+static bool is_event(int event)
 {
     return event >= 0 && event < SMART_EVENTS;
 }
@@ -65,14 +63,12 @@ constexpr page_int_rule smart_event_channel =
 constexpr page_int_rule smart_event_kind =
     page_member_index("event", PAGE_INT_OR_ZERO, SMART_EVENTS);
 
-void notify_channel(int chn)
+static void notify_channel(int chn)
 {
     uint64_t mask = 0;
     kx_set_bit(&mask, chn);
     event_notify_mask(on_video_ipc_callback, REQ_SMART_EVENT_CHANGED_MASK, mask);
 }
-
-} // namespace
 
 int on_get_smart_event_schedule(char *arg)
 {
@@ -115,12 +111,10 @@ int on_set_smart_event_schedule(char *arg)
     event_source src = smart_event_store_of(chn, event).src;
     src.http_schedule.clear();
     src.http_params.clear();
-    event_save_tables(body.get(), src);
-
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
-        page_answer_write(PAGE_TEXT_ERROR);
+    if (read_smart_event(KXDB_PATH, &rec, chn, event) != 0 || event_save_tables(body.get(), src) != 0) {
+        cgi_error_to_webserver(CGI_KIND_TEXT);
         return -1;
     }
     rec.chnid = chn;
@@ -137,7 +131,8 @@ int on_set_smart_event_schedule(char *arg)
 int on_set_vca_allrtm_others(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    // Another JSON value would read as channel 0, event 0.
+    if (!body || !json_object_is_type(body.get(), json_type_object))
         return -1;
     const int chn = cgi_json_member_int(body.get(), "channel");
     const int event = cgi_json_member_int(body.get(), "event");

@@ -7,13 +7,11 @@
 
 #include <cstring>
 
-namespace {
-
 // A per-kind schedule of the smart events, addressed {channel, event}.
 template <int (*Read)(const char *, schedule *, int, int),
           int (*Write)(const char *, const schedule *, int, int),
           int (*Copy)(const char *, const schedule *, int, uint64_t)>
-constexpr event_schedule_table smart_kind(const char *key)
+static constexpr event_schedule_table smart_kind(const char *key)
 {
     return {key, [](const event_key &k, schedule *s) { return Read(KXDB_PATH, s, k.id, k.index); },
             [](const event_key &k, const schedule *s) { return Write(KXDB_PATH, s, k.id, k.index); },
@@ -23,7 +21,7 @@ constexpr event_schedule_table smart_kind(const char *key)
 }
 
 // "effective" first: the dialog of event 7 leaves it out.
-const event_schedule_table smart_event_schedules[] = {
+static const event_schedule_table smart_event_schedules[] = {
     smart_kind<read_smart_event_effective_schedule, write_smart_event_effective_schedule,
                copy_smart_event_effective_schedules>("effective"),
     smart_kind<read_smart_event_audible_schedule, write_smart_event_audible_schedule,
@@ -35,16 +33,16 @@ const event_schedule_table smart_event_schedules[] = {
 };
 
 // People counting's effective schedule belongs to its own page.
-constexpr int SMART_EVENT_PEOPLE_COUNTING = 7;
+static constexpr int SMART_EVENT_PEOPLE_COUNTING = 7;
 
-std::string table_name(int (*name)(int, int, char *, int), int kind, int event)
+static std::string table_name(int (*name)(int, int, char *, int), int kind, int event)
 {
     char buf[64];
     name(kind, event, buf, sizeof buf);
     return buf;
 }
 
-constexpr record_field<smart_event> smart_event_triggers[] = {
+static constexpr record_field<smart_event> smart_event_triggers[] = {
     RECORD_INT(smart_event, "triAlarms", triAlarms),
     RECORD_INT(smart_event, "interval", interval),
     RECORD_INT(smart_event, "audioId", audioId),
@@ -58,8 +56,6 @@ constexpr record_field<smart_event> smart_event_triggers[] = {
     RECORD_INT(smart_event, "http_notification_interval", http_notification_interval),
     RECORD_TEXT(smart_event, "triChannels", triChannels),
 };
-
-} // namespace
 
 smart_event_store smart_event_store_of(int channel, int event)
 {
@@ -84,14 +80,15 @@ int smart_event_take_triggers(json_object *dialog, smart_event &rec)
 
 int save_smart_event_actions(json_object *dialog, const smart_event_store &store)
 {
-    event_save_tables(dialog, store.src);
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (!store.read || !store.write || store.read(store.src.key, &rec) != 0)
+    if (!store.read || !store.write || store.read(store.src.key, &rec) != 0 ||
+        event_save_tables(dialog, store.src) != 0)
         return -1;
     rec.chnid = store.src.key.id;
-    const int count = smart_event_take_triggers(dialog, rec) + event_save_ptz(dialog, store.src);
-    if (count > 0 && store.write(store.src.key, &rec) != 0)
+    const int ptz = event_save_ptz(dialog, store.src);
+    const int count = smart_event_take_triggers(dialog, rec) + ptz;
+    if (ptz < 0 || (count > 0 && store.write(store.src.key, &rec) != 0))
         return -1;
     return count;
 }
@@ -109,9 +106,9 @@ int save_smart_event_dialog_data(int event, json_object *dialog, uint64_t copy_m
         --store.src.schedule_count;
     }
     const int count = save_smart_event_actions(dialog, store);
-    if (count < 0)
-        return 0;
-    uint64_t mask = copy_smart_event_action(KXDB_PATH, event, channel, copy_mask) == 0 ? copy_mask : 0;
+    if (count < 0 || copy_smart_event_action(KXDB_PATH, event, channel, copy_mask) != 0)
+        return -1;
+    uint64_t mask = copy_mask;
     kx_set_bit(&mask, channel);
     event_notify_mask(on_video_ipc_callback, REQ_SMART_EVENT_CHANGED_MASK, mask);
     return count;

@@ -64,17 +64,17 @@ int smart_event_take_triggers(json_object *dialog, smart_event &rec);
 // dialog holds (event_save_tables), then over the stored record the trigger
 // keys and the PTZ rows of the store's own type and instance ("ptzType" and
 // "ptzChnId" never choose them); the record, its key set, is written when
-// anything was counted. The count, or -1 when the record cannot be read or
-// written (the tables are stored all the same).
+// anything was counted; the record is read before anything is written. The
+// count, or -1 when a read or write failed.
 int save_smart_event_actions(json_object *dialog, const smart_event_store &store);
 
 // The action dialog of smart event `event` for the dialog's "chnid": the
 // steps above (event 7 keeps its effective schedule), then the stored
 // actions copied to the channels of `copy_mask` (copy_smart_event_action)
-// and REQ_SMART_EVENT_CHANGED_MASK sent with the copy mask when that copy
-// succeeded (else none) and the channel's own bit. 0, nothing stored and
-// nothing sent, for no dialog, an event outside 0-8, a "chnid" outside
-// 0-63 or a record that cannot be read or written; else the count.
+// and REQ_SMART_EVENT_CHANGED_MASK sent with the copy mask and the
+// channel's own bit. 0, nothing stored and nothing sent, for no dialog, an
+// event outside 0-8 or a "chnid" outside 0-63; -1, nothing sent, when a
+// read or write failed (the page answers its error); else the count.
 int save_smart_event_dialog_data(int event, json_object *dialog, uint64_t copy_mask);
 
 // ---------------------------------------------------------------------------

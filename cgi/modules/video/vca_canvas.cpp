@@ -3,26 +3,22 @@
 
 #include <climits>
 
-namespace {
-
-int clamp_int(long long v)
+static int clamp_int(long long v)
 {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
 // (v * size + canvas / 2) / canvas, truncating toward zero.
-int from_canvas(int v, int size, int canvas)
+static int from_canvas(int v, int size, int canvas)
 {
     return clamp_int((static_cast<long long>(v) * size + canvas / 2) / canvas);
 }
 
 // (canvas * v + size / 2) / size, truncating toward zero; size is not 0.
-int to_canvas(int v, int size, int canvas)
+static int to_canvas(int v, int size, int canvas)
 {
     return clamp_int((static_cast<long long>(canvas) * v + size / 2) / size);
 }
-
-} // namespace
 
 vca_point vca_from_canvas_coords(int W, int H, int X, int Y)
 {

@@ -15,25 +15,23 @@
 
 #include <cstring>
 
-namespace {
-
 // Smart-event indexes of the dialogs these pages store.
-const int kEventRegionEntrance = 0;
-const int kEventRegionExit = 1;
-const int kEventAdvancedMotion = 2;
-const int kEventTamper = 3;
-const int kEventLoitering = 5;
-const int kEventHuman = 6;
-const int kEventLeftRemove = 8;
+static const int vca_event_region_entrance = 0;
+static const int vca_event_region_exit = 1;
+static const int vca_event_advanced_motion = 2;
+static const int vca_event_tamper = 3;
+static const int vca_event_loitering = 5;
+static const int vca_event_human = 6;
+static const int vca_event_left_remove = 8;
 
 // The keys every set takes besides its page's own.
-constexpr record_field<vca_event_req> kEventSetFields[] = {
+static constexpr record_field<vca_event_req> vca_event_set_fields[] = {
     RECORD_INT(vca_event_req, "chnid", chnid),
     RECORD_TEXT(vca_event_req, "copyChn", copyChn),
 };
 
 // Each page's keys, in the order of its get reply; the set takes the same.
-constexpr record_field<vca_event_req> kRegionFields[] = {
+static constexpr record_field<vca_event_req> vca_region_fields[] = {
     RECORD_TEXT(vca_event_req, "region", region),
     RECORD_INT(vca_event_req, "enable", enable),
     RECORD_INT(vca_event_req, "sensitivity", sensitivity),
@@ -42,7 +40,7 @@ constexpr record_field<vca_event_req> kRegionFields[] = {
     RECORD_TEXT(vca_event_req, "polygonY", polygonY),
 };
 
-constexpr record_field<vca_event_req> kMotionFields[] = {
+static constexpr record_field<vca_event_req> vca_motion_fields[] = {
     RECORD_TEXT(vca_event_req, "region", region),
     RECORD_INT(vca_event_req, "enable", enable),
     RECORD_INT(vca_event_req, "sensitivity", sensitivity),
@@ -52,12 +50,12 @@ constexpr record_field<vca_event_req> kMotionFields[] = {
     RECORD_TEXT(vca_event_req, "polygonY", polygonY),
 };
 
-constexpr record_field<vca_event_req> kTamperFields[] = {
+static constexpr record_field<vca_event_req> vca_tamper_fields[] = {
     RECORD_INT(vca_event_req, "enable", enable),
     RECORD_INT(vca_event_req, "sensitivity", sensitivity),
 };
 
-constexpr record_field<vca_event_req> kLoiteringFields[] = {
+static constexpr record_field<vca_event_req> vca_loitering_fields[] = {
     RECORD_TEXT(vca_event_req, "region", region),
     RECORD_INT(vca_event_req, "enable", enable),
     RECORD_INT(vca_event_req, "time", time),
@@ -67,17 +65,17 @@ constexpr record_field<vca_event_req> kLoiteringFields[] = {
     RECORD_TEXT(vca_event_req, "polygonY", polygonY),
 };
 
-constexpr record_field<vca_event_req> kHumanFields[] = {
+static constexpr record_field<vca_event_req> vca_human_fields[] = {
     RECORD_INT(vca_event_req, "enable", enable),
     RECORD_INT(vca_event_req, "tracks", tracks),
 };
 
-constexpr record_field<vca_leftremove_req> kLeftRemoveSetFields[] = {
+static constexpr record_field<vca_leftremove_req> vca_leftremove_set_fields[] = {
     RECORD_INT(vca_leftremove_req, "chnid", chnid),
     RECORD_TEXT(vca_leftremove_req, "copyChn", copyChn),
 };
 
-constexpr record_field<vca_leftremove_req> kLeftRemoveFields[] = {
+static constexpr record_field<vca_leftremove_req> vca_leftremove_fields[] = {
     RECORD_TEXT(vca_leftremove_req, "region", region),
     RECORD_INT(vca_leftremove_req, "left_enable", left_enable),
     RECORD_INT(vca_leftremove_req, "remove_enable", remove_enable),
@@ -87,15 +85,17 @@ constexpr record_field<vca_leftremove_req> kLeftRemoveFields[] = {
     RECORD_TEXT(vca_leftremove_req, "polygonY", polygonY),
 };
 
+namespace {
 // One set page of the event form.
 struct event_page {
     const record_field<vca_event_req> *rows;
     size_t count;
     bool blocks;   // the page carries region blocks
 };
+} // namespace
 
 template <size_t N>
-constexpr event_page page_of(const record_field<vca_event_req> (&rows)[N], bool blocks)
+static constexpr event_page page_of(const record_field<vca_event_req> (&rows)[N], bool blocks)
 {
     return {rows, N, blocks};
 }
@@ -103,7 +103,7 @@ constexpr event_page page_of(const record_field<vca_event_req> (&rows)[N], bool 
 // The blocks of "regionInfo" into a record of either form: `flags` takes
 // an element's own keys into its block.
 template <typename Req, typename Flags>
-void set_region_blocks(json_object *body, Req *req, Flags flags)
+static void set_region_blocks(json_object *body, Req *req, Flags flags)
 {
     req->regionType = cgi_json_member_int(body, "regionType");
     req->regionScene = cgi_json_member_int(body, "regionScene");
@@ -131,7 +131,7 @@ void set_region_blocks(json_object *body, Req *req, Flags flags)
 }
 
 // A get of the event form: "channel" 0-63 of a JSON body, as an int.
-int get_vca_event(char *arg, int code)
+static int get_vca_event(char *arg, int code)
 {
     JsonPtr body;
     int32_t channel;
@@ -144,7 +144,7 @@ int get_vca_event(char *arg, int code)
 
 // A set of the event form: the record from the body, the dialog stored as
 // smart event `event`, then the record sent with `code`.
-int set_vca_event(char *arg, const event_page &page, int event, int code)
+static int set_vca_event(char *arg, const event_page &page, int event, int code)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     if (!body) {
@@ -153,18 +153,21 @@ int set_vca_event(char *arg, const event_page &page, int event, int code)
     }
     vca_event_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kEventSetFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_event_set_fields, req, RECORD_CLEAR_ABSENT);
     record_take_rows(body.get(), page.rows, page.count, &req, RECORD_CLEAR_ABSENT);
     if (page.blocks)
         cgi_set_vca_common_info(body.get(), &req);
-    save_smart_event_dialog_data(event, cgi_json_member(body.get(), "dialog"),
-                                 get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(event, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     page_exchange(on_video_ipc_callback, code, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }
 
 template <size_t N>
-void print_vca_event(int count, const void *payload, const record_field<vca_event_req> (&rows)[N])
+static void print_vca_event(int count, const void *payload, const record_field<vca_event_req> (&rows)[N])
 {
     page_print_record<vca_event_req>(count, payload, [&rows](const vca_event_req &r) {
         page_reply_record(rows, r);
@@ -172,13 +175,11 @@ void print_vca_event(int count, const void *payload, const record_field<vca_even
 }
 
 // "type" 0 is region entrance, any other value region exit.
-bool is_region_exit(char *arg)
+static bool is_region_exit(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     return cgi_json_member_int(body.get(), "type") != 0;
 }
-
-} // namespace
 
 void cgi_set_vca_common_info(json_object *body, vca_event_req *req)
 {
@@ -206,7 +207,8 @@ int on_get_vca_region(char *arg)
 int on_set_vca_region(char *arg)
 {
     const bool exit = is_region_exit(arg);
-    return set_vca_event(arg, page_of(kRegionFields, true), exit ? kEventRegionExit : kEventRegionEntrance,
+    return set_vca_event(arg, page_of(vca_region_fields, true),
+                         exit ? vca_event_region_exit : vca_event_region_entrance,
                          exit ? REQ_SET_VCA_REGION_EXIT : REQ_SET_VCA_REGION_ENTRANCE);
 }
 
@@ -217,7 +219,8 @@ int on_get_vca_motion(char *arg)
 
 int on_set_vca_motion(char *arg)
 {
-    return set_vca_event(arg, page_of(kMotionFields, true), kEventAdvancedMotion, REQ_SET_VCA_MOTION);
+    return set_vca_event(arg, page_of(vca_motion_fields, true), vca_event_advanced_motion,
+                         REQ_SET_VCA_MOTION);
 }
 
 int on_get_vca_tamper(char *arg)
@@ -227,7 +230,7 @@ int on_get_vca_tamper(char *arg)
 
 int on_set_vca_tamper(char *arg)
 {
-    return set_vca_event(arg, page_of(kTamperFields, false), kEventTamper, REQ_SET_VCA_TAMPER);
+    return set_vca_event(arg, page_of(vca_tamper_fields, false), vca_event_tamper, REQ_SET_VCA_TAMPER);
 }
 
 int on_get_vca_loitering(char *arg)
@@ -237,7 +240,8 @@ int on_get_vca_loitering(char *arg)
 
 int on_set_vca_loitering(char *arg)
 {
-    return set_vca_event(arg, page_of(kLoiteringFields, true), kEventLoitering, REQ_SET_VCA_LOITERING);
+    return set_vca_event(arg, page_of(vca_loitering_fields, true), vca_event_loitering,
+                         REQ_SET_VCA_LOITERING);
 }
 
 int on_get_vca_human(char *arg)
@@ -247,7 +251,7 @@ int on_get_vca_human(char *arg)
 
 int on_set_vca_human(char *arg)
 {
-    return set_vca_event(arg, page_of(kHumanFields, false), kEventHuman, REQ_SET_VCA_HUMAN);
+    return set_vca_event(arg, page_of(vca_human_fields, false), vca_event_human, REQ_SET_VCA_HUMAN);
 }
 
 int on_get_vca_leftremove(char *arg)
@@ -263,44 +267,47 @@ int on_set_vca_leftremove(char *arg)
         return -1;
     vca_leftremove_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kLeftRemoveSetFields, req, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), kLeftRemoveFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_leftremove_set_fields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_leftremove_fields, req, RECORD_CLEAR_ABSENT);
     cgi_set_left_remove_info(body.get(), &req);
-    save_smart_event_dialog_data(kEventLeftRemove, cgi_json_member(body.get(), "dialog"),
-                                 get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(vca_event_left_remove, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     page_exchange(on_video_ipc_callback, REQ_SET_VCA_LEFTREMOVE, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }
 
 void on_get_vca_region_cb(int count, const void *payload)
 {
-    print_vca_event(count, payload, kRegionFields);
+    print_vca_event(count, payload, vca_region_fields);
 }
 
 void on_get_vca_motion_cb(int count, const void *payload)
 {
-    print_vca_event(count, payload, kMotionFields);
+    print_vca_event(count, payload, vca_motion_fields);
 }
 
 void on_get_vca_tamper_cb(int count, const void *payload)
 {
-    print_vca_event(count, payload, kTamperFields);
+    print_vca_event(count, payload, vca_tamper_fields);
 }
 
 void on_get_vca_loitering_cb(int count, const void *payload)
 {
-    print_vca_event(count, payload, kLoiteringFields);
+    print_vca_event(count, payload, vca_loitering_fields);
 }
 
 void on_get_vca_human_cb(int count, const void *payload)
 {
-    print_vca_event(count, payload, kHumanFields);
+    print_vca_event(count, payload, vca_human_fields);
 }
 
 void on_get_vca_leftremove_cb(int count, const void *payload)
 {
     page_print_record<vca_leftremove_req>(count, payload, [](const vca_leftremove_req &r) {
-        page_reply_record(kLeftRemoveFields, r);
+        page_reply_record(vca_leftremove_fields, r);
     });
 }
 

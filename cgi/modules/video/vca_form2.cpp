@@ -16,13 +16,11 @@
 #include <climits>
 #include <cstring>
 
-namespace {
-
-const int kEventLineCrossing = 4;
+static const int vca_event_line_crossing = 4;
 // lineType of lines that carry segments.
-const int kLineTypeSegments = 2;
+static const int vca_line_type_segments = 2;
 
-constexpr record_field<vca_line2_req> kLine2SetFields[] = {
+static constexpr record_field<vca_line2_req> vca_line2_set_fields[] = {
     RECORD_INT(vca_line2_req, "chnid", chnid),
     RECORD_INT(vca_line2_req, "sensitivity", sensitivity),
     RECORD_INT(vca_line2_req, "lineType", lineType),
@@ -30,14 +28,14 @@ constexpr record_field<vca_line2_req> kLine2SetFields[] = {
     RECORD_TEXT(vca_line2_req, "copyChn", copyChn),
 };
 
-constexpr record_field<vca_line2_req> kLine2GetFields[] = {
+static constexpr record_field<vca_line2_req> vca_line2_get_fields[] = {
     RECORD_INT(vca_line2_req, "chnid", chnid),
     RECORD_INT(vca_line2_req, "width", width),
     RECORD_INT(vca_line2_req, "height", height),
     RECORD_INT(vca_line2_req, "sensitivity", sensitivity),
 };
 
-constexpr record_field<vca_settings2_req> kSettings2Fields[] = {
+static constexpr record_field<vca_settings2_req> vca_settings2_fields[] = {
     RECORD_INT(vca_settings2_req, "fps", fps),
     RECORD_INT(vca_settings2_req, "mode", mode),
     RECORD_INT(vca_settings2_req, "installation", installation),
@@ -46,13 +44,15 @@ constexpr record_field<vca_settings2_req> kSettings2Fields[] = {
     RECORD_INT(vca_settings2_req, "height", height),
 };
 
+namespace {
 // The box arrays of the settings, by their keys.
 struct box_array {
     const char *key;
     int32_t (vca_settings2_req::*member)[VCA_SETTINGS2_BOXES];
 };
+} // namespace
 
-const box_array kBoxArrays[] = {
+static const box_array vca_settings2_boxes[] = {
     {"minStartX", &vca_settings2_req::minStartX}, {"minStartY", &vca_settings2_req::minStartY},
     {"minWidth", &vca_settings2_req::minWidth},   {"minHeight", &vca_settings2_req::minHeight},
     {"maxStartX", &vca_settings2_req::maxStartX}, {"maxStartY", &vca_settings2_req::maxStartY},
@@ -60,8 +60,8 @@ const box_array kBoxArrays[] = {
 };
 
 // The canvas position of `element` in pixels, each number at least 1.
-void take_points(json_object *element, int width, int height, int32_t *x1, int32_t *y1, int32_t *x2,
-                 int32_t *y2)
+static void take_points(json_object *element, int width, int height, int32_t *x1, int32_t *y1, int32_t *x2,
+                        int32_t *y2)
 {
     int p[4];
     parse_line_position(width, height, cgi_json_text(cgi_json_member(element, "position")), p);
@@ -70,8 +70,6 @@ void take_points(json_object *element, int width, int height, int32_t *x1, int32
     *x2 = std::max(p[2], 1);
     *y2 = std::max(p[3], 1);
 }
-
-} // namespace
 
 int on_get_ipc_vca_line2(char *arg)
 {
@@ -95,11 +93,14 @@ int on_set_ipc_vca_line2(char *arg)
     }
     vca_line2_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kLine2SetFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_line2_set_fields, req, RECORD_CLEAR_ABSENT);
     const int width = cgi_json_member_int(body.get(), "width");
     const int height = cgi_json_member_int(body.get(), "height");
-    if (json_object *dialog = cgi_json_member(body.get(), "dialog"))
-        save_smart_event_dialog_data(kEventLineCrossing, dialog, get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(vca_event_line_crossing, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     json_object *lines = cgi_json_member(body.get(), "line");
     for (size_t i = 0; i < VCA_LINES; ++i) {
         json_object *element = cgi_json_element(lines, i);
@@ -109,7 +110,7 @@ int on_set_ipc_vca_line2(char *arg)
         line.enable = cgi_json_member_int(element, "enable");
         line.objtype = cgi_json_member_int(element, "objtype");
         json_object *segments = cgi_json_member(element, "line");
-        if (req.lineType != kLineTypeSegments || !segments)
+        if (req.lineType != vca_line_type_segments || !segments)
             continue;
         for (size_t s = 0; s < VCA_LINE2_SEGMENTS; ++s) {
             json_object *seg_element = cgi_json_element(segments, s);
@@ -142,12 +143,12 @@ int on_set_ipc_vca_settings2(char *arg)
     vca_settings2_req req;
     memset(&req, 0, sizeof req);
     req.chnid = cgi_json_member_int(body.get(), "chnid");
-    record_take(body.get(), kSettings2Fields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_settings2_fields, req, RECORD_CLEAR_ABSENT);
     on_cgi_get_string_from_json(body.get(), "copyChn", req.copyChn, sizeof req.copyChn);
     json_object *boxes = cgi_json_member(body.get(), "position");
     for (size_t e = 0; e < VCA_SETTINGS2_BOXES; ++e) {
         json_object *box = cgi_json_element(boxes, e);
-        for (const box_array &b : kBoxArrays)
+        for (const box_array &b : vca_settings2_boxes)
             (req.*b.member)[e] = cgi_json_member_int(box, b.key);
     }
     page_exchange(on_video_ipc_callback, REQ_SET_VCA_SETTINGS2, &req, sizeof req, PAGE_JSON_ERROR);
@@ -160,7 +161,7 @@ void on_get_ipc_vca_line2_cb(int count, const void *payload)
 {
     page_print_record<vca_line2_req>(count, payload, [](const vca_line2_req &r) {
         JsonPtr o(json_object_new_object());
-        record_print(o.get(), kLine2GetFields, r);
+        record_print(o.get(), vca_line2_get_fields, r);
         json_object *lines = json_object_new_array();
         for (const vca_line2 &line : r.line) {
             json_object *l = json_object_new_object();
@@ -187,11 +188,11 @@ void on_get_ipc_vca_settings2_cb(int count, const void *payload)
 {
     page_print_record<vca_settings2_req>(count, payload, [](const vca_settings2_req &r) {
         JsonPtr o(json_object_new_object());
-        record_print(o.get(), kSettings2Fields, r);
+        record_print(o.get(), vca_settings2_fields, r);
         json_object *boxes = json_object_new_array();
         for (size_t e = 0; e < VCA_SETTINGS2_BOXES; ++e) {
             json_object *box = json_object_new_object();
-            for (const box_array &b : kBoxArrays)
+            for (const box_array &b : vca_settings2_boxes)
                 cgi_json_add_int(box, b.key, (r.*b.member)[e]);
             cgi_json_add_int(box, "width", r.width);
             cgi_json_add_int(box, "height", r.height);

@@ -15,25 +15,21 @@
 #include <climits>
 #include <cstring>
 
-namespace {
+static const int vca_event_line_crossing = 4;
 
-const int kEventLineCrossing = 4;
-
-constexpr record_field<vca_line_req> kLineSetFields[] = {
+static constexpr record_field<vca_line_req> vca_line_set_fields[] = {
     RECORD_INT(vca_line_req, "chnid", chnid),
     RECORD_INT(vca_line_req, "enable", enable),
     RECORD_INT(vca_line_req, "objtype", objtype),
     RECORD_TEXT(vca_line_req, "copyChn", copyChn),
 };
 
-constexpr record_field<vca_line_req> kLineGetFields[] = {
+static constexpr record_field<vca_line_req> vca_line_get_fields[] = {
     RECORD_INT(vca_line_req, "enable", enable),
     RECORD_INT(vca_line_req, "width", width),
     RECORD_INT(vca_line_req, "height", height),
     RECORD_INT(vca_line_req, "objtype", objtype),
 };
-
-} // namespace
 
 int on_get_vca_line(char *arg)
 {
@@ -57,7 +53,7 @@ int on_set_vca_line(char *arg)
     }
     vca_line_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kLineSetFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_line_set_fields, req, RECORD_CLEAR_ABSENT);
     const int width = cgi_json_member_int(body.get(), "width");
     const int height = cgi_json_member_int(body.get(), "height");
     json_object *lines = cgi_json_member(body.get(), "line");
@@ -73,8 +69,11 @@ int on_set_vca_line(char *arg)
         line.y2 = std::max(p[3], 1);
         line.direction = cgi_json_member_int(element, "direction");
     }
-    if (json_object *dialog = cgi_json_member(body.get(), "dialog"))
-        save_smart_event_dialog_data(kEventLineCrossing, dialog, get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(vca_event_line_crossing, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     page_exchange(on_video_ipc_callback, REQ_SET_VCA_LINE, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }
@@ -94,7 +93,7 @@ void on_get_vca_line_cb(int count, const void *payload)
             json_object_array_add(lines, l);
         }
         json_object_object_add(o.get(), "line", lines);
-        record_print(o.get(), kLineGetFields, r);
+        record_print(o.get(), vca_line_get_fields, r);
         reply_json(o.get());
     });
 }

@@ -16,11 +16,9 @@
 
 #include <cstring>
 
-namespace {
+static const int vca_event_people_counting = 7;
 
-const int kEventPeopleCounting = 7;
-
-constexpr record_field<vca_people_req> kPeopleHeadFields[] = {
+static constexpr record_field<vca_people_req> vca_people_head_fields[] = {
     RECORD_INT(vca_people_req, "width", width),
     RECORD_INT(vca_people_req, "height", height),
     RECORD_INT(vca_people_req, "osdEnable", osdEnable),
@@ -28,13 +26,13 @@ constexpr record_field<vca_people_req> kPeopleHeadFields[] = {
     RECORD_INT(vca_people_req, "osdTextPos", osdTextPos),
 };
 
-constexpr record_field<vca_people_req> kPeopleTailFields[] = {
+static constexpr record_field<vca_people_req> vca_people_tail_fields[] = {
     RECORD_INT(vca_people_req, "sensitivity", sensitivity),
     RECORD_INT(vca_people_req, "lineNum", lineNum),
 };
 
 // Set-only keys.
-constexpr record_field<vca_people_req> kPeopleSetFields[] = {
+static constexpr record_field<vca_people_req> vca_people_set_fields[] = {
     RECORD_INT(vca_people_req, "chnid", chnid),
     RECORD_INT(vca_people_req, "triggerType", triggerType),
     RECORD_INT(vca_people_req, "triggerEnable", triggerEnable),
@@ -42,13 +40,15 @@ constexpr record_field<vca_people_req> kPeopleSetFields[] = {
     RECORD_TEXT(vca_people_req, "copyChn", copyChn),
 };
 
+namespace {
 // Per-line arrays of the get reply, one element per line.
 struct line_int {
     const char *key;
     int32_t vca_people_line::*member;
 };
+} // namespace
 
-const line_int kLineInts[] = {
+static const line_int vca_people_line_ints[] = {
     {"startX", &vca_people_line::x1},
     {"startY", &vca_people_line::y1},
     {"stopX", &vca_people_line::x2},
@@ -59,12 +59,14 @@ const line_int kLineInts[] = {
     {"autoResetSec", &vca_people_line::autoResetSec},
 };
 
+namespace {
 struct line_byte {
     const char *key;
     uint8_t vca_people_line::*member;
 };
+} // namespace
 
-const line_byte kLineBytes[] = {
+static const line_byte vca_people_line_bytes[] = {
     {"lineEnable", &vca_people_line::lineEnable},
     {"autoResetEnable", &vca_people_line::autoResetEnable},
     {"direction", &vca_people_line::direction},
@@ -72,18 +74,18 @@ const line_byte kLineBytes[] = {
 };
 
 // Element i of array `key` of the body as an int, 0 when missing.
-int element_int(json_object *body, const char *key, size_t i)
+static int element_int(json_object *body, const char *key, size_t i)
 {
     int v = 0;
     return cgi_json_int_value(cgi_json_element(cgi_json_member(body, key), i), &v) ? v : 0;
 }
 
-void take_lines(json_object *body, vca_people_req &req)
+static void take_lines(json_object *body, vca_people_req &req)
 {
     json_object *thresholds = cgi_json_member(body, "alarmThreshold");
     for (size_t i = 0; i < VCA_PEOPLE_LINES; ++i) {
         vca_people_line &line = req.line[i];
-        for (const line_byte &b : kLineBytes)
+        for (const line_byte &b : vca_people_line_bytes)
             line.*b.member = static_cast<uint8_t>(element_int(body, b.key, i));
         line.autoResetWeekday = element_int(body, "autoResetWeekday", i);
         line.autoResetHour = element_int(body, "autoResetHour", i);
@@ -108,21 +110,19 @@ void take_lines(json_object *body, vca_people_req &req)
 
 // The people-counting event of the channel armed when any line counts;
 // false when its record cannot be read or written.
-bool store_people_event(const vca_people_req &req)
+static bool store_people_event(const vca_people_req &req)
 {
     smart_event ev;
     memset(&ev, 0, sizeof ev);
-    if (read_smart_event(KXDB_PATH, &ev, req.chnid, kEventPeopleCounting) != 0)
+    if (read_smart_event(KXDB_PATH, &ev, req.chnid, vca_event_people_counting) != 0)
         return false;
     ev.chnid = req.chnid;
     ev.enable = 0;
     for (const vca_people_line &line : req.line)
         if (line.lineEnable != 0)
             ev.enable = 1;
-    return write_smart_event(KXDB_PATH, &ev, kEventPeopleCounting) == 0;
+    return write_smart_event(KXDB_PATH, &ev, vca_event_people_counting) == 0;
 }
-
-} // namespace
 
 int on_get_vca_people(char *arg)
 {
@@ -144,9 +144,9 @@ int on_set_vca_people(char *arg)
     }
     vca_people_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), kPeopleSetFields, req, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), kPeopleHeadFields, req, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), kPeopleTailFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_people_set_fields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_people_head_fields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_people_tail_fields, req, RECORD_CLEAR_ABSENT);
     req.osdType = static_cast<uint8_t>(cgi_json_member_int(body.get(), "osdType"));
     for (size_t t = 0; t < 4; ++t)
         req.totalAlarmThreshold[t] = element_int(body.get(), "totalAlarmThreshold", t);
@@ -156,8 +156,11 @@ int on_set_vca_people(char *arg)
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
-    save_smart_event_dialog_data(kEventPeopleCounting, cgi_json_member(body.get(), "dialog"),
-                                 get_channel_mask(req.copyChn));
+    if (save_smart_event_dialog_data(vca_event_people_counting, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     page_exchange(on_video_ipc_callback, REQ_SET_VCA_PEOPLE, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }
@@ -168,18 +171,18 @@ void on_get_vca_people_cb(int count, const void *payload)
 {
     page_print_record<vca_people_req>(count, payload, [](const vca_people_req &r) {
         JsonPtr o(json_object_new_object());
-        record_print(o.get(), kPeopleHeadFields, r);
+        record_print(o.get(), vca_people_head_fields, r);
         cgi_json_add_int(o.get(), "osdType", r.osdType);
-        record_print(o.get(), kPeopleTailFields, r);
+        record_print(o.get(), vca_people_tail_fields, r);
         auto add_array = [&](const char *key, auto value) {
             json_object *a = json_object_new_array();
             for (const vca_people_line &line : r.line)
                 json_object_array_add(a, value(line));
             json_object_object_add(o.get(), key, a);
         };
-        for (const line_byte &b : kLineBytes)
+        for (const line_byte &b : vca_people_line_bytes)
             add_array(b.key, [&b](const vca_people_line &l) { return json_object_new_int(l.*b.member); });
-        for (const line_int &n : kLineInts)
+        for (const line_int &n : vca_people_line_ints)
             add_array(n.key, [&n](const vca_people_line &l) { return json_object_new_int(l.*n.member); });
         add_array("position", [&r](const vca_people_line &l) {
             const std::string text = vca_canvas_position(r.width, r.height, l.x1, l.y1, l.x2, l.y2, 1);

@@ -12,12 +12,10 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
 // The leading decimal integer of a piece as atoi reads one (blanks and a
 // sign, the first non-digit ends it, no digits give 0), clamped to the int
 // range rather than wrapped.
-int position_number(const std::string &piece)
+static int position_number(const std::string &piece)
 {
     size_t i = 0;
     while (i < piece.size() && isspace(static_cast<unsigned char>(piece[i])))
@@ -39,8 +37,6 @@ int position_number(const std::string &piece)
         return INT_MIN;
     return static_cast<int>(value);
 }
-
-} // namespace
 
 int vca_parse_position(const char *text, size_t limit, bool convert, int width, int height, int *out)
 {

@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-constexpr record_field<vca_settings_req> kSettingsFields[] = {
+static constexpr record_field<vca_settings_req> vca_settings_fields[] = {
     RECORD_INT(vca_settings_req, "fps", fps),
     RECORD_INT(vca_settings_req, "mode", mode),
     RECORD_INT(vca_settings_req, "installation", installation),
@@ -25,6 +23,7 @@ constexpr record_field<vca_settings_req> kSettingsFields[] = {
     RECORD_INT(vca_settings_req, "height", height),
 };
 
+namespace {
 // A box's corner and size: the first with the picture's width, the second
 // with its height, like a point.
 struct box_pair {
@@ -32,15 +31,14 @@ struct box_pair {
     int32_t vca_settings_req::*x;
     int32_t vca_settings_req::*y;
 };
+} // namespace
 
-const box_pair kBoxPairs[] = {
+static const box_pair vca_settings_boxes[] = {
     {"minStartX", "minStartY", &vca_settings_req::minStartX, &vca_settings_req::minStartY},
     {"minWidth", "minHeight", &vca_settings_req::minWidth, &vca_settings_req::minHeight},
     {"maxStartX", "maxStartY", &vca_settings_req::maxStartX, &vca_settings_req::maxStartY},
     {"maxWidth", "maxHeight", &vca_settings_req::maxWidth, &vca_settings_req::maxHeight},
 };
-
-} // namespace
 
 int on_get_vca_settings(char *arg)
 {
@@ -62,9 +60,9 @@ int on_set_vca_settings(char *arg)
     vca_settings_req req;
     memset(&req, 0, sizeof req);
     req.chnid = cgi_json_member_int(body.get(), "chnid");
-    record_take(body.get(), kSettingsFields, req, RECORD_CLEAR_ABSENT);
+    record_take(body.get(), vca_settings_fields, req, RECORD_CLEAR_ABSENT);
     json_object *box = cgi_json_element(cgi_json_member(body.get(), "position"), 0);
-    for (const box_pair &b : kBoxPairs) {
+    for (const box_pair &b : vca_settings_boxes) {
         const vca_point p = vca_from_canvas_coords(req.width, req.height, cgi_json_member_int(box, b.x_key),
                                                    cgi_json_member_int(box, b.y_key));
         req.*b.x = std::max(p.x, 1);
@@ -78,10 +76,10 @@ void on_get_vca_settings_cb(int count, const void *payload)
 {
     page_print_record<vca_settings_req>(count, payload, [](const vca_settings_req &r) {
         JsonPtr o(json_object_new_object());
-        record_print(o.get(), kSettingsFields, r);
+        record_print(o.get(), vca_settings_fields, r);
         cgi_json_add_int(o.get(), "vcaType", r.vcaType);
         json_object *box = json_object_new_object();
-        for (const box_pair &b : kBoxPairs) {
+        for (const box_pair &b : vca_settings_boxes) {
             const vca_point p = vca_to_canvas_coords(r.width, r.height, r.*b.x, r.*b.y);
             cgi_json_add_int(box, b.x_key, std::max(p.x, 1));
             cgi_json_add_int(box, b.y_key, std::max(p.y, 1));

@@ -78,8 +78,8 @@ uint64_t video_target_mask(const std::vector<int> &ids);
 
 // Motion detection of a channel (motion.cpp): its event source and the
 // action dialog pages. save_motion_dialog_data stores a dialog object and
-// returns the changes it counted (0 for a missing object, a "chnid"
-// outside 0-63 or a record that cannot be read or written).
+// returns the changes it counted (0 for a missing object or a "chnid"
+// outside 0-63, -1 when a read or write failed).
 struct event_source;
 event_source motion_source(int chn);
 bool is_motion_channel(int chn);
@@ -154,7 +154,8 @@ int on_set_snapshot_batch_setting(char *arg);
 // dialog of list mode `mode` (-1..2) of `channel`: its schedules and named
 // tables, and its trigger keys and PTZ rows into `record`, which the caller
 // writes; it returns the changes it counted in the record (0 for a missing
-// dialog or record, a mode or channel outside the table). get_anpr_schedule
+// dialog or record, a mode or channel outside the table, -1 when a write
+// failed). get_anpr_schedule
 // gives schedule `kind` of (channel, mode) as JSON: 0 audible, 1 mail,
 // 2 PTZ, 3 effective, another kind the empty schedule.
 int save_anpr_dialog_data(json_object *dialog, anpr_event *record, int mode, int channel);

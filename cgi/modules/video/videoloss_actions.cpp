@@ -13,9 +13,7 @@
 
 #include <cstring>
 
-namespace {
-
-const event_schedule_table videoloss_schedules[] = {
+static const event_schedule_table videoloss_schedules[] = {
     event_id_kind<read_videoloss_audible_schedule, write_videoloss_audible_schedule,
                   copy_videoloss_audible_schedules>("audible"),
     event_id_kind<read_videoloss_email_schedule, write_videoloss_email_schedule,
@@ -25,7 +23,7 @@ const event_schedule_table videoloss_schedules[] = {
 };
 
 // The stored names: schedules "videoloss_", LED and light rows "video_loss_".
-event_source videoloss_source(int chn)
+static event_source videoloss_source(int chn)
 {
     return {{chn, 0},
             videoloss_schedules,
@@ -39,7 +37,7 @@ event_source videoloss_source(int chn)
             PTZ_TYPE_VIDEO_LOSS};
 }
 
-constexpr record_field<video_loss> videoloss_fields[] = {
+static constexpr record_field<video_loss> videoloss_fields[] = {
     RECORD_INT(video_loss, "enable", enable),
     RECORD_INT(video_loss, "triAlarms", triAlarms),
     RECORD_INT(video_loss, "interval", interval),
@@ -53,7 +51,7 @@ constexpr record_field<video_loss> videoloss_fields[] = {
 };
 
 // The get reply after "chnid".
-const char *const videoloss_keys[] = {
+static const char *const videoloss_keys[] = {
     "enable", "triAlarms", "interval", "email_interval", "ptz_interval", "alarmout_interval",
     "white_interval", "http_notification_interval", "audible", "email", "ptz", "triChnAlarms",
     "white", "whiteInfo", "warningLight", "warningLightInfo", "warning_light_interval", "httpSche",
@@ -66,25 +64,26 @@ constexpr page_int_rule videoloss_channel =
 
 // Stores the dialog for the channel: its tables, then its record keys and
 // PTZ rows. A dialog that changed the record arms video loss and its mail.
-// false when the record cannot be read or written.
-bool store_videoloss_dialog(json_object *dialog, const event_source &src)
+// false when a read or write failed; the record is read before anything is
+// written.
+static bool store_videoloss_dialog(json_object *dialog, const event_source &src)
 {
-    event_save_tables(dialog, src);
     video_loss rec;
     memset(&rec, 0, sizeof rec);
-    if (read_video_lost(KXDB_PATH, &rec, src.key.id) != 0)
+    if (read_video_lost(KXDB_PATH, &rec, src.key.id) != 0 || event_save_tables(dialog, src) != 0)
         return false;
     rec.id = src.key.id;
+    const int ptz = event_save_ptz(dialog, src);
+    if (ptz < 0)
+        return false;
     const int changes = static_cast<int>(record_take(dialog, videoloss_fields, rec, RECORD_KEEP_ABSENT)) +
-                        event_take_chn_alarmouts(dialog, rec.triChnAlarms) + event_save_ptz(dialog, src);
+                        event_take_chn_alarmouts(dialog, rec.triChnAlarms) + ptz;
     if (changes == 0)
         return true;
     rec.enable = 2;
     rec.email_enable = 2;
     return write_video_lost(KXDB_PATH, &rec) == 0;
 }
-
-} // namespace
 
 int on_get_videoloss_info(char *arg)
 {
@@ -120,9 +119,11 @@ int on_set_videoloss_info(char *arg)
         // A record that cannot be read is not copied as a cleared one.
         video_loss rec;
         memset(&rec, 0, sizeof rec);
-        if (read_video_lost(KXDB_PATH, &rec, chn) == 0)
-            copy_video_losts(KXDB_PATH, &rec, mask);
-        event_copy_tables(src, mask);
+        if (read_video_lost(KXDB_PATH, &rec, chn) != 0 || copy_video_losts(KXDB_PATH, &rec, mask) != 0 ||
+            event_copy_tables(src, mask) != 0) {
+            cgi_error_to_webserver(CGI_KIND_JSON);
+            return -1;
+        }
     }
     kx_set_bit(&mask, chn);
     event_notify_mask(on_video_ipc_callback, REQ_VIDEOLOSS_CHANGED_MASK, mask);

@@ -1,13 +1,18 @@
-// Requests of the system pages as the browser sends them, run with a live
+// Requests of the pages as the browser sends them, run with a live
 // session (and cgi_run's fast daemon waits), and what the daemon was sent.
 #pragma once
 
 #include "cgi_run.h"
+#include "cgi_upload.h"
 #include "daemon_harness.h"
 #include "kxfs.h"
+#include "request/cgi_env.h"
+#include "request/cgi_form.h"
+#include "test_root.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,4 +100,24 @@ template <typename T>
 Bytes int_bytes(T v)
 {
     return record_bytes(v);
+}
+
+// In-process: stores `data` as this process's upload under the client name
+// `client_name`, as the request core does for an ordinary upload path, for
+// a handler called directly (names a browser cannot send included).
+inline void stage_upload(const TestRoot &root, const std::string &client_name, const std::string &data)
+{
+    root.write_file("/tmp/cgicstage", data);
+    cgiEntryRecord *e = static_cast<cgiEntryRecord *>(calloc(1, sizeof(cgiEntryRecord)));
+    e->attr = strdup("file");
+    e->value = strdup("");
+    e->fileName = strdup(client_name.c_str());
+    e->contentType = strdup("");
+    e->tfileName = strdup("/tmp/cgicstage");
+    cgiEntryList = e;
+    const char *saved_path = cgiPathInfo;
+    cgiPathInfo = "/upload-stage";
+    cgiDealUpload();
+    cgiPathInfo = saved_path;
+    cgiReleaseAll();
 }

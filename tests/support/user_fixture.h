@@ -1,4 +1,4 @@
-// Accounts and requests shared by the login and account tests.
+// Accounts and requests shared by the login, account and rights tests.
 #pragma once
 
 #include "cgi_run.h"

@@ -1,5 +1,5 @@
-// Black-box runs of the system pages: a fresh root with a logged-in cookie,
-// the daemon substitute, and readers of what webcgi sent it.
+// Black-box runs of the pages of every module: a fresh root with a
+// logged-in cookie, the daemon substitute, and readers of what webcgi sent it.
 #pragma once
 
 #include "cgi_run.h"

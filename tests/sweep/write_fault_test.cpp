@@ -1,0 +1,242 @@
+// Every row of the registry with its database writes failing: a row whose
+// baseline body (every key it reads set to 0, as the key probe learns them)
+// changes the database in a run without the fault is sent the same body
+// with every write failing (NVR_KXDB_FAULT=write) and, when it changed
+// several tables, once per changed table with that table's writes failing.
+// No such run answers "OK" or the reply of the run that stored, and none
+// sends the daemon what the run that stored sent (its change notices, its
+// log entry).
+//
+// One root and one daemon for the whole test; before each run the database
+// files are put back from a copy of the seeded ones.
+#include "access/dispatchreq.h"
+#include "access/session_store.h"
+#include "battery.h"
+#include "cgi_run.h"
+#include "daemon_harness.h"
+#include "db_seed.h"
+#include "machine_folders.h"
+#include "test_root.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *kTimeScale = "0.005";
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every table of a database file: its rows as text, by table name.
+std::map<std::string, std::string> tables_of(const std::string &file)
+{
+    std::map<std::string, std::string> tables;
+    sqlite3 *db = nullptr;
+    // Read-write, so that the journal of a run is read as it stands.
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return tables;
+    }
+    std::vector<std::string> names;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string &name : names) {
+        std::string rows;
+        const std::string sql = "SELECT * FROM \"" + name + "\" ORDER BY 1";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    const void *blob = sqlite3_column_blob(st, c);
+                    rows.append(static_cast<const char *>(blob ? blob : ""),
+                                static_cast<size_t>(sqlite3_column_bytes(st, c)));
+                    rows.push_back('\x1f');
+                }
+        sqlite3_finalize(st);
+        tables[name] = rows;
+    }
+    sqlite3_close(db);
+    return tables;
+}
+
+// The tables whose rows differ between two snapshots.
+std::vector<std::string> changed_tables(const std::map<std::string, std::string> &before,
+                                        const std::map<std::string, std::string> &after)
+{
+    std::vector<std::string> changed;
+    for (const auto &t : after) {
+        auto b = before.find(t.first);
+        if (b == before.end() ? !t.second.empty() : b->second != t.second)
+            changed.push_back(t.first);
+    }
+    return changed;
+}
+
+class WriteFaults {
+public:
+    void set_up()
+    {
+        for (const char *tool : {"mkdir", "tar", "unzip", "cp", "mv", "rm", "touch", "chmod", "cat"})
+            root_.link_tool(tool);
+        for (const std::string &fake : names_in(std::string(NVR_FIXTURES) + "/bin"))
+            root_.add_fake(fake);
+        // Seeded on a thread of its own: its database handles close with it,
+        // so the files hold every row when they are copied.
+        std::thread([this] {
+            DbSeed(root_).factory_settings();
+            session_cookie(root_, "admin");   // the administrator's account
+        }).join();
+        db_file_ = root_.path(KXDB_PATH);
+        seeded_ = file_bytes(db_file_);
+        seeded_tables_ = tables_of(db_file_);
+        root_.enter(kTimeScale);
+        ASSERT_TRUE(daemon_.start());
+    }
+
+    // The seeded database in place, without a journal of an earlier run.
+    void restore() const
+    {
+        std::ofstream(db_file_, std::ios::binary | std::ios::trunc) << seeded_;
+        unlink((db_file_ + "-wal").c_str());
+        unlink((db_file_ + "-shm").c_str());
+    }
+
+    struct Run {
+        CgiResult result;
+        std::vector<JournalEntry> sent;
+    };
+
+    Run run(const std::string &path, const std::string &body, const std::string &fault,
+            const std::string &binary = webcgi_binary(),
+            const std::vector<std::pair<std::string, std::string>> &env = {})
+    {
+        restore();
+        char sid[SESSION_ID_LEN + 1] = "";
+        if (get_session_id(sid) != 0 || session_store_add(sid, "admin") != 0)
+            ADD_FAILURE() << "no session";
+        CgiRequest req;
+        req.method = "POST";
+        req.path_info = path;
+        req.content_type = "application/json";
+        req.body = body;
+        req.cookie = std::string("userName=admin; sessionId=") + sid;
+        req.env = env;
+        req.env.emplace_back("NVR_TIME_SCALE", kTimeScale);
+        req.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+        if (!fault.empty())
+            req.env.emplace_back("NVR_KXDB_FAULT", fault);
+        req.time_limit_ms = 30000;
+        const size_t before = daemon_.journal().size();
+        Run r;
+        r.result = cgi_run(root_, req, binary);
+        std::vector<JournalEntry> all = daemon_.journal();
+        r.sent.assign(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+        return r;
+    }
+
+    // The keys the page reads, as the sweep learns them.
+    std::vector<std::string> keys_of(const std::string &path)
+    {
+        const std::string file = root_.dir() + "/fault-keys";
+        std::vector<std::string> keys;
+        for (int round = 0; round < 6; ++round) {
+            run(path, sweep_base_body(keys), "", KEYPROBE_BINARY, {{"NVR_SWEEP_KEYS", file}});
+            std::ifstream in(file);
+            bool grew = false;
+            for (std::string key; std::getline(in, key);)
+                if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                    keys.push_back(key);
+                    grew = true;
+                }
+            unlink(file.c_str());
+            if (!grew)
+                break;
+        }
+        return keys;
+    }
+
+    // The faults of one faulted run against the run that stored.
+    static std::string fault_of(const Run &stored, const Run &failed)
+    {
+        const std::string body = failed.result.body();
+        if (body == "OK" || body == "OK\n")
+            return "answered OK";
+        if (!stored.result.body().empty() && body == stored.result.body())
+            return "answered as when stored: " + body.substr(0, 200);
+        // What the row sends when it stores (its notices, its log entry);
+        // a late request of an earlier row's background work is not its own.
+        for (const JournalEntry &e : failed.sent)
+            for (const JournalEntry &s : stored.sent)
+                if (e.code == s.code)
+                    return "sent request " + std::to_string(e.code);
+        return "";
+    }
+
+    // Rows whose reply reports something else than their write.
+    static bool reports_other_state(const std::string &path)
+    {
+        // The core daemon's start state; the motion defaults it mends on the
+        // way are a repair, not what the page answers for.
+        return path == "/1005";
+    }
+
+    void check_row(const std::string &path)
+    {
+        const std::string body = sweep_base_body(keys_of(path));
+        const Run stored = run(path, body, "");
+        const std::vector<std::string> changed = changed_tables(seeded_tables_, tables_of(db_file_));
+        if (changed.empty() || reports_other_state(path))
+            return;
+        ++changing_rows_;
+        std::vector<std::string> faults = {"write"};
+        if (changed.size() > 1)
+            for (const std::string &table : changed)
+                faults.push_back("write:" + table);
+        for (const std::string &fault : faults) {
+            const std::string wrong = fault_of(stored, run(path, body, fault));
+            if (!wrong.empty())
+                ADD_FAILURE() << path << " with " << fault << ": " << wrong << " (body " << body << ")";
+        }
+    }
+
+    TestRoot root_;
+    DaemonHarness daemon_{root_};
+    std::string db_file_;
+    std::string seeded_;
+    std::map<std::string, std::string> seeded_tables_;
+    int changing_rows_ = 0;
+};
+
+} // namespace
+
+TEST(WriteFaults, NoChangingRowAnswersSuccessOrNotifiesWhenItsWritesFail)
+{
+    WriteFaults t;
+    t.set_up();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    for (int i = 0; i < MAX_WEBREQ_COUNT; ++i)
+        if (g_web_res_registry.used[i])
+            t.check_row(g_web_res_registry.rows[i].path);
+    printf("[ faults   ] %d rows change the database\n", t.changing_rows_);
+    // About forty rows change the database with their baseline body; far
+    // fewer would mean the runs no longer reach the pages.
+    EXPECT_GE(t.changing_rows_, 30);
+    EXPECT_EQ(0, t.daemon_.stop());
+}
