@@ -2,7 +2,6 @@
 #include "access/dispatchreq.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
-#include "page/page_read.h"
 #include "record/record.h"
 #include "record_records.h"
 #include "req_codes.h"
@@ -36,5 +35,3 @@ int on_record_ipc_callback(int value, const uint32_t *header, const void *payloa
 {
     return cgi_dispatch_reply(record_reply_routes, value, header, payload);
 }
-
-const page_text_rule record_channel_text = page_text_index(PAGE_TEXT_DIGITS, RECORD_CHANNELS);

@@ -47,17 +47,20 @@ bool page_body_int_or_reply(const char *arg, JsonPtr &body, const page_int_rule 
     return page_body_or_reply(arg, body, fail) && page_int_or_reply(body.get(), rule, value, fail);
 }
 
-// A whole decimal integer of the int range; a sign only when `signed_text`.
-static bool whole_int(const char *text, bool signed_text, int *value)
+// A whole decimal integer of the int range; a sign and one final newline
+// only when `body_number`.
+static bool whole_int(const char *text, bool body_number, int *value)
 {
     const char *p = text;
-    if (signed_text && (*p == '+' || *p == '-'))
+    if (body_number && (*p == '+' || *p == '-'))
         ++p;
     if (*p < '0' || *p > '9')
         return false;
     errno = 0;
     char *end = nullptr;
     const long long v = strtoll(text, &end, 10);
+    if (body_number && *end == '\n')
+        ++end;
     if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX)
         return false;
     *value = static_cast<int>(v);

@@ -47,8 +47,11 @@ constexpr page_int_rule page_member_index(const char *key, page_int_read read, i
 // How the body text itself is read as an integer.
 enum page_text_read {
     PAGE_TEXT_WHOLE,        // the whole text is a decimal integer of the int range,
-                            // a sign allowed ("+3", "-0"; not "", " 3" or "3x")
-    PAGE_TEXT_DIGITS,       // the whole text is decimal digits, without a sign
+                            // a sign and one final newline allowed ("+3", "-0",
+                            // "3\n"; not "", " 3", "3x" or "3\n\n"): the request
+                            // core keeps a body's final newline
+    PAGE_TEXT_DIGITS,       // the whole text is decimal digits, without a sign or
+                            // a newline
     PAGE_TEXT_LEADING,      // the leading integer as strtoll reads it, held to the
                             // int range: "5x" is 5, and "x" or "" is 0
     PAGE_TEXT_LEADING_SET,  // the same, but an empty text is no value

@@ -368,7 +368,7 @@ int on_set_nvr_alarm_input(char *arg)
     uint64_t mask = 0;
     if (!stored || (changes > 0 && write_alarm_in(KXDB_PATH, &rec) != 0) ||
         copy_alarm_in(body.get(), rec, &mask) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     kx_set_bit(&mask, id);

@@ -144,7 +144,7 @@ int on_set_alarm_output(char *arg)
         (record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT) > 0 &&
          write_alarm_out(KXDB_PATH, &rec) != 0) ||
         copy_alarm_out(body.get(), rec, &mask) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     event_notify(on_alarm_ipc_callback, REQ_ALARMOUT_CHANGED, id);

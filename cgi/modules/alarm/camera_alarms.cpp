@@ -206,7 +206,7 @@ int on_set_camera_alarm_input(char *arg)
         name.index = i;
         on_cgi_get_string_from_json(alarm, "alarmName", name.name, sizeof name.name);
         if (write_alarm_chnIn_event_name(KXDB_PATH, &name) != 0) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "page/page_read.h"
+#include "records/record.h"
 
 #include <cstdint>
 
@@ -24,7 +25,8 @@ extern const cgi_reply_routes record_reply_routes;
 
 // The channel a read page names in its argument: decimal digits (no sign),
 // 0-63, and nothing else.
-extern const page_text_rule record_channel_text;
+inline constexpr page_text_rule record_channel_text =
+    page_text_index(PAGE_TEXT_DIGITS, RECORD_CHANNELS);
 
 // Holidays (holidays.cpp).
 int on_get_holiday_info(char *arg);

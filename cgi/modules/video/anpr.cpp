@@ -210,8 +210,10 @@ static anpr_settings_req *g_anpr_pending = nullptr;
 
 // The body's "chnid" (0-63; a missing one reads as 0) and its list mode
 // "mode" (-1..2, the same).
-constexpr page_int_rule anpr_channel = page_member_index("chnid", PAGE_INT_OR_ZERO, ANPR_CHANNELS);
-constexpr page_int_rule anpr_mode = {"mode", PAGE_INT_OR_ZERO, ANPR_MODE_ANY, ANPR_MODE_VISITOR};
+static constexpr page_int_rule anpr_channel =
+    page_member_index("chnid", PAGE_INT_OR_ZERO, ANPR_CHANNELS);
+static constexpr page_int_rule anpr_mode = {"mode", PAGE_INT_OR_ZERO, ANPR_MODE_ANY,
+                                            ANPR_MODE_VISITOR};
 
 // Sends a request that carries the channel and waits; the printer answers.
 static void anpr_query(int code, int chn)

@@ -360,7 +360,7 @@ static int set_ptz_batch(const char *arg, int type, int limit, schedule_copy cop
     memset(rows, 0, sizeof rows);
     int count = 0;
     if (kxdb_cleared_if_absent(read_ptz_params(KXDB_PATH, rows, type, id, &count)) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     const uint64_t targets = batch_targets(body.get(), limit);

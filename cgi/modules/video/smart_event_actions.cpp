@@ -58,9 +58,9 @@ static bool is_event(int event)
 
 // The smart event a body addresses: its "chnid" and its "event" (0 when
 // absent).
-constexpr page_int_rule smart_event_channel =
+static constexpr page_int_rule smart_event_channel =
     page_member_index("chnid", PAGE_INT_OR_ZERO, SMART_EVENT_CHANNELS);
-constexpr page_int_rule smart_event_kind =
+static constexpr page_int_rule smart_event_kind =
     page_member_index("event", PAGE_INT_OR_ZERO, SMART_EVENTS);
 
 static void notify_channel(int chn)
@@ -114,7 +114,7 @@ int on_set_smart_event_schedule(char *arg)
     smart_event rec;
     memset(&rec, 0, sizeof rec);
     if (read_smart_event(KXDB_PATH, &rec, chn, event) != 0 || event_save_tables(body.get(), src) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     rec.chnid = chn;

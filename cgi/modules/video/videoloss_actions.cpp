@@ -59,7 +59,7 @@ static const char *const videoloss_keys[] = {
 };
 
 // The body's channel: "chnid" 0-63.
-constexpr page_int_rule videoloss_channel =
+static constexpr page_int_rule videoloss_channel =
     page_member_index("chnid", PAGE_INT_PRESENT, VIDEO_LOSS_CHANNELS);
 
 // Stores the dialog for the channel: its tables, then its record keys and
@@ -121,7 +121,7 @@ int on_set_videoloss_info(char *arg)
         memset(&rec, 0, sizeof rec);
         if (read_video_lost(KXDB_PATH, &rec, chn) != 0 || copy_video_losts(KXDB_PATH, &rec, mask) != 0 ||
             event_copy_tables(src, mask) != 0) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
     }
