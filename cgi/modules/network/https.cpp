@@ -8,6 +8,7 @@
 #include "base/web_utils.h"
 #include "cgi_upload.h"
 #include "json_owner.h"
+#include "kxbase.h"
 #include "kxcipher.h"
 #include "kxdb.h"
 #include "page/json_read.h"
@@ -99,7 +100,7 @@ static bool ssl_install_copy(const std::string &src, const char *name, mode_t mo
     char block[SSL_COPY_BLOCK];
     size_t n;
     while (ok && (n = fread(block, 1, sizeof block, in)) > 0)
-        ok = write_fd_data(fd, block, n);
+        ok = kx_write_all(fd, block, n);
     ok = ok && !ferror(in);
     fclose(in);
     if (fd >= 0 && close(fd) != 0)
@@ -277,7 +278,7 @@ static std::string certificates_of_upload()
         reply_text("Error");
         return "";
     }
-    const bool written = write_fd_data(fd, pem.data(), pem.size());
+    const bool written = kx_write_all(fd, pem.data(), pem.size());
     if (close(fd) != 0 || !written) {
         refuse_ssl_upload(file);
         return "";
