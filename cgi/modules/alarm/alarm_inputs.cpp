@@ -134,7 +134,7 @@ static bool is_alarm_in(int id)
     return id >= 0 && id < ALARM_IN_ROWS;
 }
 
-static bool in_range(json_object *obj, const char *key, int low, int high)
+static bool alarm_in_member_in(json_object *obj, const char *key, int low, int high)
 {
     int v = 0;
     return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
@@ -142,9 +142,9 @@ static bool in_range(json_object *obj, const char *key, int low, int high)
 
 int check_alarm_input_info(json_object *obj)
 {
-    const bool ok = in_range(obj, "id", 0, ALARM_IN_ROWS - 1) && in_range(obj, "enable", 0, 2) &&
-                    in_range(obj, "type", 0, 1) && cgi_json_member(obj, "triChannels") &&
-                    in_range(obj, "triAlarms", 0, INT32_MAX) && in_range(obj, "interval", 0, INT32_MAX);
+    const bool ok = alarm_in_member_in(obj, "id", 0, ALARM_IN_ROWS - 1) && alarm_in_member_in(obj, "enable", 0, 2) &&
+                    alarm_in_member_in(obj, "type", 0, 1) && cgi_json_member(obj, "triChannels") &&
+                    alarm_in_member_in(obj, "triAlarms", 0, INT32_MAX) && alarm_in_member_in(obj, "interval", 0, INT32_MAX);
     return ok ? 0 : -1;
 }
 

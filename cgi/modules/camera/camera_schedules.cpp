@@ -20,7 +20,7 @@
 #define SCHEDULE_A_PERIODS 10
 #define SCHEDULE_BC_PERIODS 12
 
-static constexpr page_int_rule schedule_channel =
+static constexpr page_int_rule ipc_schedule_channel =
     page_member_index("id", PAGE_INT_PRESENT, SCHEDULE_CHANNELS);
 
 static int get_ipc_schedule(char *arg, int code)
@@ -29,7 +29,7 @@ static int get_ipc_schedule(char *arg, int code)
     if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     int32_t id = 0;
-    if (!page_int_or_reply(req.get(), schedule_channel, &id, PAGE_JSON_ERROR))
+    if (!page_int_or_reply(req.get(), ipc_schedule_channel, &id, PAGE_JSON_ERROR))
         return 0;
     page_exchange(on_camera_ipc_callback, code, &id, sizeof id, PAGE_JSON_ERROR);
     return 0;
@@ -79,7 +79,7 @@ static void print_schedule_days(const Day (&days)[IPC_SCHEDULE_REPLY_DAYS], int 
     reply_json(reply.get());
 }
 
-static void print_schedule(const ipc_schedule_reply &r, int periods)
+static void print_ipc_schedule(const ipc_schedule_reply &r, int periods)
 {
     print_schedule_days(r.day, periods, [](json_object *, const ipc_schedule_period &) {});
 }
@@ -100,7 +100,7 @@ static void print_schedule_reply(int count, const void *payload, Print print)
 void on_get_ipc_schedule_a_cb(int count, const void *payload)
 {
     print_schedule_reply<ipc_schedule_reply>(
-        count, payload, [](const ipc_schedule_reply &r) { print_schedule(r, SCHEDULE_A_PERIODS); });
+        count, payload, [](const ipc_schedule_reply &r) { print_ipc_schedule(r, SCHEDULE_A_PERIODS); });
 }
 
 void on_get_ipc_schedule_b_cb(int count, const void *payload)
@@ -116,7 +116,7 @@ void on_get_ipc_schedule_b_cb(int count, const void *payload)
 void on_get_ipc_schedule_c_cb(int count, const void *payload)
 {
     print_schedule_reply<ipc_schedule_reply>(
-        count, payload, [](const ipc_schedule_reply &r) { print_schedule(r, SCHEDULE_BC_PERIODS); });
+        count, payload, [](const ipc_schedule_reply &r) { print_ipc_schedule(r, SCHEDULE_BC_PERIODS); });
 }
 
 // Element i of a period list as text (at most the field's length - 1) or

@@ -60,14 +60,14 @@ static json_object *event_schedule_json(const schedule &s)
 
 // The body's channel: "channel", a whole number 0-63. Both pages answer
 // nothing to a body without one.
-static constexpr page_int_rule schedule_channel =
+static constexpr page_int_rule event_schedule_channel =
     page_member_index("channel", PAGE_INT_WHOLE, EVENT_SCHEDULE_CHANNELS);
 
 int on_get_event_schedules(char *arg)
 {
     JsonPtr body;
     int channel;
-    if (!page_body_int_or_reply(arg, body, schedule_channel, &channel, PAGE_NO_ANSWER))
+    if (!page_body_int_or_reply(arg, body, event_schedule_channel, &channel, PAGE_NO_ANSWER))
         return -1;
     JsonPtr reply(json_object_new_object());
     for (int kind = 0; kind < EVENT_SCHEDULE_KINDS; ++kind) {
@@ -94,7 +94,7 @@ int on_set_event_schedules(char *arg)
 {
     JsonPtr body;
     int channel;
-    if (!page_body_int_or_reply(arg, body, schedule_channel, &channel, PAGE_NO_ANSWER))
+    if (!page_body_int_or_reply(arg, body, event_schedule_channel, &channel, PAGE_NO_ANSWER))
         return -1;
     const int start = std::max(cgi_json_member_int(body.get(), "start"), 0);
     const int end = std::min(cgi_json_member_int(body.get(), "end"), EVENT_SCHEDULE_KINDS - 1);

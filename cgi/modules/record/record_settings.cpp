@@ -47,7 +47,7 @@ int on_get_record_settings(char *arg)
     return 0;
 }
 
-static bool is_switch(int v)
+static bool is_record_switch(int v)
 {
     return v == 0 || v == 1;
 }
@@ -58,10 +58,10 @@ int check_record_settings_info(json_object *obj)
         if (!cgi_json_member(obj, key))
             return -1;
     const int stream = cgi_json_member_int(obj, "recordStreamType");
-    return is_switch(cgi_json_member_int(obj, "prevRecordOn")) &&
+    return is_record_switch(cgi_json_member_int(obj, "prevRecordOn")) &&
                    cgi_json_member_int(obj, "prevRecordDuration") >= 0 &&
-                   is_switch(cgi_json_member_int(obj, "postRecordOn")) &&
-                   is_switch(cgi_json_member_int(obj, "audioEnable")) && stream >= 0 && stream <= 2
+                   is_record_switch(cgi_json_member_int(obj, "postRecordOn")) &&
+                   is_record_switch(cgi_json_member_int(obj, "audioEnable")) && stream >= 0 && stream <= 2
                ? 0
                : -1;
 }

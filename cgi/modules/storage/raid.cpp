@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-static bool member_at_least(json_object *obj, const char *key, int min, int *value)
+static bool raid_member_at_least(json_object *obj, const char *key, int min, int *value)
 {
     return cgi_json_int_value(cgi_json_member(obj, key), value) && *value >= min;
 }
@@ -30,7 +30,7 @@ int check_raid_info(json_object *obj)
     if (!cgi_json_int64_value(cgi_json_member(obj, "sata_port"), &ports) || ports < 0)
         return -1;
     for (const char *key : {"sata_cnt", "level"})
-        if (!member_at_least(obj, key, 0, &value))
+        if (!raid_member_at_least(obj, key, 0, &value))
             return -1;
     return 0;
 }

@@ -298,19 +298,19 @@ void on_check_nvr_online_upgrade_cb(int count, const void *payload)
     });
 }
 
-static void print_res(int count, const void *payload)
+static void print_upgrade_res(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t res) { reply_res(res); });
 }
 
 void on_get_online_upgrade_cb(int count, const void *payload)
 {
-    print_res(count, payload);
+    print_upgrade_res(count, payload);
 }
 
 void on_del_online_upgrade_cb(int count, const void *payload)
 {
-    print_res(count, payload);
+    print_upgrade_res(count, payload);
 }
 
 void on_start_upgrade_camera_cb(int count, const void *payload)

@@ -29,7 +29,7 @@ typedef int (*schedule_copy)(const char *, const schedule *, uint64_t);
 
 // `limit`: ids from it up get no reply (0: every id is read; one without a
 // row prints the cleared schedule).
-static int print_schedule(const char *arg, schedule_read read, int limit = 0)
+static int print_event_schedule(const char *arg, schedule_read read, int limit = 0)
 {
     const page_text_rule rule = limit > 0 ? page_text_index(PAGE_TEXT_LEADING_SET, limit)
                                           : page_text_any(PAGE_TEXT_LEADING_SET);
@@ -46,47 +46,47 @@ static int print_schedule(const char *arg, schedule_read read, int limit = 0)
 
 int on_get_move_effective_sche(char *arg)
 {
-    return print_schedule(arg, read_motion_effective_schedule);
+    return print_event_schedule(arg, read_motion_effective_schedule);
 }
 
 int on_get_move_email_sche(char *arg)
 {
-    return print_schedule(arg, read_motion_email_schedule);
+    return print_event_schedule(arg, read_motion_email_schedule);
 }
 
 int on_get_move_ptz_sche(char *arg)
 {
-    return print_schedule(arg, read_motion_ptz_schedule);
+    return print_event_schedule(arg, read_motion_ptz_schedule);
 }
 
 int on_get_videolost_email_sche(char *arg)
 {
-    return print_schedule(arg, read_videoloss_email_schedule);
+    return print_event_schedule(arg, read_videoloss_email_schedule);
 }
 
 int on_get_videoloss_ptz_sche(char *arg)
 {
-    return print_schedule(arg, read_videoloss_ptz_schedule);
+    return print_event_schedule(arg, read_videoloss_ptz_schedule);
 }
 
 int on_get_alarmin_email_sche(char *arg)
 {
-    return print_schedule(arg, read_alarmin_email_schedule);
+    return print_event_schedule(arg, read_alarmin_email_schedule);
 }
 
 int on_get_alarmin_audible_sche(char *arg)
 {
-    return print_schedule(arg, read_alarmin_audible_schedule, 64);
+    return print_event_schedule(arg, read_alarmin_audible_schedule, 64);
 }
 
 int on_get_alarmin_ptz_sche(char *arg)
 {
-    return print_schedule(arg, read_alarmin_ptz_schedule);
+    return print_event_schedule(arg, read_alarmin_ptz_schedule);
 }
 
 int on_get_alarmin_effective_sche(char *arg)
 {
-    return print_schedule(arg, read_alarmin_effective_schedule);
+    return print_event_schedule(arg, read_alarmin_effective_schedule);
 }
 
 // --- Single-instance setters. ---

@@ -99,15 +99,15 @@ static constexpr record_field<motion> motion_triggers[] = {
 };
 static constexpr record_field<motion> motion_action_triggers[] = {MOTION_TRIGGERS};
 
-void fill_ipc_allday_schedule(ipc_schedule_req *req)
+void fill_ipc_allday_schedule(ipc_motion_schedule_req *req)
 {
     if (!req)
         return;
     for (int d = 0; d < IPC_SCHEDULE_WEEK_DAYS; ++d) {
-        ipc_schedule_day &day = req->days[d];
+        ipc_motion_schedule_day &day = req->days[d];
         day.wday = d;
         day.enable = 1;
-        for (ipc_schedule_period &p : day.periods) {
+        for (ipc_motion_schedule_period &p : day.periods) {
             p.start_hour = 0;
             p.start_min = 0;
             p.end_hour = 24;
@@ -201,7 +201,7 @@ int on_set_motion_dialog(char *arg)
     on_cgi_get_string_from_json(body.get(), "motionTable", batch.motionTable, sizeof batch.motionTable);
 
     const uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
-    ipc_schedule_req sched;
+    ipc_motion_schedule_req sched;
     memset(&sched, 0, sizeof sched);
     fill_ipc_allday_schedule(&sched);
     ipc_motion_enable_req on;

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-static constexpr record_field<smart_event> action_fields[] = {
+static constexpr record_field<smart_event> smart_action_fields[] = {
     RECORD_INT(smart_event, "enable", enable),
     RECORD_INT(smart_event, "triAlarms", triAlarms),
     RECORD_INT(smart_event, "interval", interval),
@@ -28,7 +28,7 @@ static constexpr record_field<smart_event> action_fields[] = {
 };
 
 // The action object after "chnid" and "event"; no HTTP notification.
-static const char *const action_keys[] = {
+static const char *const smart_action_keys[] = {
     "enable", "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
     "ptz_interval", "alarmout_interval", "triChannels", "effective", "audible", "email", "ptz",
     "triChnAlarms", "white", "whiteInfo", "white_interval", "warningLight", "warningLightInfo",
@@ -46,7 +46,7 @@ static constexpr record_field<smart_event> common_fields[] = {
     RECORD_TEXT(smart_event, "triChannels", triChannels),
 };
 
-static bool is_channel(int chn)
+static bool is_smart_event_channel(int chn)
 {
     return chn >= 0 && chn < SMART_EVENT_CHANNELS;
 }
@@ -85,7 +85,7 @@ int on_get_smart_event_schedule(char *arg)
     json_object *action = json_object_new_object();
     json_object_object_add(action, "chnid", json_object_new_int(chn));
     json_object_object_add(action, "event", json_object_new_int(event));
-    event_print(action, action_keys, smart_event_store_of(chn, event).src, action_fields, rec);
+    event_print(action, smart_action_keys, smart_event_store_of(chn, event).src, smart_action_fields, rec);
     JsonPtr o(json_object_new_object());
     json_object *list = json_object_new_array();
     json_object_array_add(list, action);
@@ -118,7 +118,7 @@ int on_set_smart_event_schedule(char *arg)
         return -1;
     }
     rec.chnid = chn;
-    if (event_take_triggers(body.get(), action_fields, rec) > 0 &&
+    if (event_take_triggers(body.get(), smart_action_fields, rec) > 0 &&
         write_smart_event(KXDB_PATH, &rec, event) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
@@ -138,7 +138,7 @@ int on_set_vca_allrtm_others(char *arg)
     const int event = cgi_json_member_int(body.get(), "event");
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (!is_channel(chn) || !is_event(event) || read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
+    if (!is_smart_event_channel(chn) || !is_event(event) || read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
         reply_text("ERROT");
         return -1;
     }
@@ -172,7 +172,7 @@ int on_get_vca_common_para(char *arg)
     const int chn = cgi_json_member_int(body.get(), "channel");
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (!is_channel(chn) ||
+    if (!is_smart_event_channel(chn) ||
         read_smart_event(KXDB_PATH, &rec, chn, cgi_json_member_int(body.get(), "type")) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;

@@ -16,7 +16,7 @@
 #include <climits>
 #include <cstring>
 
-static const int vca_event_line_crossing = 4;
+static const int line2_event_line_crossing = 4;
 // lineType of lines that carry segments.
 static const int vca_line_type_segments = 2;
 
@@ -96,7 +96,7 @@ int on_set_ipc_vca_line2(char *arg)
     record_take(body.get(), vca_line2_set_fields, req, RECORD_CLEAR_ABSENT);
     const int width = cgi_json_member_int(body.get(), "width");
     const int height = cgi_json_member_int(body.get(), "height");
-    if (save_smart_event_dialog_data(vca_event_line_crossing, cgi_json_member(body.get(), "dialog"),
+    if (save_smart_event_dialog_data(line2_event_line_crossing, cgi_json_member(body.get(), "dialog"),
                                      get_channel_mask(req.copyChn)) < 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;

@@ -83,7 +83,7 @@ uint64_t video_target_mask(const std::vector<int> &ids);
 struct event_source;
 event_source motion_source(int chn);
 bool is_motion_channel(int chn);
-void fill_ipc_allday_schedule(ipc_schedule_req *req);
+void fill_ipc_allday_schedule(ipc_motion_schedule_req *req);
 int save_motion_dialog_data(json_object *dialog);
 int on_get_movedetect_info(char *arg);
 int on_set_motion_dialog(char *arg);

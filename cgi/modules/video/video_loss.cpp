@@ -16,7 +16,7 @@
 
 #define VIDEO_LOSS_LOG_PARAMETER 908
 
-static bool in_range(json_object *obj, const char *key, int low, int high)
+static bool videolost_member_in(json_object *obj, const char *key, int low, int high)
 {
     int v = 0;
     return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
@@ -24,14 +24,14 @@ static bool in_range(json_object *obj, const char *key, int low, int high)
 
 int check_videolost_info(json_object *obj)
 {
-    const bool ok = in_range(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) && in_range(obj, "enable", 0, 2) &&
-                    in_range(obj, "triAlarms", 0, INT32_MAX) && in_range(obj, "interval", 0, INT32_MAX);
+    const bool ok = videolost_member_in(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) && videolost_member_in(obj, "enable", 0, 2) &&
+                    videolost_member_in(obj, "triAlarms", 0, INT32_MAX) && videolost_member_in(obj, "interval", 0, INT32_MAX);
     return ok ? 0 : -1;
 }
 
 int check_videolost_schedule(json_object *obj)
 {
-    return in_range(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) ? 0 : -1;
+    return videolost_member_in(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) ? 0 : -1;
 }
 
 // The channel of a body of decimal text, 0-63. Another body gets no answer.
