@@ -29,17 +29,17 @@ static void on_check_fisheye_info(const daemon_request &req, std::vector<daemon_
     daemon_put(replies, req, r);
 }
 
-static void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_fisheye_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     daemon_put(replies, req, int32_t{0});
 }
 
 static const daemon_default fisheye_defaults[] = {
     {REQ_GET_FISHEYE_INFO, on_get_fisheye_info},
-    {REQ_SET_FISHEYE_MODE, on_taken},
+    {REQ_SET_FISHEYE_MODE, on_fisheye_taken},
     {REQ_CHECK_FISHEYE_INFO, on_check_fisheye_info},
-    {REQ_SET_FISHEYE_INFO, on_taken},
-    {REQ_SET_PRIVACY_EDIT, on_taken},
+    {REQ_SET_FISHEYE_INFO, on_fisheye_taken},
+    {REQ_SET_PRIVACY_EDIT, on_fisheye_taken},
 };
 
 COREDAEMON_DEFAULTS(fisheye, fisheye_defaults)

@@ -46,14 +46,14 @@ static void on_get_regional_pcnt(const daemon_request &req, std::vector<daemon_f
     daemon_put(replies, req, r);
 }
 
-static void on_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
+static void on_regional_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     daemon_put(replies, req, int32_t{0});
 }
 
 static const daemon_default regional_pcnt_defaults[] = {
     {REQ_GET_REGIONAL_PCNT, on_get_regional_pcnt},
-    {REQ_SET_REGIONAL_PCNT, on_taken},
+    {REQ_SET_REGIONAL_PCNT, on_regional_taken},
 };
 
 COREDAEMON_DEFAULTS(regional_pcnt, regional_pcnt_defaults)

@@ -3,20 +3,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-bool write_all(int fd, const void *buf, size_t len)
-{
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = write(fd, static_cast<const char *>(buf) + done, len - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool read_all(int fd, void *buf, size_t len)
 {
     size_t done = 0;

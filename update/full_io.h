@@ -1,11 +1,11 @@
-// Whole reads and writes: retried on EINTR and short transfers.
+// Whole reads: retried on EINTR and short transfers (whole writes are
+// kx_write_all of kxbase).
 #pragma once
 
 #include <cstddef>
 #include <sys/types.h>
 
-// True when all `len` bytes were written (read).
-bool write_all(int fd, const void *buf, size_t len);
+// True when all `len` bytes were read.
 bool read_all(int fd, void *buf, size_t len);
 
 // Reads up to `len` bytes at `off` with `pread_fn` until end of data; the

@@ -2,7 +2,7 @@
 #include "upfw_image.h"
 
 #include "crc32.h"
-#include "full_io.h"
+#include "kxbase.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,7 +45,7 @@ int upfw_pad_file(const char *path)
     }
     size_t fill = (ALIGN - static_cast<size_t>(st.st_size) % ALIGN) % ALIGN;
     std::vector<unsigned char> pad(fill, 0xFF);
-    if (fill && !write_all(fd, pad.data(), fill)) {
+    if (fill && !kx_write_all(fd, pad.data(), fill)) {
         perror("write pc_file_name");
         close(fd);
         return -1;
@@ -100,13 +100,13 @@ int upfw_append_file(int out_fd, const char *path, int align4)
             close(fd);
             return -1;
         }
-        ok = write_all(out_fd, map, len);
+        ok = kx_write_all(out_fd, map, len);
         munmap(map, len);
     }
     close(fd);
     if (ok && align4 && len % 4) {
         static const unsigned char zeros[4] = {0, 0, 0, 0};
-        ok = write_all(out_fd, zeros, 4 - len % 4);
+        ok = kx_write_all(out_fd, zeros, 4 - len % 4);
     }
     return ok ? 0 : -1;
 }
@@ -157,7 +157,7 @@ int UPFW_creat_img()
         perror("open output imager");
         return -1;
     }
-    if (!write_all(out, &h, sizeof h)) {
+    if (!kx_write_all(out, &h, sizeof h)) {
         perror("write output imager");
         close(out);
         return -1;

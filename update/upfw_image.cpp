@@ -2,6 +2,7 @@
 
 #include "crc32.h"
 #include "full_io.h"
+#include "kxbase.h"
 #include "sysroot.h"
 
 #include <cerrno>
@@ -244,7 +245,7 @@ static int copy_checked(int image_fd, int out_fd, const char *out_path, uint32_t
             fprintf(stderr, "%s: image ends %u bytes before the end of the payload\n", out_path, left);
             return -1;
         }
-        if (!write_all(out_fd, buf, static_cast<size_t>(n))) {
+        if (!kx_write_all(out_fd, buf, static_cast<size_t>(n))) {
             perror("write output imager");
             return -1;
         }

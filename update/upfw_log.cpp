@@ -1,7 +1,7 @@
 // The result log and the status texts of the update outcome.
 #include "upfw_log.h"
 
-#include "full_io.h"
+#include "kxbase.h"
 
 #include "sysroot.h"
 
@@ -54,11 +54,11 @@ static int write_log(int fd, int status, const char *text, size_t len)
 {
     char line[16];
     int n = snprintf(line, sizeof line, "%d\n", status);
-    if (!write_all(fd, line, static_cast<size_t>(n))) {
+    if (!kx_write_all(fd, line, static_cast<size_t>(n))) {
         perror("write /mnt/nand/upfw.log");
         return -1;
     }
-    if (!write_all(fd, text, len)) {
+    if (!kx_write_all(fd, text, len)) {
         perror("write upfw.log");
         return -1;
     }

@@ -1,5 +1,6 @@
 #include "base/web_utils.h"
 
+#include "kxbase.h"
 #include "sysroot.h"
 
 #include <cerrno>
@@ -65,20 +66,6 @@ char *kx_get_file_data(const char *path, size_t *size)
     return buf;
 }
 
-bool write_fd_data(int fd, const void *data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, static_cast<const char *>(data) + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 int kx_wirte_file_data(const char *path, const char *data, size_t size)
 {
     if (!path || (!data && size > 0))
@@ -86,7 +73,7 @@ int kx_wirte_file_data(const char *path, const char *data, size_t size)
     int fd = open(sysroot_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
-    bool ok = write_fd_data(fd, data, size);
+    bool ok = kx_write_all(fd, data, size);
     return close(fd) == 0 && ok ? 0 : -1;
 }
 

@@ -29,9 +29,6 @@ int web_system_detach(const std::vector<std::string> &argv);
 int file_lock(const char *path);
 void file_unlock(int fd);
 
-// Writes all `size` bytes to `fd`; false on a write error.
-bool write_fd_data(int fd, const void *data, size_t size);
-
 // The whole file in a new buffer (malloc, not terminated) and its size;
 // nullptr with size 0 for a null path, a file that does not open, an empty
 // file or a failed allocation. The caller frees it.

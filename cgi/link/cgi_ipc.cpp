@@ -4,6 +4,7 @@
 #include "request/cgi_reply.h"
 #include "sysroot.h"
 
+#include <cassert>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -145,6 +146,7 @@ int cgi_reply_count(uint32_t length, uint32_t record_size)
 int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t *header,
                        const void *payload)
 {
+    assert(routes.rows || routes.count == 0);
     if (!header || !routes.rows)
         return value;
     const int code = static_cast<int>(header[KX_HDR_CODE]);
@@ -153,6 +155,15 @@ int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t
         const cgi_reply_route &route = routes.rows[i];
         if (route.code != code)
             continue;
+        // A route as the makers build it: a printer, one kind, a confirmation
+        // without a record and any other route with one of a byte at least.
+        assert(route.printer);
+        assert((route.flags & ~(CGI_ROUTE_BYTES | CGI_ROUTE_CONFIRM)) == 0);
+        assert((route.flags & (CGI_ROUTE_BYTES | CGI_ROUTE_CONFIRM)) !=
+               (CGI_ROUTE_BYTES | CGI_ROUTE_CONFIRM));
+        assert((route.flags & CGI_ROUTE_CONFIRM) ? route.record_size == 0 : route.record_size > 0);
+        assert(route.short_answer.kind == PAGE_KIND_NONE ||
+               route.short_answer.kind == CGI_KIND_TEXT || route.short_answer.kind == CGI_KIND_JSON);
         if (route.flags & CGI_ROUTE_CONFIRM) {
             if (route.printer)
                 route.printer(0, payload);
@@ -165,8 +176,10 @@ int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t
             }
         } else if (route.printer) {
             const bool bytes = (route.flags & CGI_ROUTE_BYTES) != 0;
-            route.printer(bytes ? cgi_reply_count(length, 0) : cgi_reply_count(length, route.record_size),
-                          payload);
+            const int count = cgi_reply_count(length, bytes ? 0 : route.record_size);
+            // Past the short check the reply holds one whole record at least.
+            assert(payload && count >= 1);
+            route.printer(count, payload);
         }
         break;
     }

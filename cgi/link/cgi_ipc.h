@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // A flag of the exchange, set on the socket library's thread and read on the
 // handler's. Sequentially consistent: what a printer writes before a store is
@@ -66,6 +67,39 @@ struct cgi_reply_route {
     unsigned flags = 0;
     page_answer short_answer = PAGE_NO_ANSWER;
 };
+
+// The route makers: a module's table is written with them, so that a route's
+// size follows from what its printer reads.
+//
+// A reply of records of type T, the record that `printer` reads: the size is
+// sizeof(T).
+template <typename T>
+constexpr cgi_reply_route record_route(int code, cgi_reply_printer printer,
+                                       page_answer short_answer = PAGE_NO_ANSWER)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "reply records are plain bytes");
+    return {code, static_cast<uint32_t>(sizeof(T)), printer, 0, short_answer};
+}
+
+// A reply of records of `size` bytes that no type lays out (a record longer
+// than what its printer reads of it).
+constexpr cgi_reply_route sized_route(int code, uint32_t size, cgi_reply_printer printer)
+{
+    return {code, size, printer, 0, PAGE_NO_ANSWER};
+}
+
+// A route of CGI_ROUTE_BYTES: its printer gets the byte length of a reply of
+// at least `min_length` bytes.
+constexpr cgi_reply_route bytes_route(int code, uint32_t min_length, cgi_reply_printer printer)
+{
+    return {code, min_length, printer, CGI_ROUTE_BYTES, PAGE_NO_ANSWER};
+}
+
+// A route of CGI_ROUTE_CONFIRM: its printer is called on the reply's arrival.
+constexpr cgi_reply_route confirm_route(int code, cgi_reply_printer printer)
+{
+    return {code, 0, printer, CGI_ROUTE_CONFIRM, PAGE_NO_ANSWER};
+}
 
 // A module's reply routes, for its dispatcher and for the checks over all.
 struct cgi_reply_routes {

@@ -32,10 +32,10 @@ WEB_RES_MODULE(alarm, web_res_alarm, WEB_RES_ORDER_ALARM)
 
 // A short reply ends the wait; the page then writes its JSON error.
 static const cgi_reply_route alarm_reply_route_rows[] = {
-    {req_reply_code(REQ_GET_CAMERA_ALARMOUT), sizeof(camera_alarm_out_reply),
-     on_get_camera_alarm_output_cb},
-    {req_reply_code(REQ_GET_CAMERA_ALARMIN), sizeof(camera_alarm_in_reply),
-     on_get_camera_alarm_input_cb},
+    record_route<camera_alarm_out_reply>(req_reply_code(REQ_GET_CAMERA_ALARMOUT),
+                                         on_get_camera_alarm_output_cb),
+    record_route<camera_alarm_in_reply>(req_reply_code(REQ_GET_CAMERA_ALARMIN),
+                                        on_get_camera_alarm_input_cb),
 };
 
 const cgi_reply_routes alarm_reply_routes = {

@@ -53,19 +53,19 @@ static const web_res web_res_network[] = {
 WEB_RES_MODULE(network, web_res_network, WEB_RES_ORDER_NETWORK)
 
 static const cgi_reply_route network_reply_route_rows[] = {
-    {req_reply_code(REQ_SET_SYSTEM_TIME), 0, on_set_systime_cb, CGI_ROUTE_CONFIRM},
-    {req_reply_code(REQ_SET_DEFAULT_ROUTE), sizeof(int32_t), on_cgi_set_default_route_cb},
-    {req_reply_code(REQ_SET_MULTICAST), sizeof(int32_t), on_cgi_set_multicast_cb},
-    {req_reply_code(REQ_P2P_UNBIND), sizeof(int32_t), on_cgi_p2p_unbind_device_cb},
-    {req_reply_code(REQ_CHECK_IP_CONFLICT), sizeof(int32_t), on_ip_conflict_cb},
-    {req_reply_code(REQ_CHECK_IP_CONFLICT_DEV), sizeof(int32_t), on_ip_conflict_cb},
-    {req_reply_code(REQ_GET_DDNS_STATUS), sizeof(int32_t), on_get_ddns_status_cb},
-    {req_reply_code(REQ_CREATE_CERT), 0, on_resp_create_cert, CGI_ROUTE_CONFIRM},
-    {req_reply_code(REQ_INSTALL_CERT), sizeof(int32_t), on_resp_install_cert},
-    {req_reply_code(REQ_TEST_EMAIL), sizeof(int32_t), on_test_email_cb},
-    {req_reply_code(REQ_ENABLE_P2P), sizeof(int32_t), on_enable_p2p_cb},
-    {req_reply_code(REQ_DISABLE_P2P), sizeof(int32_t), on_disable_p2p_cb},
-    {req_reply_code(REQ_GET_P2P_STATUS), sizeof(p2p_status_reply), on_p2p_status_info_cb},
+    confirm_route(req_reply_code(REQ_SET_SYSTEM_TIME), on_set_systime_cb),
+    record_route<int32_t>(req_reply_code(REQ_SET_DEFAULT_ROUTE), on_cgi_set_default_route_cb),
+    record_route<int32_t>(req_reply_code(REQ_SET_MULTICAST), on_cgi_set_multicast_cb),
+    record_route<int32_t>(req_reply_code(REQ_P2P_UNBIND), on_cgi_p2p_unbind_device_cb),
+    record_route<int32_t>(req_reply_code(REQ_CHECK_IP_CONFLICT), on_ip_conflict_cb),
+    record_route<int32_t>(req_reply_code(REQ_CHECK_IP_CONFLICT_DEV), on_ip_conflict_cb),
+    record_route<int32_t>(req_reply_code(REQ_GET_DDNS_STATUS), on_get_ddns_status_cb),
+    confirm_route(req_reply_code(REQ_CREATE_CERT), on_resp_create_cert),
+    record_route<int32_t>(req_reply_code(REQ_INSTALL_CERT), on_resp_install_cert),
+    record_route<int32_t>(req_reply_code(REQ_TEST_EMAIL), on_test_email_cb),
+    record_route<int32_t>(req_reply_code(REQ_ENABLE_P2P), on_enable_p2p_cb),
+    record_route<int32_t>(req_reply_code(REQ_DISABLE_P2P), on_disable_p2p_cb),
+    record_route<p2p_status_reply>(req_reply_code(REQ_GET_P2P_STATUS), on_p2p_status_info_cb),
 };
 
 const cgi_reply_routes network_reply_routes = {

@@ -39,16 +39,18 @@ WEB_RES_MODULE(ptz, web_res_ptz, WEB_RES_ORDER_PTZ)
 static constexpr page_answer ptz_info_error = {CGI_KIND_JSON, "{ \"status\": \"Error\" }"};
 
 static const cgi_reply_route ptz_reply_route_rows[] = {
-    {req_reply_code(REQ_GET_PTZ_SUPPORT), sizeof(int32_t), on_ip_ptzsupport_cb},
-    {req_reply_code(REQ_GET_PTZ_INFO), sizeof(ptz_info_reply), on_ptz_reply_info, 0, ptz_info_error},
-    {req_reply_code(REQ_GET_FISHEYE_PTZ_INFO), sizeof(ptz_info_reply), on_ptz_reply_info, 0,
-     ptz_info_error},
-    {req_reply_code(REQ_GET_PTZ_BASIC), sizeof(ptz_basic_req), on_cgi_get_ptz_basic_cb},
-    {req_reply_code(REQ_SET_PTZ_BASIC), sizeof(int32_t), on_cgi_set_ptz_basic_cb},
-    {req_reply_code(REQ_SET_IPC_PARAM), sizeof(int32_t), on_set_ipc_common_cb, 0, PAGE_TEXT_ERROR},
-    {req_reply_code(REQ_SET_PTZ_CONTROL), sizeof(int32_t), on_cgi_set_ptz_control_cb, 0, PAGE_JSON_ERROR},
-    {req_reply_code(REQ_GET_PTZ_LED_STATUS), sizeof(ptz_led_status_reply), on_cgi_get_led_status_cb, 0,
-     PAGE_JSON_ERROR},
+    record_route<int32_t>(req_reply_code(REQ_GET_PTZ_SUPPORT), on_ip_ptzsupport_cb),
+    record_route<ptz_info_reply>(req_reply_code(REQ_GET_PTZ_INFO), on_ptz_reply_info,
+                                 ptz_info_error),
+    record_route<ptz_info_reply>(req_reply_code(REQ_GET_FISHEYE_PTZ_INFO), on_ptz_reply_info,
+                                 ptz_info_error),
+    record_route<ptz_basic_req>(req_reply_code(REQ_GET_PTZ_BASIC), on_cgi_get_ptz_basic_cb),
+    record_route<uint32_t>(req_reply_code(REQ_SET_PTZ_BASIC), on_cgi_set_ptz_basic_cb),
+    record_route<int32_t>(req_reply_code(REQ_SET_IPC_PARAM), on_set_ipc_common_cb, PAGE_TEXT_ERROR),
+    record_route<int32_t>(req_reply_code(REQ_SET_PTZ_CONTROL), on_cgi_set_ptz_control_cb,
+                          PAGE_JSON_ERROR),
+    record_route<ptz_led_status_reply>(req_reply_code(REQ_GET_PTZ_LED_STATUS),
+                                       on_cgi_get_led_status_cb, PAGE_JSON_ERROR),
 };
 
 const cgi_reply_routes ptz_reply_routes = {

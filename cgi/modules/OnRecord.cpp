@@ -6,10 +6,6 @@
 #include "record_records.h"
 #include "req_codes.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 static const web_res web_res_record[] = {
     {"/6030", on_get_holiday_info, WEB_SESSION},
     {"/6031", on_set_holiday_info, WEB_RIGHT_SETTINGS},
@@ -27,9 +23,9 @@ WEB_RES_MODULE(record, web_res_record, WEB_RES_ORDER_RECORD)
 
 // A short reply ends the wait; each page then writes its JSON error.
 static const cgi_reply_route record_reply_route_rows[] = {
-    {req_reply_code(REQ_SET_CAMERA_ANR), sizeof(camera_anr_reply), on_set_anr_cb},
-    {req_reply_code(REQ_GET_ANR_SUPPORT), sizeof(anr_support_reply), on_get_anr_support_cb},
-    {req_reply_code(REQ_GET_RECORD_PAIRS), sizeof(record_pairs_reply), on_get_record_pairs_cb},
+    record_route<camera_anr_reply>(req_reply_code(REQ_SET_CAMERA_ANR), on_set_anr_cb),
+    record_route<anr_support_reply>(req_reply_code(REQ_GET_ANR_SUPPORT), on_get_anr_support_cb),
+    record_route<record_pairs_reply>(req_reply_code(REQ_GET_RECORD_PAIRS), on_get_record_pairs_cb),
 };
 
 const cgi_reply_routes record_reply_routes = {
@@ -38,17 +34,4 @@ const cgi_reply_routes record_reply_routes = {
 int on_record_ipc_callback(int value, const uint32_t *header, const void *payload)
 {
     return cgi_dispatch_reply(record_reply_routes, value, header, payload);
-}
-
-bool record_channel_arg(const char *arg, int *channel)
-{
-    if (!arg || !channel || arg[0] < '0' || arg[0] > '9')
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    long v = strtol(arg, &end, 10);
-    if (*end != '\0' || errno == ERANGE || v >= RECORD_CHANNELS)
-        return false;
-    *channel = static_cast<int>(v);
-    return true;
 }

@@ -28,13 +28,17 @@ WEB_RES_MODULE(status, web_res_status, WEB_RES_ORDER_STATUS)
 // with their whole record's size: a shorter one ends the wait and the page
 // writes its JSON error, as a list reply without one whole record does.
 static const cgi_reply_route status_reply_route_rows[] = {
-    {req_reply_code(REQ_GET_CAMERA_STATUS), sizeof(camera_status_reply), on_get_camera_status_cb},
-    {req_reply_code(REQ_GET_NETIF_STATUS), sizeof(netif_status_reply), on_get_network_status_cb},
-    {req_reply_code(REQ_GET_NETIF_SPEED), sizeof(netif_speed_reply), on_get_network_speed_cb},
-    {req_reply_code(REQ_GET_EVENT_STATUS), sizeof(event_status_reply), on_get_event_status_cb},
-    {req_reply_code(REQ_GET_DISK_SUMMARY), sizeof(disk_summary_reply), on_get_disk_summary_cb},
-    {req_reply_code(REQ_GET_VCA_SUPPORT_ALL), sizeof(vca_support_all_reply), on_get_vca_support_all_cb},
-    {req_reply_code(REQ_GET_ONLINE_USERS), sizeof(online_user_reply), on_cgi_get_online_user_status_cb},
+    record_route<camera_status_reply>(req_reply_code(REQ_GET_CAMERA_STATUS),
+                                      on_get_camera_status_cb),
+    record_route<netif_status_reply>(req_reply_code(REQ_GET_NETIF_STATUS),
+                                     on_get_network_status_cb),
+    record_route<netif_speed_reply>(req_reply_code(REQ_GET_NETIF_SPEED), on_get_network_speed_cb),
+    record_route<event_status_reply>(req_reply_code(REQ_GET_EVENT_STATUS), on_get_event_status_cb),
+    record_route<disk_summary_reply>(req_reply_code(REQ_GET_DISK_SUMMARY), on_get_disk_summary_cb),
+    record_route<vca_support_all_reply>(req_reply_code(REQ_GET_VCA_SUPPORT_ALL),
+                                        on_get_vca_support_all_cb),
+    record_route<online_user_reply>(req_reply_code(REQ_GET_ONLINE_USERS),
+                                    on_cgi_get_online_user_status_cb),
 };
 
 const cgi_reply_routes status_reply_routes = {

@@ -9,10 +9,6 @@
 #include "storage/storage.h"
 #include "storage_records.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 // Rows that only read need a session; every page that changes a disk, an
 // array, a share, a group, a quota or the backup needs remoteStorage. The
 // share search does too: it makes the recorder connect to a server.
@@ -53,32 +49,33 @@ WEB_RES_MODULE(storage, web_res_storage, WEB_RES_ORDER_STORAGE)
 // The format result 8402 answers no request of this system; it prints as a
 // format does. Short replies end the wait with the page's own error.
 static const cgi_reply_route storage_reply_route_rows[] = {
-    {req_reply_code(REQ_GET_DISKS), 1, on_get_storage_info_cb, CGI_ROUTE_BYTES},
-    {req_reply_code(REQ_FORMAT_DISK), sizeof(int32_t), on_format_disk_cb},
-    {8402, sizeof(int32_t), on_format_disk_cb},
-    {req_reply_code(REQ_GET_SMART), sizeof(smart_reply), on_get_smart_attr_cb},
-    {req_reply_code(REQ_GET_RECYCLE), sizeof(recycle_mode), on_get_recycle_mode_cb},
-    {req_reply_code(REQ_SET_RECYCLE), sizeof(int32_t), on_set_recycle_cb},
-    {req_reply_code(REQ_CREATE_RAID), sizeof(int32_t), on_create_raid_cb},
-    {req_reply_code(REQ_REMOVE_RAID), sizeof(int32_t), on_remove_raid_cb},
-    {req_reply_code(REQ_DEL_DISK), sizeof(int32_t), on_remove_raid_cb},
-    {req_reply_code(REQ_SET_HOT_SPARE), sizeof(int32_t), on_create_space_cb},
-    {req_reply_code(REQ_CLEAR_HOT_SPARE), sizeof(int32_t), on_remove_space_cb},
-    {req_reply_code(REQ_REBUILD_RAID), sizeof(int32_t), on_rebuild_raid_cb},
-    {req_reply_code(REQ_UPDATE_NAS), sizeof(int32_t), on_update_disk_nas_cb},
-    {req_reply_code(REQ_ADD_NAS), sizeof(int32_t), on_update_disk_nas_cb},
-    {req_reply_code(REQ_DEL_NAS), sizeof(int32_t), on_del_disk_nas_cb},
-    {req_reply_code(REQ_SEARCH_NAS), sizeof(nas_search_reply), on_search_disk_nas_cb},
-    {req_reply_code(REQ_GET_EXPORT_DISK), sizeof(export_disk_info), on_get_export_disk_info_cb},
-    {req_reply_code(REQ_GET_QUOTA), sizeof(quota_head), on_get_quota_info_cb, CGI_ROUTE_BYTES},
-    {req_reply_code(REQ_SET_QUOTA), sizeof(int32_t), on_set_quota_info_cb},
-    {req_reply_code(REQ_FORMAT_ESATA), sizeof(int32_t), on_format_esata_disk_web_cb},
-    {req_reply_code(REQ_GET_AUTO_BACKUP_STATUS), sizeof(int32_t), on_cgi_get_auto_backup_status_cb},
-    {req_reply_code(REQ_STOP_AUTO_BACKUP), sizeof(int32_t), on_cgi_set_auto_backup_stop_cb},
-    {req_reply_code(REQ_GET_FORMAT_INFO), sizeof(format_info), on_cgi_get_format_info_cb},
-    {req_reply_code(REQ_SET_ESATA_BACKUP), sizeof(int32_t), on_set_esata_auto_backup_info_cb},
-    {req_reply_code(REQ_GET_ESATA_BACKUP_STATUS), sizeof(esata_backup_status),
-     on_get_esata_auto_backup_status_cb},
+    bytes_route(req_reply_code(REQ_GET_DISKS), 1, on_get_storage_info_cb),
+    record_route<int32_t>(req_reply_code(REQ_FORMAT_DISK), on_format_disk_cb),
+    record_route<int32_t>(8402, on_format_disk_cb),
+    record_route<smart_reply>(req_reply_code(REQ_GET_SMART), on_get_smart_attr_cb),
+    record_route<recycle_mode>(req_reply_code(REQ_GET_RECYCLE), on_get_recycle_mode_cb),
+    record_route<int32_t>(req_reply_code(REQ_SET_RECYCLE), on_set_recycle_cb),
+    record_route<int32_t>(req_reply_code(REQ_CREATE_RAID), on_create_raid_cb),
+    record_route<int32_t>(req_reply_code(REQ_REMOVE_RAID), on_remove_raid_cb),
+    record_route<int32_t>(req_reply_code(REQ_DEL_DISK), on_remove_raid_cb),
+    record_route<int32_t>(req_reply_code(REQ_SET_HOT_SPARE), on_create_space_cb),
+    record_route<int32_t>(req_reply_code(REQ_CLEAR_HOT_SPARE), on_remove_space_cb),
+    record_route<int32_t>(req_reply_code(REQ_REBUILD_RAID), on_rebuild_raid_cb),
+    record_route<int32_t>(req_reply_code(REQ_UPDATE_NAS), on_update_disk_nas_cb),
+    record_route<int32_t>(req_reply_code(REQ_ADD_NAS), on_update_disk_nas_cb),
+    record_route<int32_t>(req_reply_code(REQ_DEL_NAS), on_del_disk_nas_cb),
+    record_route<nas_search_reply>(req_reply_code(REQ_SEARCH_NAS), on_search_disk_nas_cb),
+    record_route<export_disk_info>(req_reply_code(REQ_GET_EXPORT_DISK), on_get_export_disk_info_cb),
+    bytes_route(req_reply_code(REQ_GET_QUOTA), sizeof(quota_head), on_get_quota_info_cb),
+    record_route<int32_t>(req_reply_code(REQ_SET_QUOTA), on_set_quota_info_cb),
+    record_route<int32_t>(req_reply_code(REQ_FORMAT_ESATA), on_format_esata_disk_web_cb),
+    record_route<int32_t>(req_reply_code(REQ_GET_AUTO_BACKUP_STATUS),
+                          on_cgi_get_auto_backup_status_cb),
+    record_route<int32_t>(req_reply_code(REQ_STOP_AUTO_BACKUP), on_cgi_set_auto_backup_stop_cb),
+    record_route<format_info>(req_reply_code(REQ_GET_FORMAT_INFO), on_cgi_get_format_info_cb),
+    record_route<int32_t>(req_reply_code(REQ_SET_ESATA_BACKUP), on_set_esata_auto_backup_info_cb),
+    record_route<esata_backup_status>(req_reply_code(REQ_GET_ESATA_BACKUP_STATUS),
+                                      on_get_esata_auto_backup_status_cb),
 };
 
 const cgi_reply_routes storage_reply_routes = {
@@ -87,27 +84,6 @@ const cgi_reply_routes storage_reply_routes = {
 int on_storage_ipc_callback(int value, const uint32_t *header, const void *payload)
 {
     return cgi_dispatch_reply(storage_reply_routes, value, header, payload);
-}
-
-bool storage_body_number(const char *body, int *value)
-{
-    if (!body || !value)
-        return false;
-    const char *p = body;
-    if (*p == '+' || *p == '-')
-        ++p;
-    if (*p < '0' || *p > '9')
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    const long long v = strtoll(body, &end, 10);
-    // The request core keeps a body's final newline.
-    if (*end == '\n')
-        ++end;
-    if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX)
-        return false;
-    *value = static_cast<int>(v);
-    return true;
 }
 
 void storage_log_detail(int sub_type, int parameter, int channel, int kind, const void *detail,

@@ -66,6 +66,13 @@ void reply_json(json_object *obj)
     cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(obj));
 }
 
+void page_reply_rows(const void *rows, size_t count, const void *record)
+{
+    JsonPtr obj(json_object_new_object());
+    record_print_rows(obj.get(), rows, count, record);
+    reply_json(obj.get());
+}
+
 void page_reply_short()
 {
     g_reply_short.store(1);

@@ -6,16 +6,18 @@
 //     if (page_exchange(on_system_ipc_callback, REQ_GET_SYSTEM_INFO, nullptr, 0,
 //                       PAGE_JSON_ERROR) == 0)
 //         return 0;   // the error answer has been written
-// and its printer, registered in the module's reply routes:
+// and its printer, registered in the module's reply routes as
+// record_route<sys_info_reply>(req_reply_code(REQ_GET_SYSTEM_INFO), on_get_system_info_cb):
 //     void on_get_system_info_cb(int count, const void *payload)
 //     {
 //         page_print_record<sys_info_reply>(count, payload, [](const sys_info_reply &r) {
-//             ... reply_json(obj) ...
+//             page_reply_record(sys_info_fields, r);   // or more keys, then reply_json
 //         });
 //     }
 #pragma once
 
 #include "link/cgi_ipc.h"
+#include "page/record_json.h"
 #include "request/cgi_reply.h"
 
 #include <json-c/json.h>
@@ -54,6 +56,15 @@ void reply_text(const char *text);
 // The same for `size` bytes of `data`, NULs included.
 void reply_text_bytes(const char *data, size_t size);
 void reply_json(json_object *obj);
+
+// The one-record reply: a JSON object of the rows of `record` (record_print),
+// answered as reply_json answers it.
+void page_reply_rows(const void *rows, size_t count, const void *record);
+template <typename T, size_t N>
+void page_reply_record(const record_field<T> (&rows)[N], const T &record)
+{
+    page_reply_rows(rows, N, &record);
+}
 
 // Ends the wait of the page at once without an answer of the printer: the
 // page then writes its error.

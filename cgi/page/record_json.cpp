@@ -3,6 +3,7 @@
 #include "base/web_utils.h"
 #include "page/json_read.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -47,10 +48,18 @@ void record_print_rows(json_object *obj, const void *rows, size_t count, const v
 size_t record_take_rows(json_object *req, const void *rows, size_t count, void *record,
                         record_absent absent)
 {
+    assert(rows || count == 0);
+    assert(record);
+    assert(absent == RECORD_KEEP_ABSENT || absent == RECORD_CLEAR_ABSENT);
     size_t taken = 0;
     char *base = static_cast<char *>(record);
     for (size_t i = 0; i < count; ++i) {
         const row_view &r = view(rows)[i];
+        // A row as record_row makes it: a key, an int of 32 bits, a text of
+        // room for one character and its end.
+        assert(r.key && r.key[0] != '\0');
+        assert(r.kind == RECORD_INT || r.kind == RECORD_TEXT || r.kind == RECORD_SECRET);
+        assert(r.kind == RECORD_INT ? r.size == sizeof(int32_t) : r.size > 1);
         char *field = base + r.offset;
         const bool present = cgi_json_member(req, r.key) != nullptr;
         taken += present;

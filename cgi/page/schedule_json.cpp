@@ -102,7 +102,8 @@ json_object *get_schedule_json_object_ipc(const schedule *s)
 
 int get_schedule_by_json_ipc(json_object *obj, const char *key, schedule *s)
 {
-    return schedule_from_json(obj, key, s, IPC_SCHEDULE_DAYS, IPC_SCHEDULE_PERIODS, true);
+    return schedule_from_json(obj, key, s, IPC_FORM_SCHEDULE_DAYS, IPC_FORM_SCHEDULE_PERIODS,
+                              true);
 }
 
 void get_plain_schedule_by_json(json_object *obj, const char *key, schedule *s)

@@ -9,8 +9,8 @@
 
 #define WEB_SCHEDULE_DAYS 8
 #define WEB_SCHEDULE_PERIODS 12
-#define IPC_SCHEDULE_DAYS 7
-#define IPC_SCHEDULE_PERIODS 10
+#define IPC_FORM_SCHEDULE_DAYS 7
+#define IPC_FORM_SCHEDULE_PERIODS 10
 
 // A new array of 8 days of 12 {"startTime", "endTime", "actionType"};
 // nullptr for a null record. The caller owns it.

@@ -5,6 +5,10 @@
 #define CGI_KIND_JSON 1
 
 int cgi_writeback_webserver(int kind, const char *text);
+// The common error text of a kind: "CGI ERROR" (text), {status:"CGI ERROR"}
+// (JSON), nothing for another kind. The writer beneath page_answer_write:
+// a page spells its failure as page_answer_write(PAGE_TEXT_ERROR) or
+// page_answer_write(PAGE_JSON_ERROR), never with this call.
 int cgi_error_to_webserver(int kind);
 
 // What a page answers when the daemon gives it nothing usable: nothing at

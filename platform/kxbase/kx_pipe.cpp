@@ -107,14 +107,8 @@ long long kx_spliced_copy_ex(int fd_in, int fd_out)
             }
         } else {
             n = read(fd_in, buf, sizeof buf);
-            for (ssize_t done = 0; n > 0 && done < n;) {
-                ssize_t w = write(fd_out, buf + done, static_cast<size_t>(n - done));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0)
-                    return -1;
-                done += w;
-            }
+            if (n > 0 && !kx_write_all(fd_out, buf, static_cast<size_t>(n)))
+                return -1;
         }
         if (n < 0 && errno == EINTR)
             continue;

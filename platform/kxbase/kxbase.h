@@ -1,5 +1,6 @@
 // The operating-system services library: URL and hex coding, channel masks,
-// network look-ups, the log-text catalogue, the pipe runner and file copies.
+// network look-ups, the log-text catalogue, the pipe runner, file copies and
+// whole writes.
 #pragma once
 
 #include "kxnet.h"
@@ -48,3 +49,7 @@ int kx_vpclose(FILE *stream);
 // Copies everything from `fd_in` to `fd_out` from their current positions,
 // in the kernel where it can; the number of bytes copied, or -1.
 long long kx_spliced_copy_ex(int fd_in, int fd_out);
+
+// Writes all `size` bytes to `fd`, again after an interrupted or short
+// write; false on a write error or a write that took nothing.
+bool kx_write_all(int fd, const void *data, size_t size);

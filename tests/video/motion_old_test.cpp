@@ -38,7 +38,7 @@ TEST_F(OldMotion, DetectionFieldsReplaceTheWholeRecordAndReachTheCamera)
     EXPECT_EQ((std::vector<int>{0, 4, 9}), (std::vector<int>{map.enable, map.sensitivity, map.chn}));
     ipc_motion_enable_req on = journal_record<ipc_motion_enable_req>(j[2]);
     EXPECT_EQ((std::vector<int>{9, 1, 0}), (std::vector<int>{on.chn, on.enable, on.count}));
-    ipc_schedule_req sched = journal_record<ipc_schedule_req>(j[3]);
+    ipc_motion_schedule_req sched = journal_record<ipc_motion_schedule_req>(j[3]);
     EXPECT_EQ(9, sched.chn);
     EXPECT_EQ(0, sched.count);
     EXPECT_EQ(6, sched.days[6].wday);

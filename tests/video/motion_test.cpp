@@ -95,7 +95,7 @@ TEST_F(Motion, CombinedSaveSendsItsRequestsInOrderAndCopiesToTheListedChannels)
     EXPECT_EQ(mask, journal_record<uint64_t>(j[3]));
     ipc_motion_enable_req on = journal_record<ipc_motion_enable_req>(j[4]);
     EXPECT_EQ((std::vector<int>{2, 1, 2, 1, 4}), (std::vector<int>{on.chn, on.enable, on.count, on.list[0], on.list[1]}));
-    ipc_schedule_req sched = journal_record<ipc_schedule_req>(j[5]);
+    ipc_motion_schedule_req sched = journal_record<ipc_motion_schedule_req>(j[5]);
     EXPECT_EQ(0, sched.chn);
     EXPECT_EQ(2, sched.count);
     for (int d = 0; d < 7; ++d) {

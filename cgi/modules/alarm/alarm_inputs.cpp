@@ -10,6 +10,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -133,7 +134,7 @@ static bool is_alarm_in(int id)
     return id >= 0 && id < ALARM_IN_ROWS;
 }
 
-static bool in_range(json_object *obj, const char *key, int low, int high)
+static bool alarm_in_member_in(json_object *obj, const char *key, int low, int high)
 {
     int v = 0;
     return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
@@ -141,9 +142,9 @@ static bool in_range(json_object *obj, const char *key, int low, int high)
 
 int check_alarm_input_info(json_object *obj)
 {
-    const bool ok = in_range(obj, "id", 0, ALARM_IN_ROWS - 1) && in_range(obj, "enable", 0, 2) &&
-                    in_range(obj, "type", 0, 1) && cgi_json_member(obj, "triChannels") &&
-                    in_range(obj, "triAlarms", 0, INT32_MAX) && in_range(obj, "interval", 0, INT32_MAX);
+    const bool ok = alarm_in_member_in(obj, "id", 0, ALARM_IN_ROWS - 1) && alarm_in_member_in(obj, "enable", 0, 2) &&
+                    alarm_in_member_in(obj, "type", 0, 1) && cgi_json_member(obj, "triChannels") &&
+                    alarm_in_member_in(obj, "triAlarms", 0, INT32_MAX) && alarm_in_member_in(obj, "interval", 0, INT32_MAX);
     return ok ? 0 : -1;
 }
 
@@ -263,16 +264,9 @@ int on_set_alarm_input_info(char *arg)
     return 0;
 }
 
-// The dialog's input id, or -1 after the JSON error.
-static int dialog_input(json_object *body)
-{
-    int id = -1;
-    if (!body || on_cgi_get_int_from_json(body, "alarmId", &id) != 0 || !is_alarm_in(id)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
-        return -1;
-    }
-    return id;
-}
+// The dialog's input: "alarmId" 0-15.
+static constexpr page_int_rule alarm_in_dialog_id =
+    page_member_index("alarmId", PAGE_INT_PRESENT, ALARM_IN_ROWS);
 
 static const char *const alarm_in_dialog_keys[] = {
     "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
@@ -283,9 +277,9 @@ static const char *const alarm_in_dialog_keys[] = {
 
 int on_get_nvr_alarm_input(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int id = dialog_input(body.get());
-    if (id < 0)
+    JsonPtr body;
+    int id;
+    if (!page_body_int_or_reply(arg, body, alarm_in_dialog_id, &id, PAGE_JSON_ERROR))
         return -1;
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
@@ -333,14 +327,14 @@ static int copy_alarm_in(json_object *body, const alarm_in &src, uint64_t *mask)
 
 int on_set_nvr_alarm_input(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int id = dialog_input(body.get());
-    if (id < 0)
+    JsonPtr body;
+    int id;
+    if (!page_body_int_or_reply(arg, body, alarm_in_dialog_id, &id, PAGE_JSON_ERROR))
         return -1;
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
     if (read_alarm_in(KXDB_PATH, &rec, id) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     rec.id = id;
@@ -353,7 +347,7 @@ int on_set_nvr_alarm_input(char *arg)
     memset(&d, 0, sizeof d);
     if (id == 0) {
         if (read_disarming(KXDB_PATH, &d) != 0) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
         changes += static_cast<int>(record_take(body.get(), disarming_fields, d, RECORD_KEEP_ABSENT));
@@ -374,7 +368,7 @@ int on_set_nvr_alarm_input(char *arg)
     uint64_t mask = 0;
     if (!stored || (changes > 0 && write_alarm_in(KXDB_PATH, &rec) != 0) ||
         copy_alarm_in(body.get(), rec, &mask) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     kx_set_bit(&mask, id);

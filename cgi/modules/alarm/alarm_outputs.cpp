@@ -73,7 +73,7 @@ int on_get_alarm_output(char *arg)
     JsonPtr body(get_request_tokener_json_object(arg));
     const int id = cgi_json_member_int(body.get(), "alarmId");
     if (!body || !is_alarm_out(id)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     alarm_out rec;
@@ -133,7 +133,7 @@ int on_set_alarm_output(char *arg)
     memset(&rec, 0, sizeof rec);
     if (!body || on_cgi_get_int_from_json(body.get(), "alarmId", &id) != 0 || !is_alarm_out(id) ||
         read_alarm_out(KXDB_PATH, &rec, id) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     schedule s;
@@ -144,7 +144,7 @@ int on_set_alarm_output(char *arg)
         (record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT) > 0 &&
          write_alarm_out(KXDB_PATH, &rec) != 0) ||
         copy_alarm_out(body.get(), rec, &mask) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     event_notify(on_alarm_ipc_callback, REQ_ALARMOUT_CHANGED, id);

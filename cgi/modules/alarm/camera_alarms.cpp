@@ -11,6 +11,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -78,23 +79,15 @@ static event_source chn_in_source(int chn, int index)
             converse_chn_alarmid_to_event_in(index)};
 }
 
-// The body's channel 0-63, or -1 after the JSON error.
-static int body_channel(json_object *body)
-{
-    int chn = -1;
-    if (!body || on_cgi_get_int_from_json(body, "chnid", &chn) != 0 || chn < 0 ||
-        chn >= ALARM_CHN_CHANNELS) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
-        return -1;
-    }
-    return chn;
-}
+// The body's channel: "chnid" 0-63.
+static constexpr page_int_rule alarm_chn_channel =
+    page_member_index("chnid", PAGE_INT_PRESENT, ALARM_CHN_CHANNELS);
 
 int on_get_camera_alarm_input(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chn = body_channel(body.get());
-    if (chn < 0)
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, alarm_chn_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     camera_alarm_in_reply req;
     memset(&req, 0, sizeof req);
@@ -179,13 +172,13 @@ static int element_index(json_object *element, int n)
 
 int on_set_camera_alarm_input(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chn = body_channel(body.get());
-    int count = 0;
-    if (chn < 0)
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, alarm_chn_channel, &chn, PAGE_JSON_ERROR))
         return -1;
+    int count = 0;
     if (on_cgi_get_int_from_json(body.get(), "alarmCnt", &count) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     const int n = std::min(count, CAMERA_ALARM_INPUTS);
@@ -195,7 +188,7 @@ int on_set_camera_alarm_input(char *arg)
         json_object *dialog = cgi_json_element(dialogs, static_cast<size_t>(e));
         const int index = element_index(dialog, n);
         if (index >= 0 && !save_input_dialog(dialog, chn, index, mask)) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
     }
@@ -213,7 +206,7 @@ int on_set_camera_alarm_input(char *arg)
         name.index = i;
         on_cgi_get_string_from_json(alarm, "alarmName", name.name, sizeof name.name);
         if (write_alarm_chnIn_event_name(KXDB_PATH, &name) != 0) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
     }
@@ -228,9 +221,9 @@ int on_set_camera_alarm_input(char *arg)
 
 int on_get_camera_alarm_output(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chn = body_channel(body.get());
-    if (chn < 0)
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, alarm_chn_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     int32_t payload = chn;
     page_exchange(on_alarm_ipc_callback, REQ_GET_CAMERA_ALARMOUT, &payload, sizeof payload,
@@ -288,13 +281,13 @@ static void copy_delay_time(int index, int delay, uint64_t mask)
 
 int on_set_camera_alarm_output(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chn = body_channel(body.get());
-    int count = 0;
-    if (chn < 0)
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, alarm_chn_channel, &chn, PAGE_JSON_ERROR))
         return -1;
+    int count = 0;
     if (on_cgi_get_int_from_json(body.get(), "alarmCnt", &count) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     const int n = std::min(count, CAMERA_ALARM_OUTPUTS);
@@ -342,7 +335,7 @@ int on_set_camera_alarm_output_state(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     if (!body) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     camera_alarm_out_state_req req;

@@ -3,6 +3,8 @@
 // dispatcher).
 #pragma once
 
+#include "page/page_read.h"
+
 #include <json-c/json.h>
 
 #include <cstddef>
@@ -156,8 +158,9 @@ int save_event_schedule_by_kind(int channel, json_object *body, int kind);
 // Pages of settings that live in the camera itself share these
 // (camera_motion.cpp).
 #define CAMERA_FEATURE_CHANNELS 64
-// The body's "chnid" when it is 0-63; -1 for a null body or another value.
-int camera_body_chnid(json_object *body);
+// The body's "chnid": a whole number 0-63.
+inline constexpr page_int_rule camera_chnid =
+    page_member_index("chnid", PAGE_INT_WHOLE, CAMERA_FEATURE_CHANNELS);
 // The common getter: the body's chnid sent as one int, the module's printer
 // answering; a body without a valid chnid, a short reply or a time-out
 // answers {status:"CGI ERROR"}.

@@ -8,6 +8,7 @@
 #include "kxbase.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -35,12 +36,10 @@ void on_cgi_get_watermark_cb(int count, const void *payload)
 
 int on_cgi_set_watermark(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chnid = camera_body_chnid(body.get());
-    if (chnid < 0) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    int chnid;
+    if (!page_body_int_or_reply(arg, body, camera_chnid, &chnid, PAGE_JSON_ERROR))
         return -1;
-    }
     watermark_set_req req;
     memset(&req, 0, sizeof req);
     req.chnid = chnid;
@@ -74,12 +73,10 @@ static constexpr record_field<event_stream> event_stream_fields[] = {
 
 int on_cgi_get_ipc_event_stream(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chnid = camera_body_chnid(body.get());
-    if (chnid < 0) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    int chnid;
+    if (!page_body_int_or_reply(arg, body, camera_chnid, &chnid, PAGE_JSON_ERROR))
         return -1;
-    }
     event_stream_req req = {chnid, cgi_json_member_int(body.get(), "fisheyeType")};
     body.reset();
     page_exchange(on_camera_ipc_callback, REQ_GET_EVENT_STREAM, &req, sizeof req, PAGE_JSON_ERROR);
@@ -89,20 +86,16 @@ int on_cgi_get_ipc_event_stream(char *arg)
 void on_cgi_get_ipc_event_stream_cb(int count, const void *payload)
 {
     page_print_record<event_stream>(count, payload, [](const event_stream &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), event_stream_fields, r);
-        reply_json(o.get());
+        page_reply_record(event_stream_fields, r);
     });
 }
 
 int on_cgi_set_ipc_event_stream(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chnid = camera_body_chnid(body.get());
-    if (chnid < 0) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    int chnid;
+    if (!page_body_int_or_reply(arg, body, camera_chnid, &chnid, PAGE_JSON_ERROR))
         return -1;
-    }
     event_stream req;
     memset(&req, 0, sizeof req);
     record_take(body.get(), event_stream_fields, req, RECORD_CLEAR_ABSENT);
@@ -221,9 +214,9 @@ void on_cgi_get_ipc_audio_info_cb(int count, const void *payload)
 // sends nothing.
 int on_cgi_set_ipc_audio_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chnid = camera_body_chnid(body.get());
-    if (chnid < 0)
+    JsonPtr body;
+    int chnid;
+    if (!page_body_int_or_reply(arg, body, camera_chnid, &chnid, PAGE_NO_ANSWER))
         return -1;
     ipc_audio_set_req req;
     memset(&req, 0, sizeof req);
@@ -261,9 +254,7 @@ int on_cgi_get_ipc_system_info(char *arg)
 void on_cgi_get_ipc_system_info_cb(int count, const void *payload)
 {
     page_print_record<ipc_system_info_reply>(count, payload, [](const ipc_system_info_reply &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), system_info_fields, r);
-        reply_json(o.get());
+        page_reply_record(system_info_fields, r);
     });
 }
 
@@ -272,16 +263,11 @@ void on_cgi_get_ipc_system_info_cb(int count, const void *payload)
 
 int on_cgi_get_ipc_custom_param(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    int chnid;
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR) ||
+        !page_int_or_reply(body.get(), camera_chnid, &chnid, PAGE_TEXT_ERROR))
         return -1;
-    }
-    const int chnid = camera_body_chnid(body.get());
-    if (chnid < 0) {
-        page_answer_write(PAGE_TEXT_ERROR);
-        return -1;
-    }
     ipc_custom_param_req req;
     memset(&req, 0, sizeof req);
     req.chnid = chnid;

@@ -7,6 +7,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -116,12 +117,12 @@ void on_get_ipc_list_cb(int length, const void *payload)
 
 int on_get_ipc_info(char *arg)
 {
+    JsonPtr body;
     int channel = -1;
-    if (on_cgi_get_value_by_json(arg, "chnid", &channel) != 0 || channel < 0 ||
-        channel >= IPC_INFO_CHANNELS) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_body_int_or_reply(arg, body,
+                                page_member_index("chnid", PAGE_INT_PRESENT, IPC_INFO_CHANNELS),
+                                &channel, PAGE_JSON_ERROR))
         return -1;
-    }
     // Each record starts cleared: a missing row prints zeros and empty texts.
     osd o;
     memset(&o, 0, sizeof o);

@@ -9,30 +9,20 @@
 #include "page/action_json.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
 
 #include <cstring>
 
-int camera_body_chnid(json_object *body)
-{
-    int chnid = -1;
-    if (!body || !cgi_json_int_value(cgi_json_member(body, "chnid"), &chnid) || chnid < 0 ||
-        chnid >= CAMERA_FEATURE_CHANNELS)
-        return -1;
-    return chnid;
-}
-
 int camera_get_by_chnid(char *arg, int code)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    int32_t chnid = camera_body_chnid(body.get());
-    body.reset();
-    if (chnid < 0) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    int32_t chnid;
+    if (!page_body_int_or_reply(arg, body, camera_chnid, &chnid, PAGE_JSON_ERROR))
         return -1;
-    }
+    body.reset();
     page_exchange(on_camera_ipc_callback, code, &chnid, sizeof chnid, PAGE_JSON_ERROR);
     return 0;
 }
@@ -86,12 +76,10 @@ void on_get_ipc_motion_cb(int count, const void *payload)
 
 int on_set_ipc_motion(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chnid = camera_body_chnid(body.get());
-    if (chnid < 0) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    int chnid;
+    if (!page_body_int_or_reply(arg, body, camera_chnid, &chnid, PAGE_JSON_ERROR))
         return -1;
-    }
     ipc_motion_set_req req;
     memset(&req, 0, sizeof req);
     record_take(body.get(), ipc_motion_fields, req.motion, RECORD_CLEAR_ABSENT);
@@ -115,12 +103,10 @@ void on_set_ipc_motion_cb(int count, const void *payload)
 
 int on_ipc_type_query(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chnid = camera_body_chnid(body.get());
-    if (chnid < 0) {
-        page_answer_write(PAGE_TEXT_ERROR);
+    JsonPtr body;
+    int chnid;
+    if (!page_body_int_or_reply(arg, body, camera_chnid, &chnid, PAGE_TEXT_ERROR))
         return -1;
-    }
     ipc_type_query_req req;
     memset(&req, 0, sizeof req);
     req.chnid = chnid;
@@ -175,12 +161,10 @@ void on_cgi_get_auto_tracking_status_cb(int count, const void *payload)
 
 int on_cgi_set_auto_tracking_status(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chnid = camera_body_chnid(body.get());
-    if (chnid < 0) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    int chnid;
+    if (!page_body_int_or_reply(arg, body, camera_chnid, &chnid, PAGE_JSON_ERROR))
         return -1;
-    }
     auto_tracking_set_req req;
     memset(&req, 0, sizeof req);
     req.channel_mask = camera_channels_mask(body.get(), "channels", chnid);
@@ -229,8 +213,6 @@ int on_cgi_get_ipc_type(char *arg)
 void on_cgi_get_ipc_type_cb(int count, const void *payload)
 {
     page_print_record<channel_model_reply>(count, payload, [](const channel_model_reply &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), channel_model_fields, r);
-        reply_json(o.get());
+        page_reply_record(channel_model_fields, r);
     });
 }

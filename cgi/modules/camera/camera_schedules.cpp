@@ -8,6 +8,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 
 #include <cstring>
@@ -19,16 +20,17 @@
 #define SCHEDULE_A_PERIODS 10
 #define SCHEDULE_BC_PERIODS 12
 
+static constexpr page_int_rule ipc_schedule_channel =
+    page_member_index("id", PAGE_INT_PRESENT, SCHEDULE_CHANNELS);
+
 static int get_ipc_schedule(char *arg, int code)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     int32_t id = 0;
-    if (on_cgi_get_int_from_json(req.get(), "id", &id) != 0 || id < 0 || id >= SCHEDULE_CHANNELS) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_int_or_reply(req.get(), ipc_schedule_channel, &id, PAGE_JSON_ERROR))
         return 0;
-    }
     page_exchange(on_camera_ipc_callback, code, &id, sizeof id, PAGE_JSON_ERROR);
     return 0;
 }
@@ -77,7 +79,7 @@ static void print_schedule_days(const Day (&days)[IPC_SCHEDULE_REPLY_DAYS], int 
     reply_json(reply.get());
 }
 
-static void print_schedule(const ipc_schedule_reply &r, int periods)
+static void print_ipc_schedule(const ipc_schedule_reply &r, int periods)
 {
     print_schedule_days(r.day, periods, [](json_object *, const ipc_schedule_period &) {});
 }
@@ -98,7 +100,7 @@ static void print_schedule_reply(int count, const void *payload, Print print)
 void on_get_ipc_schedule_a_cb(int count, const void *payload)
 {
     print_schedule_reply<ipc_schedule_reply>(
-        count, payload, [](const ipc_schedule_reply &r) { print_schedule(r, SCHEDULE_A_PERIODS); });
+        count, payload, [](const ipc_schedule_reply &r) { print_ipc_schedule(r, SCHEDULE_A_PERIODS); });
 }
 
 void on_get_ipc_schedule_b_cb(int count, const void *payload)
@@ -114,7 +116,7 @@ void on_get_ipc_schedule_b_cb(int count, const void *payload)
 void on_get_ipc_schedule_c_cb(int count, const void *payload)
 {
     print_schedule_reply<ipc_schedule_reply>(
-        count, payload, [](const ipc_schedule_reply &r) { print_schedule(r, SCHEDULE_BC_PERIODS); });
+        count, payload, [](const ipc_schedule_reply &r) { print_ipc_schedule(r, SCHEDULE_BC_PERIODS); });
 }
 
 // Element i of a period list as text (at most the field's length - 1) or
@@ -182,24 +184,17 @@ int on_set_ipc_schedule_c(char *arg)
                                               [](json_object *, ipc_schedule_period &) {});
 }
 
-// The body's "channel" 0-63 into *channel; otherwise the JSON error is
-// written and false returned.
-static bool exposure_channel_or_reply(json_object *req, int *channel)
-{
-    if (on_cgi_get_int_from_json(req, "channel", channel) == 0 && *channel >= 0 &&
-        *channel < EXPOSURE_CHANNELS)
-        return true;
-    page_answer_write(PAGE_JSON_ERROR);
-    return false;
-}
+// The exposure table's channel: "channel" 0-63.
+static constexpr page_int_rule exposure_channel =
+    page_member_index("channel", PAGE_INT_PRESENT, EXPOSURE_CHANNELS);
 
 int on_set_ipc_exposure(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     int channel = 0;
-    if (!exposure_channel_or_reply(req.get(), &channel))
+    if (!page_int_or_reply(req.get(), exposure_channel, &channel, PAGE_JSON_ERROR))
         return 0;
     exposure rows[EXPOSURE_ROWS];
     memset(rows, 0, sizeof rows);
@@ -221,11 +216,11 @@ int on_set_ipc_exposure(char *arg)
 
 int on_get_ipc_exposure(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     int channel = 0;
-    if (!exposure_channel_or_reply(req.get(), &channel))
+    if (!page_int_or_reply(req.get(), exposure_channel, &channel, PAGE_JSON_ERROR))
         return 0;
     exposure rows[EXPOSURE_ROWS];
     int count = 0;

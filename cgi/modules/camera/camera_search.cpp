@@ -53,13 +53,13 @@ static constexpr record_field<camera_ip_batch_req> ip_batch_fields[] = {
     RECORD_INT(camera_ip_batch_req, "modifynum", modifynum),
 };
 
-static bool int_in(json_object *req, const char *key, long long lo, long long hi)
+static bool search_int_in(json_object *req, const char *key, long long lo, long long hi)
 {
     int v;
     return on_cgi_get_int_from_json(req, key, &v) == 0 && v >= lo && v <= hi;
 }
 
-static bool text_not_empty(json_object *req, const char *key)
+static bool search_text_set(json_object *req, const char *key)
 {
     char text[2] = "";
     return on_cgi_get_string_from_json(req, key, text, sizeof text) == 0 && text[0] != '\0';
@@ -110,11 +110,11 @@ int check_ipc_modify_ip_info(json_object *req)
     for (const char *key : {"macAddr", "oldIpcAddr", "newIpcAddr", "netmask", "gateway", "primaryDNS"})
         if (!cgi_json_member(req, key))
             return -1;
-    if (!int_in(req, "port", 0, 65536))
+    if (!search_int_in(req, "port", 0, 65536))
         return -1;
     if (!cgi_json_member(req, "username") || !cgi_json_member(req, "password"))
         return -1;
-    return int_in(req, "protocol", 0, 7) ? 0 : -1;
+    return search_int_in(req, "protocol", 0, 7) ? 0 : -1;
 }
 
 int on_modify_ipc_ip(char *arg)
@@ -188,8 +188,8 @@ void on_get_modify_ip_result_cb(int count, const void *payload)
 
 int check_test_ipc_info(json_object *req)
 {
-    return text_not_empty(req, "ipAddr") && int_in(req, "managePort", 0, INT32_MAX) &&
-                   int_in(req, "camProtocol", 0, 7)
+    return search_text_set(req, "ipAddr") && search_int_in(req, "managePort", 0, INT32_MAX) &&
+                   search_int_in(req, "camProtocol", 0, 7)
                ? 0
                : -1;
 }

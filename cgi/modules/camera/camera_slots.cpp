@@ -10,6 +10,7 @@
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -68,13 +69,13 @@ static constexpr record_field<camera> transport_fields[] = {
 };
 
 // An integer member within [lo, hi]; false when it is absent or outside.
-static bool int_in(json_object *req, const char *key, int lo, int hi)
+static bool slot_int_in(json_object *req, const char *key, int lo, int hi)
 {
     int v;
     return on_cgi_get_int_from_json(req, key, &v) == 0 && v >= lo && v <= hi;
 }
 
-static bool text_not_empty(json_object *req, const char *key)
+static bool slot_text_set(json_object *req, const char *key)
 {
     char text[2] = "";
     return on_cgi_get_string_from_json(req, key, text, sizeof text) == 0 && text[0] != '\0';
@@ -89,21 +90,21 @@ static bool slot_id(json_object *req, int *id)
 int check_digital_channel(json_object *req)
 {
     int id;
-    if (!slot_id(req, &id) || !cgi_json_member(req, "name") || !int_in(req, "enable", 0, 1))
+    if (!slot_id(req, &id) || !cgi_json_member(req, "name") || !slot_int_in(req, "enable", 0, 1))
         return -1;
     int protocol;
     if (on_cgi_get_int_from_json(req, "camProtocol", &protocol) != 0 || protocol < 0 || protocol > 7)
         return -1;
     if (protocol != CAMERA_PROTOCOL_NO_ADDRESS &&
-        (!text_not_empty(req, "ipAddr") || !int_in(req, "managePort", 0, INT32_MAX)))
+        (!slot_text_set(req, "ipAddr") || !slot_int_in(req, "managePort", 0, INT32_MAX)))
         return -1;
-    return int_in(req, "transmitProtocol", 0, 3) ? 0 : -1;
+    return slot_int_in(req, "transmitProtocol", 0, 3) ? 0 : -1;
 }
 
 int check_ipc_user_info(json_object *req)
 {
     int id;
-    return slot_id(req, &id) && text_not_empty(req, "userName") && text_not_empty(req, "password")
+    return slot_id(req, &id) && slot_text_set(req, "userName") && slot_text_set(req, "password")
                ? 0
                : -1;
 }
@@ -234,12 +235,12 @@ int on_set_ipc_info(char *arg)
 
 int on_delete_ipc(char *arg)
 {
+    JsonPtr body;
     int channel = -1;
-    if (on_cgi_get_value_by_json(arg, "chnid", &channel) != 0 || channel < 0 ||
-        channel >= DELETE_IPC_CHANNELS) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_body_int_or_reply(arg, body,
+                                page_member_index("chnid", PAGE_INT_PRESENT, DELETE_IPC_CHANNELS),
+                                &channel, PAGE_JSON_ERROR))
         return -1;
-    }
     privacy_mask mask;
     memset(&mask, 0, sizeof mask);
     camera c;

@@ -7,6 +7,7 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -92,23 +93,15 @@ static constexpr record_field<S> ir_single_fields[] = {
     RECORD_INT(S, "irCustomBrightness", irFarCustomBrightness),
 };
 
-// The body's int `key` as a channel 0-63 into *channel; false otherwise.
-static bool read_channel(json_object *req, const char *key, int *channel)
-{
-    return on_cgi_get_int_from_json(req, key, channel) == 0 && *channel >= 0 &&
-           *channel < TEMPLATE_CHANNELS;
-}
-
 int on_get_ipc_image_templates(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     int32_t id = 0;
-    if (!read_channel(req.get(), "id", &id)) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_int_or_reply(req.get(), page_member_index("id", PAGE_INT_PRESENT, TEMPLATE_CHANNELS),
+                           &id, PAGE_JSON_ERROR))
         return 0;
-    }
     page_exchange(on_camera_ipc_callback, REQ_GET_IMAGE_TEMPLATES, &id, sizeof id, PAGE_JSON_ERROR);
     return 0;
 }
@@ -137,17 +130,17 @@ static void take_template(json_object *src, image_template &t)
 
 int on_set_ipc_image_template(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     json_object *r = req.get();
     int channel = 0, slot = 0;
     // Only seven slots exist: another one would land in the schedule.
-    if (!read_channel(r, "channel", &channel) || on_cgi_get_int_from_json(r, "id", &slot) != 0 ||
-        slot < 0 || slot >= IMAGE_TEMPLATES) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_int_or_reply(r, page_member_index("channel", PAGE_INT_PRESENT, TEMPLATE_CHANNELS),
+                           &channel, PAGE_JSON_ERROR) ||
+        !page_int_or_reply(r, page_member_index("id", PAGE_INT_PRESENT, IMAGE_TEMPLATES), &slot,
+                           PAGE_JSON_ERROR))
         return 0;
-    }
     image_templates_req p;
     memset(&p, 0, sizeof p);
     p.channel = channel;

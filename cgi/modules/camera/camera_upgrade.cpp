@@ -154,6 +154,9 @@ int on_stop_ipc_upgrade(char *arg)
 
 int on_ipc_upgrade_ack(char *arg)
 {
-    reply_text(arg && arg[0] ? "CGI SUCCESS" : "CGI ERROR");
+    if (arg && arg[0])
+        reply_text("CGI SUCCESS");
+    else
+        page_answer_write(PAGE_TEXT_ERROR);
     return 0;
 }

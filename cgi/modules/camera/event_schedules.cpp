@@ -5,6 +5,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/schedule_json.h"
 
 #include <algorithm>
@@ -57,21 +58,16 @@ static json_object *event_schedule_json(const schedule &s)
     return days;
 }
 
-// The body's "channel" 0-63, or -1.
-static int schedule_channel(json_object *body)
-{
-    int channel = -1;
-    if (!body || !cgi_json_int_value(cgi_json_member(body, "channel"), &channel) || channel < 0 ||
-        channel >= EVENT_SCHEDULE_CHANNELS)
-        return -1;
-    return channel;
-}
+// The body's channel: "channel", a whole number 0-63. Both pages answer
+// nothing to a body without one.
+static constexpr page_int_rule event_schedule_channel =
+    page_member_index("channel", PAGE_INT_WHOLE, EVENT_SCHEDULE_CHANNELS);
 
 int on_get_event_schedules(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int channel = schedule_channel(body.get());
-    if (channel < 0)
+    JsonPtr body;
+    int channel;
+    if (!page_body_int_or_reply(arg, body, event_schedule_channel, &channel, PAGE_NO_ANSWER))
         return -1;
     JsonPtr reply(json_object_new_object());
     for (int kind = 0; kind < EVENT_SCHEDULE_KINDS; ++kind) {
@@ -96,9 +92,9 @@ int save_event_schedule_by_kind(int channel, json_object *body, int kind)
 // Without a channel the body would rewrite channel 0: it gets no answer.
 int on_set_event_schedules(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int channel = schedule_channel(body.get());
-    if (channel < 0)
+    JsonPtr body;
+    int channel;
+    if (!page_body_int_or_reply(arg, body, event_schedule_channel, &channel, PAGE_NO_ANSWER))
         return -1;
     const int start = std::max(cgi_json_member_int(body.get(), "start"), 0);
     const int end = std::min(cgi_json_member_int(body.get(), "end"), EVENT_SCHEDULE_KINDS - 1);

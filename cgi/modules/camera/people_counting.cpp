@@ -7,6 +7,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -83,16 +84,9 @@ static bool valid_group(int group)
     return group >= 0 && group < PEOPLECNT_GROUPS;
 }
 
-// The body's "groupid" 0-8, or -1 after the JSON error.
-static int body_group(json_object *body)
-{
-    int group = -1;
-    if (!body || !cgi_json_int_value(cgi_json_member(body, "groupid"), &group) || !valid_group(group)) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return -1;
-    }
-    return group;
-}
+// The body's group: "groupid", a whole number 0-8.
+static constexpr page_int_rule peoplecnt_group =
+    page_member_index("groupid", PAGE_INT_WHOLE, PEOPLECNT_GROUPS);
 
 static const char *const peoplecnt_action_keys[] = {
     "chnid", "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
@@ -197,9 +191,9 @@ void on_cgi_set_peoplecnt_settings_cb(int count, const void *payload)
 
 int on_cgi_get_peoplecnt_action(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int group = body_group(body.get());
-    if (group < 0)
+    JsonPtr body;
+    int group;
+    if (!page_body_int_or_reply(arg, body, peoplecnt_group, &group, PAGE_JSON_ERROR))
         return -1;
     JsonPtr block(get_peoplecnt_action_json_object(group));
     json_object_object_del(block.get(), "ptzParams");
@@ -225,9 +219,9 @@ static int take_peoplecnt_triggers(json_object *body, peoplecnt_event &rec)
 
 int on_cgi_set_peoplecnt_action(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int group = body_group(body.get());
-    if (group < 0)
+    JsonPtr body;
+    int group;
+    if (!page_body_int_or_reply(arg, body, peoplecnt_group, &group, PAGE_JSON_ERROR))
         return -1;
     peoplecnt_event rec;
     memset(&rec, 0, sizeof rec);
@@ -261,9 +255,9 @@ void on_cgi_set_peoplecnt_action_cb(int count, const void *payload)
 
 static int send_group_reset(char *arg, int code)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int32_t group = body_group(body.get());
-    if (group < 0)
+    JsonPtr body;
+    int32_t group;
+    if (!page_body_int_or_reply(arg, body, peoplecnt_group, &group, PAGE_JSON_ERROR))
         return -1;
     page_exchange(on_camera_ipc_callback, code, &group, sizeof group, PAGE_JSON_ERROR);
     return 0;

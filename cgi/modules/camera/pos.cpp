@@ -7,6 +7,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -70,22 +71,15 @@ static event_source pos_source(int id)
             PTZ_TYPE_POS};
 }
 
-// The body's terminal id 0-7, or -1 after the JSON error.
-static int body_terminal(json_object *body)
-{
-    int id = -1;
-    if (!body || !cgi_json_int_value(cgi_json_member(body, "id"), &id) || id < 0 || id >= POS_TERMINALS) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return -1;
-    }
-    return id;
-}
+// The body's terminal: "id", a whole number 0-7.
+static constexpr page_int_rule pos_terminal =
+    page_member_index("id", PAGE_INT_WHOLE, POS_TERMINALS);
 
 int on_cgi_get_pos_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int id = body_terminal(body.get());
-    if (id < 0)
+    JsonPtr body;
+    int id;
+    if (!page_body_int_or_reply(arg, body, pos_terminal, &id, PAGE_JSON_ERROR))
         return -1;
     pos_settings terminals[POS_TERMINALS];
     memset(terminals, 0, sizeof terminals);
@@ -111,9 +105,9 @@ int on_cgi_get_pos_info(char *arg)
 
 int on_cgi_set_pos_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int id = body_terminal(body.get());
-    if (id < 0)
+    JsonPtr body;
+    int id;
+    if (!page_body_int_or_reply(arg, body, pos_terminal, &id, PAGE_JSON_ERROR))
         return -1;
     pos_settings terminal;
     memset(&terminal, 0, sizeof terminal);

@@ -8,6 +8,7 @@
 #include "base/web_utils.h"
 #include "cgi_upload.h"
 #include "json_owner.h"
+#include "kxbase.h"
 #include "kxcipher.h"
 #include "kxdb.h"
 #include "page/json_read.h"
@@ -99,7 +100,7 @@ static bool ssl_install_copy(const std::string &src, const char *name, mode_t mo
     char block[SSL_COPY_BLOCK];
     size_t n;
     while (ok && (n = fread(block, 1, sizeof block, in)) > 0)
-        ok = write_fd_data(fd, block, n);
+        ok = kx_write_all(fd, block, n);
     ok = ok && !ferror(in);
     fclose(in);
     if (fd >= 0 && close(fd) != 0)
@@ -184,7 +185,7 @@ int on_get_cert_info(char *)
     cert_req rec;
     memset(&rec, 0, sizeof rec);
     if (read_ssl_params(KXDB_PATH, &rec, SSL_TYPE_CERT) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     cgi_json_add_int(o.get(), "enable", get_param_int(HTTPS_ENABLE_KEY, 0));
@@ -205,7 +206,7 @@ int on_get_cert_req_info(char *)
     cert_req rec;
     memset(&rec, 0, sizeof rec);
     if (read_ssl_params(KXDB_PATH, &rec, SSL_TYPE_REQ) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     cgi_json_add_text(o.get(), "checkfile", "OK");
@@ -277,7 +278,7 @@ static std::string certificates_of_upload()
         reply_text("Error");
         return "";
     }
-    const bool written = write_fd_data(fd, pem.data(), pem.size());
+    const bool written = kx_write_all(fd, pem.data(), pem.size());
     if (close(fd) != 0 || !written) {
         refuse_ssl_upload(file);
         return "";

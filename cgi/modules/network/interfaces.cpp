@@ -283,12 +283,12 @@ int on_cgi_set_default_route(char *arg)
     network n;
     memset(&n, 0, sizeof n);
     if (!obj || read_network(KXDB_PATH, &n) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     n.defaultRoute = cgi_json_member_int(obj.get(), "defaultRoute");
     if (write_network(KXDB_PATH, &n) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     const int32_t route = n.defaultRoute;

@@ -21,9 +21,7 @@ int on_cgi_get_multicast(char *)
     multicast m;
     memset(&m, 0, sizeof m);
     read_multicast(KXDB_PATH, &m);
-    JsonPtr o(json_object_new_object());
-    record_print(o.get(), multicast_fields, m);
-    reply_json(o.get());
+    page_reply_record(multicast_fields, m);
     return 0;
 }
 
@@ -33,12 +31,12 @@ int on_cgi_set_multicast(char *arg)
     multicast m;
     memset(&m, 0, sizeof m);
     if (!obj || read_multicast(KXDB_PATH, &m) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     record_take(obj.get(), multicast_fields, m, RECORD_KEEP_ABSENT);
     if (write_multicast(KXDB_PATH, &m) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     page_exchange(on_network_ipc_callback, REQ_SET_MULTICAST, &m, sizeof m, PAGE_JSON_ERROR);

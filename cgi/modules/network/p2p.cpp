@@ -52,9 +52,7 @@ int on_get_p2p_info(char *)
 void on_p2p_status_info_cb(int count, const void *payload)
 {
     page_print_record<p2p_status_reply>(count, payload, [](const p2p_status_reply &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), p2p_status_fields, r);
-        reply_json(o.get());
+        page_reply_record(p2p_status_fields, r);
     });
 }
 

@@ -65,7 +65,7 @@ int on_get_time_info(char *)
     return 0;
 }
 
-static bool is_switch(json_object *obj, const char *key)
+static bool is_time_switch(json_object *obj, const char *key)
 {
     int v = 0;
     return on_cgi_get_int_from_json(obj, key, &v) == 0 && (v == 0 || v == 1);
@@ -73,7 +73,7 @@ static bool is_switch(json_object *obj, const char *key)
 
 int check_time_info(json_object *obj)
 {
-    if (!is_switch(obj, "ntpEnable") || !is_switch(obj, "dstEnable"))
+    if (!is_time_switch(obj, "ntpEnable") || !is_time_switch(obj, "dstEnable"))
         return -1;
     for (const char *key : {"timeZone", "timeZoneName", "syncEnable", "syncInterval", "syncPc"})
         if (!cgi_json_member(obj, key))

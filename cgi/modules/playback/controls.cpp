@@ -186,7 +186,7 @@ int on_jump_playback(char *arg)
     memset(&req, 0, sizeof req);
     req.num = list_count(o, {"sid", "chnid"});
     if (req.num < 1) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     for (int i = 0; i < req.num; ++i) {
@@ -243,7 +243,7 @@ int on_set_transcoding(char *arg)
 {
     JsonPtr obj(get_request_tokener_json_object(arg));
     if (!obj) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     transcoding_set_req req;
@@ -259,7 +259,7 @@ int on_get_transcoding(char *arg)
 {
     JsonPtr obj(get_request_tokener_json_object(arg));
     if (!obj) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     transcoding_get_req req;
@@ -282,8 +282,6 @@ void on_set_transcoding_cb(int count, const void *payload)
 void on_get_transcoding_cb(int count, const void *payload)
 {
     page_print_record<transcoding_state_reply>(count, payload, [](const transcoding_state_reply &r) {
-        JsonPtr page(json_object_new_object());
-        record_print(page.get(), transcoding_state_fields, r);
-        reply_json(page.get());
+        page_reply_record(transcoding_state_fields, r);
     });
 }

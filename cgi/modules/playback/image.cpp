@@ -12,6 +12,7 @@
 #include "live_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_env.h"
@@ -123,10 +124,15 @@ int on_set_image_param(char *arg)
     return 0;
 }
 
-// The channel of a notice body: a whole number 0-15 the account may view.
+// The channel of a notice body: a whole number 0-15. A body without one
+// gets no answer.
+static constexpr page_text_rule notice_channel_text =
+    page_text_index(PAGE_TEXT_WHOLE, PLAYBACK_PAGE_CHANNELS);
+
+// The notice body's channel when the account may view it.
 static bool notice_channel(const char *arg, int *channel)
 {
-    return playback_body_number(arg, channel) && check_channel_id(*channel) == 0 &&
+    return page_text_int_or_reply(arg, notice_channel_text, channel, PAGE_NO_ANSWER) &&
            cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, *channel);
 }
 
@@ -174,7 +180,7 @@ int on_channel_notice(char *arg)
 int on_channel_ack(char *arg)
 {
     int channel = -1;
-    if (!playback_body_number(arg, &channel) || check_channel_id(channel) != 0)
+    if (!page_text_int_or_reply(arg, notice_channel_text, &channel, PAGE_NO_ANSWER))
         return -1;
     reply_ok();
     return 0;

@@ -160,9 +160,7 @@ static constexpr record_field<extern_port_reply> extern_port_fields[] = {
 void on_extern_port_cb(int count, const void *payload)
 {
     page_print_record<extern_port_reply>(count, payload, [](const extern_port_reply &r) {
-        JsonPtr page(json_object_new_object());
-        record_print(page.get(), extern_port_fields, r);
-        reply_json(page.get());
+        page_reply_record(extern_port_fields, r);
     });
 }
 

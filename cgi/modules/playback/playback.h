@@ -27,11 +27,6 @@ extern const cgi_reply_routes playback_reply_routes;
 // The channels of the live-view and image pages.
 #define PLAYBACK_PAGE_CHANNELS 16
 
-// The body as a whole decimal number (an optional sign, digits, one
-// newline at most, nothing else, within the int range); false for anything
-// else.
-bool playback_body_number(const char *body, int *value);
-
 // A time text "%Y-%m-%d %H:%M:%S" as local time; false when it does not match.
 bool playback_parse_time(const char *text, time_t *out);
 // Seconds since the epoch as local "%Y-%m-%d %H:%M:%S".

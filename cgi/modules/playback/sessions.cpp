@@ -8,6 +8,7 @@
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "playback_records.h"
 #include "req_codes.h"
@@ -74,7 +75,7 @@ int on_start_playback(char *arg)
                                    PAGE_JSON_ERROR);
     if (done != PLAYBACK_OPENED) {
         if (done != 0)
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     g_playback_session.sid = req.sid;
@@ -121,7 +122,7 @@ int on_start_playback_mask(char *arg)
                                    PAGE_JSON_ERROR);
     if (done != PLAYBACK_OPENED) {
         if (done != 0)
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     answer_stream_address(0);
@@ -175,7 +176,7 @@ void on_playback_url_cb(int count, const void *payload)
 int on_get_play_time(char *arg)
 {
     int sid = 0;
-    if (!playback_body_number(arg, &sid))
+    if (!page_text_int_or_reply(arg, page_text_any(PAGE_TEXT_WHOLE), &sid, PAGE_NO_ANSWER))
         return -1;
     int32_t req = sid;
     page_exchange(on_stream_callback, REQ_GET_PLAY_TIME, &req, sizeof req, PAGE_JSON_ERROR);
@@ -186,7 +187,7 @@ void on_play_time_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t t) {
         if (t <= 0) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return;
         }
         JsonPtr page(json_object_new_object());

@@ -6,6 +6,7 @@
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "ptz_records.h"
 #include "req_codes.h"
@@ -41,25 +42,19 @@ static constexpr record_field<ptz_basic_req> ptz_basic_set_fields[] = {
     RECORD_TEXT(ptz_basic_req, "channelMask", channelMask),
 };
 
-// The body's "chnid" when the body parses and the channel is 0-63; else the
-// page answers its error and the result is -1.
-static int control_channel(const char *arg)
-{
-    int chn = -1;
-    if (on_cgi_get_value_by_json(arg, "chnid", &chn) != 0 || chn < 0 || chn >= PTZ_CONTROL_CHANNELS) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
-        return -1;
-    }
-    return chn;
-}
+// The body's "chnid", a channel 0-63.
+static constexpr page_int_rule control_channel =
+    page_member_index("chnid", PAGE_INT_PRESENT, PTZ_CONTROL_CHANNELS);
 
 int on_cgi_set_ptz_control(char *arg)
 {
-    const int chn = control_channel(arg);
-    if (chn < 0 || !cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, chn))
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, control_channel, &chn, PAGE_JSON_ERROR) ||
+        !cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, chn))
         return -1;
     int cmd = 0;
-    on_cgi_get_value_by_json(arg, "ptzCmd", &cmd);
+    on_cgi_get_int_from_json(body.get(), "ptzCmd", &cmd);
     ptz_control_req control = {chn, cmd};
     page_exchange(on_ptz_ipc_callback, REQ_SET_PTZ_CONTROL, &control, sizeof control, PAGE_JSON_ERROR);
     ptz_log(PTZ_LOG_SETTING, chn);
@@ -77,8 +72,10 @@ void on_cgi_set_ptz_control_cb(int count, const void *payload)
 
 int on_cgi_get_led_status(char *arg)
 {
-    const int chn = control_channel(arg);
-    if (chn < 0 || !cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, chn))
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, control_channel, &chn, PAGE_JSON_ERROR) ||
+        !cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, chn))
         return -1;
     page_exchange(on_ptz_ipc_callback, REQ_GET_PTZ_LED_STATUS, &chn, sizeof chn, PAGE_JSON_ERROR);
     return 0;
@@ -98,7 +95,7 @@ int on_cgi_get_ptz_basic(char *arg)
 {
     JsonPtr req(get_request_tokener_json_object(arg));
     if (!req) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     const int chn = cgi_json_member_int(req.get(), "chnId");
@@ -109,9 +106,7 @@ int on_cgi_get_ptz_basic(char *arg)
 void on_cgi_get_ptz_basic_cb(int count, const void *payload)
 {
     page_print_record<ptz_basic_req>(count, payload, [](const ptz_basic_req &r) {
-        JsonPtr reply(json_object_new_object());
-        record_print(reply.get(), ptz_basic_reply_fields, r);
-        reply_json(reply.get());
+        page_reply_record(ptz_basic_reply_fields, r);
     });
 }
 
@@ -119,7 +114,7 @@ int on_cgi_set_ptz_basic(char *arg)
 {
     JsonPtr req(get_request_tokener_json_object(arg));
     if (!req) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     ptz_basic_req basic;

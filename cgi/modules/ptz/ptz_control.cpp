@@ -27,7 +27,7 @@
 #define PTZ_FISHEYE_NAME_MAX 31
 
 // A member that must be present and at least `min`.
-static bool member_at_least(json_object *req, const char *key, int min, int *value)
+static bool ptz_member_at_least(json_object *req, const char *key, int min, int *value)
 {
     int v = 0;
     if (on_cgi_get_int_from_json(req, key, &v) != 0 || v < min)
@@ -42,21 +42,21 @@ static bool valid_channel(json_object *req)
 {
     const int limit = std::min(get_param_int("max_cameras", 32), PTZ_MAX_CHANNELS);
     int chn = 0;
-    return member_at_least(req, "channelId", 0, &chn) && chn < limit;
+    return ptz_member_at_least(req, "channelId", 0, &chn) && chn < limit;
 }
 
 int check_ptz_cmd_info(json_object *req)
 {
-    return valid_channel(req) && member_at_least(req, "action", 0, nullptr) ? 0 : -1;
+    return valid_channel(req) && ptz_member_at_least(req, "action", 0, nullptr) ? 0 : -1;
 }
 
 int check_preset_info(json_object *req)
 {
     int preset = 0;
-    if (!valid_channel(req) || !member_at_least(req, "presetId", 0, &preset) || preset > PTZ_PRESETS)
+    if (!valid_channel(req) || !ptz_member_at_least(req, "presetId", 0, &preset) || preset > PTZ_PRESETS)
         return -1;
     for (const char *key : {"action", "panSpeed", "tiltSpeed", "zoomSpeed", "focusSpeed"})
-        if (!member_at_least(req, key, 0, nullptr))
+        if (!ptz_member_at_least(req, key, 0, nullptr))
             return -1;
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -33,18 +34,17 @@ static constexpr record_field<ptz_port> ptz_port_set_fields[] = {
 
 int on_get_ptzport_info(char *arg)
 {
+    JsonPtr body;
     int chn = -1;
-    if (on_cgi_get_value_by_json(arg, "chnid", &chn) != 0 || chn < 0 || chn >= PTZ_PORT_READ_CHANNELS) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (!page_body_int_or_reply(arg, body,
+                                page_member_index("chnid", PAGE_INT_PRESENT, PTZ_PORT_READ_CHANNELS),
+                                &chn, PAGE_JSON_ERROR))
         return -1;
-    }
     ptz_port port;
     memset(&port, 0, sizeof port);
     read_ptz_port(KXDB_PATH, &port, chn);
     port.chn = chn;
-    JsonPtr reply(json_object_new_object());
-    record_print(reply.get(), ptz_port_reply_fields, port);
-    reply_json(reply.get());
+    page_reply_record(ptz_port_reply_fields, port);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 
 // "foucs_speed" is the browser's key in both directions.
@@ -15,38 +16,32 @@ static constexpr record_field<ptz_speed> ptz_speed_fields[] = {
     RECORD_INT(ptz_speed, "foucs_speed", focus),
 };
 
-// The body's "camId" when it names a stored channel row; -1 otherwise.
-static int speed_channel(json_object *req)
-{
-    int chn = -1;
-    if (on_cgi_get_int_from_json(req, "camId", &chn) != 0 || chn < 0 || chn >= PTZ_SPEED_ROWS)
-        return -1;
-    return chn;
-}
+// The body's "camId", a stored channel row. A body without one gets no
+// answer.
+static constexpr page_int_rule speed_channel =
+    page_member_index("camId", PAGE_INT_PRESENT, PTZ_SPEED_ROWS);
 
 int on_get_ptz_speed(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    int chn;
+    if (!page_body_int_or_reply(arg, req, speed_channel, &chn, PAGE_NO_ANSWER))
         return -1;
-    const int chn = speed_channel(req.get());
     ptz_speed speed;
-    if (chn < 0 || read_ptz_speed(KXDB_PATH, &speed, chn) != 0)
+    if (read_ptz_speed(KXDB_PATH, &speed, chn) != 0)
         return -1;
-    JsonPtr reply(json_object_new_object());
-    record_print(reply.get(), ptz_speed_fields, speed);
-    reply_json(reply.get());
+    page_reply_record(ptz_speed_fields, speed);
     return 0;
 }
 
 int on_set_ptz_speed(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    int chn;
+    if (!page_body_int_or_reply(arg, req, speed_channel, &chn, PAGE_NO_ANSWER))
         return -1;
-    const int chn = speed_channel(req.get());
     ptz_speed speed;
-    if (chn < 0 || read_ptz_speed(KXDB_PATH, &speed, chn) != 0)
+    if (read_ptz_speed(KXDB_PATH, &speed, chn) != 0)
         return -1;
     record_take(req.get(), ptz_speed_fields, speed, RECORD_CLEAR_ABSENT);
     speed.camId = chn;

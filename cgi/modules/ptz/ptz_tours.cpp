@@ -7,29 +7,18 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "ptz_records.h"
 #include "req_codes.h"
 
 #include <algorithm>
 #include <cstring>
 
-// The body's "tourid" when it names one of the 8 tours; 0 otherwise.
-static int tour_number(json_object *req)
-{
-    int tour = 0;
-    if (on_cgi_get_int_from_json(req, "tourid", &tour) != 0 || tour < 1 || tour > PTZ_TOURS)
-        return 0;
-    return tour;
-}
-
-// The body's "chn" when it names a stored channel row; -1 otherwise.
-static int stored_channel(json_object *req)
-{
-    int chn = -1;
-    if (on_cgi_get_int_from_json(req, "chn", &chn) != 0 || chn < 0 || chn >= PTZ_TOUR_ROWS)
-        return -1;
-    return chn;
-}
+// The body's "tourid", one of the 8 tours, and its "chn", a stored channel
+// row. A body without them gets no answer.
+static constexpr page_int_rule tour_number = {"tourid", PAGE_INT_PRESENT, 1, PTZ_TOURS};
+static constexpr page_int_rule tour_channel =
+    page_member_index("chn", PAGE_INT_PRESENT, PTZ_TOUR_ROWS);
 
 // The points of "path" that the tour takes: "rowsize" of them, at most 48
 // and at most as many as "path" holds.
@@ -50,13 +39,13 @@ static ptz_tour_point path_point(json_object *req, int i)
 
 int on_set_ptz_tour_set(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    int chn, tourid;
+    if (!page_body_int_or_reply(arg, req, tour_channel, &chn, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(req.get(), tour_number, &tourid, PAGE_NO_ANSWER))
         return -1;
-    const int chn = stored_channel(req.get());
-    const int tourid = tour_number(req.get());
     ptz_tour stored;
-    if (chn < 0 || tourid == 0 || read_ptz_tour(KXDB_PATH, &stored, chn) != 0)
+    if (read_ptz_tour(KXDB_PATH, &stored, chn) != 0)
         return -1;
     ptz_tour_set_req set;
     memset(&set, 0, sizeof set);
@@ -92,13 +81,13 @@ static ptz_tour_req take_tour_req(json_object *req)
 // Clearing a tour unsets its presets; the stored times and speeds stay.
 int on_set_ptz_tour_clear(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    int chn, tourid;
+    if (!page_body_int_or_reply(arg, req, tour_channel, &chn, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(req.get(), tour_number, &tourid, PAGE_NO_ANSWER))
         return -1;
-    const int chn = stored_channel(req.get());
-    const int tourid = tour_number(req.get());
     ptz_tour stored;
-    if (chn < 0 || tourid == 0 || read_ptz_tour(KXDB_PATH, &stored, chn) != 0)
+    if (read_ptz_tour(KXDB_PATH, &stored, chn) != 0)
         return -1;
     for (ptz_tour_point &p : stored.point[tourid - 1])
         p.preset = 0;
@@ -113,11 +102,9 @@ int on_set_ptz_tour_clear(char *arg)
 
 int on_set_fish_ptz_tour_set(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
-        return -1;
-    const int tourid = tour_number(req.get());
-    if (tourid == 0)
+    JsonPtr req;
+    int tourid;
+    if (!page_body_int_or_reply(arg, req, tour_number, &tourid, PAGE_NO_ANSWER))
         return -1;
     fisheye_tour_req set;
     memset(&set, 0, sizeof set);

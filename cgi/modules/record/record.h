@@ -3,6 +3,9 @@
 // dispatcher).
 #pragma once
 
+#include "page/page_read.h"
+#include "records/record.h"
+
 #include <cstdint>
 
 struct cgi_reply_routes;
@@ -20,10 +23,10 @@ struct json_object;
 int on_record_ipc_callback(int value, const uint32_t *header, const void *payload);
 extern const cgi_reply_routes record_reply_routes;
 
-// The channel a read page names in its argument: a decimal number 0-63 and
-// nothing else. True with *channel set; false for no argument or any other
-// text.
-bool record_channel_arg(const char *arg, int *channel);
+// The channel a read page names in its argument: decimal digits (no sign),
+// 0-63, and nothing else.
+inline constexpr page_text_rule record_channel_text =
+    page_text_index(PAGE_TEXT_DIGITS, RECORD_CHANNELS);
 
 // Holidays (holidays.cpp).
 int on_get_holiday_info(char *arg);

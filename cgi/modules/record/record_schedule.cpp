@@ -6,6 +6,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
 
@@ -26,7 +27,7 @@ static json_object *record_day_object(const schedule_day &day)
 int on_get_record_info(char *arg)
 {
     int channel = 0;
-    if (!record_channel_arg(arg, &channel))
+    if (!page_text_int_or_reply(arg, record_channel_text, &channel, PAGE_NO_ANSWER))
         return -1;
     record row;
     memset(&row, 0, sizeof row);

@@ -6,6 +6,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "record_records.h"
 #include "req_codes.h"
@@ -25,7 +26,7 @@ static constexpr record_field<record> record_timing_fields[] = {
 int on_get_record_settings(char *arg)
 {
     int channel = 0;
-    if (!record_channel_arg(arg, &channel))
+    if (!page_text_int_or_reply(arg, record_channel_text, &channel, PAGE_NO_ANSWER))
         return -1;
     record row;
     memset(&row, 0, sizeof row);
@@ -46,7 +47,7 @@ int on_get_record_settings(char *arg)
     return 0;
 }
 
-static bool is_switch(int v)
+static bool is_record_switch(int v)
 {
     return v == 0 || v == 1;
 }
@@ -57,10 +58,10 @@ int check_record_settings_info(json_object *obj)
         if (!cgi_json_member(obj, key))
             return -1;
     const int stream = cgi_json_member_int(obj, "recordStreamType");
-    return is_switch(cgi_json_member_int(obj, "prevRecordOn")) &&
+    return is_record_switch(cgi_json_member_int(obj, "prevRecordOn")) &&
                    cgi_json_member_int(obj, "prevRecordDuration") >= 0 &&
-                   is_switch(cgi_json_member_int(obj, "postRecordOn")) &&
-                   is_switch(cgi_json_member_int(obj, "audioEnable")) && stream >= 0 && stream <= 2
+                   is_record_switch(cgi_json_member_int(obj, "postRecordOn")) &&
+                   is_record_switch(cgi_json_member_int(obj, "audioEnable")) && stream >= 0 && stream <= 2
                ? 0
                : -1;
 }
@@ -143,7 +144,7 @@ void on_set_anr_cb(int count, const void *payload)
 int on_get_anr_support(char *arg)
 {
     int32_t channel = 0;
-    if (!record_channel_arg(arg, &channel))
+    if (!page_text_int_or_reply(arg, record_channel_text, &channel, PAGE_NO_ANSWER))
         return -1;
     page_exchange(on_record_ipc_callback, REQ_GET_ANR_SUPPORT, &channel, sizeof channel, PAGE_JSON_ERROR);
     return 0;

@@ -251,7 +251,7 @@ int on_download_packet_capture(char *arg)
     const std::string dir = slash == std::string::npos ? "" : text.substr(0, slash);
     const std::string name = slash == std::string::npos ? "" : text.substr(slash + 1);
     if (slash == std::string::npos || !capture_path_ok(dir) || !capture_name_ok(name)) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     if (!capture_dir_on_disk(dir))

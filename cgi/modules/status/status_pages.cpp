@@ -354,9 +354,7 @@ void on_get_event_status_cb(int count, const void *payload)
 void on_get_disk_summary_cb(int count, const void *payload)
 {
     page_print_record<disk_summary_reply>(count, payload, [](const disk_summary_reply &r) {
-        JsonPtr obj(json_object_new_object());
-        record_print(obj.get(), disk_summary_fields, r);
-        reply_json(obj.get());
+        page_reply_record(disk_summary_fields, r);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "storage_records.h"
@@ -190,7 +191,7 @@ static std::atomic<int> g_format_done{0};
 int on_format_disk(char *arg)
 {
     int port = 0;
-    if (!storage_body_number(arg, &port) || port < 0 || port > DISK_PORTS)
+    if (!page_text_int_or_reply(arg, {PAGE_TEXT_WHOLE, 0, DISK_PORTS}, &port, PAGE_NO_ANSWER))
         return -1;
     g_format_done.store(0);
     int32_t payload = port;
@@ -229,7 +230,7 @@ void on_format_disk_cb(int count, const void *payload)
 int on_get_format_progress(char *arg)
 {
     int value = 0;
-    if (!storage_body_number(arg, &value) || value < 0 || value > 16)
+    if (!page_text_int_or_reply(arg, {PAGE_TEXT_WHOLE, 0, 16}, &value, PAGE_NO_ANSWER))
         return -1;
     reply_ok();
     return 0;
@@ -268,9 +269,7 @@ int on_get_recycle_mode(char *)
 void on_get_recycle_mode_cb(int count, const void *payload)
 {
     page_print_record<recycle_mode>(count, payload, [](const recycle_mode &mode) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), recycle_fields, mode);
-        reply_json(o.get());
+        page_reply_record(recycle_fields, mode);
     });
 }
 

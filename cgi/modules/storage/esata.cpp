@@ -38,9 +38,7 @@ int on_get_esata_auto_backup_info(char *)
     esata_auto_backup conf;
     memset(&conf, 0, sizeof conf);
     read_esata_auto_backup(KXDB_PATH, &conf);
-    JsonPtr o(json_object_new_object());
-    record_print(o.get(), esata_fields, conf);
-    reply_json(o.get());
+    page_reply_record(esata_fields, conf);
     return 0;
 }
 

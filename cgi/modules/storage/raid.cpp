@@ -5,13 +5,14 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "storage_records.h"
 
 #include <cstdio>
 #include <cstring>
 
-static bool member_at_least(json_object *obj, const char *key, int min, int *value)
+static bool raid_member_at_least(json_object *obj, const char *key, int min, int *value)
 {
     return cgi_json_int_value(cgi_json_member(obj, key), value) && *value >= min;
 }
@@ -29,7 +30,7 @@ int check_raid_info(json_object *obj)
     if (!cgi_json_int64_value(cgi_json_member(obj, "sata_port"), &ports) || ports < 0)
         return -1;
     for (const char *key : {"sata_cnt", "level"})
-        if (!member_at_least(obj, key, 0, &value))
+        if (!raid_member_at_least(obj, key, 0, &value))
             return -1;
     return 0;
 }
@@ -104,7 +105,7 @@ int on_get_raid_mode(char *)
 int on_set_raid_mode(char *arg)
 {
     int mode = 0;
-    if (!storage_body_number(arg, &mode))
+    if (!page_text_int_or_reply(arg, page_text_any(PAGE_TEXT_WHOLE), &mode, PAGE_NO_ANSWER))
         return -1;
     if (set_param_int("raidmode", mode == 0 || mode == 1 ? mode : 0) != 0)
         return -1;

@@ -12,10 +12,6 @@ struct json_object;
 int on_storage_ipc_callback(int value, const uint32_t *header, const void *payload);
 extern const cgi_reply_routes storage_reply_routes;
 
-// True with *value when `body` is a whole decimal number (an optional sign,
-// digits, one newline at most, nothing else) within the range of an int.
-bool storage_body_number(const char *body, int *value);
-
 // Disks (disks.cpp).
 int on_get_disk_info(char *arg);
 int on_set_disk_info(char *arg);

@@ -10,6 +10,7 @@
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "request/cgi_form.h"
 #include "request/cgi_reply.h"
@@ -115,13 +116,13 @@ int on_add_audio_file(char *arg)
     if (!body || on_cgi_get_string_from_json(body.get(), "uploadName", upload, sizeof upload) != 0 ||
         !plain_name(upload) || !stored_upload_name(upload) ||
         access(tmp_path(upload).c_str(), R_OK) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }
     on_cgi_get_string_from_json(body.get(), "name", name, sizeof name);
     if (!encode_name(name, encoded) ||
         rename(tmp_path(upload).c_str(), tmp_path(encoded).c_str()) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }
     char payload[AUDIO_NAME_SIZE] = {};
@@ -138,7 +139,7 @@ int on_del_audio_file(char *arg)
     int mask = 0;
     if (!body || on_cgi_get_int_from_json(body.get(), "idMask", &mask) != 0 ||
         (mask & AUDIO_ID_MASK_ALL) == 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }
     int32_t payload = mask;
@@ -148,27 +149,22 @@ int on_del_audio_file(char *arg)
     return 0;
 }
 
-// The "id" of the body when it names one of the ten files.
-static bool audio_file_id(json_object *body, int *id)
-{
-    return body && on_cgi_get_int_from_json(body, "id", id) == 0 && *id >= 0 &&
-           *id < ALARM_AUDIO_FILES;
-}
+// The body's "id", one of the ten files.
+static constexpr page_int_rule audio_file_id =
+    page_member_index("id", PAGE_INT_PRESENT, ALARM_AUDIO_FILES);
 
 int on_rename_audio_file(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int id = -1;
     char name[AUDIO_NAME_SIZE] = "";
     alarm_audio_file file;
     memset(&file, 0, sizeof file);
-    if (!audio_file_id(body.get(), &id)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (!page_body_int_or_reply(arg, body, audio_file_id, &id, PAGE_JSON_ERROR))
         return 0;
-    }
     on_cgi_get_string_from_json(body.get(), "name", name, sizeof name);
     if (!encode_name(name, file.name)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }
     file.id = id;
@@ -181,12 +177,10 @@ int on_rename_audio_file(char *arg)
 
 int on_audio_file_action(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int id = -1;
-    if (!audio_file_id(body.get(), &id)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (!page_body_int_or_reply(arg, body, audio_file_id, &id, PAGE_JSON_ERROR))
         return 0;
-    }
     int32_t payload = id;
     page_exchange(on_system_ipc_callback, REQ_AUDIO_FILE_ACTION, &payload, sizeof payload, PAGE_JSON_ERROR);
     return 0;

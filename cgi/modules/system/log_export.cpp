@@ -266,7 +266,7 @@ int on_get_log_type_list(char *arg)
     if (!language[0])
         snprintf(language, sizeof language, "%s", LOG_DEFAULT_LANGUAGE);
     if (!obj || trans_init(language) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     JsonPtr page(json_object_new_object());

@@ -139,7 +139,7 @@ int on_user_login(char *arg)
         if (get_session_id(session_id) != 0 ||
             session_store_add(session_id, field_text(account.name).c_str()) != 0) {
             CGI_LOG("no session could be recorded");
-            cgi_error_to_webserver(CGI_KIND_TEXT);
+            page_answer_write(PAGE_TEXT_ERROR);
             return 0;
         }
     }

@@ -110,7 +110,7 @@ int on_get_log_info(char *arg)
 {
     JsonPtr obj(get_request_tokener_json_object(arg));
     if (!obj || check_log_search_info(obj.get()) != 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     log_search_req req;
@@ -121,7 +121,7 @@ int on_get_log_info(char *arg)
         log_parse_time(member_text(obj.get(), "endTime", 31).c_str(), "%Y-%m-%d %H:%M:%S",
                        &req.endTime) != 0 ||
         cgi_json_length(subs) > LOG_SUB_TYPES) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     snprintf(g_log_language, sizeof g_log_language, "%s",

@@ -50,9 +50,7 @@ int on_get_auto_maintenance(char *)
     disk_maintain_info info;
     memset(&info, 0, sizeof info);
     read_disk_maintain_info(KXDB_PATH, &info);
-    JsonPtr o(json_object_new_object());
-    record_print(o.get(), retention_fields, info);
-    reply_json(o.get());
+    page_reply_record(retention_fields, info);
     return 0;
 }
 
@@ -93,9 +91,7 @@ int on_get_auto_reboot(char *)
     autoreboot_conf conf;
     memset(&conf, 0, sizeof conf);
     read_autoreboot_conf(KXDB_PATH, &conf);
-    JsonPtr o(json_object_new_object());
-    record_print(o.get(), autoreboot_fields, conf);
-    reply_json(o.get());
+    page_reply_record(autoreboot_fields, conf);
     return 0;
 }
 

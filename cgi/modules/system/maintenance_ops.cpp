@@ -118,7 +118,7 @@ int on_export_config(char *)
 {
     const std::string tmp = sysroot_path("/tmp");
     if (web_system({"kxprofile", "-e", tmp}) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     std::string path = read_text_line(EXPORT_DOWN_FILE, 255);
@@ -168,7 +168,7 @@ int on_import_config(char *)
     bool imported = web_system({"kxprofile", "-i", file}) == 0;
     bool removed = unlink(file.c_str()) == 0;
     if (!imported || !removed) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     reply_ok();

@@ -3,6 +3,7 @@
 #include "system.h"
 
 #include "base/web_utils.h"
+#include "kxbase.h"
 #include "kxcipher.h"
 #include "page/page.h"
 #include "request/cgi_env.h"
@@ -205,7 +206,7 @@ static std::string decrypt_package(const char *upload, const char *key)
     int fd = mkostemp(&zip[0], O_CLOEXEC);
     if (fd < 0)
         return "";
-    bool ok = write_fd_data(fd, plain.data(), static_cast<size_t>(plen));
+    bool ok = kx_write_all(fd, plain.data(), static_cast<size_t>(plen));
     if (close(fd) != 0 || !ok) {
         unlink(zip.c_str());
         return "";

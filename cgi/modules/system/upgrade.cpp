@@ -9,6 +9,7 @@
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_env.h"
@@ -65,7 +66,7 @@ static int run_firmware_upgrade(int32_t reset, bool json_reply)
     if (json_reply) {
         // {"res": 0} is the success answer, so a time-out cannot be shown as 0.
         if (flag == 0)
-            cgi_error_to_webserver(CGI_KIND_TEXT);
+            page_answer_write(PAGE_TEXT_ERROR);
         else
             reply_res(flag);
     } else {
@@ -79,7 +80,7 @@ static int run_firmware_upgrade(int32_t reset, bool json_reply)
 int on_upgrade_system(char *arg)
 {
     if (!arg) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return 0;
     }
     char word[256] = "", option[8] = "";
@@ -102,22 +103,14 @@ int on_cgi_upgrade_system_init(char *)
     return 0;
 }
 
-// The body's image "type" (0 the recorder's, 1 a camera's) into *type; any
-// other body gets the JSON error and false.
-static bool image_type_or_reply(json_object *body, int *type)
-{
-    if (!body || on_cgi_get_int_from_json(body, "type", type) != 0 || (*type != 0 && *type != 1)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
-        return false;
-    }
-    return true;
-}
+// The body's image "type": 0 the recorder's, 1 a camera's.
+static constexpr page_int_rule image_type = {"type", PAGE_INT_PRESENT, 0, 1};
 
 int on_get_online_upgrade(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int type;
-    if (!image_type_or_reply(body.get(), &type))
+    if (!page_body_int_or_reply(arg, body, image_type, &type, PAGE_JSON_ERROR))
         return 0;
     online_upgrade_req req;
     memset(&req, 0, sizeof req);
@@ -131,9 +124,9 @@ int on_get_online_upgrade(char *arg)
 
 int on_del_online_upgrade(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int type;
-    if (!image_type_or_reply(body.get(), &type))
+    if (!page_body_int_or_reply(arg, body, image_type, &type, PAGE_JSON_ERROR))
         return 0;
     if (type == 0) {
         unlink(sysroot_path(UPGRADE_IMAGE_PATH).c_str());
@@ -161,7 +154,7 @@ int on_check_ipc_online_upgrade(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     if (!body) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }
     char ch[65] = "";
@@ -249,7 +242,7 @@ int on_start_upgrade_camera(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     if (!body) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }
     camera_upgrade_req req;
@@ -305,27 +298,25 @@ void on_check_nvr_online_upgrade_cb(int count, const void *payload)
     });
 }
 
-static void print_res(int count, const void *payload)
+static void print_upgrade_res(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t res) { reply_res(res); });
 }
 
 void on_get_online_upgrade_cb(int count, const void *payload)
 {
-    print_res(count, payload);
+    print_upgrade_res(count, payload);
 }
 
 void on_del_online_upgrade_cb(int count, const void *payload)
 {
-    print_res(count, payload);
+    print_upgrade_res(count, payload);
 }
 
 void on_start_upgrade_camera_cb(int count, const void *payload)
 {
     page_print_record<camera_upgrade_reply>(count, payload, [](const camera_upgrade_reply &rep) {
-        JsonPtr obj(json_object_new_object());
-        record_print(obj.get(), camera_upgrade_fields, rep);
-        reply_json(obj.get());
+        page_reply_record(camera_upgrade_fields, rep);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "video/vca.h"
@@ -207,29 +208,12 @@ static constexpr record_field<ipc_zoom_state_reply> zoom_state_fields[] = {
 // the dispatcher's thread sees it.
 static anpr_settings_req *g_anpr_pending = nullptr;
 
-// The parsed body and its "chnid" (0-63; a missing one reads as 0), or the
-// page's JSON error written and false.
-static bool anpr_body_or_reply(const char *arg, JsonPtr &body, int *chn)
-{
-    body.reset(get_request_tokener_json_object(arg));
-    *chn = body ? cgi_json_member_int(body.get(), "chnid") : -1;
-    if (!body || *chn < 0 || *chn >= ANPR_CHANNELS) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return false;
-    }
-    return true;
-}
-
-// The body's list mode (-1..2), or the JSON error written and false.
-static bool anpr_mode_or_reply(json_object *body, int *mode)
-{
-    *mode = cgi_json_member_int(body, "mode");
-    if (anpr_mode_index(*mode) < 0) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return false;
-    }
-    return true;
-}
+// The body's "chnid" (0-63; a missing one reads as 0) and its list mode
+// "mode" (-1..2, the same).
+static constexpr page_int_rule anpr_channel =
+    page_member_index("chnid", PAGE_INT_OR_ZERO, ANPR_CHANNELS);
+static constexpr page_int_rule anpr_mode = {"mode", PAGE_INT_OR_ZERO, ANPR_MODE_ANY,
+                                            ANPR_MODE_VISITOR};
 
 // Sends a request that carries the channel and waits; the printer answers.
 static void anpr_query(int code, int chn)
@@ -403,7 +387,8 @@ int on_get_anpr_mode_params(char *arg)
 {
     JsonPtr body;
     int chn = 0, mode = 0;
-    if (!anpr_body_or_reply(arg, body, &chn) || !anpr_mode_or_reply(body.get(), &mode))
+    if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR) ||
+        !page_int_or_reply(body.get(), anpr_mode, &mode, PAGE_JSON_ERROR))
         return -1;
     body.reset();
     JsonPtr obj(json_object_new_object());
@@ -436,7 +421,8 @@ int on_set_anpr_mode_params(char *arg)
 {
     JsonPtr body;
     int chn = 0, mode = 0;
-    if (!anpr_body_or_reply(arg, body, &chn) || !anpr_mode_or_reply(body.get(), &mode))
+    if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR) ||
+        !page_int_or_reply(body.get(), anpr_mode, &mode, PAGE_JSON_ERROR))
         return -1;
     anpr_event rec;
     memset(&rec, 0, sizeof rec);
@@ -464,7 +450,7 @@ int on_get_anpr_settings(char *arg)
 {
     JsonPtr body;
     int chn = 0;
-    if (!anpr_body_or_reply(arg, body, &chn))
+    if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     body.reset();
     anpr_query(REQ_GET_ANPR_SETTINGS, chn);
@@ -475,7 +461,7 @@ int on_set_anpr_settings(char *arg)
 {
     JsonPtr body;
     int chn = 0;
-    if (!anpr_body_or_reply(arg, body, &chn))
+    if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     // The any-plate actions are stored first: a failing camera leaves them.
     anpr_event rec;
@@ -507,7 +493,7 @@ int on_get_anpr_support_anpr(char *arg)
 {
     JsonPtr body;
     int chn = 0;
-    if (!anpr_body_or_reply(arg, body, &chn))
+    if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     body.reset();
     anpr_query(REQ_GET_ANPR_SUPPORT, chn);
@@ -518,7 +504,7 @@ int on_get_ipc_zoom_state(char *arg)
 {
     JsonPtr body;
     int chn = 0;
-    if (!anpr_body_or_reply(arg, body, &chn))
+    if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     body.reset();
     anpr_query(REQ_GET_IPC_ZOOM_STATE, chn);
@@ -529,7 +515,7 @@ int on_get_ipc_anpr_wildcards(char *arg)
 {
     JsonPtr body;
     int chn = 0;
-    if (!anpr_body_or_reply(arg, body, &chn))
+    if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     body.reset();
     anpr_query(REQ_GET_ANPR_WILDCARDS, chn);
@@ -540,7 +526,7 @@ int on_set_ipc_anpr_wildcards(char *arg)
 {
     JsonPtr body;
     int chn = 0;
-    if (!anpr_body_or_reply(arg, body, &chn))
+    if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     anpr_wildcards_req req;
     fill_anpr_wildcards(body.get(), chn, req);
@@ -569,18 +555,14 @@ void on_set_anpr_settings_cb(int count, const void *payload)
 void on_get_anpr_support_anpr_cb(int count, const void *payload)
 {
     page_print_record<anpr_support_reply>(count, payload, [](const anpr_support_reply &r) {
-        JsonPtr obj(json_object_new_object());
-        record_print(obj.get(), anpr_support_fields, r);
-        reply_json(obj.get());
+        page_reply_record(anpr_support_fields, r);
     });
 }
 
 void on_get_ipc_zoom_state_cb(int count, const void *payload)
 {
     page_print_record<ipc_zoom_state_reply>(count, payload, [](const ipc_zoom_state_reply &r) {
-        JsonPtr obj(json_object_new_object());
-        record_print(obj.get(), zoom_state_fields, r);
-        reply_json(obj.get());
+        page_reply_record(zoom_state_fields, r);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "video_records.h"
@@ -103,7 +104,7 @@ static T stored_record(json_object *body)
 static int get_camera_event(char *arg, int code)
 {
     int32_t ch;
-    if (!video_channel_text(arg, &ch))
+    if (!page_text_int_or_reply(arg, video_channel_text, &ch, PAGE_NO_ANSWER))
         return -1;
     page_exchange(on_video_ipc_callback, code, &ch, sizeof ch, PAGE_JSON_ERROR);
     return 0;
@@ -127,9 +128,7 @@ int on_get_cameraio(char *arg)
 void on_get_cameraio_cb(int count, const void *payload)
 {
     page_print_record<cameraio_reply>(count, payload, [](const cameraio_reply &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), cameraio_reply_fields, r);
-        reply_json(o.get());
+        page_reply_record(cameraio_reply_fields, r);
     });
 }
 
@@ -156,9 +155,7 @@ int on_get_volumedetect(char *arg)
 void on_get_volumedetect_cb(int count, const void *payload)
 {
     page_print_record<volumedetect_reply>(count, payload, [](const volumedetect_reply &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), volumedetect_reply_fields, r);
-        reply_json(o.get());
+        page_reply_record(volumedetect_reply_fields, r);
     });
 }
 

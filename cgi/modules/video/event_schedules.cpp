@@ -11,6 +11,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -28,10 +29,12 @@ typedef int (*schedule_copy)(const char *, const schedule *, uint64_t);
 
 // `limit`: ids from it up get no reply (0: every id is read; one without a
 // row prints the cleared schedule).
-static int print_schedule(const char *arg, schedule_read read, int limit = 0)
+static int print_event_schedule(const char *arg, schedule_read read, int limit = 0)
 {
+    const page_text_rule rule = limit > 0 ? page_text_index(PAGE_TEXT_LEADING_SET, limit)
+                                          : page_text_any(PAGE_TEXT_LEADING_SET);
     int id;
-    if (!video_text_id(arg, &id) || (limit > 0 && (id < 0 || id >= limit)))
+    if (!page_text_int_or_reply(arg, rule, &id, PAGE_NO_ANSWER))
         return -1;
     schedule s;
     memset(&s, 0, sizeof s);
@@ -43,76 +46,70 @@ static int print_schedule(const char *arg, schedule_read read, int limit = 0)
 
 int on_get_move_effective_sche(char *arg)
 {
-    return print_schedule(arg, read_motion_effective_schedule);
+    return print_event_schedule(arg, read_motion_effective_schedule);
 }
 
 int on_get_move_email_sche(char *arg)
 {
-    return print_schedule(arg, read_motion_email_schedule);
+    return print_event_schedule(arg, read_motion_email_schedule);
 }
 
 int on_get_move_ptz_sche(char *arg)
 {
-    return print_schedule(arg, read_motion_ptz_schedule);
+    return print_event_schedule(arg, read_motion_ptz_schedule);
 }
 
 int on_get_videolost_email_sche(char *arg)
 {
-    return print_schedule(arg, read_videoloss_email_schedule);
+    return print_event_schedule(arg, read_videoloss_email_schedule);
 }
 
 int on_get_videoloss_ptz_sche(char *arg)
 {
-    return print_schedule(arg, read_videoloss_ptz_schedule);
+    return print_event_schedule(arg, read_videoloss_ptz_schedule);
 }
 
 int on_get_alarmin_email_sche(char *arg)
 {
-    return print_schedule(arg, read_alarmin_email_schedule);
+    return print_event_schedule(arg, read_alarmin_email_schedule);
 }
 
 int on_get_alarmin_audible_sche(char *arg)
 {
-    return print_schedule(arg, read_alarmin_audible_schedule, 64);
+    return print_event_schedule(arg, read_alarmin_audible_schedule, 64);
 }
 
 int on_get_alarmin_ptz_sche(char *arg)
 {
-    return print_schedule(arg, read_alarmin_ptz_schedule);
+    return print_event_schedule(arg, read_alarmin_ptz_schedule);
 }
 
 int on_get_alarmin_effective_sche(char *arg)
 {
-    return print_schedule(arg, read_alarmin_effective_schedule);
+    return print_event_schedule(arg, read_alarmin_effective_schedule);
 }
 
 // --- Single-instance setters. ---
 
-// The body's "camId" (0 when absent) when it is an instance below `limit`;
-// otherwise -1 after the text error.
-static int source_id(json_object *body, int limit)
+// The body's source: "camId" (0 when absent), an instance below `limit`.
+// A body that does not parse gets no answer, another source the text error.
+static constexpr page_int_rule source_id(int limit)
 {
-    const int id = cgi_json_member_int(body, "camId");
-    if (id < 0 || id >= limit) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
-        return -1;
-    }
-    return id;
+    return page_member_index("camId", PAGE_INT_OR_ZERO, limit);
 }
 
 // Writes "schedule" as the instance's schedule, notifies `code` and answers.
 static int set_one_schedule(const char *arg, int limit, schedule_write write, int code)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    const int id = source_id(body.get(), limit);
-    if (id < 0)
+    JsonPtr body;
+    int id;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), source_id(limit), &id, PAGE_TEXT_ERROR))
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
     if (write(KXDB_PATH, &s, id) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     event_notify(on_video_ipc_callback, code, id);
@@ -142,23 +139,22 @@ int OnSetMotionEmailSchedule(char *arg)
 
 int on_set_move_email_sche(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    const int id = source_id(body.get(), MOTION_CHANNELS);
-    if (id < 0)
+    JsonPtr body;
+    int id;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), source_id(MOTION_CHANNELS), &id, PAGE_TEXT_ERROR))
         return -1;
     motion rec;
     memset(&rec, 0, sizeof rec);
     if (read_motion(KXDB_PATH, &rec, id) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     rec.id = id;
     rec.email_enable = cgi_json_member_int(body.get(), "enable");
     rec.email_interval = cgi_json_member_int(body.get(), "interval");
     if (write_motion(KXDB_PATH, &rec) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     return OnSetMotionEmailSchedule(arg);
@@ -352,11 +348,10 @@ int on_set_alarm_others(char *arg)
 // PTZ schedule to every target.
 static int set_ptz_batch(const char *arg, int type, int limit, schedule_copy copy, int code)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    const int id = source_id(body.get(), limit);
-    if (id < 0)
+    JsonPtr body;
+    int id;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), source_id(limit), &id, PAGE_TEXT_ERROR))
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
@@ -365,7 +360,7 @@ static int set_ptz_batch(const char *arg, int type, int limit, schedule_copy cop
     memset(rows, 0, sizeof rows);
     int count = 0;
     if (kxdb_cleared_if_absent(read_ptz_params(KXDB_PATH, rows, type, id, &count)) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     const uint64_t targets = batch_targets(body.get(), limit);
@@ -376,12 +371,12 @@ static int set_ptz_batch(const char *arg, int type, int limit, schedule_copy cop
             if (row.acto_ptz_channel > 0)
                 row.id = t;
         if (write_ptz_params_all(KXDB_PATH, rows, type, t) != 0) {
-            cgi_error_to_webserver(CGI_KIND_TEXT);
+            page_answer_write(PAGE_TEXT_ERROR);
             return -1;
         }
     }
     if (targets && copy(KXDB_PATH, &s, targets) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     event_notify_mask(on_video_ipc_callback, code, targets);

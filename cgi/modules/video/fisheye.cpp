@@ -54,7 +54,7 @@ static constexpr record_field<privacy_edit_req> privacy_edit_fields[] = {
     RECORD_INT(privacy_edit_req, "maskid", maskid),
 };
 
-static void print_res(int32_t res)
+static void print_fisheye_res(int32_t res)
 {
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "res", res);
@@ -76,9 +76,7 @@ int on_get_fisheye_info(char *arg)
 void on_get_fisheye_info_cb(int count, const void *payload)
 {
     page_print_record<fisheye_mode>(count, payload, [](const fisheye_mode &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), fisheye_info_fields, r);
-        reply_json(o.get());
+        page_reply_record(fisheye_info_fields, r);
     });
 }
 
@@ -150,5 +148,5 @@ int on_cgi_set_privacy_edit(char *arg)
 // The replies of 3374 and 3353: one result word.
 void on_video_res_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, print_res);
+    page_print_record<int32_t>(count, payload, print_fisheye_res);
 }

@@ -11,6 +11,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -98,15 +99,15 @@ static constexpr record_field<motion> motion_triggers[] = {
 };
 static constexpr record_field<motion> motion_action_triggers[] = {MOTION_TRIGGERS};
 
-void fill_ipc_allday_schedule(ipc_schedule_req *req)
+void fill_ipc_allday_schedule(ipc_motion_schedule_req *req)
 {
     if (!req)
         return;
     for (int d = 0; d < IPC_SCHEDULE_WEEK_DAYS; ++d) {
-        ipc_schedule_day &day = req->days[d];
+        ipc_motion_schedule_day &day = req->days[d];
         day.wday = d;
         day.enable = 1;
-        for (ipc_schedule_period &p : day.periods) {
+        for (ipc_motion_schedule_period &p : day.periods) {
             p.start_hour = 0;
             p.start_min = 0;
             p.end_hour = 24;
@@ -115,23 +116,16 @@ void fill_ipc_allday_schedule(ipc_schedule_req *req)
     }
 }
 
-// The body's "chnid" when it is a channel, else -1.
-static int body_channel(json_object *body)
-{
-    int chn = -1;
-    if (!body || on_cgi_get_int_from_json(body, "chnid", &chn) != 0 || !is_motion_channel(chn))
-        return -1;
-    return chn;
-}
+// The body's channel: "chnid" 0-63.
+static constexpr page_int_rule motion_channel =
+    page_member_index("chnid", PAGE_INT_PRESENT, MOTION_CHANNELS);
 
 int on_get_movedetect_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chn = body_channel(body.get());
-    if (chn < 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, motion_channel, &chn, PAGE_JSON_ERROR))
         return -1;
-    }
     motion rec;
     memset(&rec, 0, sizeof rec);
     read_motion(KXDB_PATH, &rec, chn);
@@ -168,8 +162,8 @@ static int store_motion_dialog(json_object *obj, int chn, bool with_http_and_ptz
 
 int save_motion_dialog_data(json_object *dialog)
 {
-    const int chn = body_channel(dialog);
-    if (chn < 0)
+    int chn;
+    if (!page_int_or_reply(dialog, motion_channel, &chn, PAGE_NO_ANSWER))
         return 0;
     const int changes = store_motion_dialog(dialog, chn, true);
     if (changes < 0)
@@ -188,9 +182,9 @@ static void add_target(Req &req, int chn)
 
 int on_set_motion_dialog(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chn = body_channel(body.get());
-    if (chn < 0)
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, motion_channel, &chn, PAGE_NO_ANSWER))
         return -1;
     if (save_motion_dialog_data(cgi_json_member(body.get(), "dialog")) < 0)
         return -1;
@@ -207,7 +201,7 @@ int on_set_motion_dialog(char *arg)
     on_cgi_get_string_from_json(body.get(), "motionTable", batch.motionTable, sizeof batch.motionTable);
 
     const uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
-    ipc_schedule_req sched;
+    ipc_motion_schedule_req sched;
     memset(&sched, 0, sizeof sched);
     fill_ipc_allday_schedule(&sched);
     ipc_motion_enable_req on;
@@ -244,10 +238,12 @@ int on_set_motion_dialog(char *arg)
 
 int on_set_move_action(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chn = body_channel(body.get());
-    if (chn < 0 || store_motion_dialog(body.get(), chn, false) < 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, motion_channel, &chn, PAGE_JSON_ERROR))
+        return -1;
+    if (store_motion_dialog(body.get(), chn, false) < 0) {
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
@@ -265,7 +261,7 @@ int on_set_move_others(char *arg)
     memset(&rec, 0, sizeof rec);
     if (on_cgi_get_int_from_json(body.get(), "camId", &chn) != 0 || !is_motion_channel(chn) ||
         read_motion(KXDB_PATH, &rec, chn) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     rec.id = chn;
@@ -278,7 +274,7 @@ int on_set_move_others(char *arg)
         rec.triAlarms = cgi_json_member_int(body.get(), "triAlarms");
     }
     if (write_motion(KXDB_PATH, &rec) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);

@@ -9,6 +9,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -17,7 +18,7 @@
 
 #define MOTION_LOG_PARAMETER 909
 
-static bool in_range(json_object *obj, const char *key, int low, int high)
+static bool motion_member_in(json_object *obj, const char *key, int low, int high)
 {
     int v = 0;
     return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
@@ -25,22 +26,22 @@ static bool in_range(json_object *obj, const char *key, int low, int high)
 
 int check_movedetect_info(json_object *obj)
 {
-    const bool ok = in_range(obj, "camId", 0, MOTION_CHANNELS - 1) && in_range(obj, "enable", 0, 2) &&
-                    in_range(obj, "sensitivity", 0, INT32_MAX) && cgi_json_member(obj, "triChannels") &&
-                    in_range(obj, "triAlarms", 0, INT32_MAX) && in_range(obj, "interval", 0, INT32_MAX) &&
+    const bool ok = motion_member_in(obj, "camId", 0, MOTION_CHANNELS - 1) && motion_member_in(obj, "enable", 0, 2) &&
+                    motion_member_in(obj, "sensitivity", 0, INT32_MAX) && cgi_json_member(obj, "triChannels") &&
+                    motion_member_in(obj, "triAlarms", 0, INT32_MAX) && motion_member_in(obj, "interval", 0, INT32_MAX) &&
                     cgi_json_member(obj, "motionTable") && cgi_json_member(obj, "enableKX");
     return ok ? 0 : -1;
 }
 
 int check_motion_map_info(json_object *obj)
 {
-    return in_range(obj, "id", 0, MOTION_CHANNELS - 1) ? 0 : -1;
+    return motion_member_in(obj, "id", 0, MOTION_CHANNELS - 1) ? 0 : -1;
 }
 
 int OnGetMotionSchedule(char *arg)
 {
     int chn;
-    if (!video_text_id(arg, &chn))
+    if (!page_text_int_or_reply(arg, page_text_any(PAGE_TEXT_LEADING_SET), &chn, PAGE_NO_ANSWER))
         return -1;
     schedule s;
     memset(&s, 0, sizeof s);
@@ -61,7 +62,7 @@ static void send_camera_motion(int chn, int enable_kx)
     page_notify(on_video_ipc_callback, REQ_SET_IPC_MOTION_ENABLE, &on, sizeof on);
     if (enable_kx != 1)
         return;
-    ipc_schedule_req sched;
+    ipc_motion_schedule_req sched;
     memset(&sched, 0, sizeof sched);
     fill_ipc_allday_schedule(&sched);
     sched.chn = chn;

@@ -6,9 +6,9 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -72,23 +72,10 @@ int check_osd_info(json_object *body)
     return int_in_rule(body, {"alpha", 0, -1}) ? 0 : -1;
 }
 
-bool video_channel_text(const char *arg, int *channel)
-{
-    if (!arg || !channel)
-        return false;
-    // An empty or non-numeric text reads channel 0.
-    errno = 0;
-    const long long ch = strtoll(arg, nullptr, 10);
-    if (errno == ERANGE || ch < 0 || ch >= VIDEO_CHANNELS)
-        return false;
-    *channel = static_cast<int>(ch);
-    return true;
-}
-
 int on_get_osd_info(char *arg)
 {
     int ch;
-    if (!video_channel_text(arg, &ch))
+    if (!page_text_int_or_reply(arg, video_channel_text, &ch, PAGE_NO_ANSWER))
         return -1;
     osd rec;
     memset(&rec, 0, sizeof rec);

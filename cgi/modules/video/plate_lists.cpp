@@ -75,7 +75,7 @@ int on_set_anpr_del_lpr_plate(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     if (!body) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     const int cnt = batch_count(body.get());
@@ -87,7 +87,7 @@ int on_set_anpr_del_lpr_plate(char *arg)
         take_plate(v, rows[taken].plate);
     body.reset();
     if (taken == 0 || delete_anpr_lists(KXDB_ANPR_PATH, rows.get(), static_cast<int>(taken)) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     reply_ok();
@@ -98,7 +98,7 @@ int on_set_anpr_add_lpr_plate(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     if (!body) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     const int cnt = batch_count(body.get());
@@ -114,7 +114,7 @@ int on_set_anpr_add_lpr_plate(char *arg)
     const int written =
         taken ? write_anpr_list_replace_batch(KXDB_ANPR_PATH, rows.get(), static_cast<int>(taken)) : -1;
     if (written < 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     JsonPtr reply(json_object_new_object());
@@ -126,13 +126,13 @@ int on_set_anpr_add_lpr_plate(char *arg)
 int on_set_anpr_update_lpr_plate(char *arg)
 {
     if (is_absent(arg)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     JsonPtr body(get_request_tokener_json_object(arg));
     const int cnt = body ? batch_count(body.get()) : 0;
     if (cnt == 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     json_object *plates = cgi_json_member(body.get(), "plate");
@@ -141,7 +141,7 @@ int on_set_anpr_update_lpr_plate(char *arg)
         if (!item)
             break;
         if (!replace_plate(item)) {
-            cgi_error_to_webserver(CGI_KIND_TEXT);
+            page_answer_write(PAGE_TEXT_ERROR);
             return -1;
         }
     }

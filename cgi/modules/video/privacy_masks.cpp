@@ -50,7 +50,7 @@ static void take_camera_area(json_object *src, ipc_privacy_mask_area &a)
 }
 
 // A text field of a camera reply, which need not be terminated.
-static std::string field_text(const char *field, size_t size)
+static std::string mask_field_text(const char *field, size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
@@ -72,7 +72,7 @@ static json_object *camera_area_json(const ipc_privacy_mask_area &a)
     cgi_json_add_int(o, "right", a.area_width);
     cgi_json_add_int(o, "bottom", a.area_height);
     cgi_json_add_int(o, "ratio", a.ratio);
-    cgi_json_add_text(o, "name", field_text(a.name, sizeof a.name));
+    cgi_json_add_text(o, "name", mask_field_text(a.name, sizeof a.name));
     return o;
 }
 
@@ -84,9 +84,9 @@ static json_object *camera_mask_json(const ipc_privacy_mask_reply &r)
     cgi_json_add_int(o, "maxPtzZoomRatio", r.maxPtzZoomRatio);
     cgi_json_add_int(o, "areaEnable", r.areaEnable);
     cgi_json_add_int(o, "enable", r.enable);
-    cgi_json_add_text(o, "sdkversion", field_text(r.sdkversion, sizeof r.sdkversion));
+    cgi_json_add_text(o, "sdkversion", mask_field_text(r.sdkversion, sizeof r.sdkversion));
     cgi_json_add_int(o, "cgiSdkFlag", r.cgiSdkFlag);
-    cgi_json_add_text(o, "colorList", field_text(r.colorList, sizeof r.colorList));
+    cgi_json_add_text(o, "colorList", mask_field_text(r.colorList, sizeof r.colorList));
     cgi_json_add_int(o, "mosaicSupport", r.mosaicSupport);
     cgi_json_add_int(o, "mosaicNum", r.mosaicNum);
     cgi_json_add_int(o, "colorSupport", r.colorSupport);

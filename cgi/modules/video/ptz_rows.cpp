@@ -8,6 +8,7 @@
 #include "page/action_json.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 
 #include <cstring>
 
@@ -28,32 +29,32 @@ static ptz_params ptz_row_from_json(json_object *body, int chn_id)
     return row;
 }
 
-// Reads "type" and "chn_id": a source that the rows of that type have, else
-// "CGI ERROR" is written and false returned. A body that is not JSON gets
-// no reply.
-static bool ptz_source_or_reply(json_object *body, int *type, int *chn_id)
+// The source of the rows: its PTZ "type" and its instance "chn_id" among
+// the sources of that type (a missing one reads as 0). A body that is not
+// JSON gets no reply, another source the text error.
+static constexpr page_int_rule ptz_source_type =
+    page_member_index("type", PAGE_INT_OR_ZERO, PTZ_TYPES);
+
+static page_int_rule ptz_source_id(int type)
 {
-    if (!body)
-        return false;
-    *type = cgi_json_member_int(body, "type");
-    *chn_id = cgi_json_member_int(body, "chn_id");
-    if (*type < 0 || *type >= PTZ_TYPES || *chn_id < 0 || *chn_id >= ptz_source_count(*type)) {
-        reply_text("CGI ERROR");
-        return false;
-    }
-    return true;
+    return page_member_index("chn_id", PAGE_INT_OR_ZERO, ptz_source_count(type));
 }
 
 static void reply_result(int rc)
 {
-    reply_text(rc == 0 ? "OK" : "CGI ERROR");
+    if (rc == 0)
+        reply_ok();
+    else
+        page_answer_write(PAGE_TEXT_ERROR);
 }
 
 int on_set_ptz_params(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int type, chn_id;
-    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
+        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
         return -1;
     const ptz_params row = ptz_row_from_json(body.get(), chn_id);
     reply_result(type == PTZ_TYPE_PEOPLECNT ? write_peoplecnt_ptz_params(KXDB_PATH, &row)
@@ -63,9 +64,11 @@ int on_set_ptz_params(char *arg)
 
 int on_get_ptz_params(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int type, chn_id;
-    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
+        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
         return -1;
     ptz_params rows[PTZ_PARAMS_ROWS];
     memset(rows, 0, sizeof rows);
@@ -108,13 +111,15 @@ static int delete_row(int type, int chn_id, int channel)
 
 int on_delete_ptz_params(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int type, chn_id;
-    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
+        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
         return -1;
     const int channel = cgi_json_member_int(body.get(), "acto_ptz_channel");
     if (channel < 0) {
-        reply_text("CGI ERROR");
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     reply_result(delete_row(type, chn_id, channel));
@@ -123,9 +128,11 @@ int on_delete_ptz_params(char *arg)
 
 int on_update_ptz_params(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int type, chn_id;
-    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
+        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
         return -1;
     const ptz_params row = ptz_row_from_json(body.get(), chn_id);
     const int old_chn_id = cgi_json_member_int(body.get(), "old_chn_id");
@@ -136,9 +143,11 @@ int on_update_ptz_params(char *arg)
 
 int on_delete_ptz_params_batch(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int type, chn_id;
-    if (!ptz_source_or_reply(body.get(), &type, &chn_id))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
+        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
         return -1;
     json_object *channels = cgi_json_member(body.get(), "ptzChannel");
     int rc = 0;

@@ -42,7 +42,7 @@ static constexpr record_field<regional_pcnt_region> region_fields[] = {
 
 // The plain keys of a region's actions in the get reply ("triChnAlarms" is
 // printed apart).
-static constexpr record_field<regional_pcnt_event> action_fields[] = {
+static constexpr record_field<regional_pcnt_event> regional_action_fields[] = {
     RECORD_INT(regional_pcnt_event, "interval", interval),
     RECORD_INT(regional_pcnt_event, "audioId", audioId),
     RECORD_INT(regional_pcnt_event, "email_interval", email_interval),
@@ -85,14 +85,14 @@ static const event_schedule_table region_schedules[] = {
 };
 
 // The members of a region's actions in the get reply, in order.
-static const char *const action_keys[] = {
+static const char *const regional_action_keys[] = {
     "audible", "interval", "audioId", "email", "email_interval", "email_pic_enable",
     "tri_channels_pic", "ptz", "ptz_interval", "ptzParams", "white", "whiteInfo",
     "white_interval", "httpSche", "httpParams", "http_notification_interval",
     "alarmout_interval", "triAlarms", "triChannels", "triChnAlarms",
 };
 
-static bool is_channel(int chn)
+static bool is_regional_channel(int chn)
 {
     return chn >= 0 && chn < REGIONAL_PCNT_EVENT_CHANNELS;
 }
@@ -126,7 +126,7 @@ static json_object *region_actions_json(int chn, int region)
     memset(&rec, 0, sizeof rec);
     read_regional_pcnt_event(KXDB_PATH, &rec, chn, region);
     json_object *o = json_object_new_object();
-    event_print(o, action_keys, region_store(chn, region).src, action_fields, rec);
+    event_print(o, regional_action_keys, region_store(chn, region).src, regional_action_fields, rec);
     return o;
 }
 
@@ -245,8 +245,8 @@ int on_cgi_set_ipc_regional_info(char *arg)
     regional_pcnt_req req;
     if (body)
         take_regional_settings(body.get(), req);
-    if (!body || !is_channel(req.chnid)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    if (!body || !is_regional_channel(req.chnid)) {
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
     const uint64_t mask = get_channel_mask(req.copyChn);
@@ -256,7 +256,7 @@ int on_cgi_set_ipc_regional_info(char *arg)
         if (!action)
             break;
         if (!save_region_actions(action, req.chnid, region, mask)) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
     }

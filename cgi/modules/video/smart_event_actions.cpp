@@ -6,12 +6,13 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "video.h"
 
 #include <cstring>
 
-static constexpr record_field<smart_event> action_fields[] = {
+static constexpr record_field<smart_event> smart_action_fields[] = {
     RECORD_INT(smart_event, "enable", enable),
     RECORD_INT(smart_event, "triAlarms", triAlarms),
     RECORD_INT(smart_event, "interval", interval),
@@ -27,7 +28,7 @@ static constexpr record_field<smart_event> action_fields[] = {
 };
 
 // The action object after "chnid" and "event"; no HTTP notification.
-static const char *const action_keys[] = {
+static const char *const smart_action_keys[] = {
     "enable", "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",
     "ptz_interval", "alarmout_interval", "triChannels", "effective", "audible", "email", "ptz",
     "triChnAlarms", "white", "whiteInfo", "white_interval", "warningLight", "warningLightInfo",
@@ -45,7 +46,7 @@ static constexpr record_field<smart_event> common_fields[] = {
     RECORD_TEXT(smart_event, "triChannels", triChannels),
 };
 
-static bool is_channel(int chn)
+static bool is_smart_event_channel(int chn)
 {
     return chn >= 0 && chn < SMART_EVENT_CHANNELS;
 }
@@ -55,13 +56,12 @@ static bool is_event(int event)
     return event >= 0 && event < SMART_EVENTS;
 }
 
-// "chnid" and "event" of a body when both address a smart event.
-static bool body_event(json_object *body, int *chn, int *event)
-{
-    *chn = cgi_json_member_int(body, "chnid");
-    *event = cgi_json_member_int(body, "event");
-    return body && is_channel(*chn) && is_event(*event);
-}
+// The smart event a body addresses: its "chnid" and its "event" (0 when
+// absent).
+static constexpr page_int_rule smart_event_channel =
+    page_member_index("chnid", PAGE_INT_OR_ZERO, SMART_EVENT_CHANNELS);
+static constexpr page_int_rule smart_event_kind =
+    page_member_index("event", PAGE_INT_OR_ZERO, SMART_EVENTS);
 
 static void notify_channel(int chn)
 {
@@ -74,11 +74,10 @@ int on_get_smart_event_schedule(char *arg)
 {
     int chn = 0, event = 0;
     {
-        JsonPtr body(get_request_tokener_json_object(arg));
-        if (!body_event(body.get(), &chn, &event)) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+        JsonPtr body;
+        if (!page_body_int_or_reply(arg, body, smart_event_channel, &chn, PAGE_JSON_ERROR) ||
+            !page_int_or_reply(body.get(), smart_event_kind, &event, PAGE_JSON_ERROR))
             return -1;
-        }
     }
     smart_event rec;
     memset(&rec, 0, sizeof rec);
@@ -86,7 +85,7 @@ int on_get_smart_event_schedule(char *arg)
     json_object *action = json_object_new_object();
     json_object_object_add(action, "chnid", json_object_new_int(chn));
     json_object_object_add(action, "event", json_object_new_int(event));
-    event_print(action, action_keys, smart_event_store_of(chn, event).src, action_fields, rec);
+    event_print(action, smart_action_keys, smart_event_store_of(chn, event).src, smart_action_fields, rec);
     JsonPtr o(json_object_new_object());
     json_object *list = json_object_new_array();
     json_object_array_add(list, action);
@@ -98,17 +97,16 @@ int on_get_smart_event_schedule(char *arg)
 int on_set_smart_event_schedule(char *arg)
 {
     if (!arg || !*arg) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     int chn = 0, event = 0;
-    if (!body_event(body.get(), &chn, &event)) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    if (!page_int_or_reply(body.get(), smart_event_channel, &chn, PAGE_TEXT_ERROR) ||
+        !page_int_or_reply(body.get(), smart_event_kind, &event, PAGE_TEXT_ERROR))
         return -1;
-    }
     // This page writes every event's effective schedule and no HTTP action.
     event_source src = smart_event_store_of(chn, event).src;
     src.http_schedule.clear();
@@ -116,13 +114,13 @@ int on_set_smart_event_schedule(char *arg)
     smart_event rec;
     memset(&rec, 0, sizeof rec);
     if (read_smart_event(KXDB_PATH, &rec, chn, event) != 0 || event_save_tables(body.get(), src) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     rec.chnid = chn;
-    if (event_take_triggers(body.get(), action_fields, rec) > 0 &&
+    if (event_take_triggers(body.get(), smart_action_fields, rec) > 0 &&
         write_smart_event(KXDB_PATH, &rec, event) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     notify_channel(chn);
@@ -140,7 +138,7 @@ int on_set_vca_allrtm_others(char *arg)
     const int event = cgi_json_member_int(body.get(), "event");
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (!is_channel(chn) || !is_event(event) || read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
+    if (!is_smart_event_channel(chn) || !is_event(event) || read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
         reply_text("ERROT");
         return -1;
     }
@@ -174,13 +172,11 @@ int on_get_vca_common_para(char *arg)
     const int chn = cgi_json_member_int(body.get(), "channel");
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (!is_channel(chn) ||
+    if (!is_smart_event_channel(chn) ||
         read_smart_event(KXDB_PATH, &rec, chn, cgi_json_member_int(body.get(), "type")) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
-    JsonPtr o(json_object_new_object());
-    record_print(o.get(), common_fields, rec);
-    reply_json(o.get());
+    page_reply_record(common_fields, rec);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -21,15 +22,6 @@ static constexpr record_field<snapshot> snapshot_fields[] = {
     RECORD_INT(snapshot, "interval_unit", interval_unit),
     RECORD_INT(snapshot, "expiration_date", expiration_date),
 };
-
-// The body parsed, or null after the text error.
-static JsonPtr snapshot_body(const char *arg)
-{
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        cgi_error_to_webserver(CGI_KIND_TEXT);
-    return body;
-}
 
 // The channel list of a body's "cnt" and "chnid": at most 64 entries, more
 // would not fit the list.
@@ -48,10 +40,8 @@ static snapshot_chn_list snapshot_list(json_object *body)
 int on_get_snapshot_schedule(char *arg)
 {
     int chn;
-    if (!video_text_id(arg, &chn)) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    if (!page_text_int_or_reply(arg, page_text_any(PAGE_TEXT_LEADING_SET), &chn, PAGE_TEXT_ERROR))
         return -1;
-    }
     snapshot_schedule s;
     memset(&s, 0, sizeof s);
     read_snapshot_schedule(KXDB_PATH, &s, chn);
@@ -62,12 +52,12 @@ int on_get_snapshot_schedule(char *arg)
 
 int on_set_snapshot_schedule(char *arg)
 {
-    JsonPtr body = snapshot_body(arg);
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_TEXT_ERROR))
         return -1;
     std::unique_ptr<snapshot_schedule[]> slots(new (std::nothrow) snapshot_schedule[SNAPSHOT_CHANNELS]());
     if (!slots) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     snapshot_schedule given;
@@ -77,7 +67,7 @@ int on_set_snapshot_schedule(char *arg)
     for (int i = 0; i < list.count; ++i)
         slots[static_cast<size_t>(list.chn[i])] = given;
     if (write_snapshot_schedules(KXDB_PATH, slots.get(), &list) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     page_notify(on_video_ipc_callback, REQ_SNAPSHOT_SCHEDULE_CHANGED, &list, sizeof list);
@@ -88,23 +78,19 @@ int on_set_snapshot_schedule(char *arg)
 int on_get_snapshot_setting_params(char *arg)
 {
     int chn;
-    if (!video_text_id(arg, &chn)) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+    if (!page_text_int_or_reply(arg, page_text_any(PAGE_TEXT_LEADING_SET), &chn, PAGE_TEXT_ERROR))
         return -1;
-    }
     snapshot rec;
     memset(&rec, 0, sizeof rec);
     read_snapshot(KXDB_PATH, &rec, chn);
-    JsonPtr o(json_object_new_object());
-    record_print(o.get(), snapshot_fields, rec);
-    reply_json(o.get());
+    page_reply_record(snapshot_fields, rec);
     return 0;
 }
 
 int on_set_snapshot_setting_params(char *arg)
 {
-    JsonPtr body = snapshot_body(arg);
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_TEXT_ERROR))
         return -1;
     snapshot rec;
     memset(&rec, 0, sizeof rec);
@@ -114,7 +100,7 @@ int on_set_snapshot_setting_params(char *arg)
     for (int i = 0; i < list.count; ++i)
         mask |= uint64_t(1) << list.chn[i];
     if (mask && copy_snapshots(KXDB_PATH, &rec, mask) != 0) {
-        cgi_error_to_webserver(CGI_KIND_TEXT);
+        page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
     page_notify(on_video_ipc_callback, REQ_SNAPSHOT_SETTINGS_CHANGED, &list, sizeof list);
@@ -138,8 +124,8 @@ static void start_stop(json_object *body, const char *count_key, const char *arr
 
 int on_set_snapshot_batch_setting(char *arg)
 {
-    JsonPtr body = snapshot_body(arg);
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_TEXT_ERROR))
         return -1;
     start_stop(body.get(), "snapshotCnt", "snapshotChnId", 1);
     start_stop(body.get(), "stopCnt", "stopChnId", 0);

@@ -143,11 +143,6 @@ void on_get_vca_people_cb(int count, const void *payload);
 void on_get_vca_settings_cb(int count, const void *payload);
 void on_get_vca_leftremove_cb(int count, const void *payload);
 void on_vca_set_result_cb(int count, const void *payload);
-// The channel of an analytics get body ("channel", 0 when absent), for the
-// pages whose bad body gets no reply: false without a parsed body (nothing
-// written) or with a channel outside 0-63 (the JSON error written).
-bool vca_body_channel(json_object *body, const char *key, int32_t *channel);
-
 // Line crossing and the general settings in the second form
 // (vca_form2.cpp).
 int on_get_ipc_vca_line2(char *arg);

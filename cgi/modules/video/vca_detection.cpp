@@ -9,6 +9,7 @@
 #include "kxbase.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -132,9 +133,10 @@ static void set_region_blocks(json_object *body, Req *req, Flags flags)
 // A get of the event form: "channel" 0-63 of a JSON body, as an int.
 static int get_vca_event(char *arg, int code)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int32_t channel;
-    if (!vca_body_channel(body.get(), "channel", &channel))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
         return -1;
     page_exchange(on_video_ipc_callback, code, &channel, sizeof channel, PAGE_JSON_ERROR);
     return 0;
@@ -168,9 +170,7 @@ template <size_t N>
 static void print_vca_event(int count, const void *payload, const record_field<vca_event_req> (&rows)[N])
 {
     page_print_record<vca_event_req>(count, payload, [&rows](const vca_event_req &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), rows, r);
-        reply_json(o.get());
+        page_reply_record(rows, r);
     });
 }
 
@@ -179,18 +179,6 @@ static bool is_region_exit(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
     return cgi_json_member_int(body.get(), "type") != 0;
-}
-
-bool vca_body_channel(json_object *body, const char *key, int32_t *channel)
-{
-    if (!body)
-        return false;
-    *channel = cgi_json_member_int(body, key);
-    if (*channel < 0 || *channel >= VIDEO_CHANNELS) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return false;
-    }
-    return true;
 }
 
 void cgi_set_vca_common_info(json_object *body, vca_event_req *req)
@@ -319,9 +307,7 @@ void on_get_vca_human_cb(int count, const void *payload)
 void on_get_vca_leftremove_cb(int count, const void *payload)
 {
     page_print_record<vca_leftremove_req>(count, payload, [](const vca_leftremove_req &r) {
-        JsonPtr o(json_object_new_object());
-        record_print(o.get(), vca_leftremove_fields, r);
-        reply_json(o.get());
+        page_reply_record(vca_leftremove_fields, r);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "kxbase.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -15,7 +16,7 @@
 #include <climits>
 #include <cstring>
 
-static const int vca_event_line_crossing = 4;
+static const int line2_event_line_crossing = 4;
 // lineType of lines that carry segments.
 static const int vca_line_type_segments = 2;
 
@@ -72,13 +73,10 @@ static void take_points(json_object *element, int width, int height, int32_t *x1
 
 int on_get_ipc_vca_line2(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return -1;
-    }
+    JsonPtr body;
     int32_t channel;
-    if (!vca_body_channel(body.get(), "chnid", &channel))
+    if (!page_body_int_or_reply(arg, body, video_channel_member("chnid"), &channel,
+                                PAGE_JSON_ERROR))
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_VCA_LINE2, &channel, sizeof channel, PAGE_JSON_ERROR);
     return 0;
@@ -98,7 +96,7 @@ int on_set_ipc_vca_line2(char *arg)
     record_take(body.get(), vca_line2_set_fields, req, RECORD_CLEAR_ABSENT);
     const int width = cgi_json_member_int(body.get(), "width");
     const int height = cgi_json_member_int(body.get(), "height");
-    if (save_smart_event_dialog_data(vca_event_line_crossing, cgi_json_member(body.get(), "dialog"),
+    if (save_smart_event_dialog_data(line2_event_line_crossing, cgi_json_member(body.get(), "dialog"),
                                      get_channel_mask(req.copyChn)) < 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
@@ -127,9 +125,10 @@ int on_set_ipc_vca_line2(char *arg)
 
 int on_get_ipc_vca_settings2(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int32_t channel;
-    if (!vca_body_channel(body.get(), "channel", &channel))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_VCA_SETTINGS2, &channel, sizeof channel, PAGE_JSON_ERROR);
     return 0;

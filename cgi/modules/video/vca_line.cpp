@@ -7,6 +7,7 @@
 #include "kxbase.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -32,9 +33,10 @@ static constexpr record_field<vca_line_req> vca_line_get_fields[] = {
 
 int on_get_vca_line(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int32_t channel;
-    if (!vca_body_channel(body.get(), "channel", &channel))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_VCA_LINE, &channel, sizeof channel, PAGE_JSON_ERROR);
     return 0;

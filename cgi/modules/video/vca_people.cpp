@@ -9,6 +9,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -125,9 +126,10 @@ static bool store_people_event(const vca_people_req &req)
 
 int on_get_vca_people(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int32_t channel;
-    if (!vca_body_channel(body.get(), "channel", &channel))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_VCA_PEOPLE, &channel, sizeof channel, PAGE_JSON_ERROR);
     return 0;
@@ -192,10 +194,12 @@ void on_get_vca_people_cb(int count, const void *payload)
 
 int on_vca_clear_people_count(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     vca_clear_people_req req;
     memset(&req, 0, sizeof req);
-    if (!vca_body_channel(body.get(), "channel", &req.channel))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), video_channel_member("channel"), &req.channel,
+                           PAGE_JSON_ERROR))
         return -1;
     req.line = cgi_json_member_int(body.get(), "line");
     req.resetdb = cgi_json_member_int(body.get(), "resetdb");

@@ -7,6 +7,7 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -41,9 +42,10 @@ static const box_pair vca_settings_boxes[] = {
 
 int on_get_vca_settings(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int32_t channel;
-    if (!vca_body_channel(body.get(), "channel", &channel))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
+        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_VCA_SETTINGS, &channel, sizeof channel, PAGE_JSON_ERROR);
     return 0;

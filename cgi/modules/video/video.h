@@ -7,7 +7,7 @@
 // A page of this module names on_video_ipc_callback with every daemon
 // request it sends, waiting or not (cgi_send_log_batch too). A printer of a
 // reply is added as one row of the routes in OnVideo.cpp:
-//     {req_reply_code(REQ_GET_MOTION_MAP), sizeof(motion_map_req), on_get_motion_map_cb},
+//     record_route<motion_map_req>(req_reply_code(REQ_GET_MOTION_MAP), on_get_motion_map_cb),
 // and receives the payload length divided by that record size (remainder
 // dropped); a reply shorter than one record ends the page's wait with its
 // error. Codes without a row are ignored: a waiting page runs into its
@@ -15,6 +15,7 @@
 #pragma once
 
 #include "kxdb.h"
+#include "page/page_read.h"
 #include "video_records.h"
 
 #include <cstdint>
@@ -27,9 +28,15 @@ struct cgi_reply_routes;
 // Channels of the recorder, 0-63.
 constexpr int VIDEO_CHANNELS = 64;
 
-// A channel given as decimal text (a page's whole body): true with
-// *channel for 0-63; an empty or non-numeric text reads channel 0 (osd.cpp).
-bool video_channel_text(const char *arg, int *channel);
+// A channel given as decimal text (a page's whole body): its leading
+// integer, 0-63; an empty or non-numeric text reads channel 0.
+inline constexpr page_text_rule video_channel_text =
+    page_text_index(PAGE_TEXT_LEADING, VIDEO_CHANNELS);
+// A channel given as member `key` of a body: its integer (0 when absent), 0-63.
+constexpr page_int_rule video_channel_member(const char *key)
+{
+    return page_member_index(key, PAGE_INT_OR_ZERO, VIDEO_CHANNELS);
+}
 
 // The module's reply dispatcher (cgi_dispatch_reply over video_reply_routes).
 int on_video_ipc_callback(int value, const uint32_t *header, const void *payload);
@@ -60,13 +67,10 @@ int on_delete_privacy_mask(char *arg);
 void on_get_ipc_privacy_mask_cb(int count, const void *payload);
 void on_get_ipc_model_type_cb(int count, const void *payload);
 
-// Reading a page's request (video_args.cpp). video_text_id: the id that a
-// body of decimal text names (its leading integer, 0 for none, clamped to
-// the int range); false for a missing (null or empty) body.
-bool video_text_id(const char *arg, int *id);
-// The ids of the first "cnt" elements of array "chnid" (at most as many as
-// the array holds) that are integers 0 to `limit` - 1, in list order with
-// duplicates; a missing or non-integer element is skipped.
+// The target lists of the batch pages (video_args.cpp): the ids of the
+// first "cnt" elements of array "chnid" (at most as many as the array
+// holds) that are integers 0 to `limit` - 1, in list order with duplicates;
+// a missing or non-integer element is skipped.
 std::vector<int> video_target_ids(json_object *body, const char *count_key, const char *array_key,
                                   int limit);
 // Bit n for each id n of the list.
@@ -79,7 +83,7 @@ uint64_t video_target_mask(const std::vector<int> &ids);
 struct event_source;
 event_source motion_source(int chn);
 bool is_motion_channel(int chn);
-void fill_ipc_allday_schedule(ipc_schedule_req *req);
+void fill_ipc_allday_schedule(ipc_motion_schedule_req *req);
 int save_motion_dialog_data(json_object *dialog);
 int on_get_movedetect_info(char *arg);
 int on_set_motion_dialog(char *arg);

@@ -1,22 +1,7 @@
-// How the video pages read a channel from a body of decimal text and the
-// target lists of their batch pages.
+// How the video pages read the target lists of their batch pages.
 #include "video.h"
 
 #include "page/json_read.h"
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
-bool video_text_id(const char *arg, int *id)
-{
-    if (!arg || !arg[0] || !id)
-        return false;
-    errno = 0;
-    const long long v = strtoll(arg, nullptr, 10);
-    *id = v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-    return true;
-}
 
 std::vector<int> video_target_ids(json_object *body, const char *count_key, const char *array_key,
                                   int limit)

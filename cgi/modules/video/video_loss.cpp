@@ -7,6 +7,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -15,7 +16,7 @@
 
 #define VIDEO_LOSS_LOG_PARAMETER 908
 
-static bool in_range(json_object *obj, const char *key, int low, int high)
+static bool videolost_member_in(json_object *obj, const char *key, int low, int high)
 {
     int v = 0;
     return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
@@ -23,22 +24,19 @@ static bool in_range(json_object *obj, const char *key, int low, int high)
 
 int check_videolost_info(json_object *obj)
 {
-    const bool ok = in_range(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) && in_range(obj, "enable", 0, 2) &&
-                    in_range(obj, "triAlarms", 0, INT32_MAX) && in_range(obj, "interval", 0, INT32_MAX);
+    const bool ok = videolost_member_in(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) && videolost_member_in(obj, "enable", 0, 2) &&
+                    videolost_member_in(obj, "triAlarms", 0, INT32_MAX) && videolost_member_in(obj, "interval", 0, INT32_MAX);
     return ok ? 0 : -1;
 }
 
 int check_videolost_schedule(json_object *obj)
 {
-    return in_range(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) ? 0 : -1;
+    return videolost_member_in(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) ? 0 : -1;
 }
 
-// The channel of a body of decimal text; -1 for none or one outside 0-63.
-static int text_channel(const char *arg)
-{
-    int chn;
-    return video_text_id(arg, &chn) && chn >= 0 && chn < VIDEO_LOSS_CHANNELS ? chn : -1;
-}
+// The channel of a body of decimal text, 0-63. Another body gets no answer.
+static constexpr page_text_rule text_channel =
+    page_text_index(PAGE_TEXT_LEADING_SET, VIDEO_LOSS_CHANNELS);
 
 static constexpr record_field<video_loss> videolost_fields[] = {
     RECORD_INT(video_loss, "camId", id),
@@ -49,22 +47,20 @@ static constexpr record_field<video_loss> videolost_fields[] = {
 
 int on_get_videolost_info(char *arg)
 {
-    const int chn = text_channel(arg);
-    if (chn < 0)
+    int chn;
+    if (!page_text_int_or_reply(arg, text_channel, &chn, PAGE_NO_ANSWER))
         return -1;
     video_loss rec;
     memset(&rec, 0, sizeof rec);
     read_video_lost(KXDB_PATH, &rec, chn);
-    JsonPtr o(json_object_new_object());
-    record_print(o.get(), videolost_fields, rec);
-    reply_json(o.get());
+    page_reply_record(videolost_fields, rec);
     return 0;
 }
 
 int on_get_videolost_schedule(char *arg)
 {
-    const int chn = text_channel(arg);
-    if (chn < 0)
+    int chn;
+    if (!page_text_int_or_reply(arg, text_channel, &chn, PAGE_NO_ANSWER))
         return -1;
     schedule s;
     memset(&s, 0, sizeof s);

@@ -8,6 +8,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 
 #include <cstring>
@@ -57,15 +58,9 @@ static const char *const videoloss_keys[] = {
     "httpParams", "audioId", "audioIdMask", "ptzParams",
 };
 
-// The body's "chnid" when it is a channel, else -1.
-static int body_channel(json_object *body)
-{
-    int chn = -1;
-    if (!body || on_cgi_get_int_from_json(body, "chnid", &chn) != 0 || chn < 0 ||
-        chn >= VIDEO_LOSS_CHANNELS)
-        return -1;
-    return chn;
-}
+// The body's channel: "chnid" 0-63.
+static constexpr page_int_rule videoloss_channel =
+    page_member_index("chnid", PAGE_INT_PRESENT, VIDEO_LOSS_CHANNELS);
 
 // Stores the dialog for the channel: its tables, then its record keys and
 // PTZ rows. A dialog that changed the record arms video loss and its mail.
@@ -92,12 +87,10 @@ static bool store_videoloss_dialog(json_object *dialog, const event_source &src)
 
 int on_get_videoloss_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chn = body_channel(body.get());
-    if (chn < 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, videoloss_channel, &chn, PAGE_JSON_ERROR))
         return -1;
-    }
     video_loss rec;
     memset(&rec, 0, sizeof rec);
     read_video_lost(KXDB_PATH, &rec, chn);
@@ -110,16 +103,14 @@ int on_get_videoloss_info(char *arg)
 
 int on_set_videoloss_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int chn = body_channel(body.get());
-    if (chn < 0) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, videoloss_channel, &chn, PAGE_JSON_ERROR))
         return -1;
-    }
     const event_source src = videoloss_source(chn);
     json_object *dialog = cgi_json_member(body.get(), "dialog");
     if (dialog && !store_videoloss_dialog(dialog, src)) {
-        cgi_error_to_webserver(CGI_KIND_JSON);
+        page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
 
@@ -130,7 +121,7 @@ int on_set_videoloss_info(char *arg)
         memset(&rec, 0, sizeof rec);
         if (read_video_lost(KXDB_PATH, &rec, chn) != 0 || copy_video_losts(KXDB_PATH, &rec, mask) != 0 ||
             event_copy_tables(src, mask) != 0) {
-            cgi_error_to_webserver(CGI_KIND_JSON);
+            page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
     }

@@ -159,39 +159,39 @@ static_assert(offsetof(ipc_motion_enable_req, count) == 264, "ipc_motion_enable_
 #define IPC_SCHEDULE_WEEK_DAYS 7
 #define IPC_SCHEDULE_DAY_PERIODS 4
 
-struct ipc_schedule_period {
+struct ipc_motion_schedule_period {
     int32_t start_hour;
     int32_t start_min;
     int32_t end_hour;
     int32_t end_min;
 };
 
-struct ipc_schedule_day {
+struct ipc_motion_schedule_day {
     uint8_t reserved[64];   // not set by the recorder
     int32_t wday;
     int32_t enable;
-    ipc_schedule_period periods[IPC_SCHEDULE_DAY_PERIODS];
+    ipc_motion_schedule_period periods[IPC_SCHEDULE_DAY_PERIODS];
 };
 
 // REQ_SET_IPC_MOTION_SCHEDULE (one channel, `chn`) and
 // REQ_SET_IPC_MOTION_SCHEDULE_BATCH (the listed channels): the camera's
 // motion schedule.
-struct ipc_schedule_req {
+struct ipc_motion_schedule_req {
     int32_t chn;
-    ipc_schedule_day days[IPC_SCHEDULE_WEEK_DAYS];
+    ipc_motion_schedule_day days[IPC_SCHEDULE_WEEK_DAYS];
     int32_t list[IPC_MOTION_TARGETS];
     int32_t count;
 };
 
-static_assert(sizeof(ipc_schedule_period) == 16, "ipc_schedule_period layout");
-static_assert(sizeof(ipc_schedule_day) == 136, "ipc_schedule_day layout");
-static_assert(offsetof(ipc_schedule_day, wday) == 64, "ipc_schedule_day layout");
-static_assert(offsetof(ipc_schedule_day, enable) == 68, "ipc_schedule_day layout");
-static_assert(offsetof(ipc_schedule_day, periods) == 72, "ipc_schedule_day layout");
-static_assert(sizeof(ipc_schedule_req) == 1216, "ipc_schedule_req layout");
-static_assert(offsetof(ipc_schedule_req, days) == 4, "ipc_schedule_req layout");
-static_assert(offsetof(ipc_schedule_req, list) == 956, "ipc_schedule_req layout");
-static_assert(offsetof(ipc_schedule_req, count) == 1212, "ipc_schedule_req layout");
+static_assert(sizeof(ipc_motion_schedule_period) == 16, "ipc_motion_schedule_period layout");
+static_assert(sizeof(ipc_motion_schedule_day) == 136, "ipc_motion_schedule_day layout");
+static_assert(offsetof(ipc_motion_schedule_day, wday) == 64, "ipc_motion_schedule_day layout");
+static_assert(offsetof(ipc_motion_schedule_day, enable) == 68, "ipc_motion_schedule_day layout");
+static_assert(offsetof(ipc_motion_schedule_day, periods) == 72, "ipc_motion_schedule_day layout");
+static_assert(sizeof(ipc_motion_schedule_req) == 1216, "ipc_motion_schedule_req layout");
+static_assert(offsetof(ipc_motion_schedule_req, days) == 4, "ipc_motion_schedule_req layout");
+static_assert(offsetof(ipc_motion_schedule_req, list) == 956, "ipc_motion_schedule_req layout");
+static_assert(offsetof(ipc_motion_schedule_req, count) == 1212, "ipc_motion_schedule_req layout");
 
 // REQ_SNAPSHOT_START_STOP: start or stop timed snapshots of the flagged
 // channels.

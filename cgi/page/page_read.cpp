@@ -1,0 +1,106 @@
+#include "page/page_read.h"
+
+#include "page/json_read.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+bool page_body_or_reply(const char *arg, JsonPtr &body, const page_answer &fail)
+{
+    body.reset(get_request_tokener_json_object(arg));
+    if (body)
+        return true;
+    page_answer_write(fail);
+    return false;
+}
+
+// The member's value by `read`; false when it gives none.
+static bool member_int(json_object *body, const char *key, page_int_read read, int *value)
+{
+    switch (read) {
+    case PAGE_INT_PRESENT:
+        return on_cgi_get_int_from_json(body, key, value) == 0;
+    case PAGE_INT_OR_ZERO:
+        *value = cgi_json_member_int(body, key);
+        return true;
+    case PAGE_INT_WHOLE:
+        return cgi_json_int_value(cgi_json_member(body, key), value);
+    }
+    return false;
+}
+
+bool page_int_or_reply(json_object *body, const page_int_rule &rule, int *value,
+                       const page_answer &fail)
+{
+    int v = 0;
+    if (body && member_int(body, rule.key, rule.read, &v) && v >= rule.lo && v <= rule.hi) {
+        *value = v;
+        return true;
+    }
+    page_answer_write(fail);
+    return false;
+}
+
+bool page_body_int_or_reply(const char *arg, JsonPtr &body, const page_int_rule &rule,
+                            int *value, const page_answer &fail)
+{
+    return page_body_or_reply(arg, body, fail) && page_int_or_reply(body.get(), rule, value, fail);
+}
+
+// A whole decimal integer of the int range; a sign and one final newline
+// only when `body_number`.
+static bool whole_int(const char *text, bool body_number, int *value)
+{
+    const char *p = text;
+    if (body_number && (*p == '+' || *p == '-'))
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long long v = strtoll(text, &end, 10);
+    if (body_number && *end == '\n')
+        ++end;
+    if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// The leading integer as strtoll reads it, held to the int range.
+static int leading_int(const char *text)
+{
+    const long long v = strtoll(text, nullptr, 10);
+    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+static bool text_int(const char *text, page_text_read read, int *value)
+{
+    switch (read) {
+    case PAGE_TEXT_WHOLE:
+        return whole_int(text, true, value);
+    case PAGE_TEXT_DIGITS:
+        return whole_int(text, false, value);
+    case PAGE_TEXT_LEADING:
+        *value = leading_int(text);
+        return true;
+    case PAGE_TEXT_LEADING_SET:
+        if (text[0] == '\0')
+            return false;
+        *value = leading_int(text);
+        return true;
+    }
+    return false;
+}
+
+bool page_text_int_or_reply(const char *arg, const page_text_rule &rule, int *value,
+                            const page_answer &fail)
+{
+    int v = 0;
+    if (arg && text_int(arg, rule.read, &v) && v >= rule.lo && v <= rule.hi) {
+        *value = v;
+        return true;
+    }
+    page_answer_write(fail);
+    return false;
+}

@@ -1,0 +1,180 @@
+// The readers that answer for themselves: what each way of reading takes,
+// the bound, and the page's answer on failure (and none on success).
+#include "json_owner.h"
+#include "page/json_read.h"
+#include "page/page_read.h"
+#include "request/cgi_env.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// What `f` writes on cgiOut.
+template <typename F>
+std::string written(F f)
+{
+    FILE *mem = tmpfile();
+    FILE *saved = cgiOut;
+    cgiOut = mem;
+    f();
+    cgiOut = saved;
+    fflush(mem);
+    rewind(mem);
+    std::string out;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, mem)) > 0)
+        out.append(buf, n);
+    fclose(mem);
+    return out;
+}
+
+const char kJsonError[] = "Content-type: application/json\r\n\r\n{status:\"CGI ERROR\"}";
+const char kTextError[] = "Content-type: text/plain\r\n\r\nCGI ERROR";
+
+// Each read gives what the member reader it names gives, within the bound.
+TEST(PageRead, MemberReadsAreTheReadersTheyName)
+{
+    const char *bodies[] = {
+        R"({"k":7})",   R"({"k":"7"})",  R"({"k":"7x"})", R"({"k":"x"})",  R"({"k":true})",
+        R"({"k":3.9})", R"({"k":null})", R"({})",         R"({"k":{}})",   R"({"k":-1})",
+        R"({"k":64})",  R"({"k":"63"})", R"({"k":[1]})",  R"({"k":" 5"})", R"({"k":"-0"})",
+    };
+    for (const char *text : bodies) {
+        JsonPtr body(get_request_tokener_json_object(text));
+        ASSERT_TRUE(body) << text;
+        int old_value = -1;
+        const bool present = on_cgi_get_int_from_json(body.get(), "k", &old_value) == 0 &&
+                             old_value >= 0 && old_value < 64;
+        const int zero_value = cgi_json_member_int(body.get(), "k");
+        const bool or_zero = zero_value >= 0 && zero_value < 64;
+        int whole_value = -1;
+        const bool whole = cgi_json_int_value(cgi_json_member(body.get(), "k"), &whole_value) &&
+                           whole_value >= 0 && whole_value < 64;
+        struct Case {
+            page_int_read read;
+            bool ok;
+            int value;
+        } cases[] = {{PAGE_INT_PRESENT, present, old_value},
+                     {PAGE_INT_OR_ZERO, or_zero, zero_value},
+                     {PAGE_INT_WHOLE, whole, whole_value}};
+        for (const Case &c : cases) {
+            int v = -7;
+            bool ok = false;
+            const std::string out = written([&] {
+                ok = page_int_or_reply(body.get(), page_member_index("k", c.read, 64), &v,
+                                       PAGE_JSON_ERROR);
+            });
+            EXPECT_EQ(c.ok, ok) << text << " read " << c.read;
+            EXPECT_EQ(c.ok ? c.value : -7, v) << text << " read " << c.read;
+            EXPECT_EQ(c.ok ? "" : kJsonError, out) << text << " read " << c.read;
+        }
+    }
+}
+
+TEST(PageRead, BoundsAreInclusiveAndANullBodyHoldsNoMember)
+{
+    JsonPtr body(get_request_tokener_json_object(R"({"mode":-1,"tour":8,"zero":0})"));
+    int v = 0;
+    EXPECT_TRUE(page_int_or_reply(body.get(), {"mode", PAGE_INT_OR_ZERO, -1, 2}, &v, PAGE_NO_ANSWER));
+    EXPECT_EQ(-1, v);
+    EXPECT_TRUE(page_int_or_reply(body.get(), {"tour", PAGE_INT_PRESENT, 1, 8}, &v, PAGE_NO_ANSWER));
+    EXPECT_EQ(8, v);
+    EXPECT_FALSE(page_int_or_reply(body.get(), {"zero", PAGE_INT_PRESENT, 1, 8}, &v, PAGE_NO_ANSWER));
+    EXPECT_TRUE(page_int_or_reply(body.get(), {"absent", PAGE_INT_OR_ZERO, 0, 0}, &v, PAGE_NO_ANSWER));
+    // A source count of none takes no index.
+    EXPECT_FALSE(page_int_or_reply(body.get(), page_member_index("zero", PAGE_INT_OR_ZERO, 0), &v,
+                                   PAGE_NO_ANSWER));
+    for (page_int_read read : {PAGE_INT_PRESENT, PAGE_INT_OR_ZERO, PAGE_INT_WHOLE})
+        EXPECT_EQ(kTextError, written([&] {
+                      EXPECT_FALSE(page_int_or_reply(nullptr, {"k", read, 0, 9}, &v, PAGE_TEXT_ERROR));
+                  }));
+}
+
+TEST(PageRead, TheBodyAndItsMemberWithOneAnswer)
+{
+    for (const char *text : {static_cast<const char *>(nullptr), "", "{", "not json"}) {
+        JsonPtr body;
+        int v = 0;
+        EXPECT_EQ(kJsonError, written([&] {
+                      EXPECT_FALSE(page_body_int_or_reply(text, body, {"k", PAGE_INT_OR_ZERO, 0, 9},
+                                                          &v, PAGE_JSON_ERROR));
+                  }));
+        EXPECT_EQ("", written([&] { EXPECT_FALSE(page_body_or_reply(text, body, PAGE_NO_ANSWER)); }));
+        EXPECT_FALSE(body);
+    }
+    JsonPtr body;
+    int v = 0;
+    EXPECT_EQ(kTextError, written([&] {
+                  EXPECT_FALSE(page_body_int_or_reply(R"({"k":10})", body,
+                                                      {"k", PAGE_INT_PRESENT, 0, 9}, &v,
+                                                      PAGE_TEXT_ERROR));
+              }));
+    EXPECT_EQ("", written([&] {
+                  EXPECT_TRUE(page_body_int_or_reply(R"({"k":9})", body,
+                                                     {"k", PAGE_INT_PRESENT, 0, 9}, &v,
+                                                     PAGE_TEXT_ERROR));
+              }));
+    EXPECT_EQ(9, v);
+    EXPECT_TRUE(body);
+    // A page's own answer text.
+    EXPECT_EQ("Content-type: application/json\r\n\r\nERROR", written([&] {
+                  page_body_or_reply("[", body, {CGI_KIND_JSON, "ERROR"});
+              }));
+}
+
+TEST(PageRead, TextReads)
+{
+    const int none = -99;   // no value
+    struct Case {
+        const char *text;
+        int whole, digits, leading, leading_set;
+    } cases[] = {
+        {"3", 3, 3, 3, 3},
+        {"+3", 3, none, 3, 3},
+        {"-0", 0, none, 0, 0},
+        {"-5", -5, none, -5, -5},
+        {"", none, none, 0, none},
+        {"x", none, none, 0, 0},
+        {"5x", none, none, 5, 5},
+        {" 3", none, none, 3, 3},
+        {"3\n", 3, none, 3, 3},
+        {"-3\n", -3, none, -3, -3},
+        {"3\n\n", none, none, 3, 3},
+        {"\n", none, none, 0, 0},
+        {"2147483647", INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {"2147483648", none, none, INT_MAX, INT_MAX},
+        {"-2147483649", none, none, INT_MIN, INT_MIN},
+        {"99999999999999999999", none, none, INT_MAX, INT_MAX},
+        {nullptr, none, none, none, none},
+    };
+    for (const Case &c : cases) {
+        const struct {
+            page_text_read read;
+            int want;
+        } reads[] = {{PAGE_TEXT_WHOLE, c.whole},
+                     {PAGE_TEXT_DIGITS, c.digits},
+                     {PAGE_TEXT_LEADING, c.leading},
+                     {PAGE_TEXT_LEADING_SET, c.leading_set}};
+        for (const auto &r : reads) {
+            int v = none;
+            bool ok = false;
+            const std::string out = written(
+                [&] { ok = page_text_int_or_reply(c.text, page_text_any(r.read), &v, PAGE_TEXT_ERROR); });
+            EXPECT_EQ(r.want != none, ok) << (c.text ? c.text : "null") << " read " << r.read;
+            EXPECT_EQ(r.want, v) << (c.text ? c.text : "null") << " read " << r.read;
+            EXPECT_EQ(ok ? "" : kTextError, out) << (c.text ? c.text : "null") << " read " << r.read;
+        }
+    }
+    int v = 0;
+    EXPECT_TRUE(page_text_int_or_reply("63", page_text_index(PAGE_TEXT_DIGITS, 64), &v, PAGE_NO_ANSWER));
+    EXPECT_FALSE(page_text_int_or_reply("64", page_text_index(PAGE_TEXT_DIGITS, 64), &v, PAGE_NO_ANSWER));
+    EXPECT_TRUE(page_text_int_or_reply("16", {PAGE_TEXT_WHOLE, 0, 16}, &v, PAGE_NO_ANSWER));
+    EXPECT_FALSE(page_text_int_or_reply("-1", {PAGE_TEXT_WHOLE, 0, 16}, &v, PAGE_NO_ANSWER));
+}
+
+} // namespace
