@@ -2,12 +2,37 @@
 
 #include "access/session_store.h"
 #include "battery.h"
+#include "machine_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 #include <unistd.h>
+
+std::vector<std::string> add_row_tools(TestRoot &root)
+{
+    for (const char *tool : {"mkdir", "tar", "unzip", "cp", "mv", "rm", "touch", "chmod", "cat"})
+        root.link_tool(tool);
+    std::vector<std::string> fakes = names_in(std::string(NVR_FIXTURES) + "/bin");
+    for (const std::string &fake : fakes)
+        root.add_fake(fake);
+    return fakes;
+}
+
+bool take_probed_keys(const std::string &file, std::vector<std::string> &keys)
+{
+    std::ifstream in(file);
+    bool grew = false;
+    for (std::string key; std::getline(in, key);)
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            keys.push_back(key);
+            grew = true;
+        }
+    unlink(file.c_str());
+    return grew;
+}
 
 RowRun RowRunner::run(const std::string &path, const std::string &body, const std::string &account,
                       const std::vector<std::pair<std::string, std::string>> &env,
@@ -42,15 +67,7 @@ std::vector<std::string> RowRunner::keys_of(const std::string &path)
     std::vector<std::string> keys;
     for (int round = 0; round < 6; ++round) {
         run(path, sweep_base_body(keys), "admin", {{"NVR_SWEEP_KEYS", file}}, KEYPROBE_BINARY);
-        std::ifstream in(file);
-        bool grew = false;
-        for (std::string key; std::getline(in, key);)
-            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-                keys.push_back(key);
-                grew = true;
-            }
-        unlink(file.c_str());
-        if (!grew)
+        if (!take_probed_keys(file, keys))
             break;
     }
     return keys;

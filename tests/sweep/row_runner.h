@@ -21,6 +21,14 @@ struct RowRun {
     std::vector<JournalEntry> sent;   // what the daemon received during the run
 };
 
+// Gives a registry-wide root the tools its pages run: the machine's own
+// file tools and every fake of the fixtures. Returns the fakes' names.
+std::vector<std::string> add_row_tools(TestRoot &root);
+
+// Adds the keys of the key probe's file `file` that `keys` lacks and removes
+// the file; true when a key was added.
+bool take_probed_keys(const std::string &file, std::vector<std::string> &keys);
+
 class RowRunner {
 public:
     RowRunner(const TestRoot &root, DaemonHarness &daemon) : root_(root), daemon_(daemon) {}

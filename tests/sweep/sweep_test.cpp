@@ -16,6 +16,7 @@
 #include "json_owner.h"
 #include "kxdb_tables.h"
 #include "machine_folders.h"
+#include "row_runner.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>
@@ -60,11 +61,7 @@ public:
 
     void set_up()
     {
-        for (const char *tool : {"mkdir", "tar", "unzip", "cp", "mv", "rm", "touch", "chmod", "cat"})
-            root_.link_tool(tool);
-        fakes_ = names_in(std::string(NVR_FIXTURES) + "/bin");
-        for (const std::string &fake : fakes_)
-            root_.add_fake(fake);
+        fakes_ = add_row_tools(root_);
         db_.factory_settings();
         session_cookie(root_, "admin");
         // Sessions are made in this process for every request from here on.
@@ -121,16 +118,7 @@ public:
             req.body = sweep_base_body(keys);
             req.env.emplace_back("NVR_SWEEP_KEYS", file);
             run(req, session, KEYPROBE_BINARY);
-            std::ifstream in(file);
-            bool grew = false;
-            for (std::string key; std::getline(in, key);) {
-                if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-                    keys.push_back(key);
-                    grew = true;
-                }
-            }
-            unlink(file.c_str());
-            if (!grew)
+            if (!take_probed_keys(file, keys))
                 break;
         }
         return keys;

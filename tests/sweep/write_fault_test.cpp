@@ -87,10 +87,7 @@ class WriteFaults {
 public:
     void set_up()
     {
-        for (const char *tool : {"mkdir", "tar", "unzip", "cp", "mv", "rm", "touch", "chmod", "cat"})
-            root_.link_tool(tool);
-        for (const std::string &fake : names_in(std::string(NVR_FIXTURES) + "/bin"))
-            root_.add_fake(fake);
+        add_row_tools(root_);
         // Seeded on a thread of its own: its database handles close with it,
         // so the files hold every row when they are copied.
         std::thread([this] {
