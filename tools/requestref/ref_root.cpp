@@ -7,9 +7,6 @@
 #include <dirent.h>
 #include <stdexcept>
 
-// Waits of the daemon link at a fiftieth: a code the daemon leaves
-// unanswered costs 0.8 s instead of 40.
-static const char kTimeScale[] = "0.02";
 
 static std::vector<std::string> fake_tools()
 {
@@ -32,7 +29,7 @@ RefRoot::RefRoot() : db_(root_), daemon_(root_)
     db_.factory_settings();
     session_cookie(root_, "admin");
     // Sessions are renewed in this process from here on.
-    root_.enter(kTimeScale);
+    root_.enter(kAnsweredWaits);
     if (!daemon_.start())
         throw std::runtime_error("coredaemon did not start");
 }
@@ -57,7 +54,9 @@ CgiResult RefRoot::run(CgiRequest req, const std::string &binary)
 {
     renew_session();
     req.cookie = session_;
-    req.env.emplace_back("NVR_TIME_SCALE", kTimeScale);
+    // The daemon answers every code, so a wait that any load meets (a
+    // time-out would show the page's error and hide what its answer prints).
+    req.env.emplace_back("NVR_TIME_SCALE", kAnsweredWaits);
     return cgi_run(root_, req, binary);
 }
 
