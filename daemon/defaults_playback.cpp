@@ -1,16 +1,19 @@
 // Recording search and playback sessions: every search finds three
 // sections of the asked channel and opens a search session; playback
-// sessions open, report their stream address and play time, and keep a
-// transcoding state. The controls are notifications without an answer.
+// sessions open and report their stream address and play time: where the
+// session started plus the time since it was opened, less the time it was
+// paused. The controls are notifications without an answer; the transcoding
+// state is kept by the daemon's table (keep.h).
 #include "daemon_defaults.h"
 #include "playback_records.h"
 #include "req_codes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <utility>
 
 #define FIRST_SEARCH_SID 1
 #define FIRST_PLAYBACK_SID 100
@@ -28,7 +31,57 @@ static bool read_payload(const daemon_request &req, T *out)
 static std::map<int32_t, int32_t> g_search_channels;
 static int32_t g_next_search_sid = FIRST_SEARCH_SID;
 static int32_t g_next_playback_sid = FIRST_PLAYBACK_SID;
-static std::map<std::pair<int32_t, int32_t>, int32_t> g_transcoding;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// An open playback session's clock.
+struct PlaySession {
+    time_t start;              // the recording time it opened at
+    Clock::time_point opened;
+    Clock::duration paused_for{};
+    bool paused = false;
+    Clock::time_point paused_at{};
+};
+} // namespace
+
+static std::map<int32_t, PlaySession> g_play_sessions;
+
+// A session opened at `start`, or at the current time when that is none.
+static void open_session(int32_t sid, time_t start)
+{
+    g_play_sessions[sid] = PlaySession{start > 0 ? start : time(nullptr), Clock::now()};
+}
+
+// The recording time a session has reached; the current time for a session
+// that is not open.
+static time_t session_play_time(int32_t sid)
+{
+    const auto it = g_play_sessions.find(sid);
+    if (it == g_play_sessions.end())
+        return time(nullptr);
+    const PlaySession &s = it->second;
+    const Clock::time_point now = s.paused ? s.paused_at : Clock::now();
+    return s.start + std::chrono::duration_cast<std::chrono::seconds>(now - s.opened - s.paused_for).count();
+}
+
+static void pause_session(int32_t sid)
+{
+    const auto it = g_play_sessions.find(sid);
+    if (it == g_play_sessions.end() || it->second.paused)
+        return;
+    it->second.paused = true;
+    it->second.paused_at = Clock::now();
+}
+
+static void resume_session(int32_t sid)
+{
+    const auto it = g_play_sessions.find(sid);
+    if (it == g_play_sessions.end() || !it->second.paused)
+        return;
+    it->second.paused = false;
+    it->second.paused_for += Clock::now() - it->second.paused_at;
+}
 
 // Three sections of `channel` on the day of `start` (its first ten
 // characters "YYYY-MM-DD"; today when it holds no date).
@@ -86,10 +139,26 @@ static void on_search_page(const daemon_request &req, std::vector<daemon_frame> 
     put_sections(replies, req, it == g_search_channels.end() ? 0 : it->second, page.sid, "");
 }
 
+// The local time of a "YYYY-MM-DD hh:mm:ss" text; 0 for another text.
+static time_t local_time_of(const char *text)
+{
+    struct tm tm;
+    memset(&tm, 0, sizeof tm);
+    if (!strptime(text, "%Y-%m-%d %H:%M:%S", &tm))
+        return 0;
+    tm.tm_isdst = -1;
+    return mktime(&tm);
+}
+
 static void on_open(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     playback_open_req open;
-    daemon_put(replies, req, static_cast<int32_t>(read_payload(req, &open) ? 0 : -1));
+    const bool taken = read_payload(req, &open);
+    if (taken) {
+        open.playTime[sizeof open.playTime - 1] = '\0';
+        open_session(open.sid, local_time_of(open.playTime));
+    }
+    daemon_put(replies, req, static_cast<int32_t>(taken ? 0 : -1));
 }
 
 static void on_open_mask(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -99,6 +168,7 @@ static void on_open_mask(const daemon_request &req, std::vector<daemon_frame> &r
     memset(&session, 0, sizeof session);
     if (read_payload(req, &open)) {
         session.sid = g_next_playback_sid++;
+        open_session(session.sid, open.playTime);
         memcpy(session.playTime, open.playTimeText, sizeof session.playTime);
         session.playTime[sizeof session.playTime - 1] = '\0';
     } else {
@@ -129,7 +199,36 @@ static void on_play_time(const daemon_request &req, std::vector<daemon_frame> &r
 {
     int32_t sid = 0;
     if (read_payload(req, &sid))
-        daemon_put(replies, req, static_cast<int32_t>(time(nullptr)));
+        daemon_put(replies, req, static_cast<int32_t>(session_play_time(sid)));
+}
+
+// The sessions of a control, the listed ones.
+template <typename Each>
+static void each_session(const daemon_request &req, Each each)
+{
+    playback_sessions_req sessions;
+    if (!read_payload(req, &sessions))
+        return;
+    const int32_t n = std::min<int32_t>(std::max<int32_t>(sessions.num, 0), PLAYBACK_MAX_IDS);
+    for (int32_t i = 0; i < n; ++i)
+        each(sessions.sid[i]);
+}
+
+static void on_pause(const daemon_request &req, std::vector<daemon_frame> &)
+{
+    each_session(req, pause_session);
+}
+
+static void on_resume(const daemon_request &req, std::vector<daemon_frame> &)
+{
+    resume_playback_req resume;
+    if (read_payload(req, &resume))
+        resume_session(resume.sid);
+}
+
+static void on_close(const daemon_request &req, std::vector<daemon_frame> &)
+{
+    each_session(req, [](int32_t sid) { g_play_sessions.erase(sid); });
 }
 
 static void on_jump(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -141,10 +240,8 @@ static void on_jump(const daemon_request &req, std::vector<daemon_frame> &replie
 static void on_set_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     transcoding_set_req set;
-    if (!read_payload(req, &set))
-        return;
-    g_transcoding[{set.ch, set.sid}] = set.trancodingmode;
-    daemon_put(replies, req, transcoding_state_reply{set.ch, set.sid, set.trancodingmode});
+    if (read_payload(req, &set))
+        daemon_put(replies, req, transcoding_state_reply{set.ch, set.sid, set.trancodingmode});
 }
 
 static void on_get_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
@@ -152,9 +249,7 @@ static void on_get_transcoding(const daemon_request &req, std::vector<daemon_fra
     transcoding_get_req get;
     if (!read_payload(req, &get))
         return;
-    const auto it = g_transcoding.find({get.ch, get.sid});
-    daemon_put(replies, req,
-               transcoding_state_reply{get.ch, get.sid, it == g_transcoding.end() ? 0 : it->second});
+    daemon_put(replies, req, transcoding_state_reply{get.ch, get.sid, 0});
 }
 
 static const daemon_default playback_defaults[] = {
@@ -164,6 +259,9 @@ static const daemon_default playback_defaults[] = {
     {REQ_OPEN_PLAYBACK_MASK, on_open_mask},
     {REQ_GET_PLAYBACK_URL, on_playback_url},
     {REQ_GET_PLAY_TIME, on_play_time},
+    {REQ_PAUSE_PLAYBACK, on_pause},
+    {REQ_RESUME_PLAYBACK, on_resume},
+    {REQ_CLOSE_PLAYBACK, on_close},
     {REQ_JUMP_PLAYBACK, on_jump},
     {REQ_SET_TRANSCODING, on_set_transcoding},
     {REQ_GET_TRANSCODING, on_get_transcoding},

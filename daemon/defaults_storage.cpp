@@ -1,6 +1,6 @@
 // Disks, RAID, network disks, quotas and the eSATA backup: two local disks,
-// an array of two more, and the network disks that are configured; the
-// recycling mode is kept while the daemon runs.
+// an array of two more, and the network disks that are configured. What the
+// changes of these pages set is kept by the daemon's table (keep.h).
 #include "daemon_defaults.h"
 #include "kxdb.h"
 #include "req_codes.h"
@@ -77,21 +77,15 @@ static void on_get_smart(const daemon_request &req, std::vector<daemon_frame> &r
     daemon_put(replies, req, r);
 }
 
-static recycle_mode g_recycle = {1, 0};
-
 static void on_set_recycle(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    int32_t result = -1;
-    if (req.payload.size() == sizeof g_recycle) {
-        memcpy(&g_recycle, req.payload.data(), sizeof g_recycle);
-        result = 0;
-    }
-    daemon_put(replies, req, result);
+    daemon_put(replies, req, int32_t{req.payload.size() == sizeof(recycle_mode) ? 0 : -1});
 }
 
 static void on_get_recycle(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    daemon_put(replies, req, g_recycle);
+    const recycle_mode mode = {1, 0};
+    daemon_put(replies, req, mode);
 }
 
 static void on_search_nas(const daemon_request &req, std::vector<daemon_frame> &replies)

@@ -1,6 +1,13 @@
 // coredaemon: the core-daemon substitute on the rooted "/var/run/kxsocket".
 //   coredaemon [--script FILE] [--journal FILE]
 // Ends on SIGTERM or SIGINT.
+//
+// It answers from its built-in answers (daemon_defaults.h) unless the script
+// names the code, and keeps in memory, for its lifetime, what the changes it
+// is sent set, so that their reads answer them (keep.h: each change with its
+// read, its key, and whether it replaces the read's record, merges fields
+// into it or adds to or removes from its list). Playback sessions keep their
+// play time: where they opened plus the time since, held while paused.
 #include "daemon_defaults.h"
 #include "journal.h"
 #include "script.h"

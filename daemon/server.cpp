@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "daemon_defaults.h"
+#include "keep.h"
 #include "kxsocket.h"
 #include "sysroot.h"
 
@@ -189,6 +190,7 @@ private:
 
     const daemon_script &script_;
     daemon_journal &journal_;
+    keep_store kept_;   // used by the reading thread only
     int listen_fd_ = -1;
     StopSignal stop_;
     std::list<std::unique_ptr<Connection>> connections_;   // in the order accepted
@@ -255,10 +257,13 @@ std::vector<Outgoing> Server::answer(uint32_t seq, uint32_t code, const std::vec
         }
         return out;
     }
+    kept_.take(static_cast<int>(code), payload);
     if (daemon_handler handler = daemon_default_find(static_cast<int>(code))) {
         std::vector<daemon_frame> replies;
         handler(daemon_request{code, payload}, replies);
         for (daemon_frame &f : replies) {
+            if (f.code == static_cast<uint32_t>(req_reply_code(static_cast<int>(code))))
+                kept_.answer(static_cast<int>(code), payload, f.payload);
             const int delay = f.delay_ms;
             out.push_back(Outgoing{delay, seq, std::move(f)});
         }

@@ -4,8 +4,9 @@
 // One thread reads every connection and takes the requests in the order they
 // were sent, also across connections (a client's next connection is read
 // only after what it sent on the earlier ones): it journals each request and
-// works out its answer (the script's, else the built-in one) there, so the
-// journal and the operation log keep the clients' order. Each connection has
+// works out its answer (the script's, else the built-in one changed by what
+// the daemon keeps of earlier changes: keep.h) there, so the journal, the
+// kept changes and the operation log keep the clients' order. Each connection has
 // a thread of its own that sends the answers, so that a scripted delay holds
 // up only its own client.
 #pragma once

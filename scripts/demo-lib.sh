@@ -32,8 +32,26 @@ demo_layout() {
   printf '%s\n' '/dev/root / ext4 ro,relatime 0 0' 'tmpfs /tmp tmpfs rw 0 0' \
     'ubi0:app /mnt/nand ubifs rw 0 0' 'ubi1:oem /mnt/nand2 ubifs rw 0 0' \
     '/dev/sda1 /mnt/hdd1 ext4 rw,relatime 0 0' > "$root/proc/mounts"
+  _demo_language_file > "$root/opt/app/www/webfile/json/en.json"
   mkdir -p "$demo/www/cgi-bin" "$demo/state/uploads"
   ln -s "$build/cgi/webcgi" "$demo/www/cgi-bin/webcgi"
+}
+
+# The English texts of the login page, as /json serves them by page
+# ("/json?lang=en&page=login"): a section from its "{//" line to its "}//"
+# line.
+_demo_language_file() {
+  cat <<'EOF'
+{//login.json
+"title": "Network Video Recorder",
+"userName": "User Name",
+"password": "Password",
+"login": "Login",
+"forgotPassword": "Forgot password?",
+"errorPassword": "The user name or the password is wrong.",
+"errorLocked": "Too many attempts: the account is locked for a while."
+}//login.json
+EOF
 }
 
 # The bytes of a text field: TEXT, then NULs up to WIDTH bytes, as hex.
@@ -84,6 +102,14 @@ demo_seed_settings() {
     "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tools/kxdbtool/factory_tables"
   _demo_network_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
   _demo_camera_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
+  _demo_version_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
+}
+
+# The versions the login page shows, the ones coredaemon reports on the
+# device-information page (/1009), so that both pages agree.
+_demo_version_rows() {
+  printf '{"param": "software_version", "value": "V5.2.1 build 240612"}\n'
+  printf '{"param": "hardware_version", "value": "V1.0"}\n'
 }
 
 # The camera protocols and models the demo recorder knows, and the password
@@ -190,12 +216,12 @@ demo_start_daemon() {
 
 # demo_start_lighttpd DEMO_DIR PORT: lighttpd in the foreground of a
 # background job, until it has bound its port. 1 when it could not start
-# (the port taken, for one); its error log says why.
+# (the port taken, for one); demo_lighttpd_errors says why.
 demo_start_lighttpd() {
   local demo="$1" port="$2" log="$1/state/error.log" i
   demo_lighttpd_conf "$demo" "$port" >"$demo/state/lighttpd.conf"
   : >"$log"
-  setsid lighttpd -D -f "$demo/state/lighttpd.conf" >>"$demo/state/lighttpd.log" 2>&1 &
+  setsid lighttpd -D -f "$demo/state/lighttpd.conf" >"$demo/state/lighttpd.log" 2>&1 &
   DEMO_LIGHTTPD_PID=$!
   for i in $(seq 200); do
     if ! kill -0 "$DEMO_LIGHTTPD_PID" 2>/dev/null; then
@@ -214,6 +240,16 @@ demo_start_lighttpd() {
   return 1
 }
 
+# demo_lighttpd_errors DEMO_DIR: what lighttpd said of its last start. It
+# reports what goes wrong before its error log is open (a port that is
+# taken: "Address already in use") on its own output, the rest in the log.
+demo_lighttpd_errors() {
+  local demo="$1" f
+  for f in "$demo/state/lighttpd.log" "$demo/state/error.log"; do
+    if [ -s "$f" ]; then cat "$f"; fi
+  done
+}
+
 # Stops what demo_start_* started, by its process id, and waits for it.
 demo_stop() {
   local pid
@@ -227,14 +263,16 @@ demo_stop() {
 }
 
 # A recording of channel 0 for the download page: a 10 s clip of ffmpeg's
-# test source (no B-frames, an access-unit delimiter before every frame) cut
-# into the daemon substitute's frame file.
+# test source (H.264 in 4:2:0, which common players and browsers decode; no
+# B-frames, an access-unit delimiter before every frame) cut into the daemon
+# substitute's frame file.
 demo_seed_recording() {
   local demo="$1" build="$2" dir="$1/root/mnt/nand/record"
   command -v ffmpeg >/dev/null 2>&1 || return 0
   mkdir -p "$dir"
   ffmpeg -v error -nostdin -f lavfi -i testsrc=size=640x360:rate=25 -t 10 \
-         -c:v libx264 -bf 0 -g 50 -bsf:v h264_metadata=aud=insert -f h264 -y "$dir/ch0.h264" &&
+         -c:v libx264 -pix_fmt yuv420p -bf 0 -g 50 -bsf:v h264_metadata=aud=insert \
+         -f h264 -y "$dir/ch0.h264" &&
     "$build/tools/h264frames/h264frames" "$dir/ch0.h264" 640 360 25 "$dir/ch0.frames"
   rm -f "$dir/ch0.h264"
 }

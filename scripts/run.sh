@@ -54,7 +54,7 @@ trap 'echo; echo "Stopping."; exit 0' INT TERM
 demo_start_daemon "$demo" "$build"
 if ! demo_start_lighttpd "$demo" "$port"; then
   echo "lighttpd did not start on 127.0.0.1:$port:" >&2
-  cat "$demo/state/error.log" >&2
+  demo_lighttpd_errors "$demo" >&2
   echo "Another port: PORT=8090 $0" >&2
   exit 1
 fi
@@ -92,5 +92,6 @@ EOF
 # lighttpd ends only when stopped; should it end on its own, so does the demo.
 wait "$DEMO_LIGHTTPD_PID" || true
 DEMO_LIGHTTPD_PID=""
-echo "lighttpd has ended; see $demo/state/error.log" >&2
+echo "lighttpd has ended:" >&2
+demo_lighttpd_errors "$demo" >&2
 exit 1

@@ -27,14 +27,23 @@ which="${1:-all}"
 [ $# -gt 0 ] && shift
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+# Runs a step and prints its wall and CPU time (its children's included), so
+# that a run's log shows what each phase costs.
+timed() {
+  local label="$1" TIMEFORMAT
+  shift
+  TIMEFORMAT="[time] $label: %R s wall, %U s user, %S s system"
+  time "$@"
+}
+
 run_build() {
   local name="$1" sanitize="$2"
   shift 2
   local dir="$top/build/$name"
   cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DNVR_WERROR=ON -DNVR_SANITIZE="$sanitize" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+  timed "$name build" cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && timed "$name suite" ctest --output-on-failure -j "$jobs" "$@")
 }
 
 # Each target over its corpus in the repository (seeds and the crash inputs
@@ -45,8 +54,8 @@ run_fuzz() {
   local seconds="$1" dir="$top/build/fuzz" t name failed=0
   CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DNVR_FUZZ=ON -DNVR_STATIC_LIBS=OFF >/dev/null
-  cmake --build "$dir" -j "$jobs" --target fuzz_targets
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  timed "fuzz build" cmake --build "$dir" -j "$jobs" --target fuzz_targets
+  (cd "$dir" && timed "fuzz corpora" ctest --output-on-failure -j "$jobs")
   mkdir -p "$dir/crashes"
   local pids=() names=()
   for t in "$dir"/tests/fuzz/fuzz_*; do
@@ -88,8 +97,8 @@ run_arm() {
 case "$which" in
   plain) run_build plain OFF "$@" ;;
   asan)  run_build asan ON "$@" ;;
-  fuzz)  run_fuzz "${1:-600}" ;;
+  fuzz)  timed "fuzz phase" run_fuzz "${1:-600}" ;;
   arm)   run_arm "$@" ;;
-  all)   run_build plain OFF "$@"; run_build asan ON "$@"; run_fuzz 60; run_arm ;;
+  all)   run_build plain OFF "$@"; run_build asan ON "$@"; timed "fuzz phase" run_fuzz 60; run_arm ;;
   *) echo "usage: $0 [all|plain|asan|fuzz [seconds]|arm] [ctest arguments]" >&2; exit 2 ;;
 esac

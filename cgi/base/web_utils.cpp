@@ -22,3 +22,18 @@ int get_section_info(const char *text, const char *key, char *out, int size)
     out[n] = '\0';
     return 0;
 }
+
+std::string url_without_password(const std::string &url)
+{
+    const size_t slashes = url.find("//");
+    if (slashes == std::string::npos)
+        return url;
+    const size_t start = slashes + 2;
+    const size_t at = url.rfind('@');
+    if (at == std::string::npos || at < start)
+        return url;
+    const size_t colon = url.find(':', start);
+    if (colon == std::string::npos || colon > at)
+        return url;
+    return url.substr(0, colon + 1) + url.substr(at);
+}

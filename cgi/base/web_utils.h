@@ -48,6 +48,12 @@ bool on_cgi_is_kx_lpr(int type);
 // key that does not occur.
 int get_section_info(const char *text, const char *key, char *out, int size);
 
+// `url` without its password: the user part runs from "//" to the last '@'
+// (a password may hold '/', '?' or '#'), and everything after its first ':'
+// goes. A URL without both is returned as it is; a later '@' in a path or
+// query only hides more than it must.
+std::string url_without_password(const std::string &url);
+
 // 0 when the path names a directory (links not followed); -1 otherwise.
 int IsDirExisted(const char *path);
 // 0 when the path exists; -1 otherwise.

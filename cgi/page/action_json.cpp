@@ -1,6 +1,7 @@
 #include "page/action_json.h"
 
 #include "base/text_field.h"
+#include "base/web_utils.h"
 #include "page/json_read.h"
 
 #include <cstring>
@@ -190,7 +191,7 @@ json_object *get_http_params_json_object(int id, const char *table)
     read_http_notification_params(KXDB_PATH, &rec, table, id);
     json_object *o = json_object_new_object();
     json_object_object_add(o, "chnId", json_object_new_int(id));
-    json_object_object_add(o, "url", json_field(rec.url));
+    json_object_object_add(o, "url", json_object_new_string(url_without_password(field_text(rec.url)).c_str()));
     json_object_object_add(o, "username", json_field(rec.username));
     json_object_object_add(o, "password", json_object_new_string(""));
     return o;
@@ -204,17 +205,20 @@ int get_http_params_by_json(int id, http_notification_params *rec, json_object *
     json_object *m = cgi_json_member(obj, key);
     if (!m)
         return -1;
+    http_notification_params stored;
+    memset(&stored, 0, sizeof stored);
+    const bool have_stored = read_http_notification_params(KXDB_PATH, &stored, table, id) == 0;
     memset(rec, 0, sizeof *rec);
     rec->chnId = id;
-    copy_field(rec->url, cgi_json_text(cgi_json_member(m, "url")));
+    // The URL as the page shows it (its password removed) keeps the stored one.
+    const char *url = cgi_json_text(cgi_json_member(m, "url"));
+    copy_field(rec->url, have_stored && url_without_password(field_text(stored.url)) == url
+                             ? field_text(stored.url).c_str()
+                             : url);
     copy_field(rec->username, cgi_json_text(cgi_json_member(m, "username")));
     copy_field(rec->password, cgi_json_text(cgi_json_member(m, "password")));
-    if (rec->password[0] == '\0') {
-        http_notification_params stored;
-        memset(&stored, 0, sizeof stored);
-        if (read_http_notification_params(KXDB_PATH, &stored, table, id) == 0)
-            copy_field(rec->password, field_text(stored.password).c_str());
-    }
+    if (rec->password[0] == '\0' && have_stored)
+        copy_field(rec->password, field_text(stored.password).c_str());
     return 0;
 }
 

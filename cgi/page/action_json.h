@@ -39,7 +39,8 @@ int get_warning_light_params_by_json(int id, warning_light_params (&rows)[WARNIN
                                      json_object *obj, const char *key);
 
 // {"chnId", "url", "username", "password": ""}: the stored password is
-// never shown. In: an empty or absent password keeps the stored one.
+// never shown, nor the password part of the URL. In: an empty or absent
+// password keeps the stored one, the URL as shown keeps the stored URL.
 json_object *get_http_params_json_object(int id, const char *table);
 int get_http_params_by_json(int id, http_notification_params *rec, json_object *obj, const char *key,
                             const char *table);

@@ -1,5 +1,6 @@
 #include "page/record_json.h"
 
+#include "base/web_utils.h"
 #include "page/json_read.h"
 
 #include <cstring>
@@ -33,6 +34,9 @@ void record_print_rows(json_object *obj, const void *rows, size_t count, const v
         } else if (r.kind == RECORD_TEXT) {
             const char *text = base + r.offset;
             value = json_object_new_string_len(text, static_cast<int>(strnlen(text, r.size - 1)));
+        } else if (r.kind == RECORD_URL) {
+            const char *text = base + r.offset;
+            value = json_object_new_string(url_without_password(std::string(text, strnlen(text, r.size - 1))).c_str());
         } else {
             value = json_object_new_string("");
         }
@@ -61,12 +65,14 @@ size_t record_take_rows(json_object *req, const void *rows, size_t count, void *
             continue;
         }
         if (!present) {
-            if (absent == RECORD_CLEAR_ABSENT && r.kind == RECORD_TEXT)
+            if (absent == RECORD_CLEAR_ABSENT && r.kind != RECORD_SECRET)
                 memset(field, 0, r.size);
             continue;
         }
         const char *text = cgi_json_text(cgi_json_member(req, r.key));
         if (r.kind == RECORD_SECRET && text[0] == '\0')
+            continue;
+        if (r.kind == RECORD_URL && url_without_password(std::string(field, strnlen(field, r.size))) == text)
             continue;
         memset(field, 0, r.size);
         memcpy(field, text, strnlen(text, r.size - 1));

@@ -24,6 +24,9 @@ enum record_kind {
     RECORD_TEXT,     // a char array, printed as its text (read within the array)
     RECORD_SECRET,   // a char array that never leaves the recorder: printed as "",
                      // taken only when the request's text is not empty
+    RECORD_URL,      // a char array holding a URL: printed without its password
+                     // (url_without_password); the printed form sent back
+                     // keeps the stored URL, password included
 };
 
 template <typename T>
@@ -48,6 +51,7 @@ constexpr record_field<T> record_row(const char *key, record_kind kind, size_t o
 #define RECORD_TEXT(T, key, member) record_row<T>(key, RECORD_TEXT, offsetof(T, member), sizeof(T::member))
 #define RECORD_SECRET(T, key, member) \
     record_row<T>(key, RECORD_SECRET, offsetof(T, member), sizeof(T::member))
+#define RECORD_URL(T, key, member) record_row<T>(key, RECORD_URL, offsetof(T, member), sizeof(T::member))
 
 enum record_absent {
     RECORD_KEEP_ABSENT,    // a key the request lacks keeps the stored value

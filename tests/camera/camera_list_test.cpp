@@ -1,5 +1,6 @@
 // The live camera list, one stored slot and the camera names.
 #include "camera_fixture.h"
+#include "base/web_utils.h"
 #include "camera/camera.h"
 #include "req_codes.h"
 
@@ -121,7 +122,7 @@ TEST(RtspUrl, PasswordOfTheUserInfoIsRemoved)
         {"", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(c.shown, rtsp_url_without_password(c.url)) << c.url;
+        EXPECT_EQ(c.shown, url_without_password(c.url)) << c.url;
 }
 
 using CameraNames = BareRootPageTest;

@@ -38,7 +38,7 @@ for attempt in $(seq 20); do
     break
   fi
 done
-[ -n "$port" ] || { cat "$demo/state/error.log" >&2; fail "lighttpd did not start"; }
+[ -n "$port" ] || { demo_lighttpd_errors "$demo" >&2; fail "lighttpd did not start"; }
 url="http://127.0.0.1:$port/cgi-bin/webcgi"
 
 # request PATH [curl arguments]: the body of the answer; HTTP status in $status.

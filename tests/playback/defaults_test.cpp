@@ -54,4 +54,34 @@ TEST_F(DemoDefaults, EveryPageAnswers)
     }
 }
 
+// The play time runs from where a session opened and stands while it is
+// paused; a closed session is no longer timed.
+TEST_F(DemoDefaults, PlayTimeOfAnOpenSession)
+{
+    ASSERT_TRUE(daemon.start());
+    const CgiResult open = play(page_post("/4020", "{\"mask0\":1,\"mask1\":0,\"mask2\":0,\"mask3\":0,\"mask4\":0,"
+                                                   "\"mask5\":0,\"mask6\":0,\"mask7\":0,"
+                                                   "\"playTime\":\"2024-05-01 08:00:00\"}"));
+    ASSERT_NE(std::string::npos, open.out.find("\"sessionId\": 100,")) << open.out;
+    EXPECT_EQ("OK", play(page_post("/4004", R"({"num":1,"sid":[100]})")).body());
+    const std::string paused = play(text_post("/4002", "100")).out;
+    EXPECT_NE(std::string::npos, paused.find("\"curPlayTime\": \"2024-05-01 08:0")) << paused;
+    EXPECT_EQ(paused, play(text_post("/4002", "100")).out);
+
+    EXPECT_EQ("OK", play(page_post("/4003", R"({"close":1,"num":1,"sid":[100]})")).body());
+    const std::string closed = play(text_post("/4002", "100")).out;
+    EXPECT_NE(std::string::npos, closed.find("\"curPlayTime\"")) << closed;
+    EXPECT_EQ(std::string::npos, closed.find("2024-05-01")) << closed;
+}
+
+// The image controls read back what was set, per channel.
+TEST_F(DemoDefaults, ImageControlsReadBackTheirChange)
+{
+    ASSERT_TRUE(daemon.start());
+    EXPECT_EQ("OK", play(page_post("/3001", R"({"id":1,"brightness":7,"contrast":8,"saturation":9})")).body());
+    const std::string changed = play(page_post("/3000", R"({"chnid":1})")).body();
+    EXPECT_NE(std::string::npos, changed.find("\"brightness\": 7, \"contrast\": 8, \"saturation\": 9")) << changed;
+    EXPECT_NE(std::string::npos, play(page_post("/3000", R"({"chnid":2})")).body().find("\"brightness\": 128"));
+}
+
 } // namespace

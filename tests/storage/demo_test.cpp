@@ -77,4 +77,43 @@ TEST_F(Demo, ADeletedShareLeavesTheList)
     EXPECT_EQ("", listed(21));
 }
 
+// What the daemon is told shows at the next read: quotas, arrays, deletions
+// and the backup.
+TEST_F(Demo, ChangesShowAtTheNextRead)
+{
+    ASSERT_TRUE(daemon.start());
+    EXPECT_EQ(TEXT_HEADER "OK",
+              run(page_post("/6209",
+                            R"({"enable":0,"quota_array":[{"channel":1,"video_quota":5,"picture_quota":6}]})"))
+                  .out);
+    const std::string quotas = run(page_get("/6208")).out;
+    EXPECT_NE(std::string::npos,
+              quotas.find("{ \"enable\": 0, \"quota_array\": [ { \"channel\": 0, \"video_used\": 40, "
+                          "\"video_quota\": 100, \"picture_used\": 2, \"picture_quota\": 10 }, "
+                          "{ \"channel\": 1, \"video_used\": 41, \"video_quota\": 5, "
+                          "\"picture_used\": 2, \"picture_quota\": 6 }"))
+        << quotas;
+
+    auto ports = [this] {
+        JsonPtr page = page_json(run(page_get("/6100")));
+        json_object *hdd = nullptr;
+        EXPECT_TRUE(json_object_object_get_ex(page.get(), "HDD", &hdd));
+        std::string out;
+        for (size_t i = 0; i < json_object_array_length(hdd); ++i)
+            out += member_text(json_object_array_get_idx(hdd, i), "portId") + " ";
+        return out;
+    };
+    ASSERT_EQ("1 2 10 ", ports());
+    EXPECT_EQ(TEXT_HEADER "OK",
+              run(page_post("/6104", R"({"id":11,"enable":1,"level":1,"sata_cnt":2,"sata_port":24})")).out);
+    EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6105", "10")).out);
+    EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6207", R"({"port":2,"hddType":1})")).out);
+    EXPECT_EQ("1 11 ", ports());
+
+    EXPECT_EQ(JSON_HEADER "{ \"result\": 0 }", run(page_post("/6221", R"({"stopBackup":1})")).out);
+    EXPECT_EQ(0u, run(page_get("/6222")).out.find(JSON_HEADER "{ \"status\": 0, \"percent\": \"100.0\""));
+    EXPECT_EQ(JSON_HEADER "{ \"result\": 0 }", run(page_post("/6221", R"({"enable":1,"channel":"1"})")).out);
+    EXPECT_EQ(0u, run(page_get("/6222")).out.find(JSON_HEADER "{ \"status\": 1, \"percent\": \"0.0\""));
+}
+
 } // namespace

@@ -10,13 +10,10 @@
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
 #include "access/dispatchreq.h"
-#include "access/session_store.h"
 #include "battery.h"
-#include "cgi_run.h"
-#include "daemon_harness.h"
 #include "db_seed.h"
 #include "machine_folders.h"
-#include "test_root.h"
+#include "row_runner.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -30,8 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr const char *kTimeScale = "0.005";
 
 std::string file_bytes(const std::string &path)
 {
@@ -105,7 +100,8 @@ public:
         db_file_ = root_.path(KXDB_PATH);
         seeded_ = file_bytes(db_file_);
         seeded_tables_ = tables_of(db_file_);
-        root_.enter(kTimeScale);
+        root_.enter(kRowTimeScale);
+        runner_.before_run = [this] { restore(); };
         ASSERT_TRUE(daemon_.start());
     }
 
@@ -117,62 +113,17 @@ public:
         unlink((db_file_ + "-shm").c_str());
     }
 
-    struct Run {
-        CgiResult result;
-        std::vector<JournalEntry> sent;
-    };
-
-    Run run(const std::string &path, const std::string &body, const std::string &fault,
-            const std::string &binary = webcgi_binary(),
-            const std::vector<std::pair<std::string, std::string>> &env = {})
+    // The row's run with `fault` in effect (none when empty).
+    RowRun run(const std::string &path, const std::string &body, const std::string &fault)
     {
-        restore();
-        char sid[SESSION_ID_LEN + 1] = "";
-        if (get_session_id(sid) != 0 || session_store_add(sid, "admin") != 0)
-            ADD_FAILURE() << "no session";
-        CgiRequest req;
-        req.method = "POST";
-        req.path_info = path;
-        req.content_type = "application/json";
-        req.body = body;
-        req.cookie = std::string("userName=admin; sessionId=") + sid;
-        req.env = env;
-        req.env.emplace_back("NVR_TIME_SCALE", kTimeScale);
-        req.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+        std::vector<std::pair<std::string, std::string>> env;
         if (!fault.empty())
-            req.env.emplace_back("NVR_KXDB_FAULT", fault);
-        req.time_limit_ms = 30000;
-        const size_t before = daemon_.journal().size();
-        Run r;
-        r.result = cgi_run(root_, req, binary);
-        std::vector<JournalEntry> all = daemon_.journal();
-        r.sent.assign(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
-        return r;
-    }
-
-    // The keys the page reads, as the sweep learns them.
-    std::vector<std::string> keys_of(const std::string &path)
-    {
-        const std::string file = root_.dir() + "/fault-keys";
-        std::vector<std::string> keys;
-        for (int round = 0; round < 6; ++round) {
-            run(path, sweep_base_body(keys), "", KEYPROBE_BINARY, {{"NVR_SWEEP_KEYS", file}});
-            std::ifstream in(file);
-            bool grew = false;
-            for (std::string key; std::getline(in, key);)
-                if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-                    keys.push_back(key);
-                    grew = true;
-                }
-            unlink(file.c_str());
-            if (!grew)
-                break;
-        }
-        return keys;
+            env.emplace_back("NVR_KXDB_FAULT", fault);
+        return runner_.run(path, body, "admin", env);
     }
 
     // The faults of one faulted run against the run that stored.
-    static std::string fault_of(const Run &stored, const Run &failed)
+    static std::string fault_of(const RowRun &stored, const RowRun &failed)
     {
         const std::string body = failed.result.body();
         if (body == "OK" || body == "OK\n")
@@ -198,8 +149,8 @@ public:
 
     void check_row(const std::string &path)
     {
-        const std::string body = sweep_base_body(keys_of(path));
-        const Run stored = run(path, body, "");
+        const std::string body = sweep_base_body(runner_.keys_of(path));
+        const RowRun stored = run(path, body, "");
         const std::vector<std::string> changed = changed_tables(seeded_tables_, tables_of(db_file_));
         if (changed.empty() || reports_other_state(path))
             return;
@@ -217,6 +168,7 @@ public:
 
     TestRoot root_;
     DaemonHarness daemon_{root_};
+    RowRunner runner_{root_, daemon_};
     std::string db_file_;
     std::string seeded_;
     std::map<std::string, std::string> seeded_tables_;

@@ -216,6 +216,26 @@ TEST_F(ActionJson, HttpNotificationKeepsTheStoredPassword)
     EXPECT_EQ(std::string(96, 'z'), json_object_get_string(json_object_object_get(full.get(), "username")));
 }
 
+TEST_F(ActionJson, HttpNotificationUrlShowsNoPasswordAndTheShownFormKeepsIt)
+{
+    const char *table = "motion_http_notification_params";
+    http_notification_params rec;
+    JsonPtr body = parse("{\"h\":{\"url\":\"http://op:pa@ss@h/a\",\"username\":\"u\"}}");
+    ASSERT_EQ(0, get_http_params_by_json(4, &rec, body.get(), "h", table));
+    ASSERT_EQ(0, write_http_notification_params(KXDB_PATH, &rec, table, 4));
+    JsonPtr out(get_http_params_json_object(4, table));
+    EXPECT_EQ("{\"chnId\":4,\"url\":\"http://op:@h/a\",\"username\":\"u\",\"password\":\"\"}",
+              plain_json(out.get()));
+    // The shown form back keeps the stored URL; another URL replaces it.
+    for (const auto &c : {std::make_pair("http://op:@h/a", "http://op:pa@ss@h/a"),
+                          std::make_pair("http://op:x@h/a", "http://op:x@h/a")}) {
+        JsonPtr b = parse(std::string("{\"h\":{\"url\":\"") + c.first + "\"}}");
+        http_notification_params r2;
+        ASSERT_EQ(0, get_http_params_by_json(4, &r2, b.get(), "h", table));
+        EXPECT_STREQ(c.second, r2.url) << c.first;
+    }
+}
+
 std::string ptz_body(int n)
 {
     std::string j = "[";

@@ -91,4 +91,40 @@ TEST(RecordJson, CopyMovesTheRowsAndSameComparesTheirValues)
     EXPECT_FALSE(record_same(sample_fields, a, b));
 }
 
+struct stream {
+    char url[48];
+};
+
+constexpr record_field<stream> stream_fields[] = {
+    RECORD_URL(stream, "url", url),
+};
+
+TEST(RecordJson, UrlsPrintWithoutTheirPasswordAndTheShownFormKeepsTheStoredOne)
+{
+    stream s;
+    memset(&s, 0, sizeof s);
+    memcpy(s.url, "rtsp://admin:pa/ss@cam:554/live", 32);
+    JsonPtr obj(json_object_new_object());
+    record_print(obj.get(), stream_fields, s);
+    EXPECT_STREQ(R"({"url":"rtsp:\/\/admin:@cam:554\/live"})",
+                 json_object_to_json_string_ext(obj.get(), JSON_C_TO_STRING_PLAIN));
+    struct Case {
+        const char *body;
+        record_absent absent;
+        const char *url;
+    } cases[] = {
+        {R"({"url":"rtsp://admin:@cam:554/live"})", RECORD_CLEAR_ABSENT, "rtsp://admin:pa/ss@cam:554/live"},
+        {R"({"url":"rtsp://admin:new@cam:554/live"})", RECORD_KEEP_ABSENT, "rtsp://admin:new@cam:554/live"},
+        {R"({"url":"rtsp://cam/live"})", RECORD_KEEP_ABSENT, "rtsp://cam/live"},
+        {R"({})", RECORD_KEEP_ABSENT, "rtsp://admin:pa/ss@cam:554/live"},
+        {R"({})", RECORD_CLEAR_ABSENT, ""},
+    };
+    for (const Case &c : cases) {
+        stream t = s;
+        JsonPtr req(json_tokener_parse(c.body));
+        record_take(req.get(), stream_fields, t, c.absent);
+        EXPECT_STREQ(c.url, t.url) << c.body;
+    }
+}
+
 } // namespace

@@ -28,11 +28,6 @@ int on_get_ipc_info(char *arg);
 int on_get_ipc_names(char *arg);
 // Gets the reply's byte length: a list of camera_list_reply.
 void on_get_ipc_list_cb(int length, const void *payload);
-// A stream address as the pages show it: the password of its user-info
-// removed ("rtsp://admin:secret@cam/live" gives "rtsp://admin:@cam/live");
-// an address without one is returned as it is.
-std::string rtsp_url_without_password(const std::string &url);
-
 // Adding, editing and removing slots, their login and transport
 // (camera_slots.cpp).
 int on_add_ipc(char *arg);

@@ -1,5 +1,6 @@
 // The camera list the daemon reports, one stored slot, and the camera names.
 #include "base/text_field.h"
+#include "base/web_utils.h"
 #include "camera/camera.h"
 #include "camera_records.h"
 #include "json_owner.h"
@@ -75,23 +76,6 @@ static constexpr record_field<camera> ipc_info_tail_fields[] = {
     RECORD_INT(camera, "httpsPort", httpsPort),
 };
 
-std::string rtsp_url_without_password(const std::string &url)
-{
-    const size_t slashes = url.find("//");
-    if (slashes == std::string::npos)
-        return url;
-    const size_t start = slashes + 2;
-    // A password may hold '/', '?' or '#': the user part runs to the last
-    // '@', and a '@' further on only hides more than it must.
-    const size_t at = url.rfind('@');
-    if (at == std::string::npos || at < start)
-        return url;
-    const size_t colon = url.find(':', start);
-    if (colon == std::string::npos || colon > at)
-        return url;
-    return url.substr(0, colon + 1) + url.substr(at);
-}
-
 static int camera_list_max()
 {
     return get_param_int("max_cameras", 32);
@@ -156,8 +140,8 @@ int on_get_ipc_info(char *arg)
     record_print(obj, ipc_info_address_fields, c);
     cgi_json_add_int(obj, "protocol", model.protocol);
     record_print(obj, ipc_info_stream_fields, c);
-    cgi_json_add_text(obj, "mainRtspUrl", rtsp_url_without_password(field_text(c.mainrtspurl)));
-    cgi_json_add_text(obj, "subRtspUrl", rtsp_url_without_password(field_text(c.subrtspurl)));
+    cgi_json_add_text(obj, "mainRtspUrl", url_without_password(field_text(c.mainrtspurl)));
+    cgi_json_add_text(obj, "subRtspUrl", url_without_password(field_text(c.subrtspurl)));
     record_print(obj, ipc_info_tail_fields, c);
     reply_json(obj);
     return 0;

@@ -1,6 +1,7 @@
 // Adding, editing and removing camera slots, and changing a slot's login or
 // its transport.
 #include "base/text_field.h"
+#include "base/web_utils.h"
 #include "camera/camera.h"
 #include "camera_records.h"
 #include "json_owner.h"
@@ -159,7 +160,7 @@ static void take_rtsp_url(json_object *req, const char *key, char (&field)[256])
 {
     char text[sizeof field] = "";
     on_cgi_get_string_from_json(req, key, text, sizeof text);
-    if (text == rtsp_url_without_password(field_text(field)))
+    if (text == url_without_password(field_text(field)))
         return;
     copy_field(field, text);
 }

@@ -102,8 +102,8 @@ int on_get_rtsp_addr(char *)
 }
 
 static constexpr record_field<rtsp_addr_reply> rtsp_ipc_fields[] = {
-    RECORD_TEXT(rtsp_addr_reply, "main", main),
-    RECORD_TEXT(rtsp_addr_reply, "sub", sub),
+    RECORD_URL(rtsp_addr_reply, "main", main),
+    RECORD_URL(rtsp_addr_reply, "sub", sub),
 };
 
 // The passwords of the streams never leave the recorder: their keys are empty.

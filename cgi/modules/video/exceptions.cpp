@@ -15,7 +15,7 @@ static const char except_table[] = "except_http_notification_params";
 
 // The stored password never leaves the recorder; an empty one keeps it.
 static constexpr record_field<http_notification_params> exception_http_fields[] = {
-    RECORD_TEXT(http_notification_params, "url", url),
+    RECORD_URL(http_notification_params, "url", url),
     RECORD_TEXT(http_notification_params, "username", username),
     RECORD_SECRET(http_notification_params, "password", password),
 };

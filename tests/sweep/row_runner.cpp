@@ -1,0 +1,57 @@
+#include "row_runner.h"
+
+#include "access/session_store.h"
+#include "battery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <unistd.h>
+
+RowRun RowRunner::run(const std::string &path, const std::string &body, const std::string &account,
+                      const std::vector<std::pair<std::string, std::string>> &env,
+                      const std::string &binary)
+{
+    if (before_run)
+        before_run();
+    char sid[SESSION_ID_LEN + 1] = "";
+    if (get_session_id(sid) != 0 || session_store_add(sid, account.c_str()) != 0)
+        ADD_FAILURE() << "no session for " << account;
+    CgiRequest req;
+    req.method = "POST";
+    req.path_info = path;
+    req.content_type = "application/json";
+    req.body = body;
+    req.cookie = "userName=" + account + "; sessionId=" + sid;
+    req.env = env;
+    req.env.emplace_back("NVR_TIME_SCALE", kRowTimeScale);
+    req.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    req.time_limit_ms = 30000;
+    const size_t before = daemon_.journal().size();
+    RowRun r;
+    r.result = cgi_run(root_, req, binary);
+    std::vector<JournalEntry> all = daemon_.journal();
+    r.sent.assign(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+    return r;
+}
+
+std::vector<std::string> RowRunner::keys_of(const std::string &path)
+{
+    const std::string file = root_.dir() + "/row-keys";
+    std::vector<std::string> keys;
+    for (int round = 0; round < 6; ++round) {
+        run(path, sweep_base_body(keys), "admin", {{"NVR_SWEEP_KEYS", file}}, KEYPROBE_BINARY);
+        std::ifstream in(file);
+        bool grew = false;
+        for (std::string key; std::getline(in, key);)
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                keys.push_back(key);
+                grew = true;
+            }
+        unlink(file.c_str());
+        if (!grew)
+            break;
+    }
+    return keys;
+}
