@@ -1,9 +1,13 @@
 #include "ref_root.h"
 
 #include "access/session_store.h"
+#include "backup_frame.h"
+#include "download_records.h"
 #include "page_requests.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <stdexcept>
 
@@ -20,6 +24,39 @@ static std::vector<std::string> fake_tools()
     return names;
 }
 
+// One key frame of channel 0 for the recording download: an H.264
+// access-unit delimiter.
+static std::string one_frame_recording()
+{
+    static const char data[] = {0, 0, 0, 1, 9, 0x10};
+    backup_frame h;
+    memset(&h, 0, sizeof h);
+    h.magic = BACKUP_FRAME_MAGIC;
+    h.kind = BACKUP_FRAME_VIDEO_KEY;
+    h.codec = BACKUP_CODEC_H264;
+    h.width = 640;
+    h.height = 360;
+    h.fps = 25;
+    h.frame_count = 1;
+    h.timestamp = 1709802000000LL;
+    h.size = sizeof data;
+    return std::string(reinterpret_cast<const char *>(&h), sizeof h) + std::string(data, sizeof data);
+}
+
+// What the recorder holds beside its database: the core daemon's start
+// marker, a recording disk with an earlier packet capture on it, a recording.
+static void lay_out_recorder(const TestRoot &root)
+{
+    root.write_file("/tmp/kxcore", "");
+    root.write_file("/proc/mounts", "/dev/root / ext4 ro 0 0\n"
+                                    "tmpfs /tmp tmpfs rw 0 0\n"
+                                    "/dev/sda1 /mnt/hdd1 ext4 rw,relatime 0 0\n");
+    root.write_file("/mnt/hdd1/captures/tqpcap-20240307090503", "a capture");
+    char frames[64];
+    snprintf(frames, sizeof frames, DOWNLOAD_FRAME_FILE, 0);
+    root.write_file(frames, one_frame_recording());
+}
+
 RefRoot::RefRoot() : db_(root_), daemon_(root_)
 {
     for (const char *tool : {"mkdir", "tar", "unzip", "cp", "mv", "rm", "touch", "chmod", "cat"})
@@ -27,6 +64,7 @@ RefRoot::RefRoot() : db_(root_), daemon_(root_)
     for (const std::string &fake : fake_tools())
         root_.add_fake(fake);
     db_.factory_settings();
+    lay_out_recorder(root_);
     session_cookie(root_, "admin");
     // Sessions are renewed in this process from here on.
     root_.enter(kAnsweredWaits);
