@@ -43,10 +43,34 @@ static std::string one_frame_recording()
     return std::string(reinterpret_cast<const char *>(&h), sizeof h) + std::string(data, sizeof data);
 }
 
+// The login page's section of the English language file.
+static const char kLanguageFile[] = "{//login.json\n"
+                                    "\"title\": \"Login\",\n"
+                                    "\"user\": \"User name\"\n"
+                                    "}//login.json\n";
+
+// A branding package's default account.
+static void seed_branding(const TestRoot &root)
+{
+    user_oem u;
+    memset(&u, 0, sizeof u);
+    u.enable = 1;
+    snprintf(u.name, sizeof u.name, "installer");
+    snprintf(u.password, sizeof u.password, "0123456789abcdef0123456789abcdef");
+    u.type = 1;
+    DbSeed(root, KXDB_OEM_PATH).record("user_oem", 0, u);
+}
+
 // What the recorder holds beside its database: the core daemon's start
-// marker, a recording disk with an earlier packet capture on it, a recording.
+// marker, a recording disk with an earlier packet capture on it, a
+// recording, an earlier diagnosis archive, the English language file and a
+// branding package's accounts.
 static void lay_out_recorder(const TestRoot &root)
 {
+    root.write_file("/opt/app/www/webfile/json/en.json", kLanguageFile);
+    root.write_file("/tmp/diagnosis_20240307090000.tar", "an archive");
+    root.write_file("/tmp/.diagnosis_archive", "/tmp/diagnosis_20240307090000.tar");
+    seed_branding(root);
     root.write_file("/tmp/kxcore", "");
     root.write_file("/proc/mounts", "/dev/root / ext4 ro 0 0\n"
                                     "tmpfs /tmp tmpfs rw 0 0\n"
