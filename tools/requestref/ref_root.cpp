@@ -4,6 +4,7 @@
 #include "backup_frame.h"
 #include "download_records.h"
 #include "page_requests.h"
+#include "upgrade_records.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +45,7 @@ static std::string one_frame_recording()
 }
 
 // The login page's section of the English language file.
-static const char kLanguageFile[] = "{//login.json\n"
+static const char language_file[] = "{//login.json\n"
                                     "\"title\": \"Login\",\n"
                                     "\"user\": \"User name\"\n"
                                     "}//login.json\n";
@@ -63,15 +64,16 @@ static void seed_branding(const TestRoot &root)
 
 // What the recorder holds beside its database: the core daemon's start
 // marker, a recording disk with an earlier packet capture on it, a
-// recording, an earlier diagnosis archive, the English language file and a
-// branding package's accounts.
+// recording, an earlier diagnosis archive, a camera image taken for an
+// upgrade, the English language file and a branding package's accounts.
 static void lay_out_recorder(const TestRoot &root)
 {
-    root.write_file("/opt/app/www/webfile/json/en.json", kLanguageFile);
+    root.write_file("/opt/app/www/webfile/json/en.json", language_file);
     root.write_file("/tmp/diagnosis_20240307090000.tar", "an archive");
     root.write_file("/tmp/.diagnosis_archive", "/tmp/diagnosis_20240307090000.tar");
     seed_branding(root);
     root.write_file("/tmp/kxcore", "");
+    root.write_file(UPGRADE_CAMERA_IMAGE_PATH, "a camera image");
     root.write_file("/proc/mounts", "/dev/root / ext4 ro 0 0\n"
                                     "tmpfs /tmp tmpfs rw 0 0\n"
                                     "/dev/sda1 /mnt/hdd1 ext4 rw,relatime 0 0\n");
