@@ -1,5 +1,7 @@
 #include "ref_input.h"
 
+#include "ref_fixture.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -56,6 +58,21 @@ static RefInputRow row_of(const std::string &rest, const std::string &file, int 
     throw input_error(file, line, "unknown body form '" + form + "'");
 }
 
+// An upload's file: the line's text, or the fixture that "@name" names.
+static void file_line(RefInputRow &row, const std::string &name, const std::string &text,
+                      const std::string &file, int line)
+{
+    row.file_name = name;
+    if (text.empty() || text[0] != '@') {
+        row.file_data = text;
+        return;
+    }
+    row.file_fixture = text.substr(1);
+    if (!ref_fixture_known(row.file_fixture))
+        throw input_error(file, line, "no fixture '" + text + "'");
+    row.file_data = ref_fixture_data(row.file_fixture);
+}
+
 // Applies a line that belongs to the current row.
 static void row_line(RefInputRow &row, const std::string &word, const std::string &rest,
                      const std::string &file, int line)
@@ -66,10 +83,9 @@ static void row_line(RefInputRow &row, const std::string &word, const std::strin
         row.example = rest;
     else if (word == "answer")
         row.answer = rest;
-    else if (word == "file") {
-        row.file_name = name;
-        row.file_data = text;
-    } else if (word == "key")
+    else if (word == "file")
+        file_line(row, name, text, file, line);
+    else if (word == "key")
         row.keys.push_back({name, text});
     else
         throw input_error(file, line, "unknown line '" + word + "'");

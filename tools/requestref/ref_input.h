@@ -7,7 +7,9 @@
 //   row PATH METHOD FORM   a row: GET or POST, and its body's form
 //   example TEXT           the row's example: the body (POST), the query
 //                          (GET, upload); absent for an empty one
-//   file NAME TEXT         an upload's file: its client name and content
+//   file NAME TEXT         an upload's file: its client name and content,
+//                          or "@fixture" for a file made in code
+//                          (ref_fixture.h)
 //   answer PATTERN         what the example's reply body matches (an
 //                          ECMAScript regular expression, searched), or
 //                          "(no output)" for a page that answers nothing
@@ -43,6 +45,7 @@ struct RefInputRow {
     std::string example;
     std::string file_name;
     std::string file_data;
+    std::string file_fixture;   // the fixture file_data comes from, or empty
     std::string answer;   // kRefNoOutput, or the pattern
     std::vector<RefKey> keys;
     int line = 0;         // where the row starts, for messages

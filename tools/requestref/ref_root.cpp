@@ -3,7 +3,9 @@
 #include "access/session_store.h"
 #include "backup_frame.h"
 #include "download_records.h"
+#include "ref_fixture.h"
 #include "page_requests.h"
+#include "test_pem.h"
 #include "upgrade_records.h"
 
 #include <algorithm>
@@ -64,8 +66,10 @@ static void seed_branding(const TestRoot &root)
 
 // What the recorder holds beside its database: the core daemon's start
 // marker, a recording disk with an earlier packet capture on it, a
-// recording, an earlier diagnosis archive, a camera image taken for an
-// upgrade, the English language file and a branding package's accounts.
+// recording, an earlier diagnosis archive, a recorder and a camera image
+// taken for an upgrade (where the web server stores them), the HTTPS key of
+// the certificate that an example installs, the English language file and
+// a branding package's accounts.
 static void lay_out_recorder(const TestRoot &root)
 {
     root.write_file("/opt/app/www/webfile/json/en.json", language_file);
@@ -73,6 +77,8 @@ static void lay_out_recorder(const TestRoot &root)
     root.write_file("/tmp/.diagnosis_archive", "/tmp/diagnosis_20240307090000.tar");
     seed_branding(root);
     root.write_file("/tmp/kxcore", "");
+    root.write_file(UPGRADE_IMAGE_PATH, ref_fixture_data("firmware"));
+    root.write_file("/mnt/nand/ssl/ssl_key.pem", test_pem().key);
     root.write_file(UPGRADE_CAMERA_IMAGE_PATH, "a camera image");
     root.write_file("/proc/mounts", "/dev/root / ext4 ro 0 0\n"
                                     "tmpfs /tmp tmpfs rw 0 0\n"

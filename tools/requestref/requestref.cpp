@@ -2,6 +2,7 @@
 // (docs/requests.md) from the running program's registry, what the pages do
 // with their requests (the reference probe, run in a demo-like root) and
 // the hand-written input: body forms, examples, answers, module notes.
+#include "ref_fixture.h"
 #include "ref_input.h"
 #include "ref_registry.h"
 #include "ref_root.h"
@@ -254,7 +255,8 @@ static void write_row(std::ostream &out, const RowReport &r)
         out << "- Bad body: " << r.bad_body << "\n";
     out << "- Refused: " << (r.row.access == WEB_PUBLIC ? "never (public)" : "no output") << "\n";
     if (in.form == RefForm::upload)
-        out << "- Example: file " << code(in.file_name) << " holding " << code(in.file_data)
+        out << "- Example: file " << code(in.file_name) << " holding "
+            << (in.file_fixture.empty() ? code(in.file_data) : ref_fixture_text(in.file_fixture))
             << (in.example.empty() ? "" : ", query " + code(in.example)) << "\n";
     else if (!in.example.empty())
         out << "- Example: " << code(in.example) << "\n";
