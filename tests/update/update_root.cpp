@@ -61,7 +61,7 @@ void UpdateRoot::seed_env(const std::vector<std::string> &entries) const
     write_env(1, env_copy(entries, 4));
 }
 
-ImageBuilder UpdateRoot::release() const
+ImageBuilder release_image(const Payloads &p)
 {
     ImageBuilder b;
     b.slot(0, {"bld", p.bld, kNewLoader, kNewDate});
@@ -71,6 +71,11 @@ ImageBuilder UpdateRoot::release() const
     b.slot(4, {"param", p.param, kNewParam, kNewDate, 1});
     b.slot(5, {"jpg", p.jpg, kNewLogo, kNewDate, 1});
     return b;
+}
+
+ImageBuilder UpdateRoot::release() const
+{
+    return release_image(p);
 }
 
 void UpdateRoot::put_image(const ImageBuilder &b, const std::string &path) const

@@ -34,6 +34,10 @@ struct Payloads {
                 cmd = "#!/bin/sh\necho tool copy\n";
 };
 
+// The release with bld, ker, fs, cmd, param and jpg of `p`, newer than the
+// old pair: the image an update installs.
+ImageBuilder release_image(const Payloads &p = Payloads());
+
 struct RunResult {
     int status = -1; // exit status 0-255, -1 for a signal
     std::string out, err;
@@ -50,7 +54,7 @@ public:
     // The entries of the seeded environment; `extra` replaces or adds entries.
     std::vector<std::string> env_for(int pair, const std::vector<std::string> &extra = {}) const;
     void seed_env(const std::vector<std::string> &entries) const;
-    // The release with bld, ker, fs, cmd, param and jpg.
+    // The release of `p`: release_image(p).
     ImageBuilder release() const;
     void put_image(const ImageBuilder &b, const std::string &path = kImagePath) const;
 

@@ -1,0 +1,65 @@
+// The reference's hand-written input (requests.in): what no table of the
+// code holds. Line by line:
+//
+//   # a comment
+//   module NAME            a module's section, with its notes and rows
+//   note TEXT              one note of the module (Markdown)
+//   row PATH METHOD FORM   a row: GET or POST, and its body's form
+//   example TEXT           the row's example: the body (POST), the query
+//                          (GET, upload); absent for an empty one
+//   file NAME TEXT         an upload's file: its client name and content,
+//                          or "@fixture" for a file made in code
+//                          (ref_fixture.h)
+//   answer PATTERN         what the example's reply body matches (an
+//                          ECMAScript regular expression, searched), or
+//                          "(no output)" for a page that answers nothing
+//   key NAME TEXT          a key the probe cannot find or type: a nested
+//                          array, a key that a mode or switch brings in
+//
+// Leading blanks are ignored; the lines after a row belong to it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The answer of a row whose page writes nothing on success.
+inline constexpr const char kRefNoOutput[] = "(no output)";
+
+enum class RefForm {
+    json,     // a JSON object
+    number,   // a bare number
+    query,    // a query string ("param:..." or "name=value&...")
+    upload,   // a multipart upload with a file
+    none,     // no body is read
+};
+
+struct RefKey {
+    std::string name;
+    std::string text;
+};
+
+struct RefInputRow {
+    std::string path;
+    std::string method;   // "GET" or "POST"
+    RefForm form = RefForm::none;
+    std::string example;
+    std::string file_name;
+    std::string file_data;
+    std::string file_fixture;   // the fixture file_data comes from, or empty
+    std::string answer;   // kRefNoOutput, or the pattern
+    std::vector<RefKey> keys;
+    int line = 0;         // where the row starts, for messages
+};
+
+struct RefModule {
+    std::string name;
+    std::vector<std::string> notes;
+    std::vector<RefInputRow> rows;
+};
+
+// The modules of the input file `file`, in its order. Throws
+// std::runtime_error naming the line of what it cannot read.
+std::vector<RefModule> ref_read_input(const std::string &file);
+
+// "JSON object", "bare number", ...
+const char *ref_form_name(RefForm form);

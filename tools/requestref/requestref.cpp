@@ -1,0 +1,347 @@
+// requestref INPUT OUTPUT: writes the reference of every request path
+// (docs/requests.md) from the running program's registry, what the pages do
+// with their requests (the reference probe, run in a demo-like root) and
+// the hand-written input: body forms, examples, answers, module notes.
+#include "ref_fixture.h"
+#include "ref_input.h"
+#include "ref_registry.h"
+#include "ref_root.h"
+
+#include "json_owner.h"
+
+#include <json-c/json.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+struct TableKey {
+    std::string key;
+    std::string kind;
+};
+
+// What the probe saw a page do in one or more runs.
+struct ProbeFacts {
+    std::vector<std::string> gets;                    // in first-seen order
+    std::vector<std::vector<TableKey>> takes, prints;   // per table
+    std::set<std::string> channels;
+};
+
+struct RowReport {
+    RefRow row;
+    const RefInputRow *input = nullptr;
+    ProbeFacts facts;
+    std::string bad_body;   // what a bad body gets; empty for a row that reads none
+};
+
+} // namespace
+
+static void add_unique(std::vector<std::string> &list, const std::string &s)
+{
+    if (std::find(list.begin(), list.end(), s) == list.end())
+        list.push_back(s);
+}
+
+// Adds the probe file's facts; `tables` maps each table's address in this
+// run to its place in `takes` or `prints`, found by its keys across runs.
+static void add_table_row(std::vector<std::vector<TableKey>> &tables, std::map<std::string, size_t> &seen,
+                          const std::string &address, const TableKey &row)
+{
+    auto at = seen.find(address);
+    if (at == seen.end()) {
+        at = seen.emplace(address, tables.size()).first;
+        tables.emplace_back();
+    }
+    std::vector<TableKey> &table = tables[at->second];
+    if (std::none_of(table.begin(), table.end(), [&](const TableKey &k) { return k.key == row.key; }))
+        table.push_back(row);
+}
+
+// Drops tables that repeat an earlier one (the same keys seen in another run).
+static void drop_repeated(std::vector<std::vector<TableKey>> &tables)
+{
+    std::vector<std::vector<TableKey>> kept;
+    for (const std::vector<TableKey> &t : tables) {
+        const bool repeated = std::any_of(kept.begin(), kept.end(), [&](const std::vector<TableKey> &k) {
+            return k.size() == t.size() &&
+                   std::equal(k.begin(), k.end(), t.begin(),
+                              [](const TableKey &a, const TableKey &b) { return a.key == b.key; });
+        });
+        if (!repeated)
+            kept.push_back(t);
+    }
+    tables.swap(kept);
+}
+
+static void read_probe(const std::string &file, ProbeFacts &facts)
+{
+    std::ifstream in(file);
+    std::map<std::string, size_t> takes, prints;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string what, a, b, c;
+        words >> what >> a >> b >> c;
+        if (what == "get")
+            add_unique(facts.gets, a);
+        else if (what == "take")
+            add_table_row(facts.takes, takes, a, {b, c});
+        else if (what == "print")
+            add_table_row(facts.prints, prints, a, {b, c});
+        else if (what == "channel")
+            facts.channels.insert(a);
+    }
+    unlink(file.c_str());
+}
+
+static CgiRequest json_post(const std::string &path, const std::string &body)
+{
+    CgiRequest r;
+    r.method = "POST";
+    r.path_info = path;
+    r.content_type = "application/json";
+    r.body = body;
+    return r;
+}
+
+// The object of `keys`, each 0.
+static std::string zero_object(const std::vector<std::string> &keys)
+{
+    JsonPtr obj(json_object_new_object());
+    for (const std::string &k : keys)
+        json_object_object_add(obj.get(), k.c_str(), json_object_new_int(0));
+    return json_object_to_json_string_ext(obj.get(), JSON_C_TO_STRING_PLAIN);
+}
+
+class Prober {
+public:
+    Prober(RefRoot &root, std::string binary) : root_(root), binary_(std::move(binary)) {}
+
+    CgiResult run(CgiRequest req, ProbeFacts &facts)
+    {
+        const std::string file = root_.root().dir() + "/ref-probe";
+        req.env.emplace_back("NVR_REF_PROBE", file);
+        CgiResult r = root_.run(req, binary_);
+        read_probe(file, facts);
+        return r;
+    }
+
+    // The keys a JSON page reads beyond those of its example: a body of
+    // every key learnt so far, each 0, until no new key shows (a page that
+    // turns the first bad key away reads the next one only once the first
+    // is there).
+    void learn_keys(const std::string &path, ProbeFacts &facts)
+    {
+        for (int round = 0; round < 5; ++round) {
+            const size_t known = facts.gets.size();
+            run(json_post(path, zero_object(facts.gets)), facts);
+            if (facts.gets.size() == known)
+                return;
+        }
+    }
+
+private:
+    RefRoot &root_;
+    std::string binary_;
+};
+
+// A request of the row's form that the page cannot read.
+static CgiRequest bad_request(const RefInputRow &row)
+{
+    RefInputRow bad = row;
+    bad.example = "x";
+    bad.file_data = "x";
+    return ref_example_request(bad);
+}
+
+static std::string describe_answer(const CgiResult &r)
+{
+    if (r.out.empty())
+        return "no output";
+    const std::string body = r.body();
+    if (body.empty())
+        return "an empty reply";
+    if (body.size() <= 80 && body.find_first_of("\r\n") == std::string::npos)
+        return "`" + body + "`";
+    return "a reply of " + std::to_string(body.size()) + " bytes";
+}
+
+static RowReport probe_row(Prober &prober, const RefRow &row, const RefInputRow &input)
+{
+    RowReport report{row, &input, {}, {}};
+    prober.run(ref_example_request(input), report.facts);
+    if (input.form == RefForm::json)
+        prober.learn_keys(row.path, report.facts);
+    if (input.form != RefForm::none)
+        report.bad_body = describe_answer(prober.run(bad_request(input), report.facts));
+    drop_repeated(report.facts.takes);
+    drop_repeated(report.facts.prints);
+    return report;
+}
+
+// ---- the Markdown ----
+
+static std::string code(const std::string &text)
+{
+    if (text.find('`') == std::string::npos)
+        return "`" + text + "`";
+    return "`` " + text + " ``";
+}
+
+static std::string table_keys(const std::vector<std::vector<TableKey>> &tables)
+{
+    std::string out;
+    for (const std::vector<TableKey> &t : tables)
+        for (const TableKey &k : t)
+            out += (out.empty() ? "" : ", ") + code(k.key) + " " + k.kind;
+    return out;
+}
+
+static std::vector<std::string> probed_only(const ProbeFacts &facts)
+{
+    std::set<std::string> tabled;
+    for (const std::vector<TableKey> &t : facts.takes)
+        for (const TableKey &k : t)
+            tabled.insert(k.key);
+    std::vector<std::string> out;
+    for (const std::string &k : facts.gets)
+        if (!tabled.count(k))
+            out.push_back(k);
+    return out;
+}
+
+static std::string channel_text(const RowReport &r)
+{
+    if (r.facts.channels.empty())
+        return "";
+    std::string out;
+    for (const std::string &c : r.facts.channels)
+        out += (out.empty() ? "" : ", ") + code(c);
+    return ", channel checked against " + out;
+}
+
+static void write_row(std::ostream &out, const RowReport &r)
+{
+    const RefInputRow &in = *r.input;
+    out << "### " << code(r.row.path) << " " << code(r.row.handler) << "\n\n";
+    out << "- Needs: " << ref_access_name(r.row.access) << channel_text(r) << "\n";
+    out << "- Body: " << ref_form_name(in.form) << ", " << in.method << "\n";
+    const std::string taken = table_keys(r.facts.takes);
+    if (!taken.empty())
+        out << "- Reads (field table, in reply order): " << taken << "\n";
+    const std::vector<std::string> probed = probed_only(r.facts);
+    if (!probed.empty()) {
+        out << "- Reads (found by probing):";
+        for (size_t i = 0; i < probed.size(); ++i)
+            out << (i ? ", " : " ") << code(probed[i]);
+        out << "\n";
+    }
+    for (const RefKey &k : in.keys)
+        out << "- Key " << code(k.name) << ": " << k.text << "\n";
+    const std::string printed = table_keys(r.facts.prints);
+    if (!printed.empty())
+        out << "- Answers with (field table): " << printed << "\n";
+    if (in.answer == kRefNoOutput)
+        out << "- On success: no output\n";
+    else
+        out << "- On success: the reply matches " << code(in.answer) << "\n";
+    if (!r.bad_body.empty())
+        out << "- Bad body: " << r.bad_body << "\n";
+    out << "- Refused: " << (r.row.access == WEB_PUBLIC ? "never (public)" : "no output") << "\n";
+    if (in.form == RefForm::upload)
+        out << "- Example: file " << code(in.file_name) << " holding "
+            << (in.file_fixture.empty() ? code(in.file_data) : ref_fixture_text(in.file_fixture))
+            << (in.example.empty() ? "" : ", query " + code(in.example)) << "\n";
+    else if (!in.example.empty())
+        out << "- Example: " << code(in.example) << "\n";
+    out << "\n";
+}
+
+static void write_reference(std::ostream &out, const std::vector<RefModule> &modules,
+                            const std::vector<RowReport> &reports)
+{
+    out << "# Request paths\n\n"
+           "Written by `requestref` from the program's registry, what each page reads and prints "
+           "(found by running it) and `tools/requestref/requests.in`: edit the latter and build "
+           "the target `requests_md`, never this file.\n\n"
+           "Every path is served as `/cgi-bin/webcgi/<path>`. A request needs what its row says: "
+           "public rows need nothing, every other row a live session (the `sessionId` and "
+           "`userName` cookies) of an account with that right and a request from the recorder's "
+           "own site. A refused request gets no output at all, which the web server answers with "
+           "status 500. \"Bad body\" is what the page answers a body of its form that it cannot "
+           "read (the text `x`); \"On success\" is a pattern (a regular expression) that the "
+           "example's reply matches.\n\n";
+    for (const RefModule &m : modules)
+        out << "- [" << m.name << "](#" << m.name << ")\n";
+    for (const RefModule &m : modules) {
+        out << "\n## " << m.name << "\n\n";
+        for (const std::string &n : m.notes)
+            out << "- " << n << "\n";
+        if (!m.notes.empty())
+            out << "\n";
+        for (const RowReport &r : reports)
+            if (r.row.module == m.name)
+                write_row(out, r);
+    }
+}
+
+// The input row of every registry row; the input's rows must be those of
+// the registry, each under its module.
+static std::vector<const RefInputRow *> match_rows(const std::vector<RefRow> &rows,
+                                                   const std::vector<RefModule> &modules)
+{
+    std::map<std::string, std::pair<const RefInputRow *, std::string>> by_path;
+    for (const RefModule &m : modules)
+        for (const RefInputRow &r : m.rows)
+            if (!by_path.emplace(r.path, std::make_pair(&r, m.name)).second)
+                throw std::runtime_error("line " + std::to_string(r.line) + ": " + r.path + " again");
+    std::vector<const RefInputRow *> matched;
+    for (const RefRow &row : rows) {
+        auto at = by_path.find(row.path);
+        if (at == by_path.end())
+            throw std::runtime_error(row.path + " (" + row.module + ") has no row in the input");
+        if (at->second.second != row.module)
+            throw std::runtime_error(row.path + " is listed under " + at->second.second + ", not " +
+                                     row.module);
+        matched.push_back(at->second.first);
+        by_path.erase(at);
+    }
+    if (!by_path.empty())
+        throw std::runtime_error(by_path.begin()->first + " is in the input but not registered");
+    return matched;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s INPUT OUTPUT\n", argv[0]);
+        return 2;
+    }
+    try {
+        const std::vector<RefModule> modules = ref_read_input(argv[1]);
+        const std::vector<RefRow> rows = ref_registry_rows();
+        const std::vector<const RefInputRow *> inputs = match_rows(rows, modules);
+        RefRoot root;
+        Prober prober(root, REFPROBE_BINARY);
+        std::vector<RowReport> reports;
+        for (size_t i = 0; i < rows.size(); ++i)
+            reports.push_back(probe_row(prober, rows[i], *inputs[i]));
+        std::ofstream out(argv[2]);
+        write_reference(out, modules, reports);
+        out.close();
+        if (!out) {
+            fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
+    } catch (const std::exception &e) {
+        fprintf(stderr, "requestref: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
