@@ -13,8 +13,9 @@ packages=(
   # The fuzz targets: clang with libFuzzer.
   clang libclang-rt-14-dev
   # The 32-bit ARM build: the cross compiler, the armhf libraries through
-  # multiarch, and qemu-user to run its tests.
-  g++-arm-linux-gnueabihf qemu-user
+  # multiarch, qemu-user to run its tests and qemu-user-static for the
+  # binfmt_misc entry that runs the ARM programs they start.
+  g++-arm-linux-gnueabihf qemu-user qemu-user-static
   libjson-c-dev:armhf libsqlite3-dev:armhf libssl-dev:armhf zlib1g-dev:armhf libdeflate-dev:armhf
   libgtest-dev:armhf
 )

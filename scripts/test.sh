@@ -9,10 +9,13 @@
 #   scripts/test.sh asan       the sanitizer build only
 #   scripts/test.sh fuzz [S]   the fuzz targets (clang, libFuzzer): their
 #                              corpora, then S seconds each (default 600)
-#   scripts/test.sh arm        the ARM build, warnings as errors, and its
-#                              tests that start no child process, under
-#                              qemu-user
-# Extra arguments after plain, asan or arm go to ctest (for example -R Registry).
+#   scripts/test.sh arm        the ARM build (static programs), warnings as
+#                              errors, and under qemu-user its tests that
+#                              start no child process and the checks over
+#                              every module (labels nochild and armci)
+#   scripts/test.sh arm-all    the ARM build and every test under qemu-user
+#                              but the sweep (an hour of CPU time or more)
+# Extra arguments after plain, asan, arm or arm-all go to ctest (for example -R Registry).
 #   scripts/test.sh plain -LE slow   the quick loop: leaves out the tests
 #                                    labelled slow (end to end, power cuts,
 #                                    the sweep of every row, a log export
@@ -82,23 +85,71 @@ run_fuzz() {
   return "$failed"
 }
 
-# Debian's qemu-user loses a child's exit status and faults at exit in an
-# emulated program that forks, and faults at its first thread, so only the
-# tests labelled nochild (no child process, no thread) run there;
-# the rest are built for ARM and run on the host builds.
+# The ARM build links every program statically: qemu-user runs a static ARM
+# program's forks, spawned children and threads. The test programs run under
+# qemu-arm; the ARM programs they start (webcgi, coredaemon, update) run under
+# it through the kernel's binfmt_misc entry for ARM programs, which needs root.
+# Without the entry only the tests labelled nochild (no child process, no
+# thread) can run there.
+arm_binfmt() {
+  local misc=/proc/sys/fs/binfmt_misc conf=/usr/lib/binfmt.d/qemu-arm.conf sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ ! -e "$misc/register" ] &&
+     ! $sudo mount -t binfmt_misc binfmt_misc "$misc" 2>/dev/null; then
+    echo "binfmt_misc is not mounted at $misc and cannot be mounted" >&2
+    return 1
+  fi
+  if [ -e "$misc/qemu-arm" ]; then
+    # An entry of its own (binfmt-support's, say) does as well, once enabled.
+    echo 1 | $sudo tee "$misc/qemu-arm" >/dev/null 2>&1 ||
+      { echo "the binfmt_misc entry $misc/qemu-arm cannot be enabled" >&2; return 1; }
+  elif [ ! -r "$conf" ]; then
+    echo "$conf is missing (Debian's qemu-user-static)" >&2
+    return 1
+  elif ! $sudo tee "$misc/register" <"$conf" >/dev/null 2>&1; then
+    echo "the entry of $conf cannot be registered in $misc/register" >&2
+    return 1
+  fi
+}
+
+# True when the ARM program $1 starts (the shell's 126: it cannot be run).
+arm_program_runs() {
+  local rc=0
+  "$1" </dev/null >/dev/null 2>&1 || rc=$?
+  [ "$rc" -ne 126 ] || { echo "the ARM program $1 does not start through binfmt_misc" >&2; return 1; }
+}
+
+# arm: the default target and the tests labelled nochild or armci (CI);
+# arm-all: every test program too, and every test.
 run_arm() {
-  local dir="$top/build/arm"
+  local set="$1" dir="$top/build/arm"
+  shift
   cmake -S "$top" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armhf-toolchain.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNVR_WERROR=ON >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" -L nochild "$@")
+  timed "arm build" cmake --build "$dir" -j "$jobs"
+  local labels=(-L '^(nochild|armci)$')
+  if [ "$set" = all ]; then
+    cmake --build "$dir" -j "$jobs" --target arm_all_tests
+    labels=()
+  fi
+  if ! arm_binfmt || ! arm_program_runs "$dir/tools/kxdbtool/kxdbtool"; then
+    if [ "$set" = all ]; then
+      echo "NOTE: qemu-arm's binfmt_misc entry could not be registered: arm-all cannot run" >&2
+      return 1
+    fi
+    echo "NOTE: qemu-arm's binfmt_misc entry could not be registered: only the tests" \
+         "labelled nochild run under qemu-arm" >&2
+    labels=(-L '^nochild$')
+  fi
+  (cd "$dir" && timed "arm suite" ctest --output-on-failure -j "$jobs" "${labels[@]}" "$@")
 }
 
 case "$which" in
   plain) run_build plain OFF "$@" ;;
   asan)  run_build asan ON "$@" ;;
   fuzz)  timed "fuzz phase" run_fuzz "${1:-600}" ;;
-  arm)   run_arm "$@" ;;
-  all)   run_build plain OFF "$@"; run_build asan ON "$@"; timed "fuzz phase" run_fuzz 60; run_arm ;;
-  *) echo "usage: $0 [all|plain|asan|fuzz [seconds]|arm] [ctest arguments]" >&2; exit 2 ;;
+  arm)     run_arm ci "$@" ;;
+  arm-all) run_arm all "$@" ;;
+  all)     run_build plain OFF "$@"; run_build asan ON "$@"; timed "fuzz phase" run_fuzz 60; run_arm ci ;;
+  *) echo "usage: $0 [all|plain|asan|fuzz [seconds]|arm|arm-all] [ctest arguments]" >&2; exit 2 ;;
 esac

@@ -8,87 +8,93 @@
 #include <openssl/opensslv.h>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
+#ifndef KX_CRYPTO_LINKED
+#include <dlfcn.h>
+#endif
 
+// Every libcrypto call made here: the member that holds it and the function.
+#define KX_CRYPTO_CALLS(X)                          \
+    X(encode_new, EVP_ENCODE_CTX_new)               \
+    X(encode_free, EVP_ENCODE_CTX_free)             \
+    X(decode_init, EVP_DecodeInit)                  \
+    X(decode_update, EVP_DecodeUpdate)              \
+    X(decode_final, EVP_DecodeFinal)                \
+    X(cipher_new, EVP_CIPHER_CTX_new)               \
+    X(cipher_free, EVP_CIPHER_CTX_free)             \
+    X(aes_256_cbc, EVP_aes_256_cbc)                 \
+    X(decrypt_init, EVP_DecryptInit_ex)             \
+    X(decrypt_update, EVP_DecryptUpdate)            \
+    X(decrypt_final, EVP_DecryptFinal_ex)           \
+    X(bio_new_file, BIO_new_file)                   \
+    X(bio_free, BIO_free)                           \
+    X(read_x509, PEM_read_bio_X509)                 \
+    X(x509_free, X509_free)                         \
+    X(read_private_key, PEM_read_bio_PrivateKey)    \
+    X(pkey_free, EVP_PKEY_free)                     \
+    X(bio_new, BIO_new)                             \
+    X(bio_s_mem, BIO_s_mem)                         \
+    X(bio_ctrl, BIO_ctrl)                           \
+    X(write_x509, PEM_write_bio_X509)               \
+    X(err_peek_last, ERR_peek_last_error)           \
+    X(err_clear, ERR_clear_error)
+
+namespace {
+
+struct crypto_calls {
+#define KX_CRYPTO_MEMBER(member, function) decltype(&function) member;
+    KX_CRYPTO_CALLS(KX_CRYPTO_MEMBER)
+#undef KX_CRYPTO_MEMBER
+};
+
+} // namespace
+
+#ifdef KX_CRYPTO_LINKED
+// A static program loads no library: libcrypto is linked in.
+static crypto_calls load_crypto(bool *ok)
+{
+    crypto_calls c;
+#define KX_CRYPTO_TAKE(member, function) c.member = &function;
+    KX_CRYPTO_CALLS(KX_CRYPTO_TAKE)
+#undef KX_CRYPTO_TAKE
+    *ok = true;
+    return c;
+}
+#else
 // libcrypto is loaded when a package is decoded or decrypted, not by every
 // request process: loading it was the largest part of a request's start-up.
 #define KX_STR2(x) #x
 #define KX_STR(x) KX_STR2(x)
 #define KX_CRYPTO_LIBRARY "libcrypto.so." KX_STR(OPENSSL_VERSION_MAJOR)
 
-namespace {
-
-struct crypto_calls {
-    decltype(&EVP_ENCODE_CTX_new) encode_new;
-    decltype(&EVP_ENCODE_CTX_free) encode_free;
-    decltype(&EVP_DecodeInit) decode_init;
-    decltype(&EVP_DecodeUpdate) decode_update;
-    decltype(&EVP_DecodeFinal) decode_final;
-    decltype(&EVP_CIPHER_CTX_new) cipher_new;
-    decltype(&EVP_CIPHER_CTX_free) cipher_free;
-    decltype(&EVP_aes_256_cbc) aes_256_cbc;
-    decltype(&EVP_DecryptInit_ex) decrypt_init;
-    decltype(&EVP_DecryptUpdate) decrypt_update;
-    decltype(&EVP_DecryptFinal_ex) decrypt_final;
-    decltype(&BIO_new_file) bio_new_file;
-    decltype(&BIO_free) bio_free;
-    decltype(&PEM_read_bio_X509) read_x509;
-    decltype(&X509_free) x509_free;
-    decltype(&PEM_read_bio_PrivateKey) read_private_key;
-    decltype(&EVP_PKEY_free) pkey_free;
-    decltype(&BIO_new) bio_new;
-    decltype(&BIO_s_mem) bio_s_mem;
-    decltype(&BIO_ctrl) bio_ctrl;
-    decltype(&PEM_write_bio_X509) write_x509;
-    decltype(&ERR_peek_last_error) err_peek_last;
-    decltype(&ERR_clear_error) err_clear;
-};
-
 template <typename F>
-bool bind(void *lib, const char *name, F &f)
+static bool bind_call(void *lib, const char *name, F &f)
 {
     f = reinterpret_cast<F>(dlsym(lib, name));
     return f != nullptr;
 }
 
-crypto_calls load_crypto(bool *ok)
+static crypto_calls load_crypto(bool *ok)
 {
     crypto_calls c;
     memset(&c, 0, sizeof c);
     void *lib = dlopen(KX_CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    *ok = lib && bind(lib, "EVP_ENCODE_CTX_new", c.encode_new) &&
-          bind(lib, "EVP_ENCODE_CTX_free", c.encode_free) &&
-          bind(lib, "EVP_DecodeInit", c.decode_init) &&
-          bind(lib, "EVP_DecodeUpdate", c.decode_update) &&
-          bind(lib, "EVP_DecodeFinal", c.decode_final) &&
-          bind(lib, "EVP_CIPHER_CTX_new", c.cipher_new) &&
-          bind(lib, "EVP_CIPHER_CTX_free", c.cipher_free) &&
-          bind(lib, "EVP_aes_256_cbc", c.aes_256_cbc) &&
-          bind(lib, "EVP_DecryptInit_ex", c.decrypt_init) &&
-          bind(lib, "EVP_DecryptUpdate", c.decrypt_update) &&
-          bind(lib, "EVP_DecryptFinal_ex", c.decrypt_final) &&
-          bind(lib, "BIO_new_file", c.bio_new_file) && bind(lib, "BIO_free", c.bio_free) &&
-          bind(lib, "PEM_read_bio_X509", c.read_x509) && bind(lib, "X509_free", c.x509_free) &&
-          bind(lib, "PEM_read_bio_PrivateKey", c.read_private_key) &&
-          bind(lib, "EVP_PKEY_free", c.pkey_free) && bind(lib, "BIO_new", c.bio_new) &&
-          bind(lib, "BIO_s_mem", c.bio_s_mem) && bind(lib, "BIO_ctrl", c.bio_ctrl) &&
-          bind(lib, "PEM_write_bio_X509", c.write_x509) &&
-          bind(lib, "ERR_peek_last_error", c.err_peek_last) &&
-          bind(lib, "ERR_clear_error", c.err_clear);
+    *ok = lib != nullptr;
+#define KX_CRYPTO_BIND(member, function) *ok = *ok && bind_call(lib, #function, c.member);
+    KX_CRYPTO_CALLS(KX_CRYPTO_BIND)
+#undef KX_CRYPTO_BIND
     return c;
 }
+#endif
 
 // The calls, or nullptr when the library cannot be loaded (every call then
 // fails as a bad input would).
-const crypto_calls *crypto()
+static const crypto_calls *crypto()
 {
     static bool ok = false;
     static const crypto_calls calls = load_crypto(&ok);
     return ok ? &calls : nullptr;
 }
-
-} // namespace
 
 int kx_base64_decode(const char *text, unsigned char *out, int length)
 {

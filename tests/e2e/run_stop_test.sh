@@ -52,8 +52,8 @@ done
 
 curl -s -o /dev/null "http://127.0.0.1:$port/cgi-bin/webcgi/1000" || fail "no answer on port $port"
 # The demo's coredaemon, told from those of tests running beside this one by
-# its root.
-for p in $(pgrep -f "^$build/daemon/coredaemon\$" || true); do
+# its root. An ARM build's daemon runs under its emulator, named first.
+for p in $(pgrep -f "(^| )$build/daemon/coredaemon\$" || true); do
   if tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "NVR_ROOT=$demo/root"; then
     daemon_pid="$p"
   fi

@@ -111,6 +111,8 @@ TEST_F(DownloadStream, LongDownloadStaysWithinItsMemoryBound)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory is not the program's";
+#elif defined(NVR_UNDER_EMULATION)
+    GTEST_SKIP() << "qemu-user's memory is not the program's";
 #endif
     const int frames = 3000;
     const size_t frame_bytes = 20000;

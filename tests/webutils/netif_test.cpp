@@ -219,11 +219,14 @@ TEST_F(NetifNamespace, InterfaceConfiguration)
     ASSERT_EQ(0, net_get_ifaddr("eth0", addr, sizeof addr));
     EXPECT_STREQ("10.77.0.1", addr);
 
+#ifndef NVR_UNDER_EMULATION
+    // qemu-user passes no SIOCETHTOOL through.
     netinfo info = {-1, -1, -1};
     ASSERT_EQ(0, if_get_netinfo("eth0", &info));
     EXPECT_EQ(1, info.running);
     EXPECT_GT(info.speed, 0);
     EXPECT_EQ(1, info.duplex);
+#endif
 }
 
 TEST_F(NetifNamespace, AddressInUse)
