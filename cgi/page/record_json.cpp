@@ -58,7 +58,8 @@ size_t record_take_rows(json_object *req, const void *rows, size_t count, void *
         // A row as record_row makes it: a key, an int of 32 bits, a text of
         // room for one character and its end.
         assert(r.key && r.key[0] != '\0');
-        assert(r.kind == RECORD_INT || r.kind == RECORD_TEXT || r.kind == RECORD_SECRET);
+        assert(r.kind == RECORD_INT || r.kind == RECORD_TEXT || r.kind == RECORD_SECRET ||
+               r.kind == RECORD_URL);
         assert(r.kind == RECORD_INT ? r.size == sizeof(int32_t) : r.size > 1);
         char *field = base + r.offset;
         const bool present = cgi_json_member(req, r.key) != nullptr;

@@ -8,7 +8,36 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <regex>
+
+// std::regex matches by recursion, about a frame per character of the text:
+// a long reply needs a deeper stack than the main thread's, the more so with
+// the sanitizer build's larger frames. The search runs on a thread of 256 MiB.
+static bool search_deep(const std::string &text, const std::regex &re)
+{
+    struct Job {
+        const std::string *text;
+        const std::regex *re;
+        bool found;
+    } job{&text, &re, false};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t{256} << 20);
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attr,
+                                  [](void *p) -> void * {
+                                      Job *j = static_cast<Job *>(p);
+                                      j->found = std::regex_search(*j->text, *j->re);
+                                      return nullptr;
+                                  },
+                                  &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0)
+        return std::regex_search(text, re);
+    pthread_join(thread, nullptr);
+    return job.found;
+}
 
 // Empty when `r` is the row's success answer, otherwise what is wrong.
 static std::string answer_fault(const RefInputRow &row, const CgiResult &r)
@@ -25,7 +54,7 @@ static std::string answer_fault(const RefInputRow &row, const CgiResult &r)
     }
     if (r.out.empty())
         return "no output";
-    return std::regex_search(r.body(), answer) ? "" : "answered:\n" + r.out.substr(0, 2000);
+    return search_deep(r.body(), answer) ? "" : "answered:\n" + r.out.substr(0, 2000);
 }
 
 TEST(RequestExamples, EveryRowGetsItsAnswer)
