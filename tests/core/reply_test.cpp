@@ -2,6 +2,8 @@
 #include "request/cgi_reply.h"
 #include "test_root.h"
 
+#include "cgi_out_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,42 +11,22 @@
 
 namespace {
 
-// Captures what a writer puts on cgiOut.
-template <typename F>
-std::string capture(F f)
-{
-    FILE *mem = tmpfile();
-    FILE *saved = cgiOut;
-    cgiOut = mem;
-    f();
-    cgiOut = saved;
-    fflush(mem);
-    rewind(mem);
-    std::string out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, mem)) > 0)
-        out.append(buf, n);
-    fclose(mem);
-    return out;
-}
-
 TEST(ReplyWriters, KindsAndErrorTexts)
 {
     struct Case {
         std::string got;
         std::string want;
     } cases[] = {
-        {capture([] { cgi_writeback_webserver(0, "OK"); }), "Content-type: text/plain\r\n\r\nOK"},
-        {capture([] { cgi_writeback_webserver(1, "{}"); }),
+        {cgi_out_of([] { cgi_writeback_webserver(0, "OK"); }), "Content-type: text/plain\r\n\r\nOK"},
+        {cgi_out_of([] { cgi_writeback_webserver(1, "{}"); }),
          "Content-type: application/json\r\n\r\n{}"},
-        {capture([] { cgi_writeback_webserver(2, "x"); }), "x"},
-        {capture([] { EXPECT_EQ(-1, cgi_writeback_webserver(0, nullptr)); }), ""},
-        {capture([] { cgi_error_to_webserver(0); }), "Content-type: text/plain\r\n\r\nCGI ERROR"},
-        {capture([] { cgi_error_to_webserver(1); }),
+        {cgi_out_of([] { cgi_writeback_webserver(2, "x"); }), "x"},
+        {cgi_out_of([] { EXPECT_EQ(-1, cgi_writeback_webserver(0, nullptr)); }), ""},
+        {cgi_out_of([] { cgi_error_to_webserver(0); }), "Content-type: text/plain\r\n\r\nCGI ERROR"},
+        {cgi_out_of([] { cgi_error_to_webserver(1); }),
          "Content-type: application/json\r\n\r\n{status:\"CGI ERROR\"}"},
-        {capture([] { cgi_error_to_webserver(7); }), ""},
-        {capture([] { cgi_download_header("log.csv"); }),
+        {cgi_out_of([] { cgi_error_to_webserver(7); }), ""},
+        {cgi_out_of([] { cgi_download_header("log.csv"); }),
          "Content-Type:application/octet-stream\r\n"
          "Content-Disposition: attachment; filename= log.csv\r\n\r\n"},
     };

@@ -5,6 +5,8 @@
 #include "page/page_read.h"
 #include "request/cgi_env.h"
 
+#include "cgi_out_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,26 +14,6 @@
 #include <string>
 
 namespace {
-
-// What `f` writes on cgiOut.
-template <typename F>
-std::string written(F f)
-{
-    FILE *mem = tmpfile();
-    FILE *saved = cgiOut;
-    cgiOut = mem;
-    f();
-    cgiOut = saved;
-    fflush(mem);
-    rewind(mem);
-    std::string out;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, mem)) > 0)
-        out.append(buf, n);
-    fclose(mem);
-    return out;
-}
 
 const char kJsonError[] = "Content-type: application/json\r\n\r\n{status:\"CGI ERROR\"}";
 const char kTextError[] = "Content-type: text/plain\r\n\r\nCGI ERROR";
@@ -65,7 +47,7 @@ TEST(PageRead, MemberReadsAreTheReadersTheyName)
         for (const Case &c : cases) {
             int v = -7;
             bool ok = false;
-            const std::string out = written([&] {
+            const std::string out = cgi_out_of([&] {
                 ok = page_int_or_reply(body.get(), page_member_index("k", c.read, 64), &v,
                                        PAGE_JSON_ERROR);
             });
@@ -90,7 +72,7 @@ TEST(PageRead, BoundsAreInclusiveAndANullBodyHoldsNoMember)
     EXPECT_FALSE(page_int_or_reply(body.get(), page_member_index("zero", PAGE_INT_OR_ZERO, 0), &v,
                                    PAGE_NO_ANSWER));
     for (page_int_read read : {PAGE_INT_PRESENT, PAGE_INT_OR_ZERO, PAGE_INT_WHOLE})
-        EXPECT_EQ(kTextError, written([&] {
+        EXPECT_EQ(kTextError, cgi_out_of([&] {
                       EXPECT_FALSE(page_int_or_reply(nullptr, {"k", read, 0, 9}, &v, PAGE_TEXT_ERROR));
                   }));
 }
@@ -100,21 +82,21 @@ TEST(PageRead, TheBodyAndItsMemberWithOneAnswer)
     for (const char *text : {static_cast<const char *>(nullptr), "", "{", "not json"}) {
         JsonPtr body;
         int v = 0;
-        EXPECT_EQ(kJsonError, written([&] {
+        EXPECT_EQ(kJsonError, cgi_out_of([&] {
                       EXPECT_FALSE(page_body_int_or_reply(text, body, {"k", PAGE_INT_OR_ZERO, 0, 9},
                                                           &v, PAGE_JSON_ERROR));
                   }));
-        EXPECT_EQ("", written([&] { EXPECT_FALSE(page_body_or_reply(text, body, PAGE_NO_ANSWER)); }));
+        EXPECT_EQ("", cgi_out_of([&] { EXPECT_FALSE(page_body_or_reply(text, body, PAGE_NO_ANSWER)); }));
         EXPECT_FALSE(body);
     }
     JsonPtr body;
     int v = 0;
-    EXPECT_EQ(kTextError, written([&] {
+    EXPECT_EQ(kTextError, cgi_out_of([&] {
                   EXPECT_FALSE(page_body_int_or_reply(R"({"k":10})", body,
                                                       {"k", PAGE_INT_PRESENT, 0, 9}, &v,
                                                       PAGE_TEXT_ERROR));
               }));
-    EXPECT_EQ("", written([&] {
+    EXPECT_EQ("", cgi_out_of([&] {
                   EXPECT_TRUE(page_body_int_or_reply(R"({"k":9})", body,
                                                      {"k", PAGE_INT_PRESENT, 0, 9}, &v,
                                                      PAGE_TEXT_ERROR));
@@ -122,7 +104,7 @@ TEST(PageRead, TheBodyAndItsMemberWithOneAnswer)
     EXPECT_EQ(9, v);
     EXPECT_TRUE(body);
     // A page's own answer text.
-    EXPECT_EQ("Content-type: application/json\r\n\r\nERROR", written([&] {
+    EXPECT_EQ("Content-type: application/json\r\n\r\nERROR", cgi_out_of([&] {
                   page_body_or_reply("[", body, {CGI_KIND_JSON, "ERROR"});
               }));
 }
@@ -163,7 +145,7 @@ TEST(PageRead, TextReads)
         for (const auto &r : reads) {
             int v = none;
             bool ok = false;
-            const std::string out = written(
+            const std::string out = cgi_out_of(
                 [&] { ok = page_text_int_or_reply(c.text, page_text_any(r.read), &v, PAGE_TEXT_ERROR); });
             EXPECT_EQ(r.want != none, ok) << (c.text ? c.text : "null") << " read " << r.read;
             EXPECT_EQ(r.want, v) << (c.text ? c.text : "null") << " read " << r.read;
