@@ -125,7 +125,10 @@ public:
         const std::string body = failed.result.body();
         if (body == "OK" || body == "OK\n")
             return "answered OK";
-        if (!stored.result.body().empty() && body == stored.result.body())
+        // A stored run that answered the page's error (a daemon wait that ran
+        // out on a loaded machine) is no success to compare with.
+        const std::string stored_body = stored.result.body();
+        if (!stored_body.empty() && stored_body.find("ERROR") == std::string::npos && body == stored_body)
             return "answered as when stored: " + body.substr(0, 200);
         // What the row sends when it stores (its notices, its log entry);
         // a late request of an earlier row's background work is not its own.
