@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -33,11 +34,23 @@ static std::string hex_of(const Bytes &b)
     return s;
 }
 
-static Bytes bytes_of_hex(const std::string &hex)
+static int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+static Bytes bytes_of_hex(const char *hex, size_t len)
 {
     Bytes b;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        b.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    b.reserve(len / 2);
+    for (size_t i = 0; i + 1 < len; i += 2)
+        b.push_back(static_cast<unsigned char>(hex_digit(hex[i]) << 4 | hex_digit(hex[i + 1])));
     return b;
 }
 
@@ -210,8 +223,21 @@ int DaemonHarness::stop()
 
 std::vector<JournalEntry> DaemonHarness::journal() const
 {
+    return journal_since(0);
+}
+
+size_t DaemonHarness::journal_mark() const
+{
+    struct stat st;
+    return stat(journal_path_.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+std::vector<JournalEntry> DaemonHarness::journal_since(size_t mark) const
+{
     std::vector<JournalEntry> entries;
     std::ifstream in(journal_path_);
+    if (mark > 0)
+        in.seekg(static_cast<std::streamoff>(mark));
     std::string line;
     while (std::getline(in, line)) {
         json_object *o = json_tokener_parse(line.c_str());
@@ -222,7 +248,8 @@ std::vector<JournalEntry> DaemonHarness::journal() const
             json_object_object_get_ex(o, "payload", &payload)) {
             entries.push_back(JournalEntry{json_object_get_int(code),
                                            static_cast<size_t>(json_object_get_int64(size)),
-                                           bytes_of_hex(json_object_get_string(payload))});
+                                           bytes_of_hex(json_object_get_string(payload),
+                                                        static_cast<size_t>(json_object_get_string_len(payload)))});
         }
         json_object_put(o);
     }

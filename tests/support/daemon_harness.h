@@ -82,6 +82,11 @@ public:
 
     // The requests received so far, in order.
     std::vector<JournalEntry> journal() const;
+    // Where the journal ends now, and the requests journaled after such a
+    // mark: a long test reads only what one run added, not the whole
+    // journal each time.
+    size_t journal_mark() const;
+    std::vector<JournalEntry> journal_since(size_t mark) const;
     const std::string &journal_path() const { return journal_path_; }
 
 private:

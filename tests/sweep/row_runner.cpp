@@ -53,11 +53,10 @@ RowRun RowRunner::run(const std::string &path, const std::string &body, const st
     req.env.emplace_back("NVR_TIME_SCALE", kRowTimeScale);
     req.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     req.time_limit_ms = 30000;
-    const size_t before = daemon_.journal().size();
+    const size_t mark = daemon_.journal_mark();
     RowRun r;
     r.result = cgi_run(root_, req, binary);
-    std::vector<JournalEntry> all = daemon_.journal();
-    r.sent.assign(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+    r.sent = daemon_.journal_since(mark);
     return r;
 }
 
