@@ -2,6 +2,8 @@
 
 #include "kxdb_tables.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -43,6 +45,74 @@ const kxdb::table &table_named(const std::string &name)
     if (!t)
         throw std::runtime_error("no database table " + name);
     return *t;
+}
+
+// The factory's rows, seeded once per test program through the project's
+// library, as the bytes of a database: most page tests start from them, and
+// building 3 MB of records anew for each test was most of its own time. The
+// root they are seeded in is gone afterwards (the sweep counts what the
+// machine's folders hold).
+const std::string &factory_template()
+{
+    static const std::string bytes = [] {
+        TestRoot root;
+        {
+            rooted r(root);
+            std::string error;
+            if (kxdb::put_factory_list(KXDB_PATH, NVR_FACTORY_TABLES, error) != 0)
+                throw std::runtime_error("cannot seed the factory rows: " + error);
+        }
+        sqlite3 *db = nullptr;
+        sqlite3_int64 size = 0;
+        unsigned char *data = nullptr;
+        if (sqlite3_open_v2(root.path(KXDB_PATH).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            data = sqlite3_serialize(db, "main", &size, 0);
+        sqlite3_close(db);
+        if (!data)
+            throw std::runtime_error("cannot read the seeded factory rows");
+        std::string out(reinterpret_cast<const char *>(data), static_cast<size_t>(size));
+        sqlite3_free(data);
+        // The file's header says WAL, which a database in memory cannot open:
+        // its format bytes say rollback journal instead.
+        if (out.size() > 19)
+            out[18] = out[19] = 1;
+        return out;
+    }();
+    return bytes;
+}
+
+// One statement on `db`; a failure throws with SQLite's message.
+void exec_or_throw(sqlite3 *db, const std::string &sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw std::runtime_error("cannot copy the factory rows (" + sql + "): " + text);
+    }
+}
+
+// The names and CREATE statements of the tables of the attached `schema`.
+std::vector<std::pair<std::string, std::string>> tables_of(sqlite3 *db, const std::string &schema)
+{
+    std::vector<std::pair<std::string, std::string>> tables;
+    sqlite3_stmt *st = nullptr;
+    const std::string sql = "SELECT name, sql FROM \"" + schema + "\".sqlite_master WHERE type = 'table'";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("cannot list the tables: ") + sqlite3_errmsg(db));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                            reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    return tables;
+}
+
+std::string quoted(const std::string &name)
+{
+    std::string q = "\"";
+    for (char c : name)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
 }
 
 } // namespace
@@ -106,10 +176,43 @@ std::string DbSeed::table_snapshot(const std::string &table) const
     return out;
 }
 
+// The template's rows replace rows of the same id, as seeding them here
+// would; tables the database lacks are made with the template's own schema.
 void DbSeed::factory_settings() const
 {
-    rooted r(root_);
-    std::string error;
-    if (kxdb::put_factory_list(db_.c_str(), NVR_FACTORY_TABLES, error) != 0)
-        throw std::runtime_error("cannot seed the factory rows: " + error);
+    const std::string &from = factory_template();
+    make_dirs(root_.path(db_).substr(0, root_.path(db_).rfind('/')));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(root_.path(db_).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + root_.path(db_));
+    }
+    sqlite3_busy_timeout(db, 5000);
+    try {
+        exec_or_throw(db, "PRAGMA journal_mode=WAL");
+        exec_or_throw(db, "ATTACH DATABASE ':memory:' AS factory");
+        // Read-only: SQLite neither writes nor frees the template's bytes.
+        unsigned char *data = reinterpret_cast<unsigned char *>(const_cast<char *>(from.data()));
+        const sqlite3_int64 size = static_cast<sqlite3_int64>(from.size());
+        if (sqlite3_deserialize(db, "factory", data, size, size, SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot load the factory rows: ") + sqlite3_errmsg(db));
+        exec_or_throw(db, "BEGIN");
+        std::vector<std::pair<std::string, std::string>> present = tables_of(db, "main");
+        for (const auto &t : tables_of(db, "factory")) {
+            bool have = false;
+            for (const auto &p : present)
+                have = have || p.first == t.first;
+            if (!have)
+                exec_or_throw(db, t.second);
+            exec_or_throw(db, "INSERT OR REPLACE INTO main." + quoted(t.first) + " SELECT * FROM factory." +
+                                  quoted(t.first));
+        }
+        exec_or_throw(db, "COMMIT");
+        exec_or_throw(db, "DETACH DATABASE factory");
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
 }
