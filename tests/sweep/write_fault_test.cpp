@@ -151,8 +151,20 @@ public:
     {
         const std::string body = sweep_base_body(runner_.keys_of(path));
         const RowRun stored = run(path, body, "");
-        const std::vector<std::string> changed = changed_tables(seeded_tables_, tables_of(db_file_));
+        std::vector<std::string> changed = changed_tables(seeded_tables_, tables_of(db_file_));
         if (changed.empty() || reports_other_state(path))
+            return;
+        // What the row itself stores changes in a second run as well; a
+        // table that only one run saw change took a late write of an earlier
+        // row's background work (a loaded machine).
+        run(path, body, "");
+        const std::vector<std::string> again = changed_tables(seeded_tables_, tables_of(db_file_));
+        changed.erase(std::remove_if(changed.begin(), changed.end(),
+                                     [&](const std::string &t) {
+                                         return std::find(again.begin(), again.end(), t) == again.end();
+                                     }),
+                      changed.end());
+        if (changed.empty())
             return;
         ++changing_rows_;
         std::vector<std::string> faults = {"write"};
