@@ -29,6 +29,12 @@ cd "$top"
 which="${1:-all}"
 [ $# -gt 0 ] && shift
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Tests run half as many at a time as there are cores (two at least): nearly
+# every test starts processes, and process starts side by side contend in
+# the kernel. On 8 cores the plain suite took 1,597 CPU-seconds and 291 s
+# at 8 at a time, 1,237 CPU-seconds and 271 s at 4.
+test_jobs=$(( jobs / 2 ))
+[ "$test_jobs" -ge 2 ] || test_jobs=2
 
 # Runs a step and prints its wall and CPU time (its children's included), so
 # that a run's log shows what each phase costs.
@@ -46,7 +52,7 @@ run_build() {
   cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DNVR_WERROR=ON -DNVR_SANITIZE="$sanitize" >/dev/null
   timed "$name build" cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && timed "$name suite" ctest --output-on-failure -j "$jobs" "$@")
+  (cd "$dir" && timed "$name suite" ctest --output-on-failure -j "$test_jobs" "$@")
 }
 
 # Each target over its corpus in the repository (seeds and the crash inputs
@@ -58,7 +64,7 @@ run_fuzz() {
   CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DNVR_FUZZ=ON -DNVR_STATIC_LIBS=OFF >/dev/null
   timed "fuzz build" cmake --build "$dir" -j "$jobs" --target fuzz_targets
-  (cd "$dir" && timed "fuzz corpora" ctest --output-on-failure -j "$jobs")
+  (cd "$dir" && timed "fuzz corpora" ctest --output-on-failure -j "$test_jobs")
   mkdir -p "$dir/crashes"
   local pids=() names=()
   for t in "$dir"/tests/fuzz/fuzz_*; do
@@ -141,7 +147,7 @@ run_arm() {
          "labelled nochild run under qemu-arm" >&2
     labels=(-L '^nochild$')
   fi
-  (cd "$dir" && timed "arm suite" ctest --output-on-failure -j "$jobs" "${labels[@]}" "$@")
+  (cd "$dir" && timed "arm suite" ctest --output-on-failure -j "$test_jobs" "${labels[@]}" "$@")
 }
 
 case "$which" in

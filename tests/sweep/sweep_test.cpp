@@ -201,9 +201,11 @@ public:
         }
         cgiPathInfo = "";
         ASSERT_FALSE(rows.empty());
-        // Most of a request's time is its process start and its waits for
-        // the daemon, so more requests than cores run at once.
-        const unsigned workers = 2 * std::max(2u, std::thread::hardware_concurrency());
+        // Process starts running side by side contend in the kernel (page
+        // tables, mappings): on 8 cores, 16 workers took 1,245 CPU-seconds
+        // and 162 s, 2 workers 324 CPU-seconds and 164 s. Other tests of
+        // the suite run beside the sweep.
+        const unsigned workers = std::max(2u, std::thread::hardware_concurrency() / 4);
         in_parallel(rows.size(), workers, [&](size_t i, unsigned w) {
             rows[i].keys = keys_of(rows[i].path, static_cast<int>(w));
             rows[i].total = sweep_battery(rows[i].path, rows[i].keys, kLean, rows[i].shapes).size();
