@@ -1,5 +1,7 @@
 #include "daemon_harness.h"
 
+#include "kxbase.h"
+
 #include <mutex>
 #include <set>
 
@@ -23,37 +25,6 @@
 
 extern char **environ;
 
-static std::string hex_of(const Bytes &b)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : b) {
-        s.push_back(digits[c >> 4]);
-        s.push_back(digits[c & 0x0f]);
-    }
-    return s;
-}
-
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
-static Bytes bytes_of_hex(const char *hex, size_t len)
-{
-    Bytes b;
-    b.reserve(len / 2);
-    for (size_t i = 0; i + 1 < len; i += 2)
-        b.push_back(static_cast<unsigned char>(hex_digit(hex[i]) << 4 | hex_digit(hex[i + 1])));
-    return b;
-}
-
 static std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -71,8 +42,9 @@ DaemonScript &DaemonScript::reply_as(int code, int reply_code, const Bytes &payl
                                      int delay_ms)
 {
     std::ostringstream e;
-    e << "{\"code\":" << code << ",\"reply\":" << reply_code << ",\"payload\":\"" << hex_of(payload)
-      << "\",\"frames\":" << frames << ",\"delay_ms\":" << delay_ms << "}";
+    e << "{\"code\":" << code << ",\"reply\":" << reply_code << ",\"payload\":\""
+      << hex_encode(payload.data(), payload.size()) << "\",\"frames\":" << frames
+      << ",\"delay_ms\":" << delay_ms << "}";
     entries_.push_back(e.str());
     return *this;
 }
@@ -246,10 +218,10 @@ std::vector<JournalEntry> DaemonHarness::journal_since(size_t mark) const
         json_object *code = nullptr, *size = nullptr, *payload = nullptr;
         if (json_object_object_get_ex(o, "code", &code) && json_object_object_get_ex(o, "size", &size) &&
             json_object_object_get_ex(o, "payload", &payload)) {
+            Bytes bytes;
+            hex_decode(json_object_get_string(payload), bytes);
             entries.push_back(JournalEntry{json_object_get_int(code),
-                                           static_cast<size_t>(json_object_get_int64(size)),
-                                           bytes_of_hex(json_object_get_string(payload),
-                                                        static_cast<size_t>(json_object_get_string_len(payload)))});
+                                           static_cast<size_t>(json_object_get_int64(size)), bytes});
         }
         json_object_put(o);
     }
