@@ -164,6 +164,15 @@ TEST_F(HttpsPage, InformationPagesWithoutFilesRepairTheSwitch)
     EXPECT_EQ(TEXT_HEADER "NotFile", run(page_get("/7082")).out);
 }
 
+TEST_F(HttpsPage, RepairThatCannotBeStoredAnswersTheJsonError)
+{
+    db.param("httpsenable", 1);
+    CgiRequest req = page_get("/7081");
+    req.env.emplace_back("NVR_KXDB_FAULT", "write");
+    EXPECT_EQ(JSON_ERROR, run(req).out);
+    EXPECT_EQ("1", db.param("httpsenable").value_or("absent"));
+}
+
 TEST_F(HttpsPage, SwitchNeedsACertificateOnlyToTurnOn)
 {
     struct Case {

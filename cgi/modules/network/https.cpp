@@ -176,7 +176,11 @@ int on_get_cert_info(char *)
 {
     JsonPtr o(json_object_new_object());
     if (!ssl_file_exists(SSL_CERT_FILE)) {
-        set_param_int(HTTPS_ENABLE_KEY, 0);
+        // The answer says HTTPS is off: only once the switch is stored so.
+        if (set_param_int(HTTPS_ENABLE_KEY, 0) != 0) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
         cgi_json_add_int(o.get(), "enable", 0);
         cgi_json_add_text(o.get(), "checkfile", "NOFILE");
         reply_json(o.get());
