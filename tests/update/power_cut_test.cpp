@@ -94,11 +94,19 @@ std::set<int> sweep(const char *mode, void (*prepare)(UpdateRoot &, const ImageB
             faults.push_back(fault);
         }
         std::vector<RunResult> results(kBatch);
+        auto run_one = [&](int i) { results[i] = roots[i]->run({"-u"}, {{"NVR_MTD_FAULT", faults[i]}}); };
+#ifdef NVR_UNDER_EMULATION
+        // qemu-user can hang a child that a threaded program starts while
+        // its other threads run: one run after another there.
+        for (int i = 0; i < kBatch; ++i)
+            run_one(i);
+#else
         std::vector<std::thread> runs;
         for (int i = 0; i < kBatch; ++i)
-            runs.emplace_back([&, i] { results[i] = roots[i]->run({"-u"}, {{"NVR_MTD_FAULT", faults[i]}}); });
+            runs.emplace_back(run_one, i);
         for (std::thread &t : runs)
             t.join();
+#endif
         for (int i = 0; i < kBatch; ++i) {
             SCOPED_TRACE(faults[i]);
             expect_bootable(*roots[i], results[i], loaders[i]);
