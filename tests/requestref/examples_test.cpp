@@ -16,6 +16,11 @@
 // the sanitizer build's larger frames. The search runs on a thread of 256 MiB.
 static bool search_deep(const std::string &text, const std::regex &re)
 {
+#ifdef NVR_UNDER_EMULATION
+    // qemu-user can hang a child that a program starts after it has run a
+    // thread; the cross build has no sanitizer frames to need the stack.
+    return std::regex_search(text, re);
+#else
     struct Job {
         const std::string *text;
         const std::regex *re;
@@ -37,6 +42,7 @@ static bool search_deep(const std::string &text, const std::regex &re)
         return std::regex_search(text, re);
     pthread_join(thread, nullptr);
     return job.found;
+#endif
 }
 
 // Empty when `r` is the row's success answer, otherwise what is wrong.
