@@ -14,7 +14,7 @@
 #                              start no child process and the checks over
 #                              every module (labels nochild and armci)
 #   scripts/test.sh arm-all    the ARM build and every test under qemu-user
-#                              but the sweep (an hour of CPU time or more)
+#                              but the sweep (about 40 CPU-minutes)
 # Extra arguments after plain, asan, arm or arm-all go to ctest (for example -R Registry).
 #   scripts/test.sh plain -LE slow   the quick loop: leaves out the tests
 #                                    labelled slow (end to end, power cuts,
