@@ -4,9 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -47,35 +51,37 @@ const kxdb::table &table_named(const std::string &name)
     return *t;
 }
 
-// The factory's rows, seeded once per test program through the project's
-// library, as the bytes of a database: most page tests start from them, and
-// building 3 MB of records anew for each test was most of its own time. The
-// root they are seeded in is gone afterwards (the sweep counts what the
-// machine's folders hold).
+// The database of the factory's rows that the build seeds through the
+// project's own tool: most page tests start from it, and each test runs in a
+// process of its own, where seeding 3 MB of records anew was most of its CPU
+// time.
+const char *factory_db()
+{
+    static const bool checked = [] {
+        struct stat st;
+        if (stat(NVR_FACTORY_DB, &st) != 0)
+            throw std::runtime_error("no factory database " NVR_FACTORY_DB " (the build makes it)");
+        // A write-ahead log with frames would hold rows that the file lacks.
+        if (stat(NVR_FACTORY_DB "-wal", &st) == 0 && st.st_size > 0)
+            throw std::runtime_error("the factory database " NVR_FACTORY_DB " has a write-ahead log");
+        return true;
+    }();
+    return checked ? NVR_FACTORY_DB : nullptr;
+}
+
+// Its bytes, read once per process.
 const std::string &factory_template()
 {
     static const std::string bytes = [] {
-        TestRoot root;
-        {
-            rooted r(root);
-            std::string error;
-            if (kxdb::put_factory_list(KXDB_PATH, NVR_FACTORY_TABLES, error) != 0)
-                throw std::runtime_error("cannot seed the factory rows: " + error);
+        std::ifstream in(factory_db(), std::ios::binary);
+        std::string out;
+        struct stat st;
+        if (stat(factory_db(), &st) == 0) {
+            out.resize(static_cast<size_t>(st.st_size));
+            in.read(&out[0], st.st_size);
         }
-        sqlite3 *db = nullptr;
-        sqlite3_int64 size = 0;
-        unsigned char *data = nullptr;
-        if (sqlite3_open_v2(root.path(KXDB_PATH).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-            data = sqlite3_serialize(db, "main", &size, 0);
-        sqlite3_close(db);
-        if (!data)
-            throw std::runtime_error("cannot read the seeded factory rows");
-        std::string out(reinterpret_cast<const char *>(data), static_cast<size_t>(size));
-        sqlite3_free(data);
-        // The file's header says WAL, which a database in memory cannot open:
-        // its format bytes say rollback journal instead.
-        if (out.size() > 19)
-            out[18] = out[19] = 1;
+        if (!in || out.size() < 100 || out.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
+            throw std::runtime_error("cannot read the factory database " NVR_FACTORY_DB);
         return out;
     }();
     return bytes;
@@ -176,12 +182,25 @@ std::string DbSeed::table_snapshot(const std::string &table) const
     return out;
 }
 
-// The template's rows replace rows of the same id, as seeding them here
-// would; tables the database lacks are made with the template's own schema.
+// A root without the database gets the template's file; otherwise its rows
+// replace rows of the same id, as seeding them there would, and tables the
+// database lacks are made with the template's own schema.
 void DbSeed::factory_settings() const
 {
-    const std::string &from = factory_template();
-    make_dirs(root_.path(db_).substr(0, root_.path(db_).rfind('/')));
+    const std::string path = root_.path(db_);
+    make_dirs(path.substr(0, path.rfind('/')));
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        // The kernel copies the file: no pass through this process's memory.
+        std::error_code error;
+        if (!std::filesystem::copy_file(factory_db(), path, error))
+            throw std::runtime_error("cannot copy the factory database to " + path + ": " + error.message());
+        return;
+    }
+    // The file's header says WAL, which a database in memory cannot open:
+    // its format bytes say rollback journal instead.
+    std::string from = factory_template();
+    from[18] = from[19] = 1;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(root_.path(db_).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -193,7 +212,7 @@ void DbSeed::factory_settings() const
         exec_or_throw(db, "PRAGMA journal_mode=WAL");
         exec_or_throw(db, "ATTACH DATABASE ':memory:' AS factory");
         // Read-only: SQLite neither writes nor frees the template's bytes.
-        unsigned char *data = reinterpret_cast<unsigned char *>(const_cast<char *>(from.data()));
+        unsigned char *data = reinterpret_cast<unsigned char *>(&from[0]);
         const sqlite3_int64 size = static_cast<sqlite3_int64>(from.size());
         if (sqlite3_deserialize(db, "factory", data, size, size, SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
             throw std::runtime_error(std::string("cannot load the factory rows: ") + sqlite3_errmsg(db));

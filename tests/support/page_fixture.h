@@ -42,11 +42,7 @@ T journal_record(const JournalEntry &e)
 // a logged-in administrator and the daemon substitute.
 class PageTest : public ::testing::Test {
 protected:
-    explicit PageTest(bool factory = true) : cookie(session_cookie(root, "admin")), db(root)
-    {
-        if (factory)
-            db.factory_settings();
-    }
+    explicit PageTest(bool factory = true) : cookie(seeded_cookie(factory)) {}
 
     // Runs webcgi with the logged-in cookie; sanitizer reports fail the test.
     CgiResult run(CgiRequest req)
@@ -67,9 +63,19 @@ protected:
     }
 
     TestRoot root;
+    DbSeed db{root};
     std::string cookie;
-    DbSeed db;
     DaemonHarness daemon{root};
+
+private:
+    // The factory's rows go first, into a root without a database, which
+    // then gets the seeded file whole; the account has no factory rows.
+    std::string seeded_cookie(bool factory)
+    {
+        if (factory)
+            db.factory_settings();
+        return session_cookie(root, "admin");
+    }
 };
 
 // The same on a root whose database holds no records but the account.
