@@ -94,6 +94,8 @@ const std::vector<keep_row> &keep_rows_recorder();
 
 // Keys and spans of the rows.
 #define KEEP_NO_KEY keep_key{KEY_NONE, 0, 0, KEEP_NOWHERE}
+// The first int of a read: the channel or id that most reads ask for.
+inline constexpr keep_key first_int{KEY_INT, 0, 0, KEEP_NOWHERE};
 #define KEEP_INT(T, f) keep_key{KEY_INT, offsetof(T, f), 0, KEEP_NOWHERE}
 #define KEEP_MASK(T, f) keep_key{KEY_MASK, offsetof(T, f), 0, KEEP_NOWHERE}
 #define KEEP_FLAGS(T, f) keep_key{KEY_FLAGS, offsetof(T, f), 0, KEEP_NOWHERE}

@@ -21,8 +21,6 @@
     keep_span{(set_block) + offsetof(T, first), (get_block) + offsetof(T, first),                  \
               offsetof(T, end) - offsetof(T, first)}
 
-static const keep_key first_int = {KEY_INT, 0, 0, KEEP_NOWHERE};
-
 // The flat enhancement block but its SDK version, which the camera reports.
 static std::vector<keep_span> enhancement_spans()
 {

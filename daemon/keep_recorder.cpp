@@ -122,8 +122,6 @@ static void apply_esata_backup(int, const std::vector<unsigned char> &kept, std:
     put_record(answer, 0, s);
 }
 
-static const keep_key first_int = {KEY_INT, 0, 0, KEEP_NOWHERE};
-
 static std::vector<keep_row> recorder_rows()
 {
     return {

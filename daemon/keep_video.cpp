@@ -11,8 +11,6 @@
 #include "vca_records.h"
 #include "video_records.h"
 
-static const keep_key first_int = {KEY_INT, 0, 0, KEEP_NOWHERE};
-
 // A detection record but its channel: the record both ways.
 template <typename T>
 static keep_row vca_row(int set_code, int get_code, std::vector<keep_span> spans)

@@ -14,7 +14,7 @@ const char *const default_bootargs =
 
 // Sets ('0' + id) or, with id 0, swaps ('1' <-> '2') the digit at `c`;
 // false when the digit there is neither '1' nor '2'.
-static bool set_digit(char *c, int id)
+static bool set_or_swap_digit(char *c, int id)
 {
     if (*c != '1' && *c != '2')
         return false;
@@ -45,7 +45,7 @@ int set_env_boot(int id)
         printf("Can't find kernel partition!\n");
         return -1;
     }
-    if (!set_digit(ker + 3, id)) {
+    if (!set_or_swap_digit(ker + 3, id)) {
         printf("  unknow bootcmd!\n");
         return -1;
     }
@@ -54,7 +54,7 @@ int set_env_boot(int id)
         snprintf(t.bootargs, sizeof t.bootargs, "%s", default_bootargs);
         fs = strstr(t.bootargs, "=fs");
     }
-    if (!set_digit(fs + 3, id)) {
+    if (!set_or_swap_digit(fs + 3, id)) {
         printf("unknow fs partition!\n");
         return -1;
     }
