@@ -30,7 +30,8 @@ public:
     }
 
     // The cleared records a recorder has from the factory, as the demo seeds
-    // them: every row of the tables in tools/kxdbtool/factory_tables.
+    // them: every row of the tables in tools/kxdbtool/factory_tables. The
+    // database gets them first: it must not exist yet.
     void factory_settings() const;
 
     // Every row of `table`, ids and bytes, as one text: two snapshots are
