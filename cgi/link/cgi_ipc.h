@@ -26,9 +26,14 @@ private:
     std::atomic<int> value_{0};
 };
 
-// 0: no reply handled yet; 1: the reply page has been written; other values
-// are outcomes that some printers report to their handler.
+// 0: no reply handled yet; else the printer's outcome below, which some
+// handlers act on after page_exchange returns it.
 extern cgi_reply_flag g_callback_done;
+
+// A printer's outcome: the reply page has been written, and where the
+// handler tells them apart, the daemon accepted (DONE) or refused (REFUSED).
+inline constexpr int CGI_REPLY_DONE = 1;
+inline constexpr int CGI_REPLY_REFUSED = 2;
 // Set by a dispatcher when a reply of a code it handles came without the
 // payload its printer needs: the wait ends at once, g_callback_done stays 0.
 extern cgi_reply_flag g_reply_short;

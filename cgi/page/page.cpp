@@ -66,6 +66,31 @@ void reply_json(json_object *obj)
     cgi_writeback_webserver(CGI_KIND_JSON, json_object_to_json_string(obj));
 }
 
+void reply_ok_or(bool ok, const char *failure)
+{
+    cgi_writeback_webserver(CGI_KIND_TEXT, ok ? "OK" : failure);
+}
+
+void reply_int(const char *key, int value)
+{
+    JsonPtr obj(json_object_new_object());
+    json_object_object_add(obj.get(), key, json_object_new_int(value));
+    reply_json(obj.get());
+}
+
+void page_reply_file(FILE *in, const char *name)
+{
+    // The block size the downloads have always been sent in.
+    char block[4095];
+    FILE *out = cgiOut ? cgiOut : stdout;
+    cgi_download_header(name);
+    size_t n;
+    while ((n = fread(block, 1, sizeof block, in)) > 0)
+        fwrite(block, 1, n, out);
+    fflush(out);
+    fclose(in);
+}
+
 void page_reply_rows(const void *rows, size_t count, const void *record)
 {
     JsonPtr obj(json_object_new_object());

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -56,6 +57,23 @@ void reply_text(const char *text);
 // The same for `size` bytes of `data`, NULs included.
 void reply_text_bytes(const char *data, size_t size);
 void reply_json(json_object *obj);
+
+// The answer texts pages give beside "OK" (each page keeps its own).
+inline constexpr char REPLY_ERROR[] = "Error";
+inline constexpr char REPLY_ERROR_CAPS[] = "ERROR";
+inline constexpr char REPLY_FAILED[] = "Failed";
+
+// "OK" when `ok`, else the text `failure` (REPLY_ERROR, ...).
+void reply_ok_or(bool ok, const char *failure);
+
+// A JSON object of one integer, {key: value}, behind the JSON header: the
+// one-integer answers ("res", "result", "status") of the pages.
+void reply_int(const char *key, int value);
+
+// A file download: the download header naming `name`, then every byte of
+// `in` from where it stands; `in` is closed. A read error ends the body early
+// (the header has gone out by then).
+void page_reply_file(FILE *in, const char *name);
 
 // The one-record reply: a JSON object of the rows of `record` (record_print),
 // answered as reply_json answers it.

@@ -29,14 +29,21 @@ static bool member_int(json_object *body, const char *key, page_int_read read, i
     return false;
 }
 
+bool page_int_in(json_object *body, const page_int_rule &rule, int *value)
+{
+    int v = 0;
+    if (!body || !member_int(body, rule.key, rule.read, &v) || v < rule.lo || v > rule.hi)
+        return false;
+    if (value)
+        *value = v;
+    return true;
+}
+
 bool page_int_or_reply(json_object *body, const page_int_rule &rule, int *value,
                        const page_answer &fail)
 {
-    int v = 0;
-    if (body && member_int(body, rule.key, rule.read, &v) && v >= rule.lo && v <= rule.hi) {
-        *value = v;
+    if (page_int_in(body, rule, value))
         return true;
-    }
     page_answer_write(fail);
     return false;
 }

@@ -80,6 +80,14 @@ constexpr page_text_rule page_text_any(page_text_read read)
 // that does not parse (get_request_tokener_json_object).
 bool page_body_or_reply(const char *arg, JsonPtr &body, const page_answer &fail);
 
+// The member of `rule` read into *value (null: only checked), without an
+// answer; false when `body` is null, the member gives no value by the rule's
+// read or the value lies outside the rule's bound (*value is then left as it
+// was). The predicate beneath the readers below, for checks of several
+// members that answer once:
+//     if (!page_int_in(req, {"dataBits", PAGE_INT_PRESENT, 5, 8}) || ...)
+bool page_int_in(json_object *body, const page_int_rule &rule, int *value = nullptr);
+
 // The member of `rule` read into *value; false after `fail` when `body` is
 // null, the member gives no value by the rule's read or the value lies
 // outside the rule's bound (*value is then left as it was).

@@ -26,13 +26,6 @@ static constexpr record_field<esata_auto_backup> esata_fields[] = {
     RECORD_INT(esata_auto_backup, "port", port),
 };
 
-static void reply_int(const char *key, int32_t value)
-{
-    JsonPtr o(json_object_new_object());
-    cgi_json_add_int(o.get(), key, value);
-    reply_json(o.get());
-}
-
 int on_get_esata_auto_backup_info(char *)
 {
     esata_auto_backup conf;
