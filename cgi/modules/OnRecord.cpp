@@ -1,10 +1,14 @@
-// The recording module: its request table, registration and reply dispatcher.
+// The recording module: its request table, registration and reply
+// dispatcher, and the reads its pages share.
 #include "access/dispatchreq.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "page/json_read.h"
 #include "record/record.h"
 #include "record_records.h"
 #include "req_codes.h"
+
+#include <cstring>
 
 static const web_res web_res_record[] = {
     {"/6030", on_get_holiday_info, WEB_SESSION},
@@ -34,4 +38,26 @@ const cgi_reply_routes record_reply_routes = {
 int on_record_ipc_callback(int value, const uint32_t *header, const void *payload)
 {
     return cgi_dispatch_reply(record_reply_routes, value, header, payload);
+}
+
+bool record_row_of_text(const char *arg, int *channel, record &row)
+{
+    if (!page_text_int_or_reply(arg, record_channel_text, channel, PAGE_NO_ANSWER))
+        return false;
+    memset(&row, 0, sizeof row);
+    read_record(KXDB_PATH, &row, *channel);
+    return true;
+}
+
+std::vector<int> record_listed_channels(json_object *obj, size_t max)
+{
+    const int cnt = cgi_json_member_int(obj, "cnt");
+    json_object *list = cgi_json_member(obj, "chnid");
+    std::vector<int> channels;
+    for (size_t i = 0; static_cast<long long>(i) < cnt && i < cgi_json_length(list) && i < max; ++i) {
+        int c = 0;
+        if (cgi_json_int_value(cgi_json_element(list, i), &c) && c >= 0 && c < RECORD_CHANNELS)
+            channels.push_back(c);
+    }
+    return channels;
 }

@@ -4,11 +4,13 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
+#include <climits>
 #include <cstring>
 
 static constexpr record_field<holiday> holiday_fields[] = {
@@ -48,18 +50,16 @@ int on_get_holiday_info(char *)
 
 int check_holiday_info(json_object *obj)
 {
-    int id = 0, enable = 0, type = 0;
-    if (on_cgi_get_int_from_json(obj, "id", &id) != 0 ||
-        on_cgi_get_int_from_json(obj, "enable", &enable) != 0 ||
-        on_cgi_get_int_from_json(obj, "type", &type) != 0)
-        return -1;
-    return id >= 0 && id < HOLIDAY_ROWS && (enable == 0 || enable == 1) && type >= 0 ? 0 : -1;
+    const bool ok = page_int_in(obj, page_member_index("id", PAGE_INT_PRESENT, HOLIDAY_ROWS)) &&
+                    page_int_in(obj, {"enable", PAGE_INT_PRESENT, 0, 1}) &&
+                    page_int_in(obj, {"type", PAGE_INT_PRESENT, 0, INT_MAX});
+    return ok ? 0 : -1;
 }
 
 int on_set_holiday_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_holiday_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_holiday_info(obj.get()) != 0)
         return -1;
     // The request gives the whole row: nothing of the stored one is kept.
     holiday row;
@@ -68,7 +68,7 @@ int on_set_holiday_info(char *arg)
     if (write_holiday(KXDB_PATH, &row) != 0)
         return -1;
     page_notify(on_record_ipc_callback, REQ_HOLIDAY_CHANGED, nullptr, 0);
-    page_log(on_record_ipc_callback, RECORD_LOG_CHANGE, RECORD_LOG_HOLIDAY, row.id + 1);
+    page_log(on_record_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_HOLIDAY, row.id + 1);
     reply_ok();
     return 0;
 }

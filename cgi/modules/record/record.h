@@ -6,18 +6,12 @@
 #include "page/page_read.h"
 #include "records/record.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct cgi_reply_routes;
 struct json_object;
-
-// Operation-log entries of the module's pages: a parameter change of the
-// recording modes, settings, schedules or holidays.
-#define RECORD_LOG_CHANGE 204
-#define RECORD_LOG_MODES 905
-#define RECORD_LOG_SETTINGS 906
-#define RECORD_LOG_SCHEDULE 907
-#define RECORD_LOG_HOLIDAY 920
 
 // The module's reply dispatcher; every daemon request of the module names it.
 int on_record_ipc_callback(int value, const uint32_t *header, const void *payload);
@@ -27,6 +21,16 @@ extern const cgi_reply_routes record_reply_routes;
 // 0-63, and nothing else.
 inline constexpr page_text_rule record_channel_text =
     page_text_index(PAGE_TEXT_DIGITS, RECORD_CHANNELS);
+
+// The channel the argument names (record_channel_text) into *channel and its
+// record row into `row` (zeroed when it cannot be read); false, answering
+// nothing, when the argument names no channel (OnRecord.cpp).
+bool record_row_of_text(const char *arg, int *channel, record &row);
+
+// The channels the body lists in "chnid", within its first "cnt" entries and
+// at most `max` of them; an entry that is no whole number of a channel is
+// passed over (OnRecord.cpp).
+std::vector<int> record_listed_channels(json_object *obj, size_t max);
 
 // Holidays (holidays.cpp).
 int on_get_holiday_info(char *arg);

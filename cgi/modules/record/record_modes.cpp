@@ -4,6 +4,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "req_codes.h"
@@ -34,19 +35,17 @@ int on_get_record_modes(char *)
 
 int check_record_mode_info(json_object *entry)
 {
-    int id = 0, mode = 0;
-    if (on_cgi_get_int_from_json(entry, "id", &id) != 0 ||
-        on_cgi_get_int_from_json(entry, "mode", &mode) != 0)
-        return -1;
-    return id >= 0 && id < RECORD_CHANNELS && mode >= 0 && mode <= RECORD_MODE_MAX ? 0 : -1;
+    const bool ok = page_int_in(entry, page_member_index("id", PAGE_INT_PRESENT, RECORD_CHANNELS)) &&
+                    page_int_in(entry, {"mode", PAGE_INT_PRESENT, 0, RECORD_MODE_MAX});
+    return ok ? 0 : -1;
 }
 
 // Entry i of the list sets row i; the whole list is checked before any row
 // is written, so that a refused entry changes nothing.
 int on_set_record_modes(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     json_object *list = cgi_json_member(obj.get(), "records");
     const size_t n = cgi_json_length(list);
@@ -57,7 +56,7 @@ int on_set_record_modes(char *arg)
     memset(rows, 0, sizeof rows);
     const int count = static_cast<int>(accepted ? n : 0);
     if (!accepted || read_rows_each(KXDB_PATH, read_record, rows, count) != 0) {
-        reply_text("ERROR");
+        reply_text(REPLY_ERROR_CAPS);
         return -1;
     }
     uint64_t mask = 0;
@@ -67,10 +66,10 @@ int on_set_record_modes(char *arg)
         mask |= uint64_t{1} << i;
     }
     if (write_records(KXDB_PATH, rows, count, mask) != 0) {
-        reply_text("ERROR");
+        reply_text(REPLY_ERROR_CAPS);
         return -1;
     }
-    page_log(on_record_ipc_callback, RECORD_LOG_CHANGE, RECORD_LOG_MODES, 0);
+    page_log(on_record_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_RECORD_MODES, 0);
     reply_ok();
     for (int32_t channel = 0; channel < count; ++channel)
         page_notify(on_record_ipc_callback, REQ_RECORD_MODE_CHANGED, &channel, sizeof channel);

@@ -4,12 +4,14 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
 
+#include <cstdint>
 #include <cstring>
 
 static json_object *record_day_object(const schedule_day &day)
@@ -27,11 +29,9 @@ static json_object *record_day_object(const schedule_day &day)
 int on_get_record_info(char *arg)
 {
     int channel = 0;
-    if (!page_text_int_or_reply(arg, record_channel_text, &channel, PAGE_NO_ANSWER))
-        return -1;
     record row;
-    memset(&row, 0, sizeof row);
-    read_record(KXDB_PATH, &row, channel);
+    if (!record_row_of_text(arg, &channel, row))
+        return -1;
     record_schedule sched;
     memset(&sched, 0, sizeof sched);
     read_record_schedule(KXDB_PATH, &sched, channel);
@@ -71,12 +71,12 @@ static void record_schedule_from_json(json_object *obj, record_schedule &sched)
 
 int on_set_record_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_record_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_record_info(obj.get()) != 0)
         return -1;
     // A mode no daemon knows would be stored for every listed channel.
-    const int mode = cgi_json_member_int(obj.get(), "recordplanmode");
-    if (mode < 0 || mode > RECORD_MODE_MAX)
+    int mode = 0;
+    if (!page_int_in(obj.get(), {"recordplanmode", PAGE_INT_OR_ZERO, 0, RECORD_MODE_MAX}, &mode))
         return -1;
     record_schedule sched;
     record_schedule_from_json(obj.get(), sched);
@@ -85,14 +85,9 @@ int on_set_record_info(char *arg)
     memset(rows, 0, sizeof rows);
     if (read_rows_each(KXDB_PATH, read_record, rows, RECORD_CHANNELS) != 0)
         return -1;
-    const int cnt = cgi_json_member_int(obj.get(), "cnt");
-    json_object *list = cgi_json_member(obj.get(), "chnid");
     uint64_t all = 0, mode_changed = 0;
     int last = 0;   // the log names channel 1 when none is listed
-    for (size_t i = 0; static_cast<long long>(i) < cnt && i < cgi_json_length(list); ++i) {
-        int c = 0;
-        if (!cgi_json_int_value(cgi_json_element(list, i), &c) || c < 0 || c >= RECORD_CHANNELS)
-            continue;
+    for (int c : record_listed_channels(obj.get(), SIZE_MAX)) {
         last = c;
         all |= uint64_t{1} << c;
         if (rows[c].mode != mode)
@@ -103,7 +98,7 @@ int on_set_record_info(char *arg)
         return -1;
     page_notify(on_record_ipc_callback, REQ_RECORD_PLAN_MODE_CHANGED, &mode_changed, sizeof mode_changed);
     page_notify(on_record_ipc_callback, REQ_RECORD_SCHEDULE_CHANGED, &all, sizeof all);
-    page_log(on_record_ipc_callback, RECORD_LOG_CHANGE, RECORD_LOG_SCHEDULE, last + 1);
+    page_log(on_record_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_RECORD_SCHEDULE, last + 1);
     reply_ok();
     return 0;
 }

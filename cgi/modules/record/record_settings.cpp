@@ -4,6 +4,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -11,6 +12,7 @@
 #include "record_records.h"
 #include "req_codes.h"
 
+#include <climits>
 #include <cstring>
 
 // The record fields of the settings pages, in reply order; "recordExpDate"
@@ -26,11 +28,9 @@ static constexpr record_field<record> record_timing_fields[] = {
 int on_get_record_settings(char *arg)
 {
     int channel = 0;
-    if (!page_text_int_or_reply(arg, record_channel_text, &channel, PAGE_NO_ANSWER))
-        return -1;
     record row;
-    memset(&row, 0, sizeof row);
-    read_record(KXDB_PATH, &row, channel);
+    if (!record_row_of_text(arg, &channel, row))
+        return -1;
     camera cam;
     memset(&cam, 0, sizeof cam);
     read_camera(KXDB_PATH, &cam, channel);
@@ -47,23 +47,17 @@ int on_get_record_settings(char *arg)
     return 0;
 }
 
-static bool is_record_switch(int v)
-{
-    return v == 0 || v == 1;
-}
-
 int check_record_settings_info(json_object *obj)
 {
     for (const char *key : {"cnt", "chnid", "camAnr", "postRecordDuration"})
         if (!cgi_json_member(obj, key))
             return -1;
-    const int stream = cgi_json_member_int(obj, "recordStreamType");
-    return is_record_switch(cgi_json_member_int(obj, "prevRecordOn")) &&
-                   cgi_json_member_int(obj, "prevRecordDuration") >= 0 &&
-                   is_record_switch(cgi_json_member_int(obj, "postRecordOn")) &&
-                   is_record_switch(cgi_json_member_int(obj, "audioEnable")) && stream >= 0 && stream <= 2
-               ? 0
-               : -1;
+    for (const char *flag : {"prevRecordOn", "postRecordOn", "audioEnable"})
+        if (!page_int_in(obj, {flag, PAGE_INT_OR_ZERO, 0, 1}))
+            return -1;
+    const bool ok = page_int_in(obj, {"prevRecordDuration", PAGE_INT_OR_ZERO, 0, INT_MAX}) &&
+                    page_int_in(obj, {"recordStreamType", PAGE_INT_OR_ZERO, 0, 2});
+    return ok ? 0 : -1;
 }
 
 // ANR is switched off on any camera; it is switched on only on an enabled
@@ -77,8 +71,8 @@ static bool anr_switches(const camera &cam, int anr)
 
 int on_set_record_settings(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_record_settings_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_record_settings_info(obj.get()) != 0)
         return -1;
     record values;
     memset(&values, 0, sizeof values);
@@ -101,13 +95,7 @@ int on_set_record_settings(char *arg)
     memset(&anr_req, 0, sizeof anr_req);
     anr_req.anr = anr;
     uint64_t record_mask = 0, stream_mask = 0, anr_mask = 0;
-    const int cnt = cgi_json_member_int(obj.get(), "cnt");
-    json_object *list = cgi_json_member(obj.get(), "chnid");
-    for (size_t i = 0; static_cast<long long>(i) < cnt && i < cgi_json_length(list) && i < RECORD_REQ_CHANNELS;
-         ++i) {
-        int c = 0;
-        if (!cgi_json_int_value(cgi_json_element(list, i), &c) || c < 0 || c >= RECORD_CHANNELS)
-            continue;
+    for (int c : record_listed_channels(obj.get(), RECORD_REQ_CHANNELS)) {
         record_mask |= uint64_t{1} << c;
         record_copy(record_timing_fields, rows[c], values);
         rows[c].recordExpDate = values.recordExpDate;
@@ -124,7 +112,7 @@ int on_set_record_settings(char *arg)
         copy_table_column_int(KXDB_PATH, "camera", "record_stream", stream, stream_mask, "id") != 0)
         return -1;
     page_notify(on_record_ipc_callback, REQ_RECORD_SETTINGS_CHANGED, &changed, sizeof changed);
-    page_log(on_record_ipc_callback, RECORD_LOG_CHANGE, RECORD_LOG_SETTINGS, 0);
+    page_log(on_record_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_RECORD_SETTINGS, 0);
     page_exchange(on_record_ipc_callback, REQ_SET_CAMERA_ANR, &anr_req, sizeof anr_req, PAGE_JSON_ERROR);
     return 0;
 }
@@ -135,9 +123,7 @@ void on_set_anr_cb(int count, const void *payload)
         bool failed = false;
         for (int i = 0; r.anr != 0 && i < r.cnt && i < RECORD_REQ_CHANNELS; ++i)
             failed = failed || r.result[i] != 0;
-        JsonPtr o(json_object_new_object());
-        cgi_json_add_int(o.get(), "resp", failed ? -1 : 0);
-        reply_json(o.get());
+        reply_int("resp", failed ? -1 : 0);
     });
 }
 
