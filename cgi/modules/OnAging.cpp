@@ -9,9 +9,11 @@
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
+#include <climits>
 #include <cstring>
 
 static const web_res web_res_aging[] = {
@@ -31,11 +33,11 @@ int on_aging_callback(int value, const uint32_t *, const void *)
 
 int on_set_ssh_enable(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
-    const int enable = cgi_json_member_int(obj.get(), "sshEnable");
-    if (enable != 0 && enable != 1)
+    int enable = 0;
+    if (!page_int_in(obj.get(), {"sshEnable", PAGE_INT_OR_ZERO, 0, 1}, &enable))
         return -1;
     port p;
     memset(&p, 0, sizeof p);
@@ -53,8 +55,9 @@ int on_set_ssh_enable(char *arg)
 // Stores the body's integer `key` as the named parameter `param`.
 static int set_param_from_json(char *arg, const char *key, const char *param)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || set_param_int(param, cgi_json_member_int(obj.get(), key)) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) ||
+        set_param_int(param, cgi_json_member_int(obj.get(), key)) != 0)
         return -1;
     reply_ok();
     return 0;
@@ -72,11 +75,11 @@ int on_set_wizard_enable(char *arg)
 
 int on_set_all_record_mode(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
-    const int mode = cgi_json_member_int(obj.get(), "recordMode");
-    if (mode < 0 || mode > RECORD_MODE_MAX)
+    int mode = 0;
+    if (!page_int_in(obj.get(), {"recordMode", PAGE_INT_OR_ZERO, 0, RECORD_MODE_MAX}, &mode))
         return -1;
     record rows[RECORD_CHANNELS];
     memset(rows, 0, sizeof rows);
@@ -103,20 +106,19 @@ static constexpr record_field<camera> camera_quick_fields[] = {
 
 int check_ipc_parms(json_object *obj)
 {
-    int id = 0, enable = 0, port_number = 0;
     char address[128] = "";
-    if (on_cgi_get_int_from_json(obj, "id", &id) != 0 || id < 0 || id >= CAMERA_SLOTS ||
-        on_cgi_get_int_from_json(obj, "enable", &enable) != 0 || (enable != 0 && enable != 1) ||
+    if (!page_int_in(obj, page_member_index("id", PAGE_INT_PRESENT, CAMERA_SLOTS)) ||
+        !page_int_in(obj, {"enable", PAGE_INT_PRESENT, 0, 1}) ||
         on_cgi_get_string_from_json(obj, "ipAddr", address, sizeof address) != 0 || address[0] == '\0' ||
-        on_cgi_get_int_from_json(obj, "managePort", &port_number) != 0 || port_number < 0)
+        !page_int_in(obj, {"managePort", PAGE_INT_PRESENT, 0, INT_MAX}))
         return -1;
     return 0;
 }
 
 int on_set_camera_quick(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_ipc_parms(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_ipc_parms(obj.get()) != 0)
         return -1;
     camera cam;
     memset(&cam, 0, sizeof cam);
