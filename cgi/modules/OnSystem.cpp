@@ -100,7 +100,7 @@ static const cgi_reply_route system_reply_route_rows[] = {
     bytes_route(req_reply_code(REQ_GET_LOG_DETAIL), 1, on_log_web_get_log_detail_cb),
     record_route<log_export_reply>(req_reply_code(REQ_EXPORT_LOG), on_log_web_export_info_cb),
     record_route<log_search_reply>(req_reply_code(REQ_SEARCH_LOG), on_log_search_info_cb,
-                                   {CGI_KIND_JSON, "ERROR"}),
+                                   {CGI_KIND_JSON, REPLY_ERROR_CAPS}),
     record_route<uint32_t>(req_reply_code(REQ_LOGIN_FROM_MAIL), on_user_login_from_mail_cb),
     bytes_route(req_reply_code(REQ_EXPORT_DIAGNOSIS), sizeof(diagnosis_reply_head),
                 on_export_diagnosis_cb),

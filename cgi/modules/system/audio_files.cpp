@@ -24,8 +24,6 @@
 #define AUDIO_DIR "/tmp/"
 #define AUDIO_NAME_SIZE 128
 #define AUDIO_EXTENSION ".wav"
-#define AUDIO_LOG_PARAMETER 925
-#define AUDIO_LOG_CHANGE 204
 #define AUDIO_ID_MASK_ALL 0x3FF
 
 static const char url_alphabet[] =
@@ -110,10 +108,12 @@ int on_upload_audio_file(char *arg)
 
 int on_add_audio_file(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))
+        return 0;
     char upload[AUDIO_NAME_SIZE] = "", name[AUDIO_NAME_SIZE] = "";
     char encoded[AUDIO_NAME_SIZE] = "";
-    if (!body || on_cgi_get_string_from_json(body.get(), "uploadName", upload, sizeof upload) != 0 ||
+    if (on_cgi_get_string_from_json(body.get(), "uploadName", upload, sizeof upload) != 0 ||
         !plain_name(upload) || !stored_upload_name(upload) ||
         access(tmp_path(upload).c_str(), R_OK) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
@@ -129,15 +129,17 @@ int on_add_audio_file(char *arg)
     memcpy(payload, encoded, strlen(encoded));
     if (page_exchange(on_system_ipc_callback, REQ_ADD_AUDIO_FILE, payload, sizeof payload, PAGE_JSON_ERROR) == 0)
         return 0;
-    page_log(on_system_ipc_callback, AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
+    page_log(on_system_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_AUDIO_FILES, 0);
     return 0;
 }
 
 int on_del_audio_file(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))
+        return 0;
     int mask = 0;
-    if (!body || on_cgi_get_int_from_json(body.get(), "idMask", &mask) != 0 ||
+    if (on_cgi_get_int_from_json(body.get(), "idMask", &mask) != 0 ||
         (mask & AUDIO_ID_MASK_ALL) == 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return 0;
@@ -145,7 +147,7 @@ int on_del_audio_file(char *arg)
     int32_t payload = mask;
     if (page_exchange(on_system_ipc_callback, REQ_DELETE_AUDIO_FILES, &payload, sizeof payload, PAGE_JSON_ERROR) == 0)
         return 0;
-    page_log(on_system_ipc_callback, AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
+    page_log(on_system_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_AUDIO_FILES, 0);
     return 0;
 }
 
@@ -171,7 +173,7 @@ int on_rename_audio_file(char *arg)
     file.enable = 1;
     if (page_exchange(on_system_ipc_callback, REQ_RENAME_AUDIO_FILE, &file, sizeof file, PAGE_JSON_ERROR) == 0)
         return 0;
-    page_log(on_system_ipc_callback, AUDIO_LOG_CHANGE, AUDIO_LOG_PARAMETER, 0);
+    page_log(on_system_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_AUDIO_FILES, 0);
     return 0;
 }
 
@@ -216,6 +218,8 @@ void on_get_audio_file_list_cb(int count, const void *payload)
     page_print_records<alarm_audio_file>(count, payload, print_audio_files);
 }
 
+// The pages' own names for the common status printer (the names of the
+// system's reply table).
 void on_add_audio_file_cb(int count, const void *payload)
 {
     on_cgi_common_json_cb(count, payload);

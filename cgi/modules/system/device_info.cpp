@@ -7,8 +7,10 @@
 #include "kxbase.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -144,12 +146,9 @@ static std::string host_name_of(json_object *obj, const char *key)
 
 int check_system_info(json_object *obj)
 {
-    int id = 0;
     if (!cgi_json_member(obj, "hostName") || !is_valid_host_name(host_name_of(obj, "hostName").c_str()))
         return -1;
-    if (on_cgi_get_int_from_json(obj, "deviceId", &id) != 0 || id < 1 || id > 255)
-        return -1;
-    return 0;
+    return page_int_in(obj, {"deviceId", PAGE_INT_PRESENT, 1, 255}) ? 0 : -1;
 }
 
 // Stores the host name in the network record `n` as read; 0, or -1 when it
@@ -172,8 +171,8 @@ static void announce_device_id_and_host_name(int device_id)
 
 int on_set_system_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_system_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_system_info(obj.get()) != 0)
         return -1;
     int id = 0;
     on_cgi_get_int_from_json(obj.get(), "deviceId", &id);
@@ -228,18 +227,13 @@ int check_general_info(json_object *obj)
     if (!cgi_json_member(obj, "mainResolution") || !cgi_json_member(obj, "subResolution") ||
         !cgi_json_member(obj, "hostname"))
         return -1;
-    for (const char *flag : {"audioOutputOn", "hdmiAudioOn", "wizardEnable", "displayMode", "subEnable"}) {
-        int v = cgi_json_member_int(obj, flag);
-        if (v != 0 && v != 1)
+    for (const char *flag : {"audioOutputOn", "hdmiAudioOn", "wizardEnable", "displayMode", "subEnable"})
+        if (!page_int_in(obj, {flag, PAGE_INT_OR_ZERO, 0, 1}))
             return -1;
-    }
-    int volume = cgi_json_member_int(obj, "audioVolume");
-    if (volume < 0 || volume > 100 || volume % 10 != 0)
+    int volume = 0;
+    if (!page_int_in(obj, {"audioVolume", PAGE_INT_OR_ZERO, 0, 100}, &volume) || volume % 10 != 0)
         return -1;
-    int id = cgi_json_member_int(obj, "deviceId");
-    if (id < 0 || id > 256)
-        return -1;
-    return 0;
+    return page_int_in(obj, {"deviceId", PAGE_INT_OR_ZERO, 0, 256}) ? 0 : -1;
 }
 
 namespace {
@@ -257,8 +251,8 @@ struct audio_output_req {
 
 int on_set_general_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_general_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_general_info(obj.get()) != 0)
         return -1;
     json_object *o = obj.get();
     // Every record the page changes is read before any is written: without
@@ -313,7 +307,7 @@ int on_set_general_info(char *arg)
     }
     audio_output_req audio = {d.hdmiAudioOn, d.audioOutputOn, d.audioVolume};
     page_notify(on_system_ipc_callback, REQ_SET_AUDIO_OUTPUT, &audio, sizeof audio);
-    page_log(on_system_ipc_callback, 204, 913, 0);
+    page_log(on_system_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_DISPLAY, 0);
     reply_text(cur_control != 0 ? "SUB" : "OK");
     if (homologous_changed)
         page_notify(on_system_ipc_callback, REQ_REBOOT, nullptr, 0);

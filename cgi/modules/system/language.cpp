@@ -7,6 +7,7 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "request/cgi_reply.h"
 #include "sysroot.h"
 
@@ -30,8 +31,9 @@ static bool non_empty_string(json_object *v)
 
 int check_language_list(const char *body)
 {
-    JsonPtr list(get_request_tokener_json_object(body));
-    if (!list || !json_object_is_type(list.get(), json_type_object))
+    JsonPtr list;
+    if (!page_body_or_reply(body, list, PAGE_NO_ANSWER) ||
+        !json_object_is_type(list.get(), json_type_object))
         return 0;
     if (!non_empty_string(cgi_json_member(list.get(), "defaultLan")))
         return 0;
@@ -65,8 +67,9 @@ int on_change_language(char *arg)
 {
     if (!check_language_list(arg))
         return 0;
-    JsonPtr list(get_request_tokener_json_object(arg));
-    if (!list || json_object_object_length(list.get()) != 2)
+    JsonPtr list;
+    if (!page_body_or_reply(arg, list, PAGE_NO_ANSWER) ||
+        json_object_object_length(list.get()) != 2)
         return 0;
     char defaultLan[256] = "";
     on_cgi_get_string_from_json(list.get(), "defaultLan", defaultLan, sizeof defaultLan);

@@ -11,6 +11,7 @@
 #include "log_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "request/cgi_env.h"
 #include "request/cgi_reply.h"
@@ -87,8 +88,8 @@ static void expand_operation_sub_types(log_search_req &req)
 
 int on_download_logfile(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_log_search_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_log_search_info(obj.get()) != 0)
         return -1;
     log_search_req req;
     memset(&req, 0, sizeof req);
@@ -216,7 +217,7 @@ void on_log_web_export_info_cb(int count, const void *payload)
 
 int on_check_download_log(char *)
 {
-    reply_text(IsFileExisted(LOG_EXPORT_MARKER) == 0 ? "OK" : "NO");
+    reply_ok_or(IsFileExisted(LOG_EXPORT_MARKER) == 0, "NO");
     return 0;
 }
 
@@ -259,13 +260,15 @@ static std::vector<int> log_sub_types(int main_type)
 
 int on_get_log_type_list(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_JSON_ERROR))
+        return -1;
     char language[16] = "";
     on_cgi_get_string_from_json(obj.get(), "lan", language, sizeof language);
     // Without a language the catalogue comes in the default one.
     if (!language[0])
         snprintf(language, sizeof language, "%s", LOG_DEFAULT_LANGUAGE);
-    if (!obj || trans_init(language) != 0) {
+    if (trans_init(language) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

@@ -7,16 +7,13 @@
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "request/cgi_reply.h"
 #include "sysroot.h"
 #include "system/system.h"
 #include "system/user_fields.h"
 
 #include <cstring>
-
-#define LOGIN_SUB_TYPE 201
-#define LOGOUT_SUB_TYPE 202
-#define LOGIN_PARAMETER 900
 
 int config_ssl_params()
 {
@@ -105,8 +102,8 @@ static void send_login_log(const char *name)
 {
     op_log_record log;
     cgi_init_log_info(&log);
-    log.subType = LOGIN_SUB_TYPE;
-    log.parameter = LOGIN_PARAMETER;
+    log.subType = OP_LOG_LOGIN;
+    log.parameter = OP_LOG_PARAM_GENERAL;
     // The browser has no "userName" cookie before its first login.
     copy_field(log.user, name);
     cgi_send_log_info(on_system_ipc_callback, &log);
@@ -114,10 +111,8 @@ static void send_login_log(const char *name)
 
 int on_user_login(char *arg)
 {
-    if (!arg || arg[0] == '\0')
-        return 0;
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return 0;
     config_ssl_params();
 
@@ -159,8 +154,8 @@ int on_user_logout(char *)
     // The entry names the user of the session, before the session goes.
     op_log_record log;
     cgi_init_log_info(&log);
-    log.subType = LOGOUT_SUB_TYPE;
-    log.parameter = LOGIN_PARAMETER;
+    log.subType = OP_LOG_LOGOUT;
+    log.parameter = OP_LOG_PARAM_GENERAL;
     char id[64];
     if (get_request_session_id(id, sizeof id))
         session_store_remove(id);

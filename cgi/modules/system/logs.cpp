@@ -5,9 +5,11 @@
 #include "json_owner.h"
 #include "kxbase.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "log_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
 
@@ -28,9 +30,7 @@ int check_log_search_info(json_object *obj)
     if (on_cgi_get_string_from_json(obj, "language", language, sizeof language) != 0 ||
         !trans_language_is_plain(language))
         return -1;
-    int main_type = 0;
-    if (on_cgi_get_int_from_json(obj, "mainType", &main_type) != 0 || main_type < 1 ||
-        main_type > 64)
+    if (!page_int_in(obj, {"mainType", PAGE_INT_PRESENT, 1, 64}))
         return -1;
     json_object *first = cgi_json_element(cgi_json_member(obj, "subTypeArr"), 0);
     if (!first || json_object_get_int(first) < 10)
@@ -58,7 +58,8 @@ int log_main_type_to_key(int main_type)
 // the disk's port in chanNo.
 int log_channo_is_disk(int main_type, int sub_type)
 {
-    static const int operations[] = {207, 219, 220, 221, 224};
+    static const int operations[] = {OP_LOG_DISK_FORMAT, OP_LOG_NAS_ADD, OP_LOG_NAS_DELETE,
+                                     OP_LOG_NAS_CHANGE, OP_LOG_DISK_DELETE};
     static const int exceptions[] = {401, 402, 403, 404, 413};
     static const int information[] = {502, 503, 519};
     auto in = [sub_type](const int *list, size_t n) {
@@ -108,8 +109,10 @@ static std::string member_text(json_object *obj, const char *key, size_t max)
 
 int on_get_log_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_log_search_info(obj.get()) != 0) {
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_JSON_ERROR))
+        return -1;
+    if (check_log_search_info(obj.get()) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
@@ -217,8 +220,8 @@ void on_log_search_info_cb(int count, const void *payload)
 
 int on_get_log_details(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     op_log_record rec;
     memset(&rec, 0, sizeof rec);

@@ -8,6 +8,7 @@
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -73,8 +74,8 @@ int check_auto_maintenance(json_object *obj)
 
 int on_set_auto_maintenance(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_auto_maintenance(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_auto_maintenance(obj.get()) != 0)
         return -1;
     disk_maintain_info info;
     memset(&info, 0, sizeof info);
@@ -97,8 +98,8 @@ int on_get_auto_reboot(char *)
 
 int on_set_auto_reboot(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     autoreboot_conf conf;
     memset(&conf, 0, sizeof conf);
@@ -137,8 +138,8 @@ int on_get_access_filter(char *)
 
 int on_set_access_filter(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     set_param_int("access_filter_enable", cgi_json_member_int(obj.get(), "filterEnable"));
     set_param_int("access_filter_type", cgi_json_member_int(obj.get(), "filterType"));
@@ -177,8 +178,8 @@ int on_get_upnp_info(char *)
 
 int on_set_upnp_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     upnp u;
     memset(&u, 0, sizeof u);
@@ -232,8 +233,8 @@ int on_poe_camera_notify(char *)
 
 int on_set_camera_ip_batch(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     char start[32] = "";
     on_cgi_get_string_from_json(obj.get(), "startip", start, sizeof start);

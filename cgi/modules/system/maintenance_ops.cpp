@@ -8,9 +8,11 @@
 #include "kxbase.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "maintenance_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "request/cgi_env.h"
 #include "request/cgi_reply.h"
@@ -29,8 +31,6 @@
 // file and no other. Uploads cannot make names with a leading '.'.
 #define EXPORT_STATE_FILE "/tmp/.export_config_name"
 #define DIAGNOSIS_STATE_FILE "/tmp/.diagnosis_archive"
-
-#define CONFIG_COPY_BLOCK 4095
 
 // The name of a file directly in `dir`: `path` is dir + "/" + name, and the
 // name has no '/' and is not "." or "..".
@@ -67,7 +67,7 @@ static void remember(const char *state_file, const std::string *text)
 
 int on_restart_device(char *)
 {
-    page_log(on_system_ipc_callback, 200, 900, 0);
+    page_log(on_system_ipc_callback, OP_LOG_RESTART, OP_LOG_PARAM_GENERAL, 0);
     page_notify(on_system_ipc_callback, REQ_REBOOT, nullptr, 0);
     reply_ok();
     return 0;
@@ -92,14 +92,14 @@ int on_get_restart_state(char *)
 {
     fix_motion_defaults();
     bool started = access(sysroot_path(KXCORE_FILE).c_str(), R_OK) == 0;
-    reply_text(started ? "OK" : "NO OK");
+    reply_ok_or(started, "NO OK");
     return 0;
 }
 
 int on_restore_device(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     restore_defaults_req req;
     memset(&req, 0, sizeof req);
@@ -109,7 +109,7 @@ int on_restore_device(char *arg)
     reply_ok();
     page_notify(on_system_ipc_callback, REQ_RESTORE_DEFAULTS, &req, sizeof req);
     page_notify(on_system_ipc_callback, REQ_RESTORE_NOTICE, nullptr, 0);
-    page_log(on_system_ipc_callback, 215, 900, 0);
+    page_log(on_system_ipc_callback, OP_LOG_RESTORE, OP_LOG_PARAM_GENERAL, 0);
     page_notify(on_system_ipc_callback, REQ_REBOOT, nullptr, 0);
     return 0;
 }
@@ -128,7 +128,7 @@ int on_export_config(char *)
         snprintf(reply, sizeof reply, "OK filename=%s\r\n", path.c_str() + slash + 1);
     std::string name;
     remember(EXPORT_STATE_FILE, file_in_dir(path, tmp, name) ? &name : nullptr);
-    page_log(on_system_ipc_callback, 213, 900, 0);
+    page_log(on_system_ipc_callback, OP_LOG_CONFIG_EXPORT, OP_LOG_PARAM_GENERAL, 0);
     reply_text(reply);
     return 0;
 }
@@ -145,14 +145,7 @@ int on_download_config(char *)
     FILE *in = fopen(path.c_str(), "rb");
     if (!in)
         return -1;
-    FILE *out = cgiOut ? cgiOut : stdout;
-    cgi_download_header(name.c_str());
-    char block[CONFIG_COPY_BLOCK];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, in)) > 0)
-        fwrite(block, 1, n, out);
-    fflush(out);
-    fclose(in);
+    page_reply_file(in, name.c_str());
     unlink(path.c_str());
     remember(EXPORT_STATE_FILE, nullptr);
     return 0;
@@ -172,21 +165,21 @@ int on_import_config(char *)
         return -1;
     }
     reply_ok();
-    page_log(on_system_ipc_callback, 214, 900, 0);
+    page_log(on_system_ipc_callback, OP_LOG_CONFIG_IMPORT, OP_LOG_PARAM_GENERAL, 0);
     return 0;
 }
 
 int on_export_diagnosis(char *)
 {
     if (IsFileExisted(DIAGNOSIS_RUNNING_FILE) == 0) {
-        reply_text("Failed");
+        reply_text(REPLY_FAILED);
         return -1;
     }
     diagnosis_req req;
     memset(&req, 0, sizeof req);
     snprintf(req.dir, sizeof req.dir, "%s", "/tmp");
     page_exchange(on_system_ipc_callback, REQ_EXPORT_DIAGNOSIS, &req, sizeof req,
-                  page_answer{CGI_KIND_TEXT, "Failed"});
+                  page_answer{CGI_KIND_TEXT, REPLY_FAILED});
     return 0;
 }
 
@@ -197,7 +190,7 @@ static void print_diagnosis(const char *bytes, size_t length)
     const char *text = bytes + sizeof head;
     std::string path(text, strnlen(text, length - sizeof head));
     if (head.result < 0) {
-        reply_text("Failed");
+        reply_text(REPLY_FAILED);
         return;
     }
     // One archive waits for its download: the one an earlier export left

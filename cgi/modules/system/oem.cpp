@@ -233,7 +233,7 @@ int on_upload_oem(char *arg)
     const char *aes = arg ? strstr(arg, "aes=") : nullptr;
     cgiEntryRecord *upload = package_upload();
     if (!aes || !upload) {
-        reply_text("ERROR");
+        reply_text(REPLY_ERROR_CAPS);
         return 0;
     }
     // The key is the next 32 characters, whatever they are.
@@ -242,7 +242,7 @@ int on_upload_oem(char *arg)
 
     std::string zip = decrypt_package(upload->tfileName, key);
     if (zip.empty()) {
-        reply_text("ERROR");
+        reply_text(REPLY_ERROR_CAPS);
         return 0;
     }
     unlink(sysroot_path(upload->tfileName).c_str());
@@ -252,6 +252,6 @@ int on_upload_oem(char *arg)
     unlink(zip.c_str());
     if (ok)
         touch_marker();
-    reply_text(ok ? "OK" : "ERROR");
+    reply_ok_or(ok, REPLY_ERROR_CAPS);
     return 0;
 }

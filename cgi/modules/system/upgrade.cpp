@@ -24,9 +24,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#define UPGRADE_LOG_PARAMETER 900
-#define UPGRADE_LOG_START 203
-#define UPGRADE_LOG_RESTART 200
 #define UPGRADE_INIT_PAUSE_MS 500
 
 static bool device_file_exists(const char *device_path)
@@ -35,31 +32,27 @@ static bool device_file_exists(const char *device_path)
     return stat(sysroot_path(device_path).c_str(), &st) == 0;
 }
 
-static void reply_res(int res)
-{
-    JsonPtr obj(json_object_new_object());
-    json_object_object_add(obj.get(), "res", json_object_new_int(res));
-    reply_json(obj.get());
-}
-
 // Applies the image in place after the announcement; a daemon result of 0
-// or 1 is success (the flag holds 1 then), and the restart follows the reply.
+// or 1 is success (the flag holds CGI_REPLY_DONE then), any other result is
+// the flag itself, and the restart follows the reply.
 void on_upgrade_firmware_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t result) { return result == 0 ? 1 : result; });
+    page_print_record<int32_t>(count, payload, [](int32_t result) {
+        return result == 0 || result == 1 ? CGI_REPLY_DONE : result;
+    });
 }
 
 static int run_firmware_upgrade(int32_t reset, bool json_reply)
 {
-    page_log(on_system_ipc_callback, UPGRADE_LOG_START, UPGRADE_LOG_PARAMETER, 0);
+    page_log(on_system_ipc_callback, OP_LOG_UPGRADE, OP_LOG_PARAM_GENERAL, 0);
     const int flag = page_exchange(on_system_ipc_callback, REQ_UPGRADE_FIRMWARE, &reset,
                                    sizeof reset, PAGE_NO_ANSWER);
-    if (flag == 1) {
+    if (flag == CGI_REPLY_DONE) {
         if (json_reply)
-            reply_res(0);
+            reply_int("res", 0);
         else
             reply_ok();
-        page_log(on_system_ipc_callback, UPGRADE_LOG_RESTART, UPGRADE_LOG_PARAMETER, 0);
+        page_log(on_system_ipc_callback, OP_LOG_RESTART, OP_LOG_PARAM_GENERAL, 0);
         page_notify(on_system_ipc_callback, REQ_REBOOT, nullptr, 0);
         return 0;
     }
@@ -68,7 +61,7 @@ static int run_firmware_upgrade(int32_t reset, bool json_reply)
         if (flag == 0)
             page_answer_write(PAGE_TEXT_ERROR);
         else
-            reply_res(flag);
+            reply_int("res", flag);
     } else {
         char text[16];
         snprintf(text, sizeof text, "%d", flag);
@@ -91,7 +84,7 @@ int on_upgrade_system(char *arg)
 
 int on_clean_upgrade_files(char *)
 {
-    reply_text(device_file_exists(UPGRADE_IMAGE_PATH) ? "Error" : "OK");
+    reply_ok_or(!device_file_exists(UPGRADE_IMAGE_PATH), REPLY_ERROR);
     return 0;
 }
 
@@ -99,7 +92,7 @@ int on_cgi_upgrade_system_init(char *)
 {
     page_notify(on_system_ipc_callback, REQ_UPGRADE_INIT, nullptr, 0);
     sysroot_sleep_ms(UPGRADE_INIT_PAUSE_MS);
-    reply_res(0);
+    reply_int("res", 0);
     return 0;
 }
 
@@ -130,7 +123,7 @@ int on_del_online_upgrade(char *arg)
         return 0;
     if (type == 0) {
         unlink(sysroot_path(UPGRADE_IMAGE_PATH).c_str());
-        reply_res(0);
+        reply_int("res", 0);
         return 0;
     }
     // The daemon removes the camera image it downloaded.
@@ -152,11 +145,9 @@ int on_nvr_online_upgrade(char *)
 
 int on_check_ipc_online_upgrade(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))
         return 0;
-    }
     char ch[65] = "";
     on_cgi_get_string_from_json(body.get(), "ch", ch, sizeof ch);
     uint64_t mask = 0;
@@ -234,17 +225,15 @@ static void store_camera_image()
 int on_upgrade_camera(char *)
 {
     store_camera_image();
-    reply_text(device_file_exists(UPGRADE_CAMERA_IMAGE_PATH) ? "OK" : "Error");
+    reply_ok_or(device_file_exists(UPGRADE_CAMERA_IMAGE_PATH), REPLY_ERROR);
     return 0;
 }
 
 int on_start_upgrade_camera(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))
         return 0;
-    }
     camera_upgrade_req req;
     memset(&req, 0, sizeof req);
     int value = 0;
@@ -298,11 +287,14 @@ void on_check_nvr_online_upgrade_cb(int count, const void *payload)
     });
 }
 
+// The daemon's result as {"res": n}.
 static void print_upgrade_res(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t res) { reply_res(res); });
+    page_print_record<int32_t>(count, payload, [](int32_t res) { reply_int("res", res); });
 }
 
+// The pages' own names for print_upgrade_res (the names of the system's
+// reply table).
 void on_get_online_upgrade_cb(int count, const void *payload)
 {
     print_upgrade_res(count, payload);

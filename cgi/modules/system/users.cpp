@@ -10,19 +10,18 @@
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
 #include "system/system.h"
 #include "system/user_fields.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#define USER_LOG_SUB_TYPE 204
-#define USER_ADD_PARAMETER 921
-#define USER_DELETE_PARAMETER 922
 // Names clash when they agree in this many leading characters.
 #define USER_NAME_CLASH_LEN 31
 
@@ -106,22 +105,12 @@ static void send_users_changed(const int32_t *id)
     page_notify(on_system_ipc_callback, REQ_USERS_CHANGED, id, id ? sizeof *id : 0);
 }
 
-static void send_user_log(int parameter)
-{
-    page_log(on_system_ipc_callback, USER_LOG_SUB_TYPE, parameter, 0);
-}
-
-// An integer member; false when it is absent or not a whole number.
-static bool json_int(json_object *req, const char *key, int *out)
-{
-    return cgi_json_int_value(cgi_json_member(req, key), out);
-}
-
-static bool permission_word(json_object *req, const char *key)
-{
-    int v;
-    return json_int(req, key, &v) && v >= -1;
-}
+// The account members as the account pages read them: whole numbers.
+static constexpr page_int_rule user_id = page_member_index("id", PAGE_INT_WHOLE, USER_MAX_COUNT);
+static constexpr page_int_rule user_type = {"type", PAGE_INT_WHOLE, 0, 3};
+static constexpr page_int_rule user_permission = {"permission", PAGE_INT_WHOLE, -1, INT_MAX};
+static constexpr page_int_rule user_remote_permission = {"remotePermission", PAGE_INT_WHOLE, -1,
+                                                         INT_MAX};
 
 // A name and a password hash that an account can be logged in with.
 static bool usable_credentials(json_object *req)
@@ -135,22 +124,10 @@ static bool usable_credentials(json_object *req)
 
 static int check_add_user_info(json_object *req)
 {
-    int type;
-    if (!json_int(req, "type", &type) || type < 0 || type > 3)
-        return -1;
-    if (!permission_word(req, "permission") || !permission_word(req, "remotePermission"))
+    if (!page_int_in(req, user_type) || !page_int_in(req, user_permission) ||
+        !page_int_in(req, user_remote_permission))
         return -1;
     return usable_credentials(req) ? 0 : -1;
-}
-
-static int check_del_user_info(json_object *req)
-{
-    int id, type;
-    if (!json_int(req, "id", &id) || id < 0 || id >= USER_MAX_COUNT)
-        return -1;
-    if (!json_int(req, "type", &type) || type < 0 || type > 3)
-        return -1;
-    return 0;
 }
 
 int on_get_user_list(char *)
@@ -181,8 +158,8 @@ int on_add_new_user(char *arg)
         reply_text("FAILED_FULL");
         return 0;
     }
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_add_user_info(req.get()) != 0)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_add_user_info(req.get()) != 0)
         return 0;
 
     char name[USER_NAME_LEN];
@@ -199,9 +176,9 @@ int on_add_new_user(char *arg)
     char password[33];
     on_cgi_get_string_from_json(req.get(), "password", password, sizeof password);
     copy_field(u.password, password);
-    json_int(req.get(), "type", &u.type);
-    json_int(req.get(), "permission", &u.permission);
-    json_int(req.get(), "remotePermission", &u.remotePermission);
+    page_int_in(req.get(), user_type, &u.type);
+    page_int_in(req.get(), user_permission, &u.permission);
+    page_int_in(req.get(), user_remote_permission, &u.remotePermission);
     take_rights(req.get(), u);
     copy_field(u.short_text, "0");
     set_channel_masks(u);
@@ -212,7 +189,7 @@ int on_add_new_user(char *arg)
         return 0;
     }
     send_users_changed(nullptr);
-    send_user_log(USER_ADD_PARAMETER);
+    page_log(on_system_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_USER_ADD, 0);
     char reply[32];
     snprintf(reply, sizeof reply, "%s%d", "id=", u.id);
     reply_text(reply);
@@ -240,11 +217,9 @@ static bool own_password_change(json_object *req, int id, const user &stored, bo
 // 32 hexadecimal digits (empty: unchanged), a name that is a non-empty text.
 static bool valid_user_change(json_object *req)
 {
-    int type;
-    json_object *v = cgi_json_member(req, "type");
-    if (v && (!cgi_json_int_value(v, &type) || type < 0 || type > 3))
+    if (cgi_json_member(req, "type") && !page_int_in(req, user_type))
         return false;
-    v = cgi_json_member(req, "password");
+    json_object *v = cgi_json_member(req, "password");
     if (v && (!json_object_is_type(v, json_type_string) ||
               (json_object_get_string_len(v) > 0 && !is_md5_text(json_object_get_string(v)))))
         return false;
@@ -270,15 +245,14 @@ static bool last_administrator(int id)
 
 int on_set_user_info(char *arg)
 {
-    if (!arg || arg[0] == '\0')
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return 0;
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
-        return 0;
+    // Without an "id" the page changes account 0.
     int id = 0;
-    if (cgi_json_member(req.get(), "id") && !json_int(req.get(), "id", &id))
+    if (cgi_json_member(req.get(), "id") && !page_int_in(req.get(), user_id, &id))
         return 0;
-    if (id < 0 || id >= USER_MAX_COUNT || !valid_user_change(req.get()))
+    if (!valid_user_change(req.get()))
         return 0;
 
     // A slot is free when it has no row or its record is disabled; a failed
@@ -290,7 +264,7 @@ int on_set_user_info(char *arg)
         return 0;
     bool in_use = got == 0 && u.enable != 0;
     int new_type = u.type;
-    if (in_use && u.type == 0 && json_int(req.get(), "type", &new_type) && new_type != 0 &&
+    if (in_use && u.type == 0 && page_int_in(req.get(), user_type, &new_type) && new_type != 0 &&
         last_administrator(id)) {
         CGI_LOG("refused: the last administrator keeps its type");
         return 0;
@@ -322,7 +296,7 @@ int on_set_user_info(char *arg)
         password_changed = strcasecmp(field_text(u.password).c_str(), password) != 0;
         copy_field(u.password, password);
     }
-    json_int(req.get(), "type", &u.type);
+    page_int_in(req.get(), user_type, &u.type);
     take_rights(req.get(), u);
     set_channel_masks(u);
 
@@ -340,13 +314,11 @@ int on_set_user_info(char *arg)
 
 int on_del_user_info(char *arg)
 {
-    if (!arg || arg[0] == '\0')
-        return 0;
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_del_user_info(req.get()) != 0)
-        return 0;
+    JsonPtr req;
     int id = 0;
-    json_int(req.get(), "id", &id);
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || !page_int_in(req.get(), user_id, &id) ||
+        !page_int_in(req.get(), user_type))
+        return 0;
 
     if (last_administrator(id)) {
         CGI_LOG("refused: the last administrator cannot be deleted");
@@ -362,8 +334,8 @@ int on_del_user_info(char *arg)
     // itself loses its session.
     op_log_record log;
     cgi_init_log_info(&log);
-    log.subType = USER_LOG_SUB_TYPE;
-    log.parameter = USER_DELETE_PARAMETER;
+    log.subType = OP_LOG_SETTINGS;
+    log.parameter = OP_LOG_PARAM_USER_DELETE;
     user freed;
     memset(&freed, 0, sizeof freed);
     freed.id = id;

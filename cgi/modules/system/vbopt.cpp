@@ -273,7 +273,7 @@ void http_option_paratest(const http_option_arg *arg)
     }
     char code[HTTP_OPTION_FIELD_LEN];
     if (get_chip_info(code, sizeof code) != 0) {
-        reply_text("ERROR");
+        reply_text(REPLY_ERROR_CAPS);
         return;
     }
     char text[64];
@@ -293,7 +293,7 @@ void http_option_setlang(const http_option_arg *arg)
 {
     int32_t lang = static_cast<int32_t>(strtol(arg->value, nullptr, 10));
     page_notify(on_setlang_noop_cb, REQ_SET_LANGUAGE, &lang, sizeof lang);
-    reply_text("OK");
+    reply_ok();
 }
 
 void http_option_setdefault(const http_option_arg *)
@@ -311,13 +311,13 @@ static void store_param_text(const char *key, const char *value)
 void http_option_decode(const http_option_arg *arg)
 {
     store_param_text("decode", arg->value);
-    reply_text("OK");
+    reply_ok();
 }
 
 void http_option_hotplug(const http_option_arg *arg)
 {
     store_param_text("hdmihotplug", arg->value);
-    reply_text("OK");
+    reply_ok();
 }
 
 // Creates the file or renews its times, as touch does.
@@ -371,7 +371,7 @@ void http_option_oemclean(const http_option_arg *)
     set_param_int("oem_type", 0);
     touch_file("/mnt/nand/app/eraseall");
     sync();
-    reply_text("OK");
+    reply_ok();
 }
 
 void http_option_softversion(const http_option_arg *)
@@ -397,11 +397,11 @@ bool http_option_writes(const char *name)
 int on_http_option_request(char *arg)
 {
     if (!arg) {
-        reply_text("ERROR");
+        reply_text(REPLY_ERROR_CAPS);
         return 0;
     }
     if (hash_table_init() != 0) {
-        reply_text("ERROR");
+        reply_text(REPLY_ERROR_CAPS);
         return 0;
     }
     http_option_arg entries[HTTP_OPTION_MAX_ARGS] = {};
@@ -429,7 +429,7 @@ int on_http_option_request(char *arg)
     for (int i = 0; i < count; ++i) {
         const HttpOptionTable *row = http_option_search(entries[i].key);
         if (!row) {
-            reply_text("ERROR");
+            reply_text(REPLY_ERROR_CAPS);
             break;
         }
         row->action(&entries[i]);
