@@ -41,6 +41,7 @@ inline constexpr int OP_LOG_IP_CONFLICT = 406;
 // Parameters: what an entry's sub-type was about.
 inline constexpr int OP_LOG_PARAM_NONE = 0;
 inline constexpr int OP_LOG_PARAM_GENERAL = 900;
+inline constexpr int OP_LOG_PARAM_CAMERA_ADD = 901;
 inline constexpr int OP_LOG_PARAM_CAMERA_REMOVE = 902;
 inline constexpr int OP_LOG_PARAM_STREAM = 903;
 inline constexpr int OP_LOG_PARAM_PTZ_SETTING = 904;

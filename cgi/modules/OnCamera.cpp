@@ -11,7 +11,6 @@
 #include "request/cgi_reply.h"
 
 // Rows that read (the list, a slot, the names, a search, a camera's own
-// Rows that read (the list, a slot, the names, a search, a camera's own
 // setting, the last batch's results, image settings, information) need only
 // a session; every row that changes a slot or a camera needs the camera
 // right, the event schedules and the point-of-sale sources the event right,

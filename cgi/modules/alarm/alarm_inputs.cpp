@@ -7,6 +7,7 @@
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -15,10 +16,10 @@
 #include "page/schedule_json.h"
 #include "req_codes.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#define ALARM_IN_LOG_PARAMETER 910
 // The action type the older page stores in every period of the plain schedule.
 #define ALARM_IN_PLAIN_ACTION 6
 
@@ -134,24 +135,27 @@ static bool is_alarm_in(int id)
     return id >= 0 && id < ALARM_IN_ROWS;
 }
 
-static bool alarm_in_member_in(json_object *obj, const char *key, int low, int high)
+// The input of a body's key: 0-15.
+static constexpr page_int_rule alarm_in_id(const char *key)
 {
-    int v = 0;
-    return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
+    return page_member_index(key, PAGE_INT_PRESENT, ALARM_IN_ROWS);
 }
 
 int check_alarm_input_info(json_object *obj)
 {
-    const bool ok = alarm_in_member_in(obj, "id", 0, ALARM_IN_ROWS - 1) && alarm_in_member_in(obj, "enable", 0, 2) &&
-                    alarm_in_member_in(obj, "type", 0, 1) && cgi_json_member(obj, "triChannels") &&
-                    alarm_in_member_in(obj, "triAlarms", 0, INT32_MAX) && alarm_in_member_in(obj, "interval", 0, INT32_MAX);
+    const bool ok = page_int_in(obj, alarm_in_id("id")) &&
+                    page_int_in(obj, {"enable", PAGE_INT_PRESENT, 0, 2}) &&
+                    page_int_in(obj, {"type", PAGE_INT_PRESENT, 0, 1}) &&
+                    cgi_json_member(obj, "triChannels") &&
+                    page_int_in(obj, {"triAlarms", PAGE_INT_PRESENT, 0, INT_MAX}) &&
+                    page_int_in(obj, {"interval", PAGE_INT_PRESENT, 0, INT_MAX});
     return ok ? 0 : -1;
 }
 
 static void announce(int id)
 {
     event_notify(on_alarm_ipc_callback, REQ_ALARMIN_CHANGED, id);
-    event_log(on_alarm_ipc_callback, ALARM_IN_LOG_PARAMETER, id);
+    event_log(on_alarm_ipc_callback, OP_LOG_PARAM_ALARM_IN, id);
     reply_ok();
 }
 
@@ -211,7 +215,9 @@ static int store_alarm_input_info(json_object *alarm, alarm_in &rec)
 
 int on_set_alarm_input(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
+        return -1;
     json_object *alarm = cgi_json_member(body.get(), "alarm");
     if (!alarm || check_alarm_input_info(alarm) != 0)
         return -1;
@@ -233,13 +239,14 @@ int on_set_alarm_input(char *arg)
 
 int on_set_alarm_input_name(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
+        return -1;
     json_object *alarm = cgi_json_member(body.get(), "alarm");
     int id = -1;
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
-    if (!alarm || on_cgi_get_int_from_json(alarm, "camId", &id) != 0 || !is_alarm_in(id) ||
-        read_alarm_in(KXDB_PATH, &rec, id) != 0)
+    if (!page_int_in(alarm, alarm_in_id("camId"), &id) || read_alarm_in(KXDB_PATH, &rec, id) != 0)
         return -1;
     record_take(alarm, alarm_in_name_fields, rec, RECORD_CLEAR_ABSENT);
     rec.id = id;
@@ -251,7 +258,9 @@ int on_set_alarm_input_name(char *arg)
 
 int on_set_alarm_input_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
+        return -1;
     json_object *alarm = cgi_json_member(body.get(), "alarm");
     if (!alarm || check_alarm_input_info(alarm) != 0)
         return -1;
@@ -265,8 +274,7 @@ int on_set_alarm_input_info(char *arg)
 }
 
 // The dialog's input: "alarmId" 0-15.
-static constexpr page_int_rule alarm_in_dialog_id =
-    page_member_index("alarmId", PAGE_INT_PRESENT, ALARM_IN_ROWS);
+static constexpr page_int_rule alarm_in_dialog_id = alarm_in_id("alarmId");
 
 static const char *const alarm_in_dialog_keys[] = {
     "triAlarms", "interval", "email_interval", "email_pic_enable", "tri_channels_pic",

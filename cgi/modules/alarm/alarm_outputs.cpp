@@ -7,16 +7,16 @@
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
 
 #include <cstring>
-
-#define ALARM_OUT_LOG_PARAMETER 911
 
 static constexpr record_field<alarm_out> alarm_out_fields[] = {
     RECORD_INT(alarm_out, "id", id),
@@ -45,6 +45,12 @@ static bool is_alarm_out(int id)
     return id >= 0 && id < ALARM_OUT_ROWS;
 }
 
+// The output of a body: "alarmId" 0-3; the getter reads an absent one as 0.
+static constexpr page_int_rule alarm_out_get_id =
+    page_member_index("alarmId", PAGE_INT_OR_ZERO, ALARM_OUT_ROWS);
+static constexpr page_int_rule alarm_out_set_id =
+    page_member_index("alarmId", PAGE_INT_PRESENT, ALARM_OUT_ROWS);
+
 // The stored outputs (cleared where none is stored); their count.
 static int read_outputs(alarm_out (&rows)[ALARM_OUT_ROWS])
 {
@@ -70,12 +76,10 @@ int on_get_alarm_outputs(char *)
 
 int on_get_alarm_output(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int id = cgi_json_member_int(body.get(), "alarmId");
-    if (!body || !is_alarm_out(id)) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    int id;
+    if (!page_body_int_or_reply(arg, body, alarm_out_get_id, &id, PAGE_JSON_ERROR))
         return -1;
-    }
     alarm_out rec;
     memset(&rec, 0, sizeof rec);
     read_alarm_out(KXDB_PATH, &rec, id);
@@ -127,12 +131,13 @@ static int copy_alarm_out(json_object *body, const alarm_out &src, uint64_t *mas
 
 int on_set_alarm_output(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int id = -1;
+    if (!page_body_int_or_reply(arg, body, alarm_out_set_id, &id, PAGE_TEXT_ERROR))
+        return -1;
     alarm_out rec;
     memset(&rec, 0, sizeof rec);
-    if (!body || on_cgi_get_int_from_json(body.get(), "alarmId", &id) != 0 || !is_alarm_out(id) ||
-        read_alarm_out(KXDB_PATH, &rec, id) != 0) {
+    if (read_alarm_out(KXDB_PATH, &rec, id) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
@@ -152,22 +157,22 @@ int on_set_alarm_output(char *arg)
         if (mask & (uint64_t(1) << target))
             event_notify(on_alarm_ipc_callback, REQ_ALARMOUT_CHANGED, target);
     kx_set_bit(&mask, id);
-    page_log_mask(on_alarm_ipc_callback, EVENT_LOG_CHANGE, ALARM_OUT_LOG_PARAMETER, id + 1, mask);
+    page_log_mask(on_alarm_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_ALARM_OUT, id + 1, mask);
     reply_ok();
     return 0;
 }
 
 int on_set_alarm_output_state(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     alarm_out_state_req req;
     memset(&req, 0, sizeof req);
     req.id = cgi_json_member_int(body.get(), "id");
     req.enable = cgi_json_member_int(body.get(), "enable");
     page_notify(on_alarm_ipc_callback, REQ_SET_ALARMOUT_STATE, &req, sizeof req);
-    event_log(on_alarm_ipc_callback, ALARM_OUT_LOG_PARAMETER, req.id);
+    event_log(on_alarm_ipc_callback, OP_LOG_PARAM_ALARM_OUT, req.id);
     reply_ok();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "req_codes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 static constexpr record_field<alarm_chn_in_event> chn_in_triggers[] = {
@@ -164,23 +165,25 @@ static bool save_input_dialog(json_object *dialog, int chn, int index, uint64_t 
 static int element_index(json_object *element, int n)
 {
     int index = -1;
-    if (!element || on_cgi_get_int_from_json(element, "alarmId", &index) != 0 || index < 0 ||
-        index >= n)
-        return -1;
+    page_int_in(element, page_member_index("alarmId", PAGE_INT_PRESENT, n), &index);
     return index;
+}
+
+// The body of a dialog setter, its channel and its "alarmCnt" (any int);
+// false after {status:"CGI ERROR"} when one of them is missing.
+static bool read_dialog_body(char *arg, JsonPtr &body, int *chn, int *count)
+{
+    return page_body_int_or_reply(arg, body, alarm_chn_channel, chn, PAGE_JSON_ERROR) &&
+           page_int_or_reply(body.get(), {"alarmCnt", PAGE_INT_PRESENT, INT_MIN, INT_MAX}, count,
+                             PAGE_JSON_ERROR);
 }
 
 int on_set_camera_alarm_input(char *arg)
 {
     JsonPtr body;
-    int chn;
-    if (!page_body_int_or_reply(arg, body, alarm_chn_channel, &chn, PAGE_JSON_ERROR))
+    int chn, count = 0;
+    if (!read_dialog_body(arg, body, &chn, &count))
         return -1;
-    int count = 0;
-    if (on_cgi_get_int_from_json(body.get(), "alarmCnt", &count) != 0) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return -1;
-    }
     const int n = std::min(count, CAMERA_ALARM_INPUTS);
     uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
     json_object *dialogs = cgi_json_member(body.get(), "dialog");
@@ -282,14 +285,9 @@ static void copy_delay_time(int index, int delay, uint64_t mask)
 int on_set_camera_alarm_output(char *arg)
 {
     JsonPtr body;
-    int chn;
-    if (!page_body_int_or_reply(arg, body, alarm_chn_channel, &chn, PAGE_JSON_ERROR))
+    int chn, count = 0;
+    if (!read_dialog_body(arg, body, &chn, &count))
         return -1;
-    int count = 0;
-    if (on_cgi_get_int_from_json(body.get(), "alarmCnt", &count) != 0) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return -1;
-    }
     const int n = std::min(count, CAMERA_ALARM_OUTPUTS);
     uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
     json_object *dialogs = cgi_json_member(body.get(), "dialog");
@@ -333,11 +331,9 @@ int on_set_camera_alarm_output(char *arg)
 
 int on_set_camera_alarm_output_state(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_TEXT_ERROR);
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_TEXT_ERROR))
         return -1;
-    }
     camera_alarm_out_state_req req;
     memset(&req, 0, sizeof req);
     req.chnid = cgi_json_member_int(body.get(), "chnid");

@@ -3,10 +3,13 @@
 // dispatcher).
 #pragma once
 
+#include "camera_image_records.h"
+#include "nvr_limits.h"
 #include "page/page_read.h"
 
 #include <json-c/json.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,6 +61,15 @@ int check_ipc_modify_ip_info(json_object *req);
 int check_test_ipc_info(json_object *req);
 // True when a byte of the text (read within `size` bytes) is 0x80 or above.
 bool has_non_ascii(const char *text, size_t size);
+// True when member `key` holds a text of at least one character.
+bool camera_text_set(json_object *req, const char *key);
+// A request's management port: any value from 0 on.
+inline constexpr page_int_rule camera_manage_port = {"managePort", PAGE_INT_PRESENT, 0, INT_MAX};
+// A request's camera protocol under `key`: 0-7.
+constexpr page_int_rule camera_protocol(const char *key)
+{
+    return {key, PAGE_INT_PRESENT, 0, 7};
+}
 
 // Settings of a camera's own web interface (camera_params.cpp).
 int on_get_ipc_common_param(char *arg);
@@ -83,9 +95,10 @@ void on_get_ipc_ipcimage_enhancement_cb(int count, const void *payload);
 void on_set_ipc_ipcimage_enhancement_cb(int count, const void *payload);
 void on_get_ipc_ipcimage_display_cb(int count, const void *payload);
 void on_set_ipc_ipcimage_display_cb(int count, const void *payload);
-// The values of a JSON list (null or not a list: none) in order, at most 64,
-// every other entry -1; an element that is not an integer reads as 0.
-void image_channel_list(json_object *list, int32_t (&channels)[64]);
+// The values of a JSON list (null or not a list: none) in order, at most
+// IMAGE_CHANNEL_LIST, every other entry -1; an element that is not an
+// integer reads as 0.
+void image_channel_list(json_object *list, int32_t (&channels)[IMAGE_CHANNEL_LIST]);
 // The first element of the body's "scenes" list; nullptr when the list is
 // missing or empty.
 json_object *image_first_scene(json_object *req);
@@ -136,6 +149,10 @@ void on_web_get_motion_status_cb(int count, const void *payload);
 // Get the reply's byte length: a text (the command's from byte 16 on).
 void on_get_get_chip_code_cb(int length, const void *payload);
 void on_get_qt_cmd_result_cb(int length, const void *payload);
+// The JSON answer {key: text}.
+void camera_reply_text_member(const char *key, const std::string &text);
+// The '0'/'1' text of the first `n` bits of `mask`, bit 0 first.
+std::string camera_mask_text(uint64_t mask, int n);
 
 // Camera firmware upgrades (camera_upgrade.cpp).
 int on_upgrade_ipc_by_file(char *arg);
@@ -157,16 +174,30 @@ int save_event_schedule_by_kind(int channel, json_object *body, int kind);
 
 // Pages of settings that live in the camera itself share these
 // (camera_motion.cpp).
-#define CAMERA_FEATURE_CHANNELS 64
 // The body's "chnid": a whole number 0-63.
 inline constexpr page_int_rule camera_chnid =
-    page_member_index("chnid", PAGE_INT_WHOLE, CAMERA_FEATURE_CHANNELS);
+    page_member_index("chnid", PAGE_INT_WHOLE, NVR_MAX_CHANNELS);
 // The common getter: the body's chnid sent as one int, the module's printer
 // answering; a body without a valid chnid, a short reply or a time-out
 // answers {status:"CGI ERROR"}.
 int camera_get_by_chnid(char *arg, int code);
+// The getters of a camera's block by the body's "id": 0-63, or any value
+// (0 when absent).
+inline constexpr page_int_rule camera_block_id =
+    page_member_index("id", PAGE_INT_PRESENT, NVR_MAX_CHANNELS);
+inline constexpr page_int_rule camera_any_id = {"id", PAGE_INT_OR_ZERO, INT_MIN, INT_MAX};
+// The getter of a camera's block: the body's integer of `rule` sent as one
+// int, the module's printer answering. A body that does not parse gets no
+// answer; a value outside the rule, a short reply or a time-out answers
+// `error`.
+int camera_get_by_member(char *arg, int code, const page_int_rule &rule, page_answer error);
 // Prints a one-int reply as {"res": int}.
 void camera_print_res(int count, const void *payload);
+// Prints a one-int reply as "OK" for 0, else "ERROR". A change the camera
+// took is the second outcome (the value of CGI_REPLY_REFUSED), any other
+// answer CGI_REPLY_DONE: the camera pages have always told them apart so,
+// though none of their handlers acts on it.
+void camera_print_ok_or_error(int count, const void *payload);
 // The mask of the '0'/'1' text of member `key` (at most 64 characters) with
 // the bit of `chnid` added.
 uint64_t camera_channels_mask(json_object *body, const char *key, int chnid);

@@ -6,12 +6,12 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
 #include <cstring>
 
-#define AREA_CHANNELS 64
 // Area ids run to 16, one past the last rectangle.
 #define AREA_ID_MAX 16
 
@@ -23,16 +23,7 @@ static constexpr record_field<ipc_area> area_fields[] = {
 
 int on_get_ipc_areas(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
-        return -1;
-    int32_t id = 0;
-    if (on_cgi_get_int_from_json(req.get(), "id", &id) != 0 || id < 0 || id >= AREA_CHANNELS) {
-        page_answer_write(PAGE_JSON_ERROR);
-        return 0;
-    }
-    page_exchange(on_camera_ipc_callback, REQ_GET_IPC_AREAS, &id, sizeof id, PAGE_JSON_ERROR);
-    return 0;
+    return camera_get_by_member(arg, REQ_GET_IPC_AREAS, camera_block_id, PAGE_JSON_ERROR);
 }
 
 void on_get_ipc_areas_cb(int count, const void *payload)
@@ -56,8 +47,8 @@ void on_get_ipc_areas_cb(int count, const void *payload)
 
 int on_set_ipc_areas(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     json_object *r = req.get();
     ipc_areas_req p;
@@ -70,10 +61,10 @@ int on_set_ipc_areas(char *arg)
     json_object *chnid = cgi_json_member(r, "chnid");
     const int cnt = cgi_json_member_int(r, "cnt");
     const size_t m = cgi_json_length(chnid);
-    for (size_t i = 0; i < m && i < AREA_CHANNELS && static_cast<long long>(i) < cnt; ++i) {
+    for (size_t i = 0; i < m && i < IMAGE_CHANNEL_LIST && static_cast<long long>(i) < cnt; ++i) {
         int channel = -1;
         if (cgi_json_int_value(cgi_json_element(chnid, i), &channel) && channel >= 0 &&
-            channel < AREA_CHANNELS)
+            channel < NVR_MAX_CHANNELS)
             p.channels[p.count++] = channel;
     }
     page_notify(on_camera_ipc_callback, REQ_SET_IPC_AREAS, &p, sizeof p);
@@ -83,11 +74,13 @@ int on_set_ipc_areas(char *arg)
 
 int on_set_ipc_area_id(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_JSON_ERROR))
+        return 0;
     ipc_area_id_req p = {0, 0};
-    if (!req || on_cgi_get_int_from_json(req.get(), "chan_id", &p.chan_id) != 0 || p.chan_id < 0 ||
-        p.chan_id >= AREA_CHANNELS || on_cgi_get_int_from_json(req.get(), "area_id", &p.area_id) != 0 ||
-        p.area_id < 0 || p.area_id > AREA_ID_MAX) {
+    if (!page_int_in(req.get(), page_member_index("chan_id", PAGE_INT_PRESENT, NVR_MAX_CHANNELS),
+                     &p.chan_id) ||
+        !page_int_in(req.get(), {"area_id", PAGE_INT_PRESENT, 0, AREA_ID_MAX}, &p.area_id)) {
         page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }

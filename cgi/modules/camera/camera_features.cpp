@@ -47,14 +47,15 @@ int on_cgi_set_watermark(char *arg)
     on_cgi_get_string_from_json(body.get(), "watermark", req.watermark, sizeof req.watermark);
     on_cgi_get_string_from_json(body.get(), "copy", req.copy, sizeof req.copy);
     // A shorter text would leave the own channel's '1' behind its end.
-    const size_t used = strnlen(req.copy, CAMERA_FEATURE_CHANNELS);
-    memset(req.copy + used, '0', CAMERA_FEATURE_CHANNELS - used);
+    const size_t used = strnlen(req.copy, NVR_MAX_CHANNELS);
+    memset(req.copy + used, '0', NVR_MAX_CHANNELS - used);
     req.copy[chnid] = '1';
     body.reset();
     page_exchange(on_camera_ipc_callback, REQ_SET_WATERMARK, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_cgi_set_watermark_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);
@@ -105,6 +106,7 @@ int on_cgi_set_ipc_event_stream(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_cgi_set_ipc_event_stream_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);
@@ -230,7 +232,8 @@ int on_cgi_set_ipc_audio_info(char *arg)
 
 void on_cgi_set_ipc_audio_info_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t res) { reply_text(res == 0 ? "OK" : "ERROR"); });
+    page_print_record<int32_t>(count, payload,
+                               [](int32_t res) { reply_ok_or(res == 0, REPLY_ERROR_CAPS); });
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -228,36 +229,33 @@ json_object *image_first_scene(json_object *req)
     return cgi_json_element(cgi_json_member(req, "scenes"), 0);
 }
 
-// Sends the image id of a get page and waits; a time-out is a text error.
-static int get_image_block(char *arg, int code)
+// The get pages' reply: {"id", the block's keys}.
+template <typename Reply, typename Block, size_t N>
+static void print_image_block(int count, const void *payload,
+                              const record_field<Block> (&fields)[N])
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
-        return -1;
-    int32_t id = cgi_json_member_int(req.get(), "id");
-    page_exchange(on_camera_ipc_callback, code, &id, sizeof id, PAGE_TEXT_ERROR);
-    return 0;
-}
-
-int on_get_ipc_ipcimage_enhancement(char *arg)
-{
-    return get_image_block(arg, REQ_GET_IMAGE_ENHANCEMENT);
-}
-
-void on_get_ipc_ipcimage_enhancement_cb(int count, const void *payload)
-{
-    page_print_record<image_enhancement_reply>(count, payload, [](const image_enhancement_reply &r) {
+    page_print_record<Reply>(count, payload, [&fields](const Reply &r) {
         JsonPtr reply(json_object_new_object());
         cgi_json_add_int(reply.get(), "id", r.id);
-        record_print(reply.get(), enhancement_get_fields, r.block);
+        record_print(reply.get(), fields, r.block);
         reply_json(reply.get());
     });
 }
 
+int on_get_ipc_ipcimage_enhancement(char *arg)
+{
+    return camera_get_by_member(arg, REQ_GET_IMAGE_ENHANCEMENT, camera_any_id, PAGE_TEXT_ERROR);
+}
+
+void on_get_ipc_ipcimage_enhancement_cb(int count, const void *payload)
+{
+    print_image_block<image_enhancement_reply>(count, payload, enhancement_get_fields);
+}
+
 int on_set_ipc_ipcimage_enhancement(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     json_object *r = req.get();
     image_enhancement_req p;
@@ -277,37 +275,26 @@ int on_set_ipc_ipcimage_enhancement(char *arg)
     return 0;
 }
 
-// "OK" (outcome 2) when the camera took the change, else "ERROR".
-static int print_image_set_result(int32_t result)
-{
-    reply_text(result == 0 ? "OK" : "ERROR");
-    return result == 0 ? 2 : 1;
-}
-
+// The page's name for the shared printer camera_print_ok_or_error.
 void on_set_ipc_ipcimage_enhancement_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, print_image_set_result);
+    camera_print_ok_or_error(count, payload);
 }
 
 int on_get_ipc_ipcimage_display(char *arg)
 {
-    return get_image_block(arg, REQ_GET_IMAGE_DISPLAY);
+    return camera_get_by_member(arg, REQ_GET_IMAGE_DISPLAY, camera_any_id, PAGE_TEXT_ERROR);
 }
 
 void on_get_ipc_ipcimage_display_cb(int count, const void *payload)
 {
-    page_print_record<image_display_reply>(count, payload, [](const image_display_reply &r) {
-        JsonPtr reply(json_object_new_object());
-        cgi_json_add_int(reply.get(), "id", r.id);
-        record_print(reply.get(), display_get_fields, r.block);
-        reply_json(reply.get());
-    });
+    print_image_block<image_display_reply>(count, payload, display_get_fields);
 }
 
 int on_set_ipc_ipcimage_display(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     json_object *r = req.get();
     image_display_req p;
@@ -326,7 +313,8 @@ int on_set_ipc_ipcimage_display(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer camera_print_ok_or_error.
 void on_set_ipc_ipcimage_display_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, print_image_set_result);
+    camera_print_ok_or_error(count, payload);
 }

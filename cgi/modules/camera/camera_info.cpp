@@ -11,6 +11,7 @@
 #include "kxnet.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 
 #include <cstdio>
@@ -19,7 +20,6 @@
 #include <memory>
 #include <string>
 
-#define INFO_CHANNELS 64
 // The stored protocol that must not show the model list.
 #define PROTOCOL_WITHOUT_MODEL_LIST 2
 
@@ -106,12 +106,12 @@ int check_record_days_info(json_object *req)
 
 int on_search_record_days(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_record_days_info(req.get()) != 0)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_record_days_info(req.get()) != 0)
         return -1;
     json_object *r = req.get();
     int chnid = -1;
-    if (on_cgi_get_int_from_json(r, "chnid", &chnid) != 0 || chnid < 0 || chnid >= INFO_CHANNELS ||
+    if (!page_int_in(r, page_member_index("chnid", PAGE_INT_PRESENT, NVR_MAX_CHANNELS), &chnid) ||
         !cgi_channel_allowed(WEB_RIGHT_PLAYBACK, chnid))
         return -1;
     char time_text[32];
@@ -125,7 +125,7 @@ int on_search_record_days(char *arg)
     p.streamType = cgi_json_member_int(r, "streamType") == 1 ? 1 : 0;
     p.year = tm.tm_year + 1900;
     p.month = tm.tm_mon + 1;
-    memset(p.channel_mask_text, '0', INFO_CHANNELS);
+    memset(p.channel_mask_text, '0', NVR_MAX_CHANNELS);
     p.channel_mask_text[chnid] = '1';
     page_exchange(on_camera_ipc_callback, REQ_GET_RECORD_DAYS, &p, sizeof p, PAGE_JSON_ERROR);
     return 0;
@@ -156,12 +156,7 @@ void on_search_record_days_str_cb(int count, const void *payload)
 
 int on_web_get_ipc_model_type(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
-        return -1;
-    int32_t id = cgi_json_member_int(req.get(), "id");
-    page_exchange(on_camera_ipc_callback, REQ_GET_IPC_MODEL_TYPE, &id, sizeof id, PAGE_TEXT_ERROR);
-    return 0;
+    return camera_get_by_member(arg, REQ_GET_IPC_MODEL_TYPE, camera_any_id, PAGE_TEXT_ERROR);
 }
 
 void on_web_get_ipc_model_type_cb(int count, const void *payload)
@@ -215,13 +210,7 @@ int on_web_get_motion_status(char *)
 void on_web_get_motion_status_cb(int count, const void *payload)
 {
     page_print_record<uint64_t>(count, payload, [](uint64_t mask) {
-        char text[INFO_CHANNELS + 1];
-        for (int i = 0; i < INFO_CHANNELS; ++i)
-            text[i] = (mask >> i) & 1u ? '1' : '0';
-        text[INFO_CHANNELS] = '\0';
-        JsonPtr reply(json_object_new_object());
-        cgi_json_add_text(reply.get(), "Motion", text);
-        reply_json(reply.get());
+        camera_reply_text_member("Motion", camera_mask_text(mask, NVR_MAX_CHANNELS));
     });
 }
 
@@ -237,24 +226,33 @@ static std::string bytes_text(const char *bytes, size_t size)
     return std::string(bytes, strnlen(bytes, size));
 }
 
-static void reply_text_member(const char *key, const std::string &text)
+void camera_reply_text_member(const char *key, const std::string &text)
 {
     JsonPtr reply(json_object_new_object());
     cgi_json_add_text(reply.get(), key, text);
     reply_json(reply.get());
 }
 
+std::string camera_mask_text(uint64_t mask, int n)
+{
+    std::string text(static_cast<size_t>(n), '0');
+    for (int i = 0; i < n; ++i)
+        if ((mask >> i) & 1u)
+            text[static_cast<size_t>(i)] = '1';
+    return text;
+}
+
 void on_get_get_chip_code_cb(int length, const void *payload)
 {
     page_print_bytes(length, payload, 1, [](const char *bytes, size_t size) {
-        reply_text_member("chip_code", bytes_text(bytes, size));
+        camera_reply_text_member("chip_code", bytes_text(bytes, size));
     });
 }
 
 int on_web_sendto_qt_cmd(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     gui_command_req p;
     memset(&p, 0, sizeof p);
@@ -266,7 +264,7 @@ int on_web_sendto_qt_cmd(char *arg)
 void on_get_qt_cmd_result_cb(int length, const void *payload)
 {
     page_print_bytes(length, payload, GUI_COMMAND_RESULT_OFFSET, [](const char *bytes, size_t size) {
-        reply_text_member("result", bytes_text(bytes + GUI_COMMAND_RESULT_OFFSET,
+        camera_reply_text_member("result", bytes_text(bytes + GUI_COMMAND_RESULT_OFFSET,
                                                size - GUI_COMMAND_RESULT_OFFSET));
     });
 }

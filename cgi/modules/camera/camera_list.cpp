@@ -88,6 +88,7 @@ int on_get_ipc_list(char *)
     return 0;
 }
 
+// The page's name for the list page's handler: /2007 answers as /2001.
 int on_get_ipc_list_ex(char *arg)
 {
     return on_get_ipc_list(arg);

@@ -27,18 +27,35 @@ int camera_get_by_chnid(char *arg, int code)
     return 0;
 }
 
+int camera_get_by_member(char *arg, int code, const page_int_rule &rule, page_answer error)
+{
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
+        return -1;
+    int32_t value = 0;
+    if (!page_int_or_reply(body.get(), rule, &value, error))
+        return -1;
+    body.reset();
+    page_exchange(on_camera_ipc_callback, code, &value, sizeof value, error);
+    return 0;
+}
+
 void camera_print_res(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t res) {
-        JsonPtr o(json_object_new_object());
-        cgi_json_add_int(o.get(), "res", res);
-        reply_json(o.get());
+    page_print_record<int32_t>(count, payload, [](int32_t res) { reply_int("res", res); });
+}
+
+void camera_print_ok_or_error(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t result) {
+        reply_ok_or(result == 0, REPLY_ERROR_CAPS);
+        return result == 0 ? CGI_REPLY_REFUSED : CGI_REPLY_DONE;
     });
 }
 
 uint64_t camera_channels_mask(json_object *body, const char *key, int chnid)
 {
-    char text[65] = {0};
+    char text[NVR_MAX_CHANNELS + 1] = {0};
     on_cgi_get_string_from_json(body, key, text, sizeof text);
     uint64_t mask = get_channel_mask(text);
     kx_set_bit(&mask, chnid);
@@ -93,6 +110,7 @@ int on_set_ipc_motion(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_set_ipc_motion_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);
@@ -180,6 +198,7 @@ int on_cgi_set_auto_tracking_status(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_cgi_set_auto_tracking_status_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);
@@ -193,6 +212,7 @@ int on_cgi_get_ptz_support(char *arg)
     return camera_get_by_chnid(arg, REQ_GET_PTZ_SUPPORT);
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_cgi_get_ptz_support_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);

@@ -7,6 +7,7 @@
 #include "page/ipc_param.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
 #include "sysroot.h"
@@ -32,8 +33,8 @@ static void take_ipc_param(json_object *req, camera_http_param_req &param, bool 
 
 int on_get_ipc_common_param(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     camera_http_param_req param;
     take_ipc_param(req.get(), param, true);
@@ -56,8 +57,8 @@ void on_get_ipc_common_param_cb(int count, const void *payload)
 
 int on_set_ipc_common_param(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     camera_http_param_req param;
     take_ipc_param(req.get(), param, false);
@@ -67,11 +68,8 @@ int on_set_ipc_common_param(char *arg)
     return 0;
 }
 
-// Success is reported to the handler as 2, a refusal as 1.
+// The page's name for the shared printer camera_print_ok_or_error.
 void on_set_ipc_common_param_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t result) {
-        reply_text(result == 0 ? "OK" : "ERROR");
-        return result == 0 ? 2 : 1;
-    });
+    camera_print_ok_or_error(count, payload);
 }

@@ -14,40 +14,24 @@
 #include <cstring>
 #include <memory>
 
-#define SCHEDULE_CHANNELS 64
 #define SCHEDULE_SET_PERIODS 10
 // A shows ten periods a day, B and C twelve.
 #define SCHEDULE_A_PERIODS 10
 #define SCHEDULE_BC_PERIODS 12
 
-static constexpr page_int_rule ipc_schedule_channel =
-    page_member_index("id", PAGE_INT_PRESENT, SCHEDULE_CHANNELS);
-
-static int get_ipc_schedule(char *arg, int code)
-{
-    JsonPtr req;
-    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
-        return -1;
-    int32_t id = 0;
-    if (!page_int_or_reply(req.get(), ipc_schedule_channel, &id, PAGE_JSON_ERROR))
-        return 0;
-    page_exchange(on_camera_ipc_callback, code, &id, sizeof id, PAGE_JSON_ERROR);
-    return 0;
-}
-
 int on_get_ipc_schedule_a(char *arg)
 {
-    return get_ipc_schedule(arg, REQ_GET_IPC_SCHEDULE_A);
+    return camera_get_by_member(arg, REQ_GET_IPC_SCHEDULE_A, camera_block_id, PAGE_JSON_ERROR);
 }
 
 int on_get_ipc_schedule_b(char *arg)
 {
-    return get_ipc_schedule(arg, REQ_GET_IPC_SCHEDULE_B);
+    return camera_get_by_member(arg, REQ_GET_IPC_SCHEDULE_B, camera_block_id, PAGE_JSON_ERROR);
 }
 
 int on_get_ipc_schedule_c(char *arg)
 {
-    return get_ipc_schedule(arg, REQ_GET_IPC_SCHEDULE_C);
+    return camera_get_by_member(arg, REQ_GET_IPC_SCHEDULE_C, camera_block_id, PAGE_JSON_ERROR);
 }
 
 template <typename Period>
@@ -140,8 +124,8 @@ static int32_t period_int(json_object *period, size_t i)
 template <typename Req, typename More>
 static int set_ipc_schedule(char *arg, int code, More more)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     std::unique_ptr<Req> p(new Req);
     memset(p.get(), 0, sizeof(Req));
@@ -188,14 +172,21 @@ int on_set_ipc_schedule_c(char *arg)
 static constexpr page_int_rule exposure_channel =
     page_member_index("channel", PAGE_INT_PRESENT, EXPOSURE_CHANNELS);
 
+// The body and its exposure table's channel ("channel" 0-63); false after
+// no answer for a body that does not parse, after {status:"CGI ERROR"} for
+// one without a channel.
+static bool exposure_request(char *arg, JsonPtr &req, int *channel)
+{
+    return page_body_or_reply(arg, req, PAGE_NO_ANSWER) &&
+           page_int_or_reply(req.get(), exposure_channel, channel, PAGE_JSON_ERROR);
+}
+
 int on_set_ipc_exposure(char *arg)
 {
     JsonPtr req;
-    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
-        return -1;
     int channel = 0;
-    if (!page_int_or_reply(req.get(), exposure_channel, &channel, PAGE_JSON_ERROR))
-        return 0;
+    if (!exposure_request(arg, req, &channel))
+        return -1;
     exposure rows[EXPOSURE_ROWS];
     memset(rows, 0, sizeof rows);
     json_object *list = cgi_json_member(req.get(), "exposure");
@@ -217,11 +208,9 @@ int on_set_ipc_exposure(char *arg)
 int on_get_ipc_exposure(char *arg)
 {
     JsonPtr req;
-    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
-        return -1;
     int channel = 0;
-    if (!page_int_or_reply(req.get(), exposure_channel, &channel, PAGE_JSON_ERROR))
-        return 0;
+    if (!exposure_request(arg, req, &channel))
+        return -1;
     exposure rows[EXPOSURE_ROWS];
     int count = 0;
     if (read_exposure(KXDB_PATH, rows, channel, &count) != 0 || count == 0) {

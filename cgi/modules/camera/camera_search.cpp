@@ -7,6 +7,7 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -53,13 +54,7 @@ static constexpr record_field<camera_ip_batch_req> ip_batch_fields[] = {
     RECORD_INT(camera_ip_batch_req, "modifynum", modifynum),
 };
 
-static bool search_int_in(json_object *req, const char *key, long long lo, long long hi)
-{
-    int v;
-    return on_cgi_get_int_from_json(req, key, &v) == 0 && v >= lo && v <= hi;
-}
-
-static bool search_text_set(json_object *req, const char *key)
+bool camera_text_set(json_object *req, const char *key)
 {
     char text[2] = "";
     return on_cgi_get_string_from_json(req, key, text, sizeof text) == 0 && text[0] != '\0';
@@ -75,12 +70,11 @@ bool has_non_ascii(const char *text, size_t size)
 
 int on_search_ipc(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    int protocol;
-    if (!req || on_cgi_get_int_from_json(req.get(), "protocol", &protocol) != 0 || protocol < 0 ||
-        protocol > 7)
+    JsonPtr req;
+    int32_t payload;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) ||
+        !page_int_in(req.get(), camera_protocol("protocol"), &payload))
         return -1;
-    const int32_t payload = protocol;
     page_exchange(on_camera_ipc_callback, REQ_SEARCH_CAMERAS, &payload, sizeof payload,
                   PAGE_JSON_ERROR);
     return 0;
@@ -110,17 +104,17 @@ int check_ipc_modify_ip_info(json_object *req)
     for (const char *key : {"macAddr", "oldIpcAddr", "newIpcAddr", "netmask", "gateway", "primaryDNS"})
         if (!cgi_json_member(req, key))
             return -1;
-    if (!search_int_in(req, "port", 0, 65536))
+    if (!page_int_in(req, {"port", PAGE_INT_PRESENT, 0, 65536}))
         return -1;
     if (!cgi_json_member(req, "username") || !cgi_json_member(req, "password"))
         return -1;
-    return search_int_in(req, "protocol", 0, 7) ? 0 : -1;
+    return page_int_in(req, camera_protocol("protocol")) ? 0 : -1;
 }
 
 int on_modify_ipc_ip(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_ipc_modify_ip_info(req.get()) != 0)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_ipc_modify_ip_info(req.get()) != 0)
         return -1;
     camera_ip_req ip;
     memset(&ip, 0, sizeof ip);
@@ -143,8 +137,8 @@ void on_modify_ipc_ip_cb(int count, const void *payload)
 
 int on_modify_ipc_ip_batch(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     const int cnt = cgi_json_member_int(req.get(), "cnt");
     json_object *list = cgi_json_member(req.get(), "oIPCAddr");
@@ -188,50 +182,51 @@ void on_get_modify_ip_result_cb(int count, const void *payload)
 
 int check_test_ipc_info(json_object *req)
 {
-    return search_text_set(req, "ipAddr") && search_int_in(req, "managePort", 0, INT32_MAX) &&
-                   search_int_in(req, "camProtocol", 0, 7)
+    return camera_text_set(req, "ipAddr") && page_int_in(req, camera_manage_port) &&
+                   page_int_in(req, camera_protocol("camProtocol"))
                ? 0
                : -1;
 }
 
-// The login test's fields, common to both request forms.
+// The login test of a body that passes check_test_ipc_info, in either
+// request form; false, with no answer, for any other body.
 template <typename T>
-static void take_test_fields(json_object *req, T &test)
+static bool take_test_request(char *arg, T &test)
 {
-    on_cgi_get_string_from_json(req, "ipAddr", test.ipAddr, sizeof test.ipAddr);
-    on_cgi_get_int_from_json(req, "managePort", &test.managePort);
-    on_cgi_get_string_from_json(req, "userName", test.userName, sizeof test.userName);
-    on_cgi_get_string_from_json(req, "password", test.password, sizeof test.password);
-    on_cgi_get_int_from_json(req, "camProtocol", &test.camProtocol);
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_test_ipc_info(req.get()) != 0)
+        return false;
+    memset(&test, 0, sizeof test);
+    on_cgi_get_string_from_json(req.get(), "ipAddr", test.ipAddr, sizeof test.ipAddr);
+    on_cgi_get_int_from_json(req.get(), "managePort", &test.managePort);
+    on_cgi_get_string_from_json(req.get(), "userName", test.userName, sizeof test.userName);
+    on_cgi_get_string_from_json(req.get(), "password", test.password, sizeof test.password);
+    on_cgi_get_int_from_json(req.get(), "camProtocol", &test.camProtocol);
+    return true;
 }
 
 int on_test_ipc(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_test_ipc_info(req.get()) != 0)
-        return -1;
     camera_test_req test;
-    memset(&test, 0, sizeof test);
-    take_test_fields(req.get(), test);
+    if (!take_test_request(arg, test))
+        return -1;
     page_exchange(on_camera_ipc_callback, REQ_TEST_CAMERA, &test, sizeof test, PAGE_TEXT_ERROR);
     return 0;
 }
 
 int on_test_ipc_ex(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_test_ipc_info(req.get()) != 0)
-        return -1;
     camera_test_port_req test;
-    memset(&test, 0, sizeof test);
-    take_test_fields(req.get(), test);
+    if (!take_test_request(arg, test))
+        return -1;
     if (test.managePort < TEST_PORT_MIN)
         test.managePort = TEST_PORT_MIN;
     page_exchange(on_camera_ipc_callback, REQ_TEST_CAMERA_PORT, &test, sizeof test, PAGE_TEXT_ERROR);
     return 0;
 }
 
-// Success is reported to the handler as 2, every other answer as 1.
+// A login that worked is the second outcome (the value of CGI_REPLY_REFUSED),
+// every other answer CGI_REPLY_DONE, as the camera pages tell them apart.
 void on_test_ipc_result_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
@@ -239,19 +234,19 @@ void on_test_ipc_result_cb(int count, const void *payload)
         case 0:
         case 4:
             reply_text("OK");
-            return 2;
+            return CGI_REPLY_REFUSED;
         case 1:
             reply_text("NETWORKERROR");
-            return 1;
+            return CGI_REPLY_DONE;
         case 2:
             reply_text("USERERROR");
-            return 1;
+            return CGI_REPLY_DONE;
         case 5:
             reply_text("BANDWIDTHERROR");
-            return 1;
+            return CGI_REPLY_DONE;
         default:
             reply_text("UNKOWNERROR");
-            return 1;
+            return CGI_REPLY_DONE;
         }
     });
 }

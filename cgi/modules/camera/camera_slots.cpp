@@ -19,12 +19,6 @@
 #include <cstring>
 #include <string>
 
-#define CAMERA_LOG_ADD 210
-#define CAMERA_LOG_CHANGE 204
-#define CAMERA_LOG_REMOVE 211
-#define CAMERA_ADD_PARAMETER 901
-#define CAMERA_REMOVE_PARAMETER 902
-#define CAMERA_CHANGE_PARAMETER 903
 // The removal page serves channels 0 to 15 only.
 #define DELETE_IPC_CHANNELS 16
 
@@ -68,43 +62,27 @@ static constexpr record_field<camera> transport_fields[] = {
     RECORD_INT(camera, "httpsPort", httpsPort),
 };
 
-// An integer member within [lo, hi]; false when it is absent or outside.
-static bool slot_int_in(json_object *req, const char *key, int lo, int hi)
-{
-    int v;
-    return on_cgi_get_int_from_json(req, key, &v) == 0 && v >= lo && v <= hi;
-}
-
-static bool slot_text_set(json_object *req, const char *key)
-{
-    char text[2] = "";
-    return on_cgi_get_string_from_json(req, key, text, sizeof text) == 0 && text[0] != '\0';
-}
-
 // The slot's channel of a request: "id" within the 64 slots.
-static bool slot_id(json_object *req, int *id)
-{
-    return on_cgi_get_int_from_json(req, "id", id) == 0 && *id >= 0 && *id < CAMERA_SLOTS;
-}
+static constexpr page_int_rule slot_id = page_member_index("id", PAGE_INT_PRESENT, CAMERA_SLOTS);
 
 int check_digital_channel(json_object *req)
 {
-    int id;
-    if (!slot_id(req, &id) || !cgi_json_member(req, "name") || !slot_int_in(req, "enable", 0, 1))
+    if (!page_int_in(req, slot_id) || !cgi_json_member(req, "name") ||
+        !page_int_in(req, {"enable", PAGE_INT_PRESENT, 0, 1}))
         return -1;
     int protocol;
-    if (on_cgi_get_int_from_json(req, "camProtocol", &protocol) != 0 || protocol < 0 || protocol > 7)
+    if (!page_int_in(req, camera_protocol("camProtocol"), &protocol))
         return -1;
     if (protocol != CAMERA_PROTOCOL_NO_ADDRESS &&
-        (!slot_text_set(req, "ipAddr") || !slot_int_in(req, "managePort", 0, INT32_MAX)))
+        (!camera_text_set(req, "ipAddr") || !page_int_in(req, camera_manage_port)))
         return -1;
-    return slot_int_in(req, "transmitProtocol", 0, 3) ? 0 : -1;
+    return page_int_in(req, {"transmitProtocol", PAGE_INT_PRESENT, 0, 3}) ? 0 : -1;
 }
 
 int check_ipc_user_info(json_object *req)
 {
-    int id;
-    return slot_id(req, &id) && slot_text_set(req, "userName") && slot_text_set(req, "password")
+    return page_int_in(req, slot_id) && camera_text_set(req, "userName") &&
+                   camera_text_set(req, "password")
                ? 0
                : -1;
 }
@@ -120,7 +98,8 @@ static const char *log_transport_name(int transport)
 }
 
 // An operation-log entry of slot `c` as written; `detail` adds the slot's
-// address, port, protocol and transport.
+// address, port, protocol and transport. A changed slot logs under
+// OP_LOG_PARAM_STREAM, the parameter of every camera setting.
 static void send_camera_log(int sub_type, int parameter, const camera &c, bool detail)
 {
     op_log_record record;
@@ -169,8 +148,8 @@ static void take_rtsp_url(json_object *req, const char *key, char (&field)[256])
 // Add (/2004) and edit (/2003) of a slot.
 static int set_ipc_slot(char *arg, bool add)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_digital_channel(req.get()) != 0)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_digital_channel(req.get()) != 0)
         return -1;
     json_object *body = req.get();
     int id = 0;
@@ -214,10 +193,10 @@ static int set_ipc_slot(char *arg, bool add)
     if (add) {
         notify_camera(REQ_CAMERA_ADDED, id);
         notify_other_poe(id, cgi_json_member_int(body, "otherPoe") == 1 ? 1 : 0);
-        send_camera_log(CAMERA_LOG_ADD, CAMERA_ADD_PARAMETER, c, true);
+        send_camera_log(OP_LOG_CAMERA_ADD, OP_LOG_PARAM_CAMERA_ADD, c, true);
     } else {
         notify_camera(REQ_CAMERA_CHANGED, id);
-        send_camera_log(CAMERA_LOG_CHANGE, CAMERA_CHANGE_PARAMETER, c, true);
+        send_camera_log(OP_LOG_SETTINGS, OP_LOG_PARAM_STREAM, c, true);
     }
     reply_ok();
     return 0;
@@ -286,7 +265,7 @@ int on_delete_ipc(char *arg)
     }
     notify_camera(REQ_CAMERA_REMOVED, channel);
     notify_other_poe(channel, 0);
-    send_camera_log(CAMERA_LOG_REMOVE, CAMERA_REMOVE_PARAMETER, c, false);
+    send_camera_log(OP_LOG_CAMERA_REMOVE, OP_LOG_PARAM_CAMERA_REMOVE, c, false);
     reply_ok();
     return 0;
 }
@@ -299,7 +278,7 @@ template <typename Change>
 static bool change_ipc_slot(json_object *req, Change &&change)
 {
     int id;
-    if (!slot_id(req, &id))
+    if (!page_int_in(req, slot_id, &id))
         return false;
     camera c;
     memset(&c, 0, sizeof c);
@@ -310,14 +289,14 @@ static bool change_ipc_slot(json_object *req, Change &&change)
     if (write_camera(KXDB_PATH, &c) != 0)
         return false;
     notify_camera(REQ_CAMERA_CHANGED, id);
-    send_camera_log(CAMERA_LOG_CHANGE, CAMERA_CHANGE_PARAMETER, c, true);
+    send_camera_log(OP_LOG_SETTINGS, OP_LOG_PARAM_STREAM, c, true);
     return true;
 }
 
 int on_set_ipc_user(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_ipc_user_info(req.get()) != 0)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_ipc_user_info(req.get()) != 0)
         return -1;
     json_object *body = req.get();
     if (!change_ipc_slot(body, [body](camera &c) {
@@ -330,8 +309,8 @@ int on_set_ipc_user(char *arg)
 
 int on_set_ipc_transport(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     json_object *body = req.get();
     if (!change_ipc_slot(body, [body](camera &c) {

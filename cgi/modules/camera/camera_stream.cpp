@@ -5,45 +5,41 @@
 #include "camera_records.h"
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
-#define STREAM_LOG_SUB_TYPE 212
-#define STREAM_LOG_PARAMETER 903
 // The stream page shows the first 16 channels only; the setters take all 64.
 #define STREAM_GET_CHANNELS 16
-#define STREAM_SET_CHANNELS 64
 #define STREAM_KEEP (-1)
 
 int check_ipc_stream_info(json_object *req)
 {
-    int id = 0, value = 0;
-    if (on_cgi_get_int_from_json(req, "id", &id) != 0 || id < 0 || id >= STREAM_SET_CHANNELS)
+    if (!page_int_in(req, page_member_index("id", PAGE_INT_PRESENT, NVR_MAX_CHANNELS)))
         return -1;
     for (const char *key : {"mainFramerate", "mainBitrate", "mainResWidth", "mainResHeight"}) {
-        if (on_cgi_get_int_from_json(req, key, &value) != 0 || value < 0)
+        if (!page_int_in(req, {key, PAGE_INT_PRESENT, 0, INT_MAX}))
             return -1;
     }
-    if (on_cgi_get_int_from_json(req, "subEnable", &value) != 0)
+    if (!page_int_in(req, {"subEnable", PAGE_INT_PRESENT, INT_MIN, INT_MAX}))
         return -1;
-    if (on_cgi_get_int_from_json(req, "audioEnable", &value) != 0 || (value != 0 && value != 1))
-        return -1;
-    return 0;
+    return page_int_in(req, {"audioEnable", PAGE_INT_PRESENT, 0, 1}) ? 0 : -1;
 }
 
 int on_get_ipc_stream(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
+    JsonPtr req;
     int32_t chnid = 0;
-    if (!req || on_cgi_get_int_from_json(req.get(), "chnid", &chnid) != 0 || chnid < 0 ||
-        chnid >= STREAM_GET_CHANNELS) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_body_int_or_reply(arg, req,
+                                page_member_index("chnid", PAGE_INT_PRESENT, STREAM_GET_CHANNELS),
+                                &chnid, PAGE_JSON_ERROR))
         return 0;
-    }
     page_exchange(on_camera_ipc_callback, REQ_GET_STREAM_PARAMS, &chnid, sizeof chnid,
                   PAGE_JSON_ERROR);
     return 0;
@@ -171,13 +167,13 @@ static void take_common_stream_fields(json_object *req, stream_params_req &p)
 static void clear_stream_request(stream_params_req &p)
 {
     memset(&p, 0, sizeof p);
-    memset(p.channels, '0', STREAM_SET_CHANNELS);
+    memset(p.channels, '0', NVR_MAX_CHANNELS);
 }
 
 int on_set_ipc_stream(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_ipc_stream_info(req.get()) != 0)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_ipc_stream_info(req.get()) != 0)
         return -1;
     json_object *r = req.get();
     const int id = cgi_json_member_int(r, "id");
@@ -198,14 +194,14 @@ int on_set_ipc_stream(char *arg)
     // Logged only when the camera answered: a time-out changed nothing.
     if (page_exchange(on_camera_ipc_callback, REQ_SET_STREAM_PARAMS, &p, sizeof p,
                       PAGE_TEXT_ERROR) != 0)
-        page_log(on_camera_ipc_callback, STREAM_LOG_SUB_TYPE, STREAM_LOG_PARAMETER, id + 1);
+        page_log(on_camera_ipc_callback, OP_LOG_STREAM, OP_LOG_PARAM_STREAM, id + 1);
     return 0;
 }
 
 int on_set_ipc_stream_batch(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     json_object *r = req.get();
     json_object *chans = cgi_json_member(r, "chans");
@@ -214,7 +210,7 @@ int on_set_ipc_stream_batch(char *arg)
     stream_params_req p;
     clear_stream_request(p);
     const size_t n = cgi_json_length(chans);
-    for (size_t i = 0; i < n && i < STREAM_SET_CHANNELS; ++i) {
+    for (size_t i = 0; i < n && i < NVR_MAX_CHANNELS; ++i) {
         json_object *flag = cgi_json_element(chans, i);
         if (flag && json_object_get_int(flag) != 0)
             p.channels[i] = '1';
@@ -237,12 +233,6 @@ int on_set_ipc_stream_batch(char *arg)
 void on_set_ipc_stream_cb(int count, const void *payload)
 {
     page_print_record<uint64_t>(count, payload, [](uint64_t done) {
-        char text[STREAM_SET_CHANNELS + 1];
-        for (int i = 0; i < STREAM_SET_CHANNELS; ++i)
-            text[i] = (done >> i) & 1u ? '1' : '0';
-        text[STREAM_SET_CHANNELS] = '\0';
-        JsonPtr reply(json_object_new_object());
-        cgi_json_add_text(reply.get(), "res", text);
-        reply_json(reply.get());
+        camera_reply_text_member("res", camera_mask_text(done, NVR_MAX_CHANNELS));
     });
 }

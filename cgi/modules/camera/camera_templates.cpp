@@ -15,7 +15,6 @@
 
 #define TEMPLATE_TYPE_TEMPLATES 0
 #define TEMPLATE_TYPE_SCENES 1
-#define TEMPLATE_CHANNELS 64
 
 using T = image_template;
 
@@ -95,15 +94,7 @@ static constexpr record_field<S> ir_single_fields[] = {
 
 int on_get_ipc_image_templates(char *arg)
 {
-    JsonPtr req;
-    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
-        return -1;
-    int32_t id = 0;
-    if (!page_int_or_reply(req.get(), page_member_index("id", PAGE_INT_PRESENT, TEMPLATE_CHANNELS),
-                           &id, PAGE_JSON_ERROR))
-        return 0;
-    page_exchange(on_camera_ipc_callback, REQ_GET_IMAGE_TEMPLATES, &id, sizeof id, PAGE_JSON_ERROR);
-    return 0;
+    return camera_get_by_member(arg, REQ_GET_IMAGE_TEMPLATES, camera_block_id, PAGE_JSON_ERROR);
 }
 
 void on_get_ipc_image_templates_cb(int count, const void *payload)
@@ -136,7 +127,7 @@ int on_set_ipc_image_template(char *arg)
     json_object *r = req.get();
     int channel = 0, slot = 0;
     // Only seven slots exist: another one would land in the schedule.
-    if (!page_int_or_reply(r, page_member_index("channel", PAGE_INT_PRESENT, TEMPLATE_CHANNELS),
+    if (!page_int_or_reply(r, page_member_index("channel", PAGE_INT_PRESENT, NVR_MAX_CHANNELS),
                            &channel, PAGE_JSON_ERROR) ||
         !page_int_or_reply(r, page_member_index("id", PAGE_INT_PRESENT, IMAGE_TEMPLATES), &slot,
                            PAGE_JSON_ERROR))
@@ -206,8 +197,8 @@ static bool take_scenes(json_object *r, image_scenes_body &b)
 
 int on_set_ipc_image_templates(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     json_object *r = req.get();
     image_templates_req p;
@@ -223,7 +214,7 @@ int on_set_ipc_image_templates(char *arg)
     for (size_t i = 0; i < n && static_cast<long long>(i) < cnt; ++i) {
         int channel = -1;
         if (!cgi_json_int_value(cgi_json_element(chnid, i), &channel) || channel < 0 ||
-            channel >= TEMPLATE_CHANNELS)
+            channel >= NVR_MAX_CHANNELS)
             continue;
         p.channel = channel;
         page_notify(on_camera_ipc_callback, REQ_SET_IMAGE_TEMPLATES, &p, sizeof p);

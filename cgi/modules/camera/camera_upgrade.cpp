@@ -7,6 +7,7 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 
 #include <cinttypes>
@@ -15,7 +16,6 @@
 #include <string>
 
 #define UPGRADE_STATUS_TEXT 2048
-#define UPGRADE_URL_CHANNELS 64
 
 // Bits 0-15 from the '1' characters of a mask text; later positions are
 // not read.
@@ -28,25 +28,13 @@ static uint64_t upgrade_mask_bits(const char *text)
     return mask;
 }
 
-// The 16-character text of the mask's first channels.
-static std::string upgrade_mask_text(uint64_t mask)
-{
-    std::string text(IPC_UPGRADE_CHANNELS, '0');
-    for (int i = 0; i < IPC_UPGRADE_CHANNELS; ++i)
-        if ((mask >> i) & 1u)
-            text[static_cast<size_t>(i)] = '1';
-    return text;
-}
-
 int on_upgrade_ipc_by_file(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_JSON_ERROR))
         return 0;
-    }
-    char chn_mask[65] = "";
-    char reset_mask[65] = "";
+    char chn_mask[NVR_MAX_CHANNELS + 1] = "";
+    char reset_mask[NVR_MAX_CHANNELS + 1] = "";
     on_cgi_get_string_from_json(req.get(), "chnMask", chn_mask, sizeof chn_mask);
     on_cgi_get_string_from_json(req.get(), "resetMask", reset_mask, sizeof reset_mask);
     ipc_upgrade_file_req p;
@@ -59,13 +47,10 @@ int on_upgrade_ipc_by_file(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_upgrade_ipc_by_file_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t res) {
-        JsonPtr reply(json_object_new_object());
-        cgi_json_add_int(reply.get(), "res", res);
-        reply_json(reply.get());
-    });
+    camera_print_res(count, payload);
 }
 
 int on_get_ipc_upgrade_status(char *)
@@ -95,7 +80,8 @@ void on_get_ipc_upgrade_status_cb(int count, const void *payload)
             snprintf(line, sizeof line, "status%d=%d\r\n", i, r.status[i]);
             add(line);
         }
-        snprintf(line, sizeof line, "chnMask=%s\r\n", upgrade_mask_text(r.channel_mask).c_str());
+        snprintf(line, sizeof line, "chnMask=%s\r\n",
+                 camera_mask_text(r.channel_mask, IPC_UPGRADE_CHANNELS).c_str());
         add(line);
         text[used] = '\0';
         reply_text(text);
@@ -104,18 +90,16 @@ void on_get_ipc_upgrade_status_cb(int count, const void *payload)
 
 int on_upgrade_ipc_by_url(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_JSON_ERROR))
         return 0;
-    }
     ipc_upgrade_url_req p;
     memset(&p, 0, sizeof p);
     json_object *channels = cgi_json_member(req.get(), "chnAry");
     const size_t n = cgi_json_length(channels);
     for (size_t i = 0; i < n; ++i) {
         int c = -1;
-        if (cgi_json_int_value(cgi_json_element(channels, i), &c) && c >= 0 && c < UPGRADE_URL_CHANNELS)
+        if (cgi_json_int_value(cgi_json_element(channels, i), &c) && c >= 0 && c < NVR_MAX_CHANNELS)
             p.channel_mask |= uint64_t{1} << c;
     }
     p.reset = cgi_json_member_int(req.get(), "reset");
@@ -137,15 +121,15 @@ void on_upgrade_ipc_by_url_cb(int count, const void *payload)
             if ((r.channel_mask >> i) & 1u)
                 json_object_array_add(status, json_object_new_int(r.status[i]));
         json_object_object_add(o, "status", status);
-        cgi_json_add_text(o, "chnMask", upgrade_mask_text(r.channel_mask));
+        cgi_json_add_text(o, "chnMask", camera_mask_text(r.channel_mask, IPC_UPGRADE_CHANNELS));
         reply_json(o);
     });
 }
 
 int on_stop_ipc_upgrade(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     int32_t stop = cgi_json_member_int(req.get(), "stop");
     page_notify(on_camera_ipc_callback, REQ_STOP_IPC_UPGRADE, &stop, sizeof stop);

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #define EVENT_SCHEDULE_KINDS 9
-#define EVENT_SCHEDULE_CHANNELS 64
 
 // Kind 0 is motion; kind k from 1 on is analytics event k - 1.
 static const char *const event_schedule_keys[EVENT_SCHEDULE_KINDS] = {
@@ -61,7 +60,7 @@ static json_object *event_schedule_json(const schedule &s)
 // The body's channel: "channel", a whole number 0-63. Both pages answer
 // nothing to a body without one.
 static constexpr page_int_rule event_schedule_channel =
-    page_member_index("channel", PAGE_INT_WHOLE, EVENT_SCHEDULE_CHANNELS);
+    page_member_index("channel", PAGE_INT_WHOLE, NVR_MAX_CHANNELS);
 
 int on_get_event_schedules(char *arg)
 {

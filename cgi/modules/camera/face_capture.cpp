@@ -7,6 +7,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -104,13 +105,12 @@ static void fill_face_config(json_object *body, int chn, face_config_req &req)
 
 int on_cgi_set_face_config(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     int chn = -1;
-    if (!body || !cgi_json_int_value(cgi_json_member(body.get(), "chnId"), &chn) || chn < 0 ||
-        chn >= FACE_CHANNELS) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_body_int_or_reply(arg, body,
+                                page_member_index("chnId", PAGE_INT_WHOLE, FACE_CHANNELS), &chn,
+                                PAGE_JSON_ERROR))
         return -1;
-    }
     face_config_req req;
     fill_face_config(body.get(), chn, req);
     if (json_object *action = cgi_json_member(body.get(), "action")) {
@@ -132,6 +132,7 @@ int on_cgi_set_face_config(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer on_cgi_common_json_cb.
 void on_cgi_set_face_config_cb(int count, const void *payload)
 {
     on_cgi_common_json_cb(count, payload);

@@ -128,21 +128,26 @@ json_object *get_peoplecnt_action_json_object(int group)
     return o;
 }
 
-// The 9 stored groups; false when one of them cannot be read.
-static bool read_groups(peoplecnt_settings (&groups)[PEOPLECNT_GROUPS])
+// The body and the 9 stored groups; false after {status:"CGI ERROR"} for a
+// body that does not parse or a group that cannot be read.
+static bool read_groups_request(char *arg, JsonPtr &body,
+                                peoplecnt_settings (&groups)[PEOPLECNT_GROUPS])
 {
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))
+        return false;
     memset(groups, 0, sizeof groups);
-    return read_rows_each(KXDB_PATH, read_peoplecnt_setting, groups, PEOPLECNT_GROUPS) == 0;
+    if (read_rows_each(KXDB_PATH, read_peoplecnt_setting, groups, PEOPLECNT_GROUPS) == 0)
+        return true;
+    page_answer_write(PAGE_JSON_ERROR);
+    return false;
 }
 
 int on_cgi_get_peoplecnt_settings(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     peoplecnt_settings groups[PEOPLECNT_GROUPS];
-    if (!body || !read_groups(groups)) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!read_groups_request(arg, body, groups))
         return -1;
-    }
     const bool with_action = cgi_json_member_int(body.get(), "action") != 0;
     JsonPtr reply(json_object_new_object());
     json_object *list = json_object_new_array();
@@ -161,12 +166,10 @@ int on_cgi_get_peoplecnt_settings(char *arg)
 // The array position selects the group; the elements' "groupid" is not read.
 int on_cgi_set_peoplecnt_settings(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     peoplecnt_settings groups[PEOPLECNT_GROUPS];
-    if (!body || !read_groups(groups)) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!read_groups_request(arg, body, groups))
         return -1;
-    }
     json_object *list = cgi_json_member(body.get(), "groups");
     for (size_t i = 0; i < cgi_json_length(list) && i < PEOPLECNT_GROUPS; ++i) {
         json_object *element = cgi_json_element(list, i);
@@ -184,6 +187,7 @@ int on_cgi_set_peoplecnt_settings(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_cgi_set_peoplecnt_settings_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);
@@ -248,6 +252,7 @@ int on_cgi_set_peoplecnt_action(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_cgi_set_peoplecnt_action_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);
@@ -273,11 +278,13 @@ int on_cgi_set_peoplecnt_liveview_reset(char *arg)
     return send_group_reset(arg, REQ_PEOPLECNT_LIVEVIEW_RESET);
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_cgi_set_peoplecnt_db_reset_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_cgi_set_peoplecnt_liveview_reset_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);

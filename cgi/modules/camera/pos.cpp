@@ -140,6 +140,7 @@ int on_cgi_set_pos_info(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer camera_print_res.
 void on_cgi_set_pos_info_cb(int count, const void *payload)
 {
     camera_print_res(count, payload);

@@ -4,6 +4,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -54,9 +55,11 @@ int on_cgi_get_report_auto_backup(char *)
 // stored entries of the elements it lacks.
 int on_cgi_set_report_auto_backup(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))
+        return -1;
     peoplecnt_auto_backup reports[PEOPLECNT_AUTO_BACKUPS];
-    if (!body || !read_reports(reports)) {
+    if (!read_reports(reports)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
@@ -77,9 +80,5 @@ int on_cgi_set_report_auto_backup(char *arg)
 
 void on_cgi_set_report_auto_backup_cb(int length, const void *payload)
 {
-    page_print_bytes(length, payload, 1, [](const char *, size_t) {
-        JsonPtr o(json_object_new_object());
-        cgi_json_add_int(o.get(), "res", 0);
-        reply_json(o.get());
-    });
+    page_print_bytes(length, payload, 1, [](const char *, size_t) { reply_int("res", 0); });
 }
