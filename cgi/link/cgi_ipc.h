@@ -30,10 +30,13 @@ private:
 // handlers act on after page_exchange returns it.
 extern cgi_reply_flag g_callback_done;
 
-// A printer's outcome: the reply page has been written, and where the
-// handler tells them apart, the daemon accepted (DONE) or refused (REFUSED).
+// A printer's outcome: the reply page has been written (DONE), and where a
+// page tells two answers apart, the second: the daemon refused (the storage
+// and certificate pages), or the camera took the change (the camera setters
+// and the login test mark a success so).
 inline constexpr int CGI_REPLY_DONE = 1;
 inline constexpr int CGI_REPLY_REFUSED = 2;
+inline constexpr int CGI_REPLY_APPLIED = 2;
 // Set by a dispatcher when a reply of a code it handles came without the
 // payload its printer needs: the wait ends at once, g_callback_done stays 0.
 extern cgi_reply_flag g_reply_short;

@@ -194,9 +194,9 @@ int camera_get_by_member(char *arg, int code, const page_int_rule &rule, page_an
 // Prints a one-int reply as {"res": int}.
 void camera_print_res(int count, const void *payload);
 // Prints a one-int reply as "OK" for 0, else "ERROR". A change the camera
-// took is the second outcome (the value of CGI_REPLY_REFUSED), any other
-// answer CGI_REPLY_DONE: the camera pages have always told them apart so,
-// though none of their handlers acts on it.
+// took is CGI_REPLY_APPLIED, any other answer CGI_REPLY_DONE: the camera
+// pages have always told them apart so, though none of their handlers acts
+// on it.
 void camera_print_ok_or_error(int count, const void *payload);
 // The mask of the '0'/'1' text of member `key` (at most 64 characters) with
 // the bit of `chnid` added.

@@ -49,7 +49,7 @@ void camera_print_ok_or_error(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
         reply_ok_or(result == 0, REPLY_ERROR_CAPS);
-        return result == 0 ? CGI_REPLY_REFUSED : CGI_REPLY_DONE;
+        return result == 0 ? CGI_REPLY_APPLIED : CGI_REPLY_DONE;
     });
 }
 

@@ -225,8 +225,8 @@ int on_test_ipc_ex(char *arg)
     return 0;
 }
 
-// A login that worked is the second outcome (the value of CGI_REPLY_REFUSED),
-// every other answer CGI_REPLY_DONE, as the camera pages tell them apart.
+// A login that worked is CGI_REPLY_APPLIED, every other answer
+// CGI_REPLY_DONE, as the camera pages tell them apart.
 void on_test_ipc_result_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
@@ -234,7 +234,7 @@ void on_test_ipc_result_cb(int count, const void *payload)
         case 0:
         case 4:
             reply_text("OK");
-            return CGI_REPLY_REFUSED;
+            return CGI_REPLY_APPLIED;
         case 1:
             reply_text("NETWORKERROR");
             return CGI_REPLY_DONE;
