@@ -76,6 +76,11 @@ int on_network_ipc_callback(int value, const uint32_t *header, const void *paylo
     return cgi_dispatch_reply(network_reply_routes, value, header, payload);
 }
 
+void network_print_res(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t result) { reply_int("res", result); });
+}
+
 void network_apply_service(const char *section)
 {
     char text[32] = {};

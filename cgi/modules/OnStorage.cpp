@@ -98,8 +98,15 @@ void storage_log_detail(int sub_type, int parameter, int channel, int kind, cons
     cgi_send_log_info(on_storage_ipc_callback, &record);
 }
 
-int storage_print_ok_or_error(int32_t result)
+void storage_print_ok_or_error(int count, const void *payload)
 {
-    reply_text(result == 0 ? "OK" : "Error");
-    return result == 0 ? 1 : 2;
+    page_print_record<int32_t>(count, payload, [](int32_t result) {
+        reply_ok_or(result == 0, REPLY_ERROR);
+        return result == 0 ? CGI_REPLY_DONE : CGI_REPLY_REFUSED;
+    });
+}
+
+void storage_print_result(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t result) { reply_int("result", result); });
 }

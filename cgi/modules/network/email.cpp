@@ -4,16 +4,16 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
-
-#define EMAIL_LOG_SUB_TYPE 204
-#define EMAIL_LOG_PARAMETER 917
 
 // The password never leaves the recorder and is kept when the request's is
 // empty.
@@ -64,20 +64,22 @@ int on_get_email_info(char *)
 
 int check_email_info(json_object *obj)
 {
-    int v = -1;
-    if (on_cgi_get_int_from_json(obj, "smtpPort", &v) != 0 || v < 0)
-        return -1;
-    if (on_cgi_get_int_from_json(obj, "enableTls", &v) != 0 || v < 0 || v > 2)
-        return -1;
-    if (on_cgi_get_int_from_json(obj, "enableAttach", &v) != 0 || (v != 0 && v != 1))
-        return -1;
-    return on_cgi_get_int_from_json(obj, "captureInterval", &v) == 0 && v >= 0 ? 0 : -1;
+    static constexpr page_int_rule rules[] = {
+        {"smtpPort", PAGE_INT_PRESENT, 0, INT_MAX},
+        {"enableTls", PAGE_INT_PRESENT, 0, 2},
+        {"enableAttach", PAGE_INT_PRESENT, 0, 1},
+        {"captureInterval", PAGE_INT_PRESENT, 0, INT_MAX},
+    };
+    for (const page_int_rule &rule : rules)
+        if (!page_int_in(obj, rule))
+            return -1;
+    return 0;
 }
 
 int on_set_email_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_email_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_email_info(obj.get()) != 0)
         return -1;
     email e;
     memset(&e, 0, sizeof e);
@@ -105,7 +107,7 @@ int on_set_email_info(char *arg)
     if (write_port(KXDB_PATH, &p) != 0)
         return -1;
     network_apply_service("mail");
-    page_log(on_network_ipc_callback, EMAIL_LOG_SUB_TYPE, EMAIL_LOG_PARAMETER, 0);
+    page_log(on_network_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_EMAIL, 0);
     reply_ok();
     return 0;
 }
@@ -121,5 +123,5 @@ int on_test_email(char *)
 void on_test_email_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload,
-                               [](int32_t result) { reply_text(result == 0 ? "OK" : "ERROR"); });
+                               [](int32_t result) { reply_ok_or(result == 0, REPLY_ERROR_CAPS); });
 }

@@ -13,9 +13,9 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
-#include "request/cgi_env.h"
 #include "sysroot.h"
 
 #include <cstdio>
@@ -37,11 +37,6 @@
 
 #define SSL_TYPE_CERT 0
 #define SSL_TYPE_REQ 2
-#define SSL_COPY_BLOCK 4095
-
-// What on_resp_install_cert tells its handler.
-#define INSTALL_ACCEPTED 1
-#define INSTALL_REFUSED 2
 
 // The keys of a create request; the validity keys only for a self-signed
 // certificate.
@@ -92,17 +87,12 @@ static bool ssl_install_copy(const std::string &src, const char *name, mode_t mo
 {
     const std::string target = ssl_path(name);
     const std::string tmp = target + ".new";
-    FILE *in = fopen(src.c_str(), "rb");
-    if (!in)
+    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
         return false;
     const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    bool ok = fd >= 0 && fchmod(fd, mode) == 0;
-    char block[SSL_COPY_BLOCK];
-    size_t n;
-    while (ok && (n = fread(block, 1, sizeof block, in)) > 0)
-        ok = kx_write_all(fd, block, n);
-    ok = ok && !ferror(in);
-    fclose(in);
+    bool ok = fd >= 0 && fchmod(fd, mode) == 0 && kx_spliced_copy_ex(in, fd) >= 0;
+    close(in);
     if (fd >= 0 && close(fd) != 0)
         ok = false;
     if (ok && rename(tmp.c_str(), target.c_str()) == 0)
@@ -153,8 +143,8 @@ void config_ssl_environment()
 
 int on_create_https_cert(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     cert_req req;
     memset(&req, 0, sizeof req);
@@ -230,14 +220,7 @@ int on_download_cert_req(char *)
     FILE *in = fopen(sysroot_path(path).c_str(), "rb");
     if (!in)
         return -1;
-    FILE *out = cgiOut ? cgiOut : stdout;
-    cgi_download_header(SSL_REQ_FILE);
-    char block[SSL_COPY_BLOCK];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, in)) > 0)
-        fwrite(block, 1, n, out);
-    fflush(out);
-    fclose(in);
+    page_reply_file(in, SSL_REQ_FILE);
     return 0;
 }
 
@@ -259,7 +242,7 @@ static std::string stored_upload()
 static void refuse_ssl_upload(const std::string &file)
 {
     unlink(file.c_str());
-    reply_text("Error");
+    reply_text(REPLY_ERROR);
 }
 
 // The certificates of the upload written anew into a fresh file of /tmp, and
@@ -279,7 +262,7 @@ static std::string certificates_of_upload()
     std::string file = sysroot_path("/tmp/sslcertXXXXXX");
     const int fd = mkostemp(&file[0], O_CLOEXEC);
     if (fd < 0) {
-        reply_text("Error");
+        reply_text(REPLY_ERROR);
         return "";
     }
     const bool written = kx_write_all(fd, pem.data(), pem.size());
@@ -303,7 +286,7 @@ int on_install_cert(char *)
     unlink(file.c_str());
     const int result = page_exchange(on_network_ipc_callback, REQ_INSTALL_CERT, nullptr, 0,
                                      PAGE_TEXT_ERROR);
-    if (result == INSTALL_ACCEPTED)
+    if (result == CGI_REPLY_DONE)
         return 0;
     // The web server must not start on a certificate the daemon has not
     // accepted: the previous one comes back, or none stays.
@@ -317,8 +300,8 @@ int on_install_cert(char *)
 void on_resp_install_cert(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
-        reply_text(result == 1 ? "OK" : "Error");
-        return result == 1 ? INSTALL_ACCEPTED : INSTALL_REFUSED;
+        reply_ok_or(result == 1, REPLY_ERROR);
+        return result == 1 ? CGI_REPLY_DONE : CGI_REPLY_REFUSED;
     });
 }
 
@@ -362,8 +345,8 @@ int on_delete_cert(char *)
 
 int on_set_https_enable(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     const int32_t enable = cgi_json_member_int(obj.get(), HTTPS_ENABLE_KEY);
     if (enable != 0 && !ssl_file_exists(SSL_CERT_FILE)) {

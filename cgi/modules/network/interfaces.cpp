@@ -12,6 +12,7 @@
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -19,12 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#define NETWORK_LOG_SUB_TYPE 204
-#define NETWORK_LOG_PARAMETER 914
-// The log's exception class and its address-conflict entry.
-#define NETWORK_CONFLICT_MAIN_TYPE 32
-#define NETWORK_CONFLICT_SUB_TYPE 406
 
 // The keys of an IPv4 block: "enableNetwork<n>" and the others with a
 // suffix ("" for the first block, "2" for LAN 2); the page shows the MAC
@@ -176,27 +171,26 @@ static void send_conflict_log()
 {
     op_log_record record;
     cgi_init_log_info(&record);
-    record.mainType = NETWORK_CONFLICT_MAIN_TYPE;
-    record.subType = NETWORK_CONFLICT_SUB_TYPE;
-    record.parameter = NETWORK_LOG_PARAMETER;
+    record.mainType = OP_LOG_MAIN_IP_CONFLICT;
+    record.subType = OP_LOG_IP_CONFLICT;
+    record.parameter = OP_LOG_PARAM_NETWORK;
     cgi_send_log_info(on_network_ipc_callback, &record);
 }
 
 int check_network_info(json_object *obj)
 {
-    int v = -1;
-    if (on_cgi_get_int_from_json(obj, "mode", &v) != 0 || v < 0 || v > 2)
+    if (!page_int_in(obj, {"mode", PAGE_INT_PRESENT, 0, 2}))
         return -1;
     for (const char *key : {"enableNetwork1", "networkType", "enableNetwork2", "networkType2"})
-        if (on_cgi_get_int_from_json(obj, key, &v) != 0 || (v != 0 && v != 1))
+        if (!page_int_in(obj, {key, PAGE_INT_PRESENT, 0, 1}))
             return -1;
     return 0;
 }
 
 int on_set_network_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     json_object *req = obj.get();
     network n;
@@ -233,7 +227,7 @@ int on_set_network_info(char *arg)
         return -1;
     page_notify(on_network_ipc_callback, REQ_NETWORK_SLAVE_CLEAR, &slave_clear, sizeof slave_clear);
     network_apply_service("network");
-    page_log(on_network_ipc_callback, NETWORK_LOG_SUB_TYPE, NETWORK_LOG_PARAMETER, 0);
+    page_log(on_network_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_NETWORK, 0);
     if (conflict == 1)
         send_conflict_log();
     reply_ok();
@@ -279,10 +273,12 @@ int on_get_mac0(char *)
 
 int on_cgi_set_default_route(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_JSON_ERROR))
+        return -1;
     network n;
     memset(&n, 0, sizeof n);
-    if (!obj || read_network(KXDB_PATH, &n) != 0) {
+    if (read_network(KXDB_PATH, &n) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
@@ -295,13 +291,4 @@ int on_cgi_set_default_route(char *arg)
     page_exchange(on_network_ipc_callback, REQ_SET_DEFAULT_ROUTE, &route, sizeof route,
                   PAGE_JSON_ERROR);
     return 0;
-}
-
-void on_cgi_set_default_route_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, [](int32_t result) {
-        JsonPtr o(json_object_new_object());
-        cgi_json_add_int(o.get(), "res", result);
-        reply_json(o.get());
-    });
 }

@@ -7,14 +7,15 @@
 #include "network_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 
 #include <cstring>
 
 int on_ip_conflict(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     ip_conflict_req req;
     memset(&req, 0, sizeof req);
@@ -25,8 +26,8 @@ int on_ip_conflict(char *arg)
 
 int on_ip_conflict_by_dev(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     ip_conflict_dev_req req;
     memset(&req, 0, sizeof req);

@@ -4,8 +4,8 @@
 #include "json_owner.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
-#include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -27,10 +27,12 @@ int on_cgi_get_multicast(char *)
 
 int on_cgi_set_multicast(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_JSON_ERROR))
+        return -1;
     multicast m;
     memset(&m, 0, sizeof m);
-    if (!obj || read_multicast(KXDB_PATH, &m) != 0) {
+    if (read_multicast(KXDB_PATH, &m) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
@@ -41,13 +43,4 @@ int on_cgi_set_multicast(char *arg)
     }
     page_exchange(on_network_ipc_callback, REQ_SET_MULTICAST, &m, sizeof m, PAGE_JSON_ERROR);
     return 0;
-}
-
-void on_cgi_set_multicast_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, [](int32_t result) {
-        JsonPtr o(json_object_new_object());
-        cgi_json_add_int(o.get(), "res", result);
-        reply_json(o.get());
-    });
 }

@@ -3,9 +3,11 @@
 // dispatcher).
 #pragma once
 
+#include "link/cgi_ipc.h"
+#include "page/page.h"
+
 #include <cstdint>
 
-struct cgi_reply_routes;
 struct json_object;
 
 // The module's reply dispatcher; every daemon request of the module names it.
@@ -17,6 +19,9 @@ extern const cgi_reply_routes network_reply_routes;
 // Sends REQ_APPLY_SERVICE for the settings section `section` (cut to 31
 // characters, NUL-padded), without waiting.
 void network_apply_service(const char *section);
+
+// The printer of a reply of one int result: {"res": result}.
+void network_print_res(int count, const void *payload);
 
 // Clock and NTP (time.cpp).
 int on_get_time_info(char *arg);
@@ -37,7 +42,8 @@ int on_get_network_mode(char *arg);
 int on_restart_network(char *arg);
 int on_get_mac0(char *arg);
 int on_cgi_set_default_route(char *arg);
-void on_cgi_set_default_route_cb(int count, const void *payload);
+// Reply 6724: the page's name for the shared printer.
+inline constexpr cgi_reply_printer on_cgi_set_default_route_cb = network_print_res;
 
 // Service ports and push messages (ports.cpp).
 int on_get_port_info(char *arg);
@@ -60,7 +66,8 @@ int on_set_snmp_info(char *arg);
 // Multicast address of the live streams (multicast.cpp).
 int on_cgi_get_multicast(char *arg);
 int on_cgi_set_multicast(char *arg);
-void on_cgi_set_multicast_cb(int count, const void *payload);
+// Reply 6729: the page's name for the shared printer.
+inline constexpr cgi_reply_printer on_cgi_set_multicast_cb = network_print_res;
 
 // Address conflicts (ip_conflict.cpp).
 int on_ip_conflict(char *arg);
@@ -77,7 +84,8 @@ int check_pppoe_info(json_object *obj);
 int on_get_ddns_info(char *arg);
 int on_set_ddns_info(char *arg);
 int on_get_ddns_status(char *arg);
-void on_get_ddns_status_cb(int count, const void *payload);
+// Reply 8309, {"status": status}: the page's name for the shared printer.
+inline constexpr cgi_reply_printer on_get_ddns_status_cb = on_cgi_common_json_cb;
 // 0 when "enable" is 0 or 1 and "updateFreq" is not negative, else -1.
 int check_ddns_info(json_object *obj);
 

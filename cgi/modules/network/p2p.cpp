@@ -11,6 +11,7 @@
 #include "p2p_test_msg.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -58,8 +59,8 @@ void on_p2p_status_info_cb(int count, const void *payload)
 
 int on_set_p2p_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     const int enable = cgi_json_member_int(obj.get(), "enableP2P");
     const int region = cgi_json_member_int(obj.get(), "region");
@@ -111,7 +112,7 @@ void on_enable_p2p_cb(int count, const void *payload)
 void on_disable_p2p_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload,
-                               [](int32_t result) { reply_text(result == 0 ? "OK" : "ERR"); });
+                               [](int32_t result) { reply_ok_or(result == 0, "ERR"); });
 }
 
 int on_cgi_p2p_unbind_device(char *)
@@ -123,11 +124,7 @@ int on_cgi_p2p_unbind_device(char *)
 // Any answer of the daemon counts as unbound.
 void on_cgi_p2p_unbind_device_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t) {
-        JsonPtr o(json_object_new_object());
-        cgi_json_add_int(o.get(), "res", 0);
-        reply_json(o.get());
-    });
+    page_print_record<int32_t>(count, payload, [](int32_t) { reply_int("res", 0); });
 }
 
 // The first IPv4 address of the P2P server (the "p2p_server" setting) as
@@ -204,8 +201,8 @@ static int p2p_test_exchange(int sock, const p2p_test_body &body)
 
 int on_test_p2p(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     p2p_test_body body;
     p2p_test_body_fill(obj.get(), body);

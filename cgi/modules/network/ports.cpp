@@ -7,18 +7,16 @@
 #include "kxdb.h"
 #include "kxnet.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
-
-#define PORT_LOG_SUB_TYPE 204
-#define PORT_LOG_PARAMETER 918
-#define REBOOT_LOG_SUB_TYPE 200
-#define REBOOT_LOG_PARAMETER 900
 // The PoE cameras' ports: 23001 up to 23000 + the number of PoE ports.
 #define POE_PORT_BASE 23000
 
@@ -75,11 +73,10 @@ int on_get_port_info(char *)
 
 int check_port_info(json_object *obj)
 {
-    int v = -1;
-    if (on_cgi_get_int_from_json(obj, "enableSsh", &v) != 0 || (v != 0 && v != 1))
+    if (!page_int_in(obj, {"enableSsh", PAGE_INT_PRESENT, 0, 1}))
         return -1;
     for (const char *key : {"sshPort", "httpPort", "rtspPort", "servicePort", "enableMsg"})
-        if (on_cgi_get_int_from_json(obj, key, &v) != 0 || v < 0)
+        if (!page_int_in(obj, {key, PAGE_INT_PRESENT, 0, INT_MAX}))
             return -1;
     return 0;
 }
@@ -127,8 +124,8 @@ static int store_push_switch(int enabled)
 
 int on_set_port_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_port_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_port_info(obj.get()) != 0)
         return -1;
     json_object *req = obj.get();
     port p;
@@ -166,11 +163,11 @@ int on_set_port_info(char *arg)
     char push[10] = "";
     snprintf(push, sizeof push, "%d", enabled);
     page_notify(on_network_ipc_callback, REQ_SET_PUSH_MSG, push, sizeof push);
-    page_log(on_network_ipc_callback, PORT_LOG_SUB_TYPE, PORT_LOG_PARAMETER, 0);
+    page_log(on_network_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_PORTS, 0);
     reply_ok();
     network_apply_service("more");
     if (cgi_json_member_int(req, "needReboot") != 0) {
-        page_log(on_network_ipc_callback, REBOOT_LOG_SUB_TYPE, REBOOT_LOG_PARAMETER, 0);
+        page_log(on_network_ipc_callback, OP_LOG_RESTART, OP_LOG_PARAM_GENERAL, 0);
         page_notify(on_network_ipc_callback, REQ_REBOOT, nullptr, 0);
     }
     return 0;

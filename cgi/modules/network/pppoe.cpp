@@ -4,14 +4,13 @@
 #include "json_owner.h"
 #include "kxdb.h"
 #include "kxnet.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 
 #include <cstring>
-
-#define PPPOE_LOG_SUB_TYPE 204
-#define PPPOE_LOG_PARAMETER 915
 
 // The password never leaves the recorder and is kept when the request's is
 // empty.
@@ -39,14 +38,13 @@ int on_get_pppoe_info(char *)
 
 int check_pppoe_info(json_object *obj)
 {
-    int v = -1;
-    return on_cgi_get_int_from_json(obj, "enable", &v) == 0 && (v == 0 || v == 1) ? 0 : -1;
+    return page_int_in(obj, {"enable", PAGE_INT_PRESENT, 0, 1}) ? 0 : -1;
 }
 
 int on_set_pppoe_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_pppoe_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_pppoe_info(obj.get()) != 0)
         return -1;
     pppoe p;
     memset(&p, 0, sizeof p);
@@ -56,7 +54,7 @@ int on_set_pppoe_info(char *arg)
     if (write_pppoe(KXDB_PATH, &p) != 0)
         return -1;
     network_apply_service("pppoe");
-    page_log(on_network_ipc_callback, PPPOE_LOG_SUB_TYPE, PPPOE_LOG_PARAMETER, 0);
+    page_log(on_network_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_PPPOE, 0);
     reply_ok();
     return 0;
 }

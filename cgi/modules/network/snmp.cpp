@@ -5,6 +5,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 
 #include <cstring>
@@ -60,8 +61,8 @@ int on_get_snmp_info(char *)
 
 int on_set_snmp_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     snmp s;
     memset(&s, 0, sizeof s);

@@ -5,9 +5,11 @@
 #include "json_owner.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "network_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -17,8 +19,6 @@
 #include <ctime>
 #include <string>
 
-#define TIME_LOG_SUB_TYPE 225
-#define TIME_LOG_PARAMETER 900
 // "failoverMode" 2: the clock is not set from the manual time.
 #define TIME_FAILOVER_NO_MANUAL 2
 
@@ -65,15 +65,10 @@ int on_get_time_info(char *)
     return 0;
 }
 
-static bool is_time_switch(json_object *obj, const char *key)
-{
-    int v = 0;
-    return on_cgi_get_int_from_json(obj, key, &v) == 0 && (v == 0 || v == 1);
-}
-
 int check_time_info(json_object *obj)
 {
-    if (!is_time_switch(obj, "ntpEnable") || !is_time_switch(obj, "dstEnable"))
+    if (!page_int_in(obj, {"ntpEnable", PAGE_INT_PRESENT, 0, 1}) ||
+        !page_int_in(obj, {"dstEnable", PAGE_INT_PRESENT, 0, 1}))
         return -1;
     for (const char *key : {"timeZone", "timeZoneName", "syncEnable", "syncInterval", "syncPc"})
         if (!cgi_json_member(obj, key))
@@ -83,8 +78,8 @@ int check_time_info(json_object *obj)
 
 int on_set_time_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_time_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_time_info(obj.get()) != 0)
         return -1;
     // The request holds the whole record.
     time_conf conf;
@@ -106,7 +101,7 @@ int on_set_time_info(char *arg)
     if (page_exchange(on_network_ipc_callback, REQ_SET_SYSTEM_TIME, &req, sizeof req,
                       PAGE_JSON_ERROR) != 0)
         reply_ok();
-    page_log(on_network_ipc_callback, TIME_LOG_SUB_TYPE, TIME_LOG_PARAMETER, 0);
+    page_log(on_network_ipc_callback, OP_LOG_TIME, OP_LOG_PARAM_GENERAL, 0);
     return 0;
 }
 

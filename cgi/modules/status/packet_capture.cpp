@@ -9,7 +9,7 @@
 #include "kxnet.h"
 #include "page/json_read.h"
 #include "page/page.h"
-#include "request/cgi_env.h"
+#include "page/page_read.h"
 #include "sysroot.h"
 
 #include <climits>
@@ -26,7 +26,6 @@
 
 #define CAPTURE_PREFIX "tqpcap-"
 #define CAPTURE_ARCHIVE "packet.tar"
-#define CAPTURE_COPY_BLOCK 4095
 
 static bool chars_in(const std::string &text, const char *extra, bool letters, bool hex)
 {
@@ -183,8 +182,8 @@ static std::string capture_filter(const std::string &nic, const std::string &ip,
 
 int on_start_packet_capture(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     const std::string ip = capture_member(obj.get(), "ip", 64);
     const std::string port = capture_member(obj.get(), "port", 32);
@@ -231,14 +230,7 @@ static bool send_archive(int fd)
         close(fd);
         return false;
     }
-    FILE *out = cgiOut ? cgiOut : stdout;
-    cgi_download_header(CAPTURE_ARCHIVE);
-    char block[CAPTURE_COPY_BLOCK];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, in)) > 0)
-        fwrite(block, 1, n, out);
-    fflush(out);
-    fclose(in);
+    page_reply_file(in, CAPTURE_ARCHIVE);
     return true;
 }
 

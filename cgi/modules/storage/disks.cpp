@@ -7,6 +7,7 @@
 #include "kxbase.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -15,7 +16,6 @@
 #include "storage_records.h"
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -153,17 +153,16 @@ void on_get_storage_info_cb(int length, const void *payload)
 
 int check_disk_info(json_object *obj)
 {
-    int port = 0, property = 0;
-    if (!cgi_json_int_value(cgi_json_member(obj, "portId"), &port) ||
-        !cgi_json_int_value(cgi_json_member(obj, "property"), &property))
-        return -1;
-    return port >= 0 && port < DISK_PORTS && (property == 0 || property == 1) ? 0 : -1;
+    return page_int_in(obj, page_member_index("portId", PAGE_INT_WHOLE, DISK_PORTS)) &&
+                   page_int_in(obj, {"property", PAGE_INT_WHOLE, 0, 1})
+               ? 0
+               : -1;
 }
 
 int on_set_disk_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_disk_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_disk_info(obj.get()) != 0)
         return -1;
     disk_set_req req;
     req.port = cgi_json_member_int(obj.get(), "portId");
@@ -180,38 +179,36 @@ int on_set_disk_info(char *arg)
     if (write_disk(KXDB_PATH, &row) != 0)
         return -1;
     page_notify(on_storage_ipc_callback, REQ_SET_DISK, &req, sizeof req);
-    page_log(on_storage_ipc_callback, 204, 919, req.port);
+    page_log(on_storage_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_DISK, req.port);
     reply_ok();
     return 0;
 }
-
-// Set by the format printer when the daemon formatted the disk.
-static std::atomic<int> g_format_done{0};
 
 int on_format_disk(char *arg)
 {
     int port = 0;
     if (!page_text_int_or_reply(arg, {PAGE_TEXT_WHOLE, 0, DISK_PORTS}, &port, PAGE_NO_ANSWER))
         return -1;
-    g_format_done.store(0);
     int32_t payload = port;
-    page_exchange(on_storage_ipc_callback, REQ_FORMAT_DISK, &payload, sizeof payload, PAGE_JSON_ERROR);
+    const int done = page_exchange(on_storage_ipc_callback, REQ_FORMAT_DISK, &payload,
+                                   sizeof payload, PAGE_JSON_ERROR);
     format_log_detail detail;
     memset(&detail, 0, sizeof detail);
     detail.port = port;
-    detail.result = g_format_done.load() ? 1 : -1;
-    storage_log_detail(207, 900, port, FORMAT_LOG_DETAIL_KIND, &detail, sizeof detail);
+    detail.result = done == CGI_REPLY_DONE ? 1 : -1;
+    storage_log_detail(OP_LOG_DISK_FORMAT, OP_LOG_PARAM_GENERAL, port, FORMAT_LOG_DETAIL_KIND,
+                       &detail, sizeof detail);
     return 0;
 }
 
+// CGI_REPLY_DONE only for a formatted disk: the page logs the result by it.
 void on_format_disk_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
         switch (result) {
         case 0:
-            g_format_done.store(1);
             reply_ok();
-            break;
+            return CGI_REPLY_DONE;
         case 1:
             reply_text("USING");
             break;
@@ -224,6 +221,7 @@ void on_format_disk_cb(int count, const void *payload)
         default:
             break;
         }
+        return CGI_REPLY_REFUSED;
     });
 }
 
@@ -238,8 +236,8 @@ int on_get_format_progress(char *arg)
 
 int on_set_recycle_mode(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     recycle_mode mode;
     memset(&mode, 0, sizeof mode);
@@ -275,8 +273,8 @@ void on_get_recycle_mode_cb(int count, const void *payload)
 
 int on_get_smart_attr(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     // The last of the first "num" ports; an element that is not a number
     // is passed over rather than read as port 0.
@@ -305,12 +303,11 @@ void on_get_smart_attr_cb(int count, const void *payload)
 
 int on_del_disk(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
-        return -1;
+    JsonPtr obj;
     int port = 0;
     // Without a port it would delete port 0 and write a row keyed 0.
-    if (!cgi_json_int_value(cgi_json_member(obj.get(), "port"), &port) || !is_disk_port(port))
+    if (!page_body_int_or_reply(arg, obj, {"port", PAGE_INT_WHOLE, 1, DISK_PORTS}, &port,
+                                PAGE_NO_ANSWER))
         return -1;
     const int type = cgi_json_member_int(obj.get(), "hddType");
     if (is_network_disk(type)) {
@@ -330,7 +327,7 @@ int on_del_disk(char *arg)
         int32_t payload = port;
         // The row of a disk the daemon kept keeps its property and group.
         if (page_exchange(on_storage_ipc_callback, REQ_DEL_DISK, &payload, sizeof payload,
-                          PAGE_TEXT_ERROR) == 1) {
+                          PAGE_TEXT_ERROR) == CGI_REPLY_DONE) {
             disk row;
             memset(&row, 0, sizeof row);
             row.port = port;
@@ -338,11 +335,6 @@ int on_del_disk(char *arg)
             write_disk(KXDB_PATH, &row);
         }
     }
-    page_log(on_storage_ipc_callback, 224, 900, port);
+    page_log(on_storage_ipc_callback, OP_LOG_DISK_DELETE, OP_LOG_PARAM_GENERAL, port);
     return 0;
-}
-
-void on_remove_raid_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
 }

@@ -7,6 +7,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "storage_records.h"
@@ -37,8 +38,8 @@ int on_get_esata_auto_backup_info(char *)
 
 int on_set_esata_auto_backup_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     int32_t stop = cgi_json_member_int(obj.get(), "stopBackup");
     if (stop == 0) {
@@ -56,11 +57,6 @@ int on_set_esata_auto_backup_info(char *arg)
     }
     page_exchange(on_storage_ipc_callback, REQ_SET_ESATA_BACKUP, &stop, sizeof stop, PAGE_JSON_ERROR);
     return 0;
-}
-
-void on_set_esata_auto_backup_info_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, [](int32_t result) { reply_int("result", result); });
 }
 
 int on_get_esata_auto_backup_status(char *)
@@ -107,21 +103,14 @@ void on_get_export_disk_info_cb(int count, const void *payload)
 
 int on_format_esata_disk_web(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
     int port = 0;
-    if (!obj || !cgi_json_int_value(cgi_json_member(obj.get(), "port"), &port) || port < 0 ||
-        port > DISK_PORTS) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_body_int_or_reply(arg, obj, {"port", PAGE_INT_WHOLE, 0, DISK_PORTS}, &port,
+                                PAGE_JSON_ERROR))
         return -1;
-    }
     int32_t payload = port;
     page_exchange(on_storage_ipc_callback, REQ_FORMAT_ESATA, &payload, sizeof payload, PAGE_JSON_ERROR);
     return 0;
-}
-
-void on_format_esata_disk_web_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, [](int32_t result) { reply_int("result", result); });
 }
 
 int on_cgi_get_auto_backup_status(char *)
@@ -130,20 +119,10 @@ int on_cgi_get_auto_backup_status(char *)
     return 0;
 }
 
-void on_cgi_get_auto_backup_status_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, [](int32_t result) { reply_int("status", result); });
-}
-
 int on_cgi_set_auto_backup_stop(char *)
 {
     page_exchange(on_storage_ipc_callback, REQ_STOP_AUTO_BACKUP, nullptr, 0, PAGE_JSON_ERROR);
     return 0;
-}
-
-void on_cgi_set_auto_backup_stop_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, [](int32_t result) { reply_int("result", result); });
 }
 
 int on_cgi_get_format_info(char *)

@@ -6,8 +6,10 @@
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "storage_records.h"
 
@@ -15,10 +17,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#define NAS_ADD_LOG 219
-#define NAS_DEL_LOG 220
-#define NAS_CHANGE_LOG 221
 
 static const char *nas_kind(int type)
 {
@@ -32,7 +30,7 @@ static void log_nas(int sub_type, int kind, const disk &row, const char *kind_te
     copy_field(detail.kind, kind_text);
     copy_field(detail.address, field_text(row.address).c_str());
     copy_field(detail.directory, field_text(row.directory).c_str());
-    storage_log_detail(sub_type, 0, row.port, kind, &detail, sizeof detail);
+    storage_log_detail(sub_type, OP_LOG_PARAM_NONE, row.port, kind, &detail, sizeof detail);
 }
 
 // A user name or password: the whole request value decoded, then cut to
@@ -79,8 +77,8 @@ static disk nas_row(int port, int type, json_object *vendor, json_object *addres
 
 int on_add_disk_nas(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     json_object *o = obj.get();
     int type = DISK_TYPE_NFS;
@@ -111,14 +109,14 @@ int on_add_disk_nas(char *arg)
     if (page_exchange(on_storage_ipc_callback, REQ_ADD_NAS, &list, sizeof list, PAGE_TEXT_ERROR) == 0)
         return 0;
     for (const disk &row : rows)
-        log_nas(NAS_ADD_LOG, DISK_LOG_DETAIL_KIND, row, nas_kind(type));
+        log_nas(OP_LOG_NAS_ADD, DISK_LOG_DETAIL_KIND, row, nas_kind(type));
     return 0;
 }
 
 int on_update_disk_nas(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     json_object *o = obj.get();
     const int port = nas_port(cgi_json_member(o, "port"));
@@ -137,15 +135,15 @@ int on_update_disk_nas(char *arg)
                       PAGE_TEXT_ERROR) == 0)
         return 0;
     const char *kind = type == DISK_TYPE_NFS ? "NFS" : type == DISK_TYPE_SMB ? "SMB/CIFS" : "";
-    log_nas(NAS_CHANGE_LOG, DISK_LOG_DETAIL_CHANGED_KIND, row, kind);
+    log_nas(OP_LOG_NAS_CHANGE, DISK_LOG_DETAIL_CHANGED_KIND, row, kind);
     return 0;
 }
 
 // The daemon drops the shares; their rows stay for it to change.
 int on_del_disk_nas(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     const int num = cgi_json_member_int(obj.get(), "num");
     json_object *ports = cgi_json_member(obj.get(), "port");
@@ -165,13 +163,8 @@ int on_del_disk_nas(char *arg)
     if (page_exchange(on_storage_ipc_callback, REQ_DEL_NAS, &list, sizeof list, PAGE_TEXT_ERROR) == 0)
         return 0;
     for (const disk &row : rows)
-        log_nas(NAS_DEL_LOG, DISK_LOG_DETAIL_KIND, row, nas_kind(row.type));
+        log_nas(OP_LOG_NAS_DELETE, DISK_LOG_DETAIL_KIND, row, nas_kind(row.type));
     return 0;
-}
-
-void on_del_disk_nas_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
 }
 
 void on_update_disk_nas_cb(int count, const void *payload)
@@ -186,8 +179,8 @@ void on_update_disk_nas_cb(int count, const void *payload)
 
 int on_search_disk_nas(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     nas_search_req req;
     memset(&req, 0, sizeof req);

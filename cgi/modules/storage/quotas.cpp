@@ -4,12 +4,15 @@
 #include "base/text_field.h"
 #include "json_owner.h"
 #include "kxdb.h"
+#include "nvr_limits.h"
 #include "page/disk_groups.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "storage_records.h"
 
+#include <climits>
 #include <cstring>
 
 int on_get_quota_info(char *)
@@ -50,21 +53,22 @@ void on_get_quota_info_cb(int length, const void *payload)
 
 int on_set_quota_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
     int enable = 0;
-    if (!obj || on_cgi_get_int_from_json(obj.get(), "enable", &enable) != 0)
+    if (!page_body_int_or_reply(arg, obj, {"enable", PAGE_INT_PRESENT, INT_MIN, INT_MAX}, &enable,
+                                PAGE_NO_ANSWER))
         return -1;
     quota_list quotas;
     memset(&quotas, 0, sizeof quotas);
     quotas.enable = enable;
     json_object *list = cgi_json_member(obj.get(), "quota_array");
-    // A channel outside the recorder's 64 is passed over, not wrapped into
+    // A channel outside the recorder's is passed over, not wrapped into
     // another channel's byte.
     for (size_t i = 0; i < cgi_json_length(list) && quotas.count < QUOTA_REQUEST_ENTRIES; ++i) {
         json_object *entry = cgi_json_element(list, i);
         int channel = 0;
-        if (!cgi_json_int_value(cgi_json_member(entry, "channel"), &channel) || channel < 0 ||
-            channel > 63)
+        if (!page_int_in(entry, page_member_index("channel", PAGE_INT_WHOLE, NVR_MAX_CHANNELS),
+                         &channel))
             continue;
         quota_entry &e = quotas.entries[quotas.count++];
         e.channel = static_cast<uint8_t>(channel);
@@ -75,15 +79,10 @@ int on_set_quota_info(char *arg)
     return 0;
 }
 
-void on_set_quota_info_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
-}
-
 int on_set_group_info(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     int32_t mode = cgi_json_member_int(obj.get(), "group_enable");
     if (mode == 0 || get_param_int("group_mode", 0) == 0) {

@@ -9,18 +9,13 @@
 #include "req_codes.h"
 #include "storage_records.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
-static bool raid_member_at_least(json_object *obj, const char *key, int min, int *value)
-{
-    return cgi_json_int_value(cgi_json_member(obj, key), value) && *value >= min;
-}
-
 int check_raid_info(json_object *obj)
 {
-    int id = 0, value = 0;
-    if (!cgi_json_int_value(cgi_json_member(obj, "id"), &id) || id < 10 || id > 15)
+    if (!page_int_in(obj, {"id", PAGE_INT_WHOLE, 10, 15}))
         return -1;
     if (!cgi_json_member(obj, "enable"))
         return -1;
@@ -30,15 +25,15 @@ int check_raid_info(json_object *obj)
     if (!cgi_json_int64_value(cgi_json_member(obj, "sata_port"), &ports) || ports < 0)
         return -1;
     for (const char *key : {"sata_cnt", "level"})
-        if (!raid_member_at_least(obj, key, 0, &value))
+        if (!page_int_in(obj, {key, PAGE_INT_WHOLE, 0, INT_MAX}))
             return -1;
     return 0;
 }
 
 int on_create_raid(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_raid_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_raid_info(obj.get()) != 0)
         return -1;
     raid_record raid;
     memset(&raid, 0, sizeof raid);
@@ -60,9 +55,10 @@ int on_create_raid(char *arg)
 // The id as a bare JSON number; 16 may be removed though not created.
 int on_remove_raid(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
     int id = 0;
-    if (!obj || !cgi_json_int_value(obj.get(), &id) || id < 10 || id > 16)
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || !cgi_json_int_value(obj.get(), &id) ||
+        id < 10 || id > 16)
         return -1;
     raid_record raid;
     memset(&raid, 0, sizeof raid);
@@ -73,8 +69,8 @@ int on_remove_raid(char *arg)
 
 int on_set_hot_space(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     int32_t port = cgi_json_member_int(obj.get(), "port");
     const int code = cgi_json_member_int(obj.get(), "hotflag") != 0 ? REQ_SET_HOT_SPARE : REQ_CLEAR_HOT_SPARE;
@@ -84,8 +80,8 @@ int on_set_hot_space(char *arg)
 
 int on_rebuild_raid(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     raid_rebuild_req req;
     req.diskport = cgi_json_member_int(obj.get(), "diskport");
@@ -111,24 +107,4 @@ int on_set_raid_mode(char *arg)
         return -1;
     reply_ok();
     return 0;
-}
-
-void on_create_raid_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
-}
-
-void on_create_space_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
-}
-
-void on_remove_space_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
-}
-
-void on_rebuild_raid_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, storage_print_ok_or_error);
 }
