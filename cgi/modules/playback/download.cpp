@@ -8,6 +8,7 @@
 #include "base/web_utils.h"
 #include "download_records.h"
 #include "json_owner.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "req_codes.h"
@@ -96,7 +97,7 @@ int on_download_record(char *arg)
     download_label(&start, start_label, sizeof start_label);
     download_label(&end, end_label, sizeof end_label);
     snprintf(name, sizeof name, "%lldDDD%s-%s_%d.avi", 1LL << id, start_label, end_label, id);
-    page_log(on_stream_callback, PLAYBACK_LOG_PLAYBACK, PLAYBACK_LOG_PARAMETER, id + 1);
+    page_log(on_stream_callback, OP_LOG_PLAYBACK, OP_LOG_PARAM_GENERAL, id + 1);
 
     download_req req;
     memset(&req, 0, sizeof req);

@@ -96,8 +96,8 @@ static void log_image_change(const image_param_req &req)
 {
     op_log_record record;
     cgi_init_log_info(&record);
-    record.subType = PLAYBACK_LOG_IMAGE;
-    record.parameter = PLAYBACK_LOG_PARAMETER;
+    record.subType = OP_LOG_IMAGE;
+    record.parameter = OP_LOG_PARAM_GENERAL;
     record.chanNo = req.id + 1;
     const image_log_detail detail = {
         image_value_to_percent(req.brightness), image_value_to_percent(req.contrast),
@@ -162,19 +162,19 @@ static int log_notice(const char *arg, int sub_type)
     int channel = -1;
     if (!notice_channel(arg, &channel))
         return -1;
-    page_log(on_stream_callback, sub_type, PLAYBACK_LOG_PARAMETER, channel + 1);
+    page_log(on_stream_callback, sub_type, OP_LOG_PARAM_GENERAL, channel + 1);
     reply_ok();
     return 0;
 }
 
 int on_live_view_notice(char *arg)
 {
-    return log_notice(arg, PLAYBACK_LOG_LIVE_VIEW);
+    return log_notice(arg, OP_LOG_LIVE_VIEW);
 }
 
 int on_channel_notice(char *arg)
 {
-    return log_notice(arg, PLAYBACK_LOG_CHANNEL_NOTICE);
+    return log_notice(arg, OP_LOG_CHANNEL_NOTICE);
 }
 
 int on_channel_ack(char *arg)
@@ -195,8 +195,8 @@ int on_remote_user_notice(char *arg)
         return -1;
     op_log_record record;
     cgi_init_log_info(&record);
-    record.subType = PLAYBACK_LOG_REMOTE_USER;
-    record.parameter = PLAYBACK_LOG_PARAMETER;
+    record.subType = OP_LOG_REMOTE_USER;
+    record.parameter = OP_LOG_PARAM_GENERAL;
     record.chanNo = channel + 1;
     if (cgiRemoteUser && cgiRemoteUser[0])
         copy_field(record.user, cgiRemoteUser);

@@ -6,6 +6,7 @@
 #include "access/access.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "live_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -72,7 +73,7 @@ void on_start_live_cb(int count, const void *payload)
         cgi_json_add_text(page.get(), "status", "OK");
         record_print(page.get(), live_fields, r);
         reply_json(page.get());
-        page_log(on_stream_callback, PLAYBACK_LOG_LIVE_VIEW, PLAYBACK_LOG_PARAMETER,
+        page_log(on_stream_callback, OP_LOG_LIVE_VIEW, OP_LOG_PARAM_GENERAL,
                  r.ch < INT_MAX ? r.ch + 1 : r.ch);
     });
 }

@@ -15,15 +15,6 @@ struct cgi_reply_routes;
 int on_stream_callback(int value, const uint32_t *header, const void *payload);
 extern const cgi_reply_routes playback_reply_routes;
 
-// Operation-log values of the module (main type 4).
-#define PLAYBACK_LOG_PARAMETER 900
-#define PLAYBACK_LOG_CHANNEL_NOTICE 205
-#define PLAYBACK_LOG_LIVE_VIEW 208
-#define PLAYBACK_LOG_PLAYBACK 209
-#define PLAYBACK_LOG_IMAGE 217
-#define PLAYBACK_LOG_REMOTE_USER 227
-#define PLAYBACK_LOG_DETAIL_IMAGE 107
-
 // The channels of the live-view and image pages.
 #define PLAYBACK_PAGE_CHANNELS 16
 
@@ -108,7 +99,9 @@ void on_get_image_param_cb(int count, const void *payload);
 // v x 100 / 255, rounded half up.
 int image_value_to_percent(int value);
 
-// The detail of an image-adjustment log entry: the five values in percent.
+// The detail of an image-adjustment log entry, of the detail kind below: the
+// five values in percent.
+#define PLAYBACK_LOG_DETAIL_IMAGE 107
 struct image_log_detail {
     int32_t brightness;
     int32_t contrast;

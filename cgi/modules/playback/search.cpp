@@ -6,6 +6,7 @@
 #include "json_owner.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "nvr_limits.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/record_json.h"
@@ -16,15 +17,17 @@
 #include <cstring>
 
 // The recorder's channel count: the device record's maxCameras cut to
-// 0-64, or "max_cameras" when no record is stored.
+// 0-NVR_MAX_CHANNELS, or "max_cameras" when no record is stored.
 static int search_channel_count()
 {
     sys_info_reply device;
     memset(&device, 0, sizeof device);
     const int count = db_get_device(KXDB_PATH, &device) == 0 ? device.maxCameras
                                                               : get_param_int("max_cameras", 32);
-    return std::clamp(count, 0, 64);
+    return std::clamp(count, 0, NVR_MAX_CHANNELS);
 }
+static_assert(sizeof(search_record_req::chnMask) >= NVR_MAX_CHANNELS,
+              "the search mask has a place for every channel");
 
 // The previous session of the page is closed before a new search.
 static void close_previous_session(int sid)

@@ -6,6 +6,7 @@
 #include "base/text_field.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -51,7 +52,7 @@ static void answer_stream_address(int channel)
 {
     int32_t sid = g_playback_session.sid;
     page_exchange(on_stream_callback, REQ_GET_PLAYBACK_URL, &sid, sizeof sid, PAGE_JSON_ERROR);
-    page_log(on_stream_callback, PLAYBACK_LOG_PLAYBACK, PLAYBACK_LOG_PARAMETER, channel);
+    page_log(on_stream_callback, OP_LOG_PLAYBACK, OP_LOG_PARAM_GENERAL, channel);
 }
 
 int on_start_playback(char *arg)

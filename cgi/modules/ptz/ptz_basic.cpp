@@ -4,6 +4,8 @@
 #include "access/access.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
+#include "nvr_limits.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -12,8 +14,6 @@
 #include "req_codes.h"
 
 #include <cstring>
-
-#define PTZ_CONTROL_CHANNELS 64
 
 // The settings of a camera's basic PTZ record, in reply order; a set takes
 // all rows but "status".
@@ -44,7 +44,7 @@ static constexpr record_field<ptz_basic_req> ptz_basic_set_fields[] = {
 
 // The body's "chnid", a channel 0-63.
 static constexpr page_int_rule control_channel =
-    page_member_index("chnid", PAGE_INT_PRESENT, PTZ_CONTROL_CHANNELS);
+    page_member_index("chnid", PAGE_INT_PRESENT, NVR_MAX_CHANNELS);
 
 int on_cgi_set_ptz_control(char *arg)
 {
@@ -57,7 +57,7 @@ int on_cgi_set_ptz_control(char *arg)
     on_cgi_get_int_from_json(body.get(), "ptzCmd", &cmd);
     ptz_control_req control = {chn, cmd};
     page_exchange(on_ptz_ipc_callback, REQ_SET_PTZ_CONTROL, &control, sizeof control, PAGE_JSON_ERROR);
-    ptz_log(PTZ_LOG_SETTING, chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     return 0;
 }
 

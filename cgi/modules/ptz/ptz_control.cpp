@@ -7,6 +7,8 @@
 #include "camera_records.h"
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
+#include "nvr_limits.h"
 #include "page/ipc_param.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -18,7 +20,6 @@
 #include <cstring>
 
 #define PTZ_HTTP_NAME "vsetting.html"
-#define PTZ_MAX_CHANNELS 64
 #define PTZ_ACTION_AUTO_FOCUS 12
 #define PTZ_ACTION_FOCUS 21
 #define PTZ_ACTION_SET_PRESET 22
@@ -37,10 +38,10 @@ static bool ptz_member_at_least(json_object *req, const char *key, int min, int 
     return true;
 }
 
-// "channelId" below the recorder's camera count and below 64.
+// "channelId" below the recorder's camera count and below NVR_MAX_CHANNELS.
 static bool valid_channel(json_object *req)
 {
-    const int limit = std::min(get_param_int("max_cameras", 32), PTZ_MAX_CHANNELS);
+    const int limit = std::min(get_param_int("max_cameras", 32), NVR_MAX_CHANNELS);
     int chn = 0;
     return ptz_member_at_least(req, "channelId", 0, &chn) && chn < limit;
 }
@@ -98,7 +99,7 @@ static void set_camera_speed(int chn, int speed)
 // the largest int then logs wrapped instead of overflowing.
 void ptz_log(int parameter, int chn)
 {
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, parameter,
+    page_log(on_ptz_ipc_callback, OP_LOG_PTZ, parameter,
              static_cast<int>(static_cast<uint32_t>(chn) + 1u));
 }
 
@@ -116,7 +117,7 @@ int on_send_ptz_cmd(char *arg)
         page_notify(on_ptz_ipc_callback, REQ_PTZ_COMMAND, &cmd, sizeof cmd);
     }
     set_camera_speed(cmd.chn, cmd.panSpeed);
-    ptz_log(PTZ_LOG_CONTROL, cmd.chn);
+    ptz_log(OP_LOG_PARAM_GENERAL, cmd.chn);
     return 0;
 }
 
@@ -127,7 +128,7 @@ int on_set_ipc_speed(char *arg)
         return -1;
     const int chn = cgi_json_member_int(req.get(), "chn");
     set_camera_speed(chn, cgi_json_member_int(req.get(), "Speed"));
-    ptz_log(PTZ_LOG_SETTING, chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     return 0;
 }
 
@@ -150,7 +151,7 @@ int on_preset_op(char *arg)
     } else {
         reply_ok();
     }
-    ptz_log(PTZ_LOG_SETTING, cmd.chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, cmd.chn);
     return 0;
 }
 
@@ -173,7 +174,7 @@ int on_set_ptz_pattern(char *arg)
     cmd.id = cgi_json_member_int(req.get(), "tourid");
     page_notify(on_ptz_ipc_callback, REQ_PTZ_PATTERN, &cmd, sizeof cmd);
     reply_ok();
-    ptz_log(PTZ_LOG_SETTING, cmd.chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, cmd.chn);
     return 0;
 }
 
@@ -188,7 +189,7 @@ int on_set_ptz_preset_call(char *arg)
         return -1;
     page_notify(on_ptz_ipc_callback, REQ_PTZ_PRESET_CALL, &call, sizeof call);
     reply_ok();
-    ptz_log(PTZ_LOG_CONTROL, call.channelId);
+    ptz_log(OP_LOG_PARAM_GENERAL, call.channelId);
     return 0;
 }
 
@@ -203,7 +204,7 @@ int on_set_ptz_zomm(char *arg)
         return -1;
     page_notify(on_ptz_ipc_callback, REQ_PTZ_ZOOM, &zoom, sizeof zoom);
     reply_ok();
-    ptz_log(PTZ_LOG_CONTROL, zoom.camId);
+    ptz_log(OP_LOG_PARAM_GENERAL, zoom.camId);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -85,7 +86,7 @@ int on_set_ptzport_info(char *arg)
         if (write_ptz_port(KXDB_PATH, &port) != 0)
             return -1;
         page_notify(on_ptz_ipc_callback, REQ_PTZ_PORT_CHANGED, &chn, sizeof chn);
-        ptz_log(PTZ_LOG_SETTING, chn);
+        ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     }
     reply_ok();
     return 0;

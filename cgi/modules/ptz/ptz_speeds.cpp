@@ -3,6 +3,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -48,6 +49,6 @@ int on_set_ptz_speed(char *arg)
     if (write_ptz_speed(KXDB_PATH, &speed) != 0)
         return -1;
     reply_ok();
-    ptz_log(PTZ_LOG_SETTING, chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "access/access.h"
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -61,7 +62,7 @@ int on_set_ptz_tour_set(char *arg)
         return -1;
     page_notify(on_ptz_ipc_callback, REQ_PTZ_TOUR_SET, &set, sizeof set);
     reply_ok();
-    ptz_log(PTZ_LOG_SETTING, chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     return 0;
 }
 
@@ -96,7 +97,7 @@ int on_set_ptz_tour_clear(char *arg)
     const ptz_tour_req cmd = take_tour_req(req.get());
     page_notify(on_ptz_ipc_callback, REQ_PTZ_TOUR_CLEAR, &cmd, sizeof cmd);
     reply_ok();
-    ptz_log(PTZ_LOG_SETTING, chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     return 0;
 }
 
@@ -121,7 +122,7 @@ int on_set_fish_ptz_tour_set(char *arg)
     }
     page_notify(on_ptz_ipc_callback, REQ_FISHEYE_TOUR_SET, &set, sizeof set);
     reply_ok();
-    ptz_log(PTZ_LOG_SETTING, set.chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, set.chn);
     return 0;
 }
 
@@ -136,7 +137,7 @@ static int send_tour_command(const char *arg, int code)
         return -1;
     page_notify(on_ptz_ipc_callback, code, &cmd, sizeof cmd);
     reply_ok();
-    ptz_log(PTZ_LOG_CONTROL, cmd.chn);
+    ptz_log(OP_LOG_PARAM_GENERAL, cmd.chn);
     return 0;
 }
 
