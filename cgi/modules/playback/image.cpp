@@ -38,19 +38,18 @@ int check_image_param_info(json_object *obj)
     int id = -1;
     if (on_cgi_get_int_from_json(obj, "id", &id) != 0 || check_channel_id(id) != 0)
         return -1;
-    for (const char *key : {"brightness", "contrast", "saturation"}) {
-        int v = -1;
-        if (on_cgi_get_int_from_json(obj, key, &v) != 0 || v < 0 || v > IMAGE_VALUE_MAX)
+    for (const char *key : {"brightness", "contrast", "saturation"})
+        if (!page_int_in(obj, {key, PAGE_INT_PRESENT, 0, IMAGE_VALUE_MAX}))
             return -1;
-    }
     return 0;
 }
 
 int on_get_image_param(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
     int channel = -1;
-    if (!obj || on_cgi_get_int_from_json(obj.get(), "chnid", &channel) != 0 ||
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) ||
+        on_cgi_get_int_from_json(obj.get(), "chnid", &channel) != 0 ||
         check_channel_id(channel) != 0)
         return -1;
     int32_t req = channel;
@@ -110,8 +109,8 @@ static void log_image_change(const image_param_req &req)
 
 int on_set_image_param(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_image_param_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_image_param_info(obj.get()) != 0)
         return -1;
     image_param_req req;
     memset(&req, 0, sizeof req);

@@ -10,32 +10,33 @@
 #include "live_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
 #include <climits>
 #include <cstring>
 
-static bool is_flag(json_object *obj, const char *key)
-{
-    int v = -1;
-    return on_cgi_get_int_from_json(obj, key, &v) == 0 && (v == 0 || v == 1);
-}
+static constexpr page_int_rule live_stream_rules[] = {
+    playback_page_channel("id"),
+    {"streamType", PAGE_INT_PRESENT, 0, 1},
+    {"streamFrom", PAGE_INT_PRESENT, 0, 1},
+};
 
 int check_live_info(json_object *obj)
 {
-    int id = -1;
-    if (on_cgi_get_int_from_json(obj, "id", &id) != 0 || id < 0 || id >= PLAYBACK_PAGE_CHANNELS)
-        return -1;
-    return is_flag(obj, "streamType") && is_flag(obj, "streamFrom") ? 0 : -1;
+    for (const page_int_rule &rule : live_stream_rules)
+        if (!page_int_in(obj, rule))
+            return -1;
+    return 0;
 }
 
 // The checked stream of the body into *req; false for a body the pages
 // do not take or a channel the account may not view.
 static bool read_live_stream(const char *arg, live_stream_req *req)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_live_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_live_info(obj.get()) != 0)
         return false;
     req->id = cgi_json_member_int(obj.get(), "id");
     req->streamType = cgi_json_member_int(obj.get(), "streamType");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "access/dispatchreq.h"
+#include "page/page_read.h"
 
 #include <cstdint>
 #include <ctime>
@@ -15,8 +16,14 @@ struct cgi_reply_routes;
 int on_stream_callback(int value, const uint32_t *header, const void *payload);
 extern const cgi_reply_routes playback_reply_routes;
 
-// The channels of the live-view and image pages.
+// The channels of the live-view, image, playback and download pages.
 #define PLAYBACK_PAGE_CHANNELS 16
+
+// Member `key` of a body as one of these channels: present, 0..15.
+constexpr page_int_rule playback_page_channel(const char *key)
+{
+    return page_member_index(key, PAGE_INT_PRESENT, PLAYBACK_PAGE_CHANNELS);
+}
 
 // A time text "%Y-%m-%d %H:%M:%S" as local time; false when it does not match.
 bool playback_parse_time(const char *text, time_t *out);

@@ -9,6 +9,7 @@
 #include "nvr_limits.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "playback_records.h"
 #include "req_codes.h"
@@ -43,7 +44,9 @@ static void close_previous_session(int sid)
 
 int on_search_record(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
+        return -1;
     json_object *o = obj.get();
     for (const char *key : {"channelId", "sid", "streamType", "time", "endTime"})
         if (!cgi_json_member(o, key))
@@ -74,8 +77,8 @@ int on_search_record(char *arg)
 
 int on_search_record_page(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     search_record_page_req req;
     memset(&req, 0, sizeof req);

@@ -23,9 +23,7 @@
 
 int check_start_playback_info(json_object *obj)
 {
-    int channel = -1;
-    if (on_cgi_get_int_from_json(obj, "channelId", &channel) != 0 || channel < 0 ||
-        channel >= PLAYBACK_PAGE_CHANNELS)
+    if (!page_int_in(obj, playback_page_channel("channelId")))
         return -1;
     for (const char *key : {"playTime", "startTime", "endTime", "sid"})
         if (!cgi_json_member(obj, key))
@@ -57,10 +55,10 @@ static void answer_stream_address(int channel)
 
 int on_start_playback(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o || check_start_playback_info(o) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_start_playback_info(obj.get()) != 0)
         return -1;
+    json_object *o = obj.get();
     const int channel = cgi_json_member_int(o, "channelId");
     if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, channel))
         return -1;
@@ -99,10 +97,10 @@ static bool mask_channels_allowed(const uint32_t (&mask)[8])
 
 int on_start_playback_mask(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o || check_start_playback_mask(o) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_start_playback_mask(obj.get()) != 0)
         return -1;
+    json_object *o = obj.get();
     playback_mask_open_req req;
     memset(&req, 0, sizeof req);
     on_cgi_get_string_from_json(o, "playTime", req.playTimeText, sizeof req.playTimeText);

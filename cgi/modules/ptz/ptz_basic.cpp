@@ -93,11 +93,9 @@ void on_cgi_get_led_status_cb(int count, const void *payload)
 
 int on_cgi_get_ptz_basic(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_JSON_ERROR))
         return -1;
-    }
     const int chn = cgi_json_member_int(req.get(), "chnId");
     page_exchange(on_ptz_ipc_callback, REQ_GET_PTZ_BASIC, &chn, sizeof chn, PAGE_JSON_ERROR);
     return 0;
@@ -112,11 +110,9 @@ void on_cgi_get_ptz_basic_cb(int count, const void *payload)
 
 int on_cgi_set_ptz_basic(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_JSON_ERROR))
         return -1;
-    }
     ptz_basic_req basic;
     memset(&basic, 0, sizeof basic);
     record_take(req.get(), ptz_basic_set_fields, basic, RECORD_CLEAR_ABSENT);

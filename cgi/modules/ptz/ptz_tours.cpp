@@ -129,8 +129,8 @@ int on_set_fish_ptz_tour_set(char *arg)
 // Tour start and stop are plain commands to the daemon.
 static int send_tour_command(const char *arg, int code)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     const ptz_tour_req cmd = take_tour_req(req.get());
     if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, cmd.chn))
