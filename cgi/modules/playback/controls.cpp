@@ -206,18 +206,14 @@ int on_jump_playback(char *arg)
 void on_playback_state_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
-        JsonPtr page(json_object_new_object());
-        cgi_json_add_text(page.get(), "status", result == -1 ? "ERROR" : "OK");
-        reply_json(page.get());
+        playback_reply_status(result == -1 ? "ERROR" : "OK");
     });
 }
 
 void on_jump_playback_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
-        JsonPtr page(json_object_new_object());
-        cgi_json_add_text(page.get(), "status", result == 0 ? "OK" : "ERROR");
-        reply_json(page.get());
+        playback_reply_status(result == 0 ? "OK" : "ERROR");
     });
 }
 

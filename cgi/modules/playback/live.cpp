@@ -65,12 +65,11 @@ static constexpr record_field<live_start_reply> live_fields[] = {
 void on_start_live_cb(int count, const void *payload)
 {
     page_print_record<live_start_reply>(count, payload, [](const live_start_reply &r) {
-        JsonPtr page(json_object_new_object());
         if (r.status < 0) {
-            cgi_json_add_text(page.get(), "status", "ERROR");
-            reply_json(page.get());
+            playback_reply_status("ERROR");
             return;
         }
+        JsonPtr page(json_object_new_object());
         cgi_json_add_text(page.get(), "status", "OK");
         record_print(page.get(), live_fields, r);
         reply_json(page.get());
@@ -175,8 +174,6 @@ int on_get_busy_state(char *)
 void on_busy_state_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t state) {
-        JsonPtr page(json_object_new_object());
-        cgi_json_add_text(page.get(), "status", state == 0 ? "OK" : "BUSY");
-        reply_json(page.get());
+        playback_reply_status(state == 0 ? "OK" : "BUSY");
     });
 }

@@ -30,6 +30,9 @@ bool playback_parse_time(const char *text, time_t *out);
 // Seconds since the epoch as local "%Y-%m-%d %H:%M:%S".
 std::string playback_time_text(time_t t);
 
+// The JSON answer {"status": status} ("OK", "ERROR", ...).
+void playback_reply_status(const char *status);
+
 // The current session of this request: set by /4001 and by a
 // playback_session_reply.
 struct playback_session {

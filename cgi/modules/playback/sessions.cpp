@@ -17,10 +17,6 @@
 #include <climits>
 #include <cstring>
 
-// Outcomes of the open printers.
-#define PLAYBACK_OPENED 1
-#define PLAYBACK_REFUSED 2
-
 int check_start_playback_info(json_object *obj)
 {
     if (!page_int_in(obj, playback_page_channel("channelId")))
@@ -72,7 +68,7 @@ int on_start_playback(char *arg)
 
     const int done = page_exchange(on_stream_callback, REQ_OPEN_PLAYBACK, &req, sizeof req,
                                    PAGE_JSON_ERROR);
-    if (done != PLAYBACK_OPENED) {
+    if (done != CGI_REPLY_DONE) {
         if (done != 0)
             page_answer_write(PAGE_JSON_ERROR);
         return -1;
@@ -119,7 +115,7 @@ int on_start_playback_mask(char *arg)
 
     const int done = page_exchange(on_stream_callback, REQ_OPEN_PLAYBACK_MASK, &req, sizeof req,
                                    PAGE_JSON_ERROR);
-    if (done != PLAYBACK_OPENED) {
+    if (done != CGI_REPLY_DONE) {
         if (done != 0)
             page_answer_write(PAGE_JSON_ERROR);
         return -1;
@@ -131,7 +127,7 @@ int on_start_playback_mask(char *arg)
 void on_open_playback_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
-        return result < 0 ? PLAYBACK_REFUSED : PLAYBACK_OPENED;
+        return result < 0 ? CGI_REPLY_REFUSED : CGI_REPLY_DONE;
     });
 }
 
@@ -139,10 +135,10 @@ void on_playback_session_cb(int count, const void *payload)
 {
     page_print_record<playback_session_reply>(count, payload, [](const playback_session_reply &r) {
         if (r.result != 0)
-            return PLAYBACK_REFUSED;
+            return CGI_REPLY_REFUSED;
         g_playback_session.sid = r.sid;
         copy_field(g_playback_session.playTime, field_text(r.playTime).c_str());
-        return PLAYBACK_OPENED;
+        return CGI_REPLY_DONE;
     });
 }
 

@@ -63,11 +63,7 @@ int on_cgi_set_ptz_control(char *arg)
 
 void on_cgi_set_ptz_control_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t res) {
-        JsonPtr reply(json_object_new_object());
-        cgi_json_add_int(reply.get(), "res", res);
-        reply_json(reply.get());
-    });
+    page_print_record<int32_t>(count, payload, [](int32_t res) { reply_int("res", res); });
 }
 
 int on_cgi_get_led_status(char *arg)
@@ -120,6 +116,7 @@ int on_cgi_set_ptz_basic(char *arg)
     return 0;
 }
 
+// The basic settings set's (/5012) name for the shared status printer.
 void on_cgi_set_ptz_basic_cb(int count, const void *payload)
 {
     on_cgi_common_json_cb(count, payload);
