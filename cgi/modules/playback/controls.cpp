@@ -48,6 +48,18 @@ static playback_sessions_req sessions_of(json_object *obj, const char *key, int 
     return req;
 }
 
+// A playback_speed_req of "speed" and the first "num" ids of `key`.
+static playback_speed_req speed_req_of(json_object *obj, const char *key)
+{
+    playback_speed_req req;
+    memset(&req, 0, sizeof req);
+    req.speed = cgi_json_member_int(obj, "speed");
+    req.count = list_count(obj, {key});
+    for (int i = 0; i < req.count; ++i)
+        req.ids[i] = list_int(obj, key, i);
+    return req;
+}
+
 // Sends `req` with `code` without waiting and answers "OK".
 template <typename T>
 static int playback_notify_ok(int code, const T &req)
@@ -145,16 +157,10 @@ int on_slowforward_playback(char *arg)
     JsonPtr obj;
     if (!playback_speed_body(arg, obj))
         return -1;
-    json_object *o = obj.get();
-    playback_speed_req req;
-    memset(&req, 0, sizeof req);
-    req.speed = cgi_json_member_int(o, "speed");
-    req.count = list_count(o, {"chind"});
-    for (int i = 0; i < req.count; ++i) {
-        req.ids[i] = list_int(o, "chind", i);
+    const playback_speed_req req = speed_req_of(obj.get(), "chind");
+    for (int i = 0; i < req.count; ++i)
         if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, req.ids[i]))
             return -1;
-    }
     return playback_notify_ok(REQ_SLOW_PLAYBACK, req);
 }
 
@@ -163,13 +169,7 @@ int on_set_speed_playback(char *arg)
     JsonPtr obj;
     if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
-    json_object *o = obj.get();
-    playback_speed_req req;
-    memset(&req, 0, sizeof req);
-    req.speed = cgi_json_member_int(o, "speed");
-    req.count = list_count(o, {"sid"});
-    for (int i = 0; i < req.count; ++i)
-        req.ids[i] = list_int(o, "sid", i);
+    playback_speed_req req = speed_req_of(obj.get(), "sid");
     // Double speed of a single session.
     req.flag = req.speed == 2 && req.count == 1 ? 1 : 0;
     return playback_notify_ok(REQ_SET_PLAYBACK_SPEED, req);

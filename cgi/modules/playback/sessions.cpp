@@ -40,6 +40,17 @@ int check_start_playback_mask(json_object *obj)
     return 0;
 }
 
+// Opens a session with `code` and `req`: true when the daemon opened it. A
+// refusal is answered with the JSON error, as a silent daemon is.
+template <typename T>
+static bool playback_open_session(int code, const T &req)
+{
+    const int done = page_exchange(on_stream_callback, code, &req, sizeof req, PAGE_JSON_ERROR);
+    if (done != CGI_REPLY_DONE && done != 0)
+        page_answer_write(PAGE_JSON_ERROR);
+    return done == CGI_REPLY_DONE;
+}
+
 // Asks for the stream address of the current session and logs the opened
 // playback under `channel`.
 static void answer_stream_address(int channel)
@@ -65,14 +76,8 @@ int on_start_playback(char *arg)
     on_cgi_get_string_from_json(o, "startTime", req.startTime, sizeof req.startTime);
     on_cgi_get_string_from_json(o, "endTime", req.endTime, sizeof req.endTime);
     on_cgi_get_string_from_json(o, "playTime", req.playTime, sizeof req.playTime);
-
-    const int done = page_exchange(on_stream_callback, REQ_OPEN_PLAYBACK, &req, sizeof req,
-                                   PAGE_JSON_ERROR);
-    if (done != CGI_REPLY_DONE) {
-        if (done != 0)
-            page_answer_write(PAGE_JSON_ERROR);
+    if (!playback_open_session(REQ_OPEN_PLAYBACK, req))
         return -1;
-    }
     g_playback_session.sid = req.sid;
     copy_field(g_playback_session.playTime, req.playTime);
     answer_stream_address(channel + 1);
@@ -112,14 +117,8 @@ int on_start_playback_mask(char *arg)
     }
     if (!mask_channels_allowed(req.mask))
         return -1;
-
-    const int done = page_exchange(on_stream_callback, REQ_OPEN_PLAYBACK_MASK, &req, sizeof req,
-                                   PAGE_JSON_ERROR);
-    if (done != CGI_REPLY_DONE) {
-        if (done != 0)
-            page_answer_write(PAGE_JSON_ERROR);
+    if (!playback_open_session(REQ_OPEN_PLAYBACK_MASK, req))
         return -1;
-    }
     answer_stream_address(0);
     return 0;
 }

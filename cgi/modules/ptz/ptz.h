@@ -4,6 +4,7 @@
 
 #include <json-c/json.h>
 
+#include <cstddef>
 #include <cstdint>
 
 struct cgi_reply_routes;
@@ -16,6 +17,9 @@ extern const cgi_reply_routes ptz_reply_routes;
 // from 1, with the parameter of a steering command (OP_LOG_PARAM_GENERAL) or
 // of a changed setting (OP_LOG_PARAM_PTZ_SETTING) (ptz_control.cpp).
 void ptz_log(int parameter, int chn);
+// Sends `size` bytes of `cmd` with `code` without waiting, answers "OK" and
+// logs `parameter` on `chn`: 0 (ptz_control.cpp).
+int ptz_notify_ok(int code, const void *cmd, size_t size, int parameter, int chn);
 
 // Steering, presets, patterns and the camera's PTZ information
 // (ptz_control.cpp).

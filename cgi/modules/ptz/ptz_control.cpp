@@ -93,6 +93,14 @@ void ptz_log(int parameter, int chn)
              static_cast<int>(static_cast<uint32_t>(chn) + 1u));
 }
 
+int ptz_notify_ok(int code, const void *cmd, size_t size, int parameter, int chn)
+{
+    page_notify(on_ptz_ipc_callback, code, cmd, static_cast<int>(size));
+    reply_ok();
+    ptz_log(parameter, chn);
+    return 0;
+}
+
 int on_send_ptz_cmd(char *arg)
 {
     JsonPtr req;
@@ -162,10 +170,7 @@ int on_set_ptz_pattern(char *arg)
     cmd.chn = cgi_json_member_int(req.get(), "chn");
     cmd.action = pattern_command(cgi_json_member_int(req.get(), "action"));
     cmd.id = cgi_json_member_int(req.get(), "tourid");
-    page_notify(on_ptz_ipc_callback, REQ_PTZ_PATTERN, &cmd, sizeof cmd);
-    reply_ok();
-    ptz_log(OP_LOG_PARAM_PTZ_SETTING, cmd.chn);
-    return 0;
+    return ptz_notify_ok(REQ_PTZ_PATTERN, &cmd, sizeof cmd, OP_LOG_PARAM_PTZ_SETTING, cmd.chn);
 }
 
 int on_set_ptz_preset_call(char *arg)
@@ -177,10 +182,8 @@ int on_set_ptz_preset_call(char *arg)
                                 cgi_json_member_int(req.get(), "action")};
     if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, call.channelId))
         return -1;
-    page_notify(on_ptz_ipc_callback, REQ_PTZ_PRESET_CALL, &call, sizeof call);
-    reply_ok();
-    ptz_log(OP_LOG_PARAM_GENERAL, call.channelId);
-    return 0;
+    return ptz_notify_ok(REQ_PTZ_PRESET_CALL, &call, sizeof call, OP_LOG_PARAM_GENERAL,
+                         call.channelId);
 }
 
 int on_set_ptz_zomm(char *arg)
@@ -192,10 +195,7 @@ int on_set_ptz_zomm(char *arg)
                          cgi_json_member_int(req.get(), "ZoomSpeed")};
     if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, zoom.camId))
         return -1;
-    page_notify(on_ptz_ipc_callback, REQ_PTZ_ZOOM, &zoom, sizeof zoom);
-    reply_ok();
-    ptz_log(OP_LOG_PARAM_GENERAL, zoom.camId);
-    return 0;
+    return ptz_notify_ok(REQ_PTZ_ZOOM, &zoom, sizeof zoom, OP_LOG_PARAM_GENERAL, zoom.camId);
 }
 
 int on_get_ptz_info(char *arg)
