@@ -2,6 +2,7 @@
 // download marker, the end of a stream, and the body read back as AVI.
 #include "avi_read.h"
 #include "download_records.h"
+#include "link/cgi_oplog.h"
 #include "playback_fixture.h"
 
 #include <chrono>
@@ -91,7 +92,7 @@ TEST_F(Download, NamesTheFileAndAsksForTheStretchInLocalTime)
         EXPECT_STREQ("2024-3-5 9:0:0", req.end);
         const std::vector<op_log_record> log = log_entries(j);
         ASSERT_EQ(1u, log.size());
-        EXPECT_EQ(PLAYBACK_LOG_PLAYBACK, log[0].subType);
+        EXPECT_EQ(OP_LOG_PLAYBACK, log[0].subType);
         EXPECT_EQ(c.id + 1, log[0].chanNo);
     }
 }

@@ -1,5 +1,10 @@
-// What the playback pages share: time texts and the current session.
+// What the playback pages share: time texts, the current session and the
+// status answer.
 #include "playback.h"
+
+#include "json_owner.h"
+#include "page/json_read.h"
+#include "page/page.h"
 
 #include <cstring>
 
@@ -25,4 +30,11 @@ std::string playback_time_text(time_t t)
     if (localtime_r(&t, &tm))
         strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
     return text;
+}
+
+void playback_reply_status(const char *status)
+{
+    JsonPtr page(json_object_new_object());
+    cgi_json_add_text(page.get(), "status", status);
+    reply_json(page.get());
 }

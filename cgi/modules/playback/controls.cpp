@@ -7,11 +7,13 @@
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "playback_records.h"
 #include "req_codes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -46,12 +48,33 @@ static playback_sessions_req sessions_of(json_object *obj, const char *key, int 
     return req;
 }
 
+// A playback_speed_req of "speed" and the first "num" ids of `key`.
+static playback_speed_req speed_req_of(json_object *obj, const char *key)
+{
+    playback_speed_req req;
+    memset(&req, 0, sizeof req);
+    req.speed = cgi_json_member_int(obj, "speed");
+    req.count = list_count(obj, {key});
+    for (int i = 0; i < req.count; ++i)
+        req.ids[i] = list_int(obj, key, i);
+    return req;
+}
+
+// Sends `req` with `code` without waiting and answers "OK".
+template <typename T>
+static int playback_notify_ok(int code, const T &req)
+{
+    page_notify(on_stream_callback, code, &req, sizeof req);
+    reply_ok();
+    return 0;
+}
+
 int on_stop_playback(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
+    json_object *o = obj.get();
     const playback_sessions_req req = sessions_of(o, "sid", list_count(o, {"sid"}));
     for (int i = 0; i < req.num; ++i) {
         if (req.sid[i] < 0)
@@ -69,14 +92,12 @@ int on_stop_playback(char *arg)
 // Sends the first "num" sessions of "sid" with `code`.
 static int send_sessions(char *arg, int code)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
+    json_object *o = obj.get();
     const playback_sessions_req req = sessions_of(o, "sid", list_count(o, {"sid"}));
-    page_notify(on_stream_callback, code, &req, sizeof req);
-    reply_ok();
-    return 0;
+    return playback_notify_ok(code, req);
 }
 
 int on_pause_playback(char *arg)
@@ -91,93 +112,74 @@ int on_step_foward_playback(char *arg)
 
 int on_resume_playback(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     resume_playback_req req = {cgi_json_member_int(obj.get(), "sid"),
                                cgi_json_member_int(obj.get(), "direction")};
-    page_notify(on_stream_callback, REQ_RESUME_PLAYBACK, &req, sizeof req);
-    reply_ok();
-    return 0;
+    return playback_notify_ok(REQ_RESUME_PLAYBACK, req);
 }
 
 int on_step_playback_batch(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
+    json_object *o = obj.get();
     const int n = static_cast<int>(
         std::min<size_t>(cgi_json_length(cgi_json_member(o, "sessionId")), PLAYBACK_MAX_IDS));
     playback_sessions_req req = sessions_of(o, "sessionId", n);
     req.num = 0;
-    page_notify(on_stream_callback, REQ_STEP_PLAYBACK_BATCH, &req, sizeof req);
-    reply_ok();
-    return 0;
+    return playback_notify_ok(REQ_STEP_PLAYBACK_BATCH, req);
 }
 
-// "chind" present and, read as an int (a list reads as 0), not negative.
-static bool chind_usable(json_object *obj)
+// The body of a fast or slow play: its "chind" present and, read as an int
+// (a list reads as 0), not negative. Any other body gets no answer.
+static bool playback_speed_body(const char *arg, JsonPtr &obj)
 {
-    int chind = -1;
-    return on_cgi_get_int_from_json(obj, "chind", &chind) == 0 && chind >= 0;
+    return page_body_or_reply(arg, obj, PAGE_NO_ANSWER) &&
+           page_int_in(obj.get(), {"chind", PAGE_INT_PRESENT, 0, INT_MAX});
 }
 
 int on_fastforward_playback(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o || !chind_usable(o))
+    JsonPtr obj;
+    if (!playback_speed_body(arg, obj))
         return -1;
+    json_object *o = obj.get();
     // The ids decide the count; a missing speed reads as 0.
     const playback_sessions_req req = sessions_of(o, "sessionId", list_count(o, {"sessionId"}), "speed");
-    page_notify(on_stream_callback, REQ_FAST_PLAYBACK, &req, sizeof req);
-    reply_ok();
-    return 0;
+    return playback_notify_ok(REQ_FAST_PLAYBACK, req);
 }
 
 int on_slowforward_playback(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o || !chind_usable(o))
+    JsonPtr obj;
+    if (!playback_speed_body(arg, obj))
         return -1;
-    playback_speed_req req;
-    memset(&req, 0, sizeof req);
-    req.speed = cgi_json_member_int(o, "speed");
-    req.count = list_count(o, {"chind"});
-    for (int i = 0; i < req.count; ++i) {
-        req.ids[i] = list_int(o, "chind", i);
+    const playback_speed_req req = speed_req_of(obj.get(), "chind");
+    for (int i = 0; i < req.count; ++i)
         if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, req.ids[i]))
             return -1;
-    }
-    page_notify(on_stream_callback, REQ_SLOW_PLAYBACK, &req, sizeof req);
-    reply_ok();
-    return 0;
+    return playback_notify_ok(REQ_SLOW_PLAYBACK, req);
 }
 
 int on_set_speed_playback(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
-    playback_speed_req req;
-    memset(&req, 0, sizeof req);
-    req.speed = cgi_json_member_int(o, "speed");
-    req.count = list_count(o, {"sid"});
-    for (int i = 0; i < req.count; ++i)
-        req.ids[i] = list_int(o, "sid", i);
+    playback_speed_req req = speed_req_of(obj.get(), "sid");
     // Double speed of a single session.
     req.flag = req.speed == 2 && req.count == 1 ? 1 : 0;
-    page_notify(on_stream_callback, REQ_SET_PLAYBACK_SPEED, &req, sizeof req);
-    reply_ok();
-    return 0;
+    return playback_notify_ok(REQ_SET_PLAYBACK_SPEED, req);
 }
 
 int on_jump_playback(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
+        return -1;
     json_object *o = obj.get();
     for (const char *key : {"jumpTime", "sid", "chnid", "num"})
         if (!cgi_json_member(o, key))
@@ -204,18 +206,14 @@ int on_jump_playback(char *arg)
 void on_playback_state_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
-        JsonPtr page(json_object_new_object());
-        cgi_json_add_text(page.get(), "status", result == -1 ? "ERROR" : "OK");
-        reply_json(page.get());
+        playback_reply_status(result == -1 ? "ERROR" : "OK");
     });
 }
 
 void on_jump_playback_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
-        JsonPtr page(json_object_new_object());
-        cgi_json_add_text(page.get(), "status", result == 0 ? "OK" : "ERROR");
-        reply_json(page.get());
+        playback_reply_status(result == 0 ? "OK" : "ERROR");
     });
 }
 
@@ -241,11 +239,9 @@ static constexpr record_field<transcoding_state_reply> transcoding_state_fields[
 
 int on_set_transcoding(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_JSON_ERROR))
         return -1;
-    }
     transcoding_set_req req;
     memset(&req, 0, sizeof req);
     record_take(obj.get(), transcoding_set_fields, req, RECORD_CLEAR_ABSENT);
@@ -257,11 +253,9 @@ int on_set_transcoding(char *arg)
 
 int on_get_transcoding(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_JSON_ERROR))
         return -1;
-    }
     transcoding_get_req req;
     memset(&req, 0, sizeof req);
     record_take(obj.get(), transcoding_get_fields, req, RECORD_CLEAR_ABSENT);

@@ -8,8 +8,10 @@
 #include "base/web_utils.h"
 #include "download_records.h"
 #include "json_owner.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "request/cgi_env.h"
 #include "sysroot.h"
@@ -24,7 +26,6 @@
 #include <unistd.h>
 
 #define PB_DOWNLOAD_MARKER "/tmp/pbdownload"
-#define DOWNLOAD_CHANNELS 16
 #define DOWNLOAD_POLL_MS 40
 
 // Set on the socket library's thread, read by the handler's.
@@ -46,10 +47,9 @@ static bool download_time(json_object *obj, const char *key, struct tm *tm)
 
 int check_download_info(json_object *obj)
 {
-    int id = -1;
     struct tm tm;
-    if (on_cgi_get_int_from_json(obj, "id", &id) != 0 || id < 0 || id >= DOWNLOAD_CHANNELS ||
-        !download_time(obj, "startTime", &tm) || !download_time(obj, "endTime", &tm))
+    if (!page_int_in(obj, playback_page_channel("id")) || !download_time(obj, "startTime", &tm) ||
+        !download_time(obj, "endTime", &tm))
         return -1;
     return 0;
 }
@@ -79,8 +79,8 @@ static void download_scale_limits()
 
 int on_download_record(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_download_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_download_info(obj.get()) != 0)
         return -1;
     if (IsFileExisted(PB_DOWNLOAD_MARKER) == 0) {
         reply_text("BUSY NOW");
@@ -96,7 +96,7 @@ int on_download_record(char *arg)
     download_label(&start, start_label, sizeof start_label);
     download_label(&end, end_label, sizeof end_label);
     snprintf(name, sizeof name, "%lldDDD%s-%s_%d.avi", 1LL << id, start_label, end_label, id);
-    page_log(on_stream_callback, PLAYBACK_LOG_PLAYBACK, PLAYBACK_LOG_PARAMETER, id + 1);
+    page_log(on_stream_callback, OP_LOG_PLAYBACK, OP_LOG_PARAM_GENERAL, id + 1);
 
     download_req req;
     memset(&req, 0, sizeof req);

@@ -38,19 +38,18 @@ int check_image_param_info(json_object *obj)
     int id = -1;
     if (on_cgi_get_int_from_json(obj, "id", &id) != 0 || check_channel_id(id) != 0)
         return -1;
-    for (const char *key : {"brightness", "contrast", "saturation"}) {
-        int v = -1;
-        if (on_cgi_get_int_from_json(obj, key, &v) != 0 || v < 0 || v > IMAGE_VALUE_MAX)
+    for (const char *key : {"brightness", "contrast", "saturation"})
+        if (!page_int_in(obj, {key, PAGE_INT_PRESENT, 0, IMAGE_VALUE_MAX}))
             return -1;
-    }
     return 0;
 }
 
 int on_get_image_param(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
     int channel = -1;
-    if (!obj || on_cgi_get_int_from_json(obj.get(), "chnid", &channel) != 0 ||
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) ||
+        on_cgi_get_int_from_json(obj.get(), "chnid", &channel) != 0 ||
         check_channel_id(channel) != 0)
         return -1;
     int32_t req = channel;
@@ -96,8 +95,8 @@ static void log_image_change(const image_param_req &req)
 {
     op_log_record record;
     cgi_init_log_info(&record);
-    record.subType = PLAYBACK_LOG_IMAGE;
-    record.parameter = PLAYBACK_LOG_PARAMETER;
+    record.subType = OP_LOG_IMAGE;
+    record.parameter = OP_LOG_PARAM_GENERAL;
     record.chanNo = req.id + 1;
     const image_log_detail detail = {
         image_value_to_percent(req.brightness), image_value_to_percent(req.contrast),
@@ -110,8 +109,8 @@ static void log_image_change(const image_param_req &req)
 
 int on_set_image_param(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_image_param_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_image_param_info(obj.get()) != 0)
         return -1;
     image_param_req req;
     memset(&req, 0, sizeof req);
@@ -162,19 +161,19 @@ static int log_notice(const char *arg, int sub_type)
     int channel = -1;
     if (!notice_channel(arg, &channel))
         return -1;
-    page_log(on_stream_callback, sub_type, PLAYBACK_LOG_PARAMETER, channel + 1);
+    page_log(on_stream_callback, sub_type, OP_LOG_PARAM_GENERAL, channel + 1);
     reply_ok();
     return 0;
 }
 
 int on_live_view_notice(char *arg)
 {
-    return log_notice(arg, PLAYBACK_LOG_LIVE_VIEW);
+    return log_notice(arg, OP_LOG_LIVE_VIEW);
 }
 
 int on_channel_notice(char *arg)
 {
-    return log_notice(arg, PLAYBACK_LOG_CHANNEL_NOTICE);
+    return log_notice(arg, OP_LOG_CHANNEL_NOTICE);
 }
 
 int on_channel_ack(char *arg)
@@ -195,8 +194,8 @@ int on_remote_user_notice(char *arg)
         return -1;
     op_log_record record;
     cgi_init_log_info(&record);
-    record.subType = PLAYBACK_LOG_REMOTE_USER;
-    record.parameter = PLAYBACK_LOG_PARAMETER;
+    record.subType = OP_LOG_REMOTE_USER;
+    record.parameter = OP_LOG_PARAM_GENERAL;
     record.chanNo = channel + 1;
     if (cgiRemoteUser && cgiRemoteUser[0])
         copy_field(record.user, cgiRemoteUser);

@@ -6,35 +6,37 @@
 #include "access/access.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "live_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
 #include <climits>
 #include <cstring>
 
-static bool is_flag(json_object *obj, const char *key)
-{
-    int v = -1;
-    return on_cgi_get_int_from_json(obj, key, &v) == 0 && (v == 0 || v == 1);
-}
+static constexpr page_int_rule live_stream_rules[] = {
+    playback_page_channel("id"),
+    {"streamType", PAGE_INT_PRESENT, 0, 1},
+    {"streamFrom", PAGE_INT_PRESENT, 0, 1},
+};
 
 int check_live_info(json_object *obj)
 {
-    int id = -1;
-    if (on_cgi_get_int_from_json(obj, "id", &id) != 0 || id < 0 || id >= PLAYBACK_PAGE_CHANNELS)
-        return -1;
-    return is_flag(obj, "streamType") && is_flag(obj, "streamFrom") ? 0 : -1;
+    for (const page_int_rule &rule : live_stream_rules)
+        if (!page_int_in(obj, rule))
+            return -1;
+    return 0;
 }
 
 // The checked stream of the body into *req; false for a body the pages
 // do not take or a channel the account may not view.
 static bool read_live_stream(const char *arg, live_stream_req *req)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj || check_live_info(obj.get()) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_live_info(obj.get()) != 0)
         return false;
     req->id = cgi_json_member_int(obj.get(), "id");
     req->streamType = cgi_json_member_int(obj.get(), "streamType");
@@ -63,16 +65,15 @@ static constexpr record_field<live_start_reply> live_fields[] = {
 void on_start_live_cb(int count, const void *payload)
 {
     page_print_record<live_start_reply>(count, payload, [](const live_start_reply &r) {
-        JsonPtr page(json_object_new_object());
         if (r.status < 0) {
-            cgi_json_add_text(page.get(), "status", "ERROR");
-            reply_json(page.get());
+            playback_reply_status("ERROR");
             return;
         }
+        JsonPtr page(json_object_new_object());
         cgi_json_add_text(page.get(), "status", "OK");
         record_print(page.get(), live_fields, r);
         reply_json(page.get());
-        page_log(on_stream_callback, PLAYBACK_LOG_LIVE_VIEW, PLAYBACK_LOG_PARAMETER,
+        page_log(on_stream_callback, OP_LOG_LIVE_VIEW, OP_LOG_PARAM_GENERAL,
                  r.ch < INT_MAX ? r.ch + 1 : r.ch);
     });
 }
@@ -173,8 +174,6 @@ int on_get_busy_state(char *)
 void on_busy_state_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t state) {
-        JsonPtr page(json_object_new_object());
-        cgi_json_add_text(page.get(), "status", state == 0 ? "OK" : "BUSY");
-        reply_json(page.get());
+        playback_reply_status(state == 0 ? "OK" : "BUSY");
     });
 }

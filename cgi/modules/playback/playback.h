@@ -4,6 +4,7 @@
 #pragma once
 
 #include "access/dispatchreq.h"
+#include "page/page_read.h"
 
 #include <cstdint>
 #include <ctime>
@@ -15,22 +16,22 @@ struct cgi_reply_routes;
 int on_stream_callback(int value, const uint32_t *header, const void *payload);
 extern const cgi_reply_routes playback_reply_routes;
 
-// Operation-log values of the module (main type 4).
-#define PLAYBACK_LOG_PARAMETER 900
-#define PLAYBACK_LOG_CHANNEL_NOTICE 205
-#define PLAYBACK_LOG_LIVE_VIEW 208
-#define PLAYBACK_LOG_PLAYBACK 209
-#define PLAYBACK_LOG_IMAGE 217
-#define PLAYBACK_LOG_REMOTE_USER 227
-#define PLAYBACK_LOG_DETAIL_IMAGE 107
-
-// The channels of the live-view and image pages.
+// The channels of the live-view, image, playback and download pages.
 #define PLAYBACK_PAGE_CHANNELS 16
+
+// Member `key` of a body as one of these channels: present, 0..15.
+constexpr page_int_rule playback_page_channel(const char *key)
+{
+    return page_member_index(key, PAGE_INT_PRESENT, PLAYBACK_PAGE_CHANNELS);
+}
 
 // A time text "%Y-%m-%d %H:%M:%S" as local time; false when it does not match.
 bool playback_parse_time(const char *text, time_t *out);
 // Seconds since the epoch as local "%Y-%m-%d %H:%M:%S".
 std::string playback_time_text(time_t t);
+
+// The JSON answer {"status": status} ("OK", "ERROR", ...).
+void playback_reply_status(const char *status);
 
 // The current session of this request: set by /4001 and by a
 // playback_session_reply.
@@ -108,7 +109,9 @@ void on_get_image_param_cb(int count, const void *payload);
 // v x 100 / 255, rounded half up.
 int image_value_to_percent(int value);
 
-// The detail of an image-adjustment log entry: the five values in percent.
+// The detail of an image-adjustment log entry, of the detail kind below: the
+// five values in percent.
+#define PLAYBACK_LOG_DETAIL_IMAGE 107
 struct image_log_detail {
     int32_t brightness;
     int32_t contrast;

@@ -6,8 +6,10 @@
 #include "json_owner.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "nvr_limits.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "playback_records.h"
 #include "req_codes.h"
@@ -16,15 +18,17 @@
 #include <cstring>
 
 // The recorder's channel count: the device record's maxCameras cut to
-// 0-64, or "max_cameras" when no record is stored.
+// 0-NVR_MAX_CHANNELS, or "max_cameras" when no record is stored.
 static int search_channel_count()
 {
     sys_info_reply device;
     memset(&device, 0, sizeof device);
     const int count = db_get_device(KXDB_PATH, &device) == 0 ? device.maxCameras
                                                               : get_param_int("max_cameras", 32);
-    return std::clamp(count, 0, 64);
+    return std::clamp(count, 0, NVR_MAX_CHANNELS);
 }
+static_assert(sizeof(search_record_req::chnMask) >= NVR_MAX_CHANNELS,
+              "the search mask has a place for every channel");
 
 // The previous session of the page is closed before a new search.
 static void close_previous_session(int sid)
@@ -40,7 +44,9 @@ static void close_previous_session(int sid)
 
 int on_search_record(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
+        return -1;
     json_object *o = obj.get();
     for (const char *key : {"channelId", "sid", "streamType", "time", "endTime"})
         if (!cgi_json_member(o, key))
@@ -71,8 +77,8 @@ int on_search_record(char *arg)
 
 int on_search_record_page(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    if (!obj)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     search_record_page_req req;
     memset(&req, 0, sizeof req);

@@ -6,6 +6,7 @@
 #include "base/text_field.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -16,15 +17,9 @@
 #include <climits>
 #include <cstring>
 
-// Outcomes of the open printers.
-#define PLAYBACK_OPENED 1
-#define PLAYBACK_REFUSED 2
-
 int check_start_playback_info(json_object *obj)
 {
-    int channel = -1;
-    if (on_cgi_get_int_from_json(obj, "channelId", &channel) != 0 || channel < 0 ||
-        channel >= PLAYBACK_PAGE_CHANNELS)
+    if (!page_int_in(obj, playback_page_channel("channelId")))
         return -1;
     for (const char *key : {"playTime", "startTime", "endTime", "sid"})
         if (!cgi_json_member(obj, key))
@@ -45,21 +40,32 @@ int check_start_playback_mask(json_object *obj)
     return 0;
 }
 
+// Opens a session with `code` and `req`: true when the daemon opened it. A
+// refusal is answered with the JSON error, as a silent daemon is.
+template <typename T>
+static bool playback_open_session(int code, const T &req)
+{
+    const int done = page_exchange(on_stream_callback, code, &req, sizeof req, PAGE_JSON_ERROR);
+    if (done != CGI_REPLY_DONE && done != 0)
+        page_answer_write(PAGE_JSON_ERROR);
+    return done == CGI_REPLY_DONE;
+}
+
 // Asks for the stream address of the current session and logs the opened
 // playback under `channel`.
 static void answer_stream_address(int channel)
 {
     int32_t sid = g_playback_session.sid;
     page_exchange(on_stream_callback, REQ_GET_PLAYBACK_URL, &sid, sizeof sid, PAGE_JSON_ERROR);
-    page_log(on_stream_callback, PLAYBACK_LOG_PLAYBACK, PLAYBACK_LOG_PARAMETER, channel);
+    page_log(on_stream_callback, OP_LOG_PLAYBACK, OP_LOG_PARAM_GENERAL, channel);
 }
 
 int on_start_playback(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o || check_start_playback_info(o) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_start_playback_info(obj.get()) != 0)
         return -1;
+    json_object *o = obj.get();
     const int channel = cgi_json_member_int(o, "channelId");
     if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, channel))
         return -1;
@@ -70,14 +76,8 @@ int on_start_playback(char *arg)
     on_cgi_get_string_from_json(o, "startTime", req.startTime, sizeof req.startTime);
     on_cgi_get_string_from_json(o, "endTime", req.endTime, sizeof req.endTime);
     on_cgi_get_string_from_json(o, "playTime", req.playTime, sizeof req.playTime);
-
-    const int done = page_exchange(on_stream_callback, REQ_OPEN_PLAYBACK, &req, sizeof req,
-                                   PAGE_JSON_ERROR);
-    if (done != PLAYBACK_OPENED) {
-        if (done != 0)
-            page_answer_write(PAGE_JSON_ERROR);
+    if (!playback_open_session(REQ_OPEN_PLAYBACK, req))
         return -1;
-    }
     g_playback_session.sid = req.sid;
     copy_field(g_playback_session.playTime, req.playTime);
     answer_stream_address(channel + 1);
@@ -98,10 +98,10 @@ static bool mask_channels_allowed(const uint32_t (&mask)[8])
 
 int on_start_playback_mask(char *arg)
 {
-    JsonPtr obj(get_request_tokener_json_object(arg));
-    json_object *o = obj.get();
-    if (!o || check_start_playback_mask(o) != 0)
+    JsonPtr obj;
+    if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_start_playback_mask(obj.get()) != 0)
         return -1;
+    json_object *o = obj.get();
     playback_mask_open_req req;
     memset(&req, 0, sizeof req);
     on_cgi_get_string_from_json(o, "playTime", req.playTimeText, sizeof req.playTimeText);
@@ -117,14 +117,8 @@ int on_start_playback_mask(char *arg)
     }
     if (!mask_channels_allowed(req.mask))
         return -1;
-
-    const int done = page_exchange(on_stream_callback, REQ_OPEN_PLAYBACK_MASK, &req, sizeof req,
-                                   PAGE_JSON_ERROR);
-    if (done != PLAYBACK_OPENED) {
-        if (done != 0)
-            page_answer_write(PAGE_JSON_ERROR);
+    if (!playback_open_session(REQ_OPEN_PLAYBACK_MASK, req))
         return -1;
-    }
     answer_stream_address(0);
     return 0;
 }
@@ -132,7 +126,7 @@ int on_start_playback_mask(char *arg)
 void on_open_playback_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
-        return result < 0 ? PLAYBACK_REFUSED : PLAYBACK_OPENED;
+        return result < 0 ? CGI_REPLY_REFUSED : CGI_REPLY_DONE;
     });
 }
 
@@ -140,10 +134,10 @@ void on_playback_session_cb(int count, const void *payload)
 {
     page_print_record<playback_session_reply>(count, payload, [](const playback_session_reply &r) {
         if (r.result != 0)
-            return PLAYBACK_REFUSED;
+            return CGI_REPLY_REFUSED;
         g_playback_session.sid = r.sid;
         copy_field(g_playback_session.playTime, field_text(r.playTime).c_str());
-        return PLAYBACK_OPENED;
+        return CGI_REPLY_DONE;
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <json-c/json.h>
 
+#include <cstddef>
 #include <cstdint>
 
 struct cgi_reply_routes;
@@ -12,13 +13,13 @@ struct cgi_reply_routes;
 int on_ptz_ipc_callback(int value, const uint32_t *header, const void *payload);
 extern const cgi_reply_routes ptz_reply_routes;
 
-// Operation-log entries of the module: the sub-type, and the parameters of a
-// steering command and of a changed setting.
-#define PTZ_LOG_SUB_TYPE 206
-#define PTZ_LOG_CONTROL 900
-#define PTZ_LOG_SETTING 904
-// The entry of a page's channel `chn`, logged from 1 (ptz_control.cpp).
+// The operation-log entry (OP_LOG_PTZ) of a page's channel `chn`, logged
+// from 1, with the parameter of a steering command (OP_LOG_PARAM_GENERAL) or
+// of a changed setting (OP_LOG_PARAM_PTZ_SETTING) (ptz_control.cpp).
 void ptz_log(int parameter, int chn);
+// Sends `size` bytes of `cmd` with `code` without waiting, answers "OK" and
+// logs `parameter` on `chn`: 0 (ptz_control.cpp).
+int ptz_notify_ok(int code, const void *cmd, size_t size, int parameter, int chn);
 
 // Steering, presets, patterns and the camera's PTZ information
 // (ptz_control.cpp).

@@ -4,6 +4,8 @@
 #include "access/access.h"
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
+#include "nvr_limits.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -12,8 +14,6 @@
 #include "req_codes.h"
 
 #include <cstring>
-
-#define PTZ_CONTROL_CHANNELS 64
 
 // The settings of a camera's basic PTZ record, in reply order; a set takes
 // all rows but "status".
@@ -44,7 +44,7 @@ static constexpr record_field<ptz_basic_req> ptz_basic_set_fields[] = {
 
 // The body's "chnid", a channel 0-63.
 static constexpr page_int_rule control_channel =
-    page_member_index("chnid", PAGE_INT_PRESENT, PTZ_CONTROL_CHANNELS);
+    page_member_index("chnid", PAGE_INT_PRESENT, NVR_MAX_CHANNELS);
 
 int on_cgi_set_ptz_control(char *arg)
 {
@@ -57,17 +57,13 @@ int on_cgi_set_ptz_control(char *arg)
     on_cgi_get_int_from_json(body.get(), "ptzCmd", &cmd);
     ptz_control_req control = {chn, cmd};
     page_exchange(on_ptz_ipc_callback, REQ_SET_PTZ_CONTROL, &control, sizeof control, PAGE_JSON_ERROR);
-    ptz_log(PTZ_LOG_SETTING, chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     return 0;
 }
 
 void on_cgi_set_ptz_control_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t res) {
-        JsonPtr reply(json_object_new_object());
-        cgi_json_add_int(reply.get(), "res", res);
-        reply_json(reply.get());
-    });
+    page_print_record<int32_t>(count, payload, [](int32_t res) { reply_int("res", res); });
 }
 
 int on_cgi_get_led_status(char *arg)
@@ -93,11 +89,9 @@ void on_cgi_get_led_status_cb(int count, const void *payload)
 
 int on_cgi_get_ptz_basic(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_JSON_ERROR))
         return -1;
-    }
     const int chn = cgi_json_member_int(req.get(), "chnId");
     page_exchange(on_ptz_ipc_callback, REQ_GET_PTZ_BASIC, &chn, sizeof chn, PAGE_JSON_ERROR);
     return 0;
@@ -112,11 +106,9 @@ void on_cgi_get_ptz_basic_cb(int count, const void *payload)
 
 int on_cgi_set_ptz_basic(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_JSON_ERROR))
         return -1;
-    }
     ptz_basic_req basic;
     memset(&basic, 0, sizeof basic);
     record_take(req.get(), ptz_basic_set_fields, basic, RECORD_CLEAR_ABSENT);
@@ -124,6 +116,7 @@ int on_cgi_set_ptz_basic(char *arg)
     return 0;
 }
 
+// The basic settings set's (/5012) name for the shared status printer.
 void on_cgi_set_ptz_basic_cb(int count, const void *payload)
 {
     on_cgi_common_json_cb(count, payload);

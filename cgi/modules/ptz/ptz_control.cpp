@@ -7,18 +7,21 @@
 #include "camera_records.h"
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
+#include "nvr_limits.h"
 #include "page/ipc_param.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "ptz_records.h"
 #include "req_codes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #define PTZ_HTTP_NAME "vsetting.html"
-#define PTZ_MAX_CHANNELS 64
 #define PTZ_ACTION_AUTO_FOCUS 12
 #define PTZ_ACTION_FOCUS 21
 #define PTZ_ACTION_SET_PRESET 22
@@ -26,37 +29,25 @@
 #define PTZ_NAME_MAX 30
 #define PTZ_FISHEYE_NAME_MAX 31
 
-// A member that must be present and at least `min`.
-static bool ptz_member_at_least(json_object *req, const char *key, int min, int *value)
-{
-    int v = 0;
-    if (on_cgi_get_int_from_json(req, key, &v) != 0 || v < min)
-        return false;
-    if (value)
-        *value = v;
-    return true;
-}
-
-// "channelId" below the recorder's camera count and below 64.
+// "channelId" present, below the recorder's camera count and below
+// NVR_MAX_CHANNELS.
 static bool valid_channel(json_object *req)
 {
-    const int limit = std::min(get_param_int("max_cameras", 32), PTZ_MAX_CHANNELS);
-    int chn = 0;
-    return ptz_member_at_least(req, "channelId", 0, &chn) && chn < limit;
+    const int limit = std::clamp(get_param_int("max_cameras", 32), 0, NVR_MAX_CHANNELS);
+    return page_int_in(req, page_member_index("channelId", PAGE_INT_PRESENT, limit));
 }
 
 int check_ptz_cmd_info(json_object *req)
 {
-    return valid_channel(req) && ptz_member_at_least(req, "action", 0, nullptr) ? 0 : -1;
+    return valid_channel(req) && page_int_in(req, {"action", PAGE_INT_PRESENT, 0, INT_MAX}) ? 0 : -1;
 }
 
 int check_preset_info(json_object *req)
 {
-    int preset = 0;
-    if (!valid_channel(req) || !ptz_member_at_least(req, "presetId", 0, &preset) || preset > PTZ_PRESETS)
+    if (!valid_channel(req) || !page_int_in(req, {"presetId", PAGE_INT_PRESENT, 0, PTZ_PRESETS}))
         return -1;
     for (const char *key : {"action", "panSpeed", "tiltSpeed", "zoomSpeed", "focusSpeed"})
-        if (!ptz_member_at_least(req, key, 0, nullptr))
+        if (!page_int_in(req, {key, PAGE_INT_PRESENT, 0, INT_MAX}))
             return -1;
     return 0;
 }
@@ -98,14 +89,22 @@ static void set_camera_speed(int chn, int speed)
 // the largest int then logs wrapped instead of overflowing.
 void ptz_log(int parameter, int chn)
 {
-    page_log(on_ptz_ipc_callback, PTZ_LOG_SUB_TYPE, parameter,
+    page_log(on_ptz_ipc_callback, OP_LOG_PTZ, parameter,
              static_cast<int>(static_cast<uint32_t>(chn) + 1u));
+}
+
+int ptz_notify_ok(int code, const void *cmd, size_t size, int parameter, int chn)
+{
+    page_notify(on_ptz_ipc_callback, code, cmd, static_cast<int>(size));
+    reply_ok();
+    ptz_log(parameter, chn);
+    return 0;
 }
 
 int on_send_ptz_cmd(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_ptz_cmd_info(req.get()) != 0)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_ptz_cmd_info(req.get()) != 0)
         return -1;
     ptz_cmd_req cmd = take_ptz_cmd(req.get());
     if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, cmd.chn))
@@ -116,25 +115,25 @@ int on_send_ptz_cmd(char *arg)
         page_notify(on_ptz_ipc_callback, REQ_PTZ_COMMAND, &cmd, sizeof cmd);
     }
     set_camera_speed(cmd.chn, cmd.panSpeed);
-    ptz_log(PTZ_LOG_CONTROL, cmd.chn);
+    ptz_log(OP_LOG_PARAM_GENERAL, cmd.chn);
     return 0;
 }
 
 int on_set_ipc_speed(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     const int chn = cgi_json_member_int(req.get(), "chn");
     set_camera_speed(chn, cgi_json_member_int(req.get(), "Speed"));
-    ptz_log(PTZ_LOG_SETTING, chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     return 0;
 }
 
 int on_preset_op(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_preset_info(req.get()) != 0)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_preset_info(req.get()) != 0)
         return -1;
     ptz_cmd_req cmd = take_ptz_cmd(req.get());
     cmd.id = cgi_json_member_int(req.get(), "presetId");
@@ -150,7 +149,7 @@ int on_preset_op(char *arg)
     } else {
         reply_ok();
     }
-    ptz_log(PTZ_LOG_SETTING, cmd.chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, cmd.chn);
     return 0;
 }
 
@@ -163,54 +162,46 @@ static int pattern_command(int action)
 
 int on_set_ptz_pattern(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     ptz_cmd_req cmd;
     memset(&cmd, 0, sizeof cmd);
     cmd.chn = cgi_json_member_int(req.get(), "chn");
     cmd.action = pattern_command(cgi_json_member_int(req.get(), "action"));
     cmd.id = cgi_json_member_int(req.get(), "tourid");
-    page_notify(on_ptz_ipc_callback, REQ_PTZ_PATTERN, &cmd, sizeof cmd);
-    reply_ok();
-    ptz_log(PTZ_LOG_SETTING, cmd.chn);
-    return 0;
+    return ptz_notify_ok(REQ_PTZ_PATTERN, &cmd, sizeof cmd, OP_LOG_PARAM_PTZ_SETTING, cmd.chn);
 }
 
 int on_set_ptz_preset_call(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     ptz_preset_call_req call = {cgi_json_member_int(req.get(), "channelId"),
                                 cgi_json_member_int(req.get(), "action")};
     if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, call.channelId))
         return -1;
-    page_notify(on_ptz_ipc_callback, REQ_PTZ_PRESET_CALL, &call, sizeof call);
-    reply_ok();
-    ptz_log(PTZ_LOG_CONTROL, call.channelId);
-    return 0;
+    return ptz_notify_ok(REQ_PTZ_PRESET_CALL, &call, sizeof call, OP_LOG_PARAM_GENERAL,
+                         call.channelId);
 }
 
 int on_set_ptz_zomm(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     ptz_zoom_req zoom = {cgi_json_member_int(req.get(), "camId"), cgi_json_member_int(req.get(), "Zoom"),
                          cgi_json_member_int(req.get(), "ZoomSpeed")};
     if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, zoom.camId))
         return -1;
-    page_notify(on_ptz_ipc_callback, REQ_PTZ_ZOOM, &zoom, sizeof zoom);
-    reply_ok();
-    ptz_log(PTZ_LOG_CONTROL, zoom.camId);
-    return 0;
+    return ptz_notify_ok(REQ_PTZ_ZOOM, &zoom, sizeof zoom, OP_LOG_PARAM_GENERAL, zoom.camId);
 }
 
 int on_get_ptz_info(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     const int chn = cgi_json_member_int(req.get(), "chn");
     if (cgi_json_member_int(req.get(), "fisheyeType") != 0) {
@@ -286,8 +277,8 @@ void on_set_ipc_common_cb(int count, const void *payload)
 
 int on_get_ptzsupport_info(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     const int cam = cgi_json_member_int(req.get(), "camId");
     page_exchange(on_ptz_ipc_callback, REQ_GET_PTZ_SUPPORT, &cam, sizeof cam, PAGE_TEXT_ERROR);

@@ -3,6 +3,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -48,27 +49,31 @@ int on_get_ptzport_info(char *arg)
     return 0;
 }
 
-// A member that must be present and lie in [min, max].
-static bool member_in(json_object *req, const char *key, int min, int max)
-{
-    int v = 0;
-    return on_cgi_get_int_from_json(req, key, &v) == 0 && v >= min && v <= max;
-}
+// The port settings a set takes, each present and in its range.
+static constexpr page_int_rule ptz_port_rules[] = {
+    {"connectType", PAGE_INT_PRESENT, 0, 1},
+    {"baudRate", PAGE_INT_PRESENT, 0, INT32_MAX},
+    {"dataBits", PAGE_INT_PRESENT, 5, 8},
+    {"stopBits", PAGE_INT_PRESENT, 0, INT32_MAX},
+    {"parityType", PAGE_INT_PRESENT, 0, 2},
+    {"protocol", PAGE_INT_PRESENT, 0, 13},
+    {"address", PAGE_INT_PRESENT, 0, INT32_MAX},
+};
 
 int check_ptzport_info(json_object *req)
 {
-    const bool ok = cgi_json_member(req, "cnt") && cgi_json_member(req, "chnid") &&
-                    member_in(req, "connectType", 0, 1) && member_in(req, "baudRate", 0, INT32_MAX) &&
-                    member_in(req, "dataBits", 5, 8) && member_in(req, "stopBits", 0, INT32_MAX) &&
-                    member_in(req, "parityType", 0, 2) && member_in(req, "protocol", 0, 13) &&
-                    member_in(req, "address", 0, INT32_MAX);
-    return ok ? 0 : -1;
+    if (!cgi_json_member(req, "cnt") || !cgi_json_member(req, "chnid"))
+        return -1;
+    for (const page_int_rule &rule : ptz_port_rules)
+        if (!page_int_in(req, rule))
+            return -1;
+    return 0;
 }
 
 int on_set_ptzport_info(char *arg)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req || check_ptzport_info(req.get()) != 0)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_ptzport_info(req.get()) != 0)
         return -1;
     ptz_port port;
     memset(&port, 0, sizeof port);
@@ -85,7 +90,7 @@ int on_set_ptzport_info(char *arg)
         if (write_ptz_port(KXDB_PATH, &port) != 0)
             return -1;
         page_notify(on_ptz_ipc_callback, REQ_PTZ_PORT_CHANGED, &chn, sizeof chn);
-        ptz_log(PTZ_LOG_SETTING, chn);
+        ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     }
     reply_ok();
     return 0;

@@ -3,6 +3,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -21,14 +22,20 @@ static constexpr record_field<ptz_speed> ptz_speed_fields[] = {
 static constexpr page_int_rule speed_channel =
     page_member_index("camId", PAGE_INT_PRESENT, PTZ_SPEED_ROWS);
 
+// The body's channel row and its stored speeds; false, without an answer,
+// when the body has no row or the row cannot be read.
+static bool ptz_speed_body(const char *arg, JsonPtr &req, int *chn, ptz_speed *speed)
+{
+    return page_body_int_or_reply(arg, req, speed_channel, chn, PAGE_NO_ANSWER) &&
+           read_ptz_speed(KXDB_PATH, speed, *chn) == 0;
+}
+
 int on_get_ptz_speed(char *arg)
 {
     JsonPtr req;
     int chn;
-    if (!page_body_int_or_reply(arg, req, speed_channel, &chn, PAGE_NO_ANSWER))
-        return -1;
     ptz_speed speed;
-    if (read_ptz_speed(KXDB_PATH, &speed, chn) != 0)
+    if (!ptz_speed_body(arg, req, &chn, &speed))
         return -1;
     page_reply_record(ptz_speed_fields, speed);
     return 0;
@@ -38,16 +45,14 @@ int on_set_ptz_speed(char *arg)
 {
     JsonPtr req;
     int chn;
-    if (!page_body_int_or_reply(arg, req, speed_channel, &chn, PAGE_NO_ANSWER))
-        return -1;
     ptz_speed speed;
-    if (read_ptz_speed(KXDB_PATH, &speed, chn) != 0)
+    if (!ptz_speed_body(arg, req, &chn, &speed))
         return -1;
     record_take(req.get(), ptz_speed_fields, speed, RECORD_CLEAR_ABSENT);
     speed.camId = chn;
     if (write_ptz_speed(KXDB_PATH, &speed) != 0)
         return -1;
     reply_ok();
-    ptz_log(PTZ_LOG_SETTING, chn);
+    ptz_log(OP_LOG_PARAM_PTZ_SETTING, chn);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "access/access.h"
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -37,15 +38,32 @@ static ptz_tour_point path_point(json_object *req, int i)
             cgi_json_member_int(p, "speed")};
 }
 
+// The body of a stored tour's page: its channel row, tour number and the
+// channel's stored tours. False, without an answer, when the body lacks one
+// or the row cannot be read.
+static bool ptz_tour_body(const char *arg, JsonPtr &req, int *chn, int *tourid, ptz_tour *stored)
+{
+    return page_body_int_or_reply(arg, req, tour_channel, chn, PAGE_NO_ANSWER) &&
+           page_int_or_reply(req.get(), tour_number, tourid, PAGE_NO_ANSWER) &&
+           read_ptz_tour(KXDB_PATH, stored, *chn) == 0;
+}
+
+// Stores the channel's tours, then announces `cmd` with `code`, answers "OK"
+// and logs; tours that are not stored are not announced and get no answer.
+template <typename T>
+static int ptz_store_tour(int chn, const ptz_tour &stored, int code, const T &cmd)
+{
+    if (write_ptz_tour(KXDB_PATH, &stored, chn) != 0)
+        return -1;
+    return ptz_notify_ok(code, &cmd, sizeof cmd, OP_LOG_PARAM_PTZ_SETTING, chn);
+}
+
 int on_set_ptz_tour_set(char *arg)
 {
     JsonPtr req;
     int chn, tourid;
-    if (!page_body_int_or_reply(arg, req, tour_channel, &chn, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(req.get(), tour_number, &tourid, PAGE_NO_ANSWER))
-        return -1;
     ptz_tour stored;
-    if (read_ptz_tour(KXDB_PATH, &stored, chn) != 0)
+    if (!ptz_tour_body(arg, req, &chn, &tourid, &stored))
         return -1;
     ptz_tour_set_req set;
     memset(&set, 0, sizeof set);
@@ -57,12 +75,7 @@ int on_set_ptz_tour_set(char *arg)
         set.point[i] = {p.preset, p.time, p.speed};
         stored.point[tourid - 1][i] = p;
     }
-    if (write_ptz_tour(KXDB_PATH, &stored, chn) != 0)
-        return -1;
-    page_notify(on_ptz_ipc_callback, REQ_PTZ_TOUR_SET, &set, sizeof set);
-    reply_ok();
-    ptz_log(PTZ_LOG_SETTING, chn);
-    return 0;
+    return ptz_store_tour(chn, stored, REQ_PTZ_TOUR_SET, set);
 }
 
 // The tour command of the body: channel, tour number and fisheye view as
@@ -83,21 +96,12 @@ int on_set_ptz_tour_clear(char *arg)
 {
     JsonPtr req;
     int chn, tourid;
-    if (!page_body_int_or_reply(arg, req, tour_channel, &chn, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(req.get(), tour_number, &tourid, PAGE_NO_ANSWER))
-        return -1;
     ptz_tour stored;
-    if (read_ptz_tour(KXDB_PATH, &stored, chn) != 0)
+    if (!ptz_tour_body(arg, req, &chn, &tourid, &stored))
         return -1;
     for (ptz_tour_point &p : stored.point[tourid - 1])
         p.preset = 0;
-    if (write_ptz_tour(KXDB_PATH, &stored, chn) != 0)
-        return -1;
-    const ptz_tour_req cmd = take_tour_req(req.get());
-    page_notify(on_ptz_ipc_callback, REQ_PTZ_TOUR_CLEAR, &cmd, sizeof cmd);
-    reply_ok();
-    ptz_log(PTZ_LOG_SETTING, chn);
-    return 0;
+    return ptz_store_tour(chn, stored, REQ_PTZ_TOUR_CLEAR, take_tour_req(req.get()));
 }
 
 int on_set_fish_ptz_tour_set(char *arg)
@@ -119,25 +123,19 @@ int on_set_fish_ptz_tour_set(char *arg)
         tour.time[i] = p.time;
         tour.speed[i] = p.speed;
     }
-    page_notify(on_ptz_ipc_callback, REQ_FISHEYE_TOUR_SET, &set, sizeof set);
-    reply_ok();
-    ptz_log(PTZ_LOG_SETTING, set.chn);
-    return 0;
+    return ptz_notify_ok(REQ_FISHEYE_TOUR_SET, &set, sizeof set, OP_LOG_PARAM_PTZ_SETTING, set.chn);
 }
 
 // Tour start and stop are plain commands to the daemon.
 static int send_tour_command(const char *arg, int code)
 {
-    JsonPtr req(get_request_tokener_json_object(arg));
-    if (!req)
+    JsonPtr req;
+    if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     const ptz_tour_req cmd = take_tour_req(req.get());
     if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, cmd.chn))
         return -1;
-    page_notify(on_ptz_ipc_callback, code, &cmd, sizeof cmd);
-    reply_ok();
-    ptz_log(PTZ_LOG_CONTROL, cmd.chn);
-    return 0;
+    return ptz_notify_ok(code, &cmd, sizeof cmd, OP_LOG_PARAM_GENERAL, cmd.chn);
 }
 
 int on_set_ptz_tour_run(char *arg)
