@@ -5,6 +5,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -13,11 +14,6 @@
 #include "video_records.h"
 
 #include <cstring>
-
-// Operation-log sub-type and parameters of the two setters.
-static const int camera_event_log_sub_type = 204;
-static const int camera_io_log_param = 923;
-static const int volume_detect_log_param = 924;
 
 static constexpr record_field<cameraio_reply> cameraio_reply_fields[] = {
     RECORD_INT(cameraio_reply, "camId", camId),
@@ -74,11 +70,11 @@ static int check_rules(json_object *body, const int_rule *rules, size_t count)
 }
 
 static const int_rule cameraio_rules[] = {
-    {"camId", 0, VIDEO_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
+    {"camId", 0, NVR_MAX_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
 };
 
 static const int_rule volumedetect_rules[] = {
-    {"camId", 0, VIDEO_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
+    {"camId", 0, NVR_MAX_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
     {"volume", 0, -1}, {"duration", 0, -1}, {"onEvent", 0, -1},
     {"offEvent", 0, -1}, {"ongoingEvent", 0, -1},
 };
@@ -142,7 +138,7 @@ int on_set_cameraio(char *arg)
         return -1;
     const cameraio_req req = {rec.camId, rec.enable, cgi_json_member_int(body.get(), "type")};
     page_notify(on_video_ipc_callback, REQ_SET_CAMERAIO, &req, sizeof req);
-    page_log(on_video_ipc_callback, camera_event_log_sub_type, camera_io_log_param, rec.camId + 1);
+    page_log(on_video_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_CAMERA_IO, rec.camId + 1);
     reply_ok();
     return 0;
 }
@@ -171,7 +167,7 @@ int on_set_volumedetect(char *arg)
     memset(&req, 0, sizeof req);
     record_take(body.get(), volumedetect_req_fields, req, RECORD_CLEAR_ABSENT);
     page_notify(on_video_ipc_callback, REQ_SET_VOLUMEDETECT, &req, sizeof req);
-    page_log(on_video_ipc_callback, camera_event_log_sub_type, volume_detect_log_param, rec.camId + 1);
+    page_log(on_video_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_VOLUME_DETECT, rec.camId + 1);
     reply_ok();
     return 0;
 }

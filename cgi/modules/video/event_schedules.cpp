@@ -18,9 +18,6 @@
 
 #include <cstring>
 
-#define VIDEO_LOSS_LOG_PARAMETER 908
-#define ALARM_IN_LOG_PARAMETER 910
-
 typedef int (*schedule_read)(const char *, schedule *, int);
 typedef int (*schedule_write)(const char *, const schedule *, int);
 typedef int (*schedule_copy)(const char *, const schedule *, uint64_t);
@@ -76,7 +73,7 @@ int on_get_alarmin_email_sche(char *arg)
 
 int on_get_alarmin_audible_sche(char *arg)
 {
-    return print_event_schedule(arg, read_alarmin_audible_schedule, 64);
+    return print_event_schedule(arg, read_alarmin_audible_schedule, NVR_MAX_CHANNELS);
 }
 
 int on_get_alarmin_ptz_sche(char *arg)
@@ -247,7 +244,8 @@ int on_set_videolost_others(char *arg)
     if (changed && copy_table_column_int(KXDB_PATH, "video_loss", "tri_alarms", tri_alarms, changed, "id") != 0)
         return -1;
     event_notify_mask(on_video_ipc_callback, REQ_VIDEOLOSS_CHANGED_MASK, changed);
-    cgi_send_log_batch(on_video_ipc_callback, 4, EVENT_LOG_CHANGE, VIDEO_LOSS_LOG_PARAMETER, targets);
+    cgi_send_log_batch(on_video_ipc_callback, OP_LOG_MAIN_OPERATION, OP_LOG_SETTINGS, OP_LOG_PARAM_VIDEO_LOSS,
+                       targets);
     reply_ok();
     return 0;
 }
@@ -339,7 +337,8 @@ int on_set_alarm_others(char *arg)
                     write_alarm_ins(KXDB_PATH, rows, ALARM_IN_ROWS, targets) != 0))
         return -1;
     event_notify_mask(on_video_ipc_callback, REQ_ALARMIN_CHANGED_MASK, targets);
-    cgi_send_log_batch(on_video_ipc_callback, 4, EVENT_LOG_CHANGE, ALARM_IN_LOG_PARAMETER, targets);
+    cgi_send_log_batch(on_video_ipc_callback, OP_LOG_MAIN_OPERATION, OP_LOG_SETTINGS, OP_LOG_PARAM_ALARM_IN,
+                       targets);
     reply_ok();
     return 0;
 }

@@ -67,7 +67,7 @@ int on_get_fisheye_info(char *arg)
     if (!body)
         return -1;
     const int32_t id = cgi_json_member_int(body.get(), "id");
-    if (id < 0 || id >= VIDEO_CHANNELS)
+    if (id < 0 || id >= NVR_MAX_CHANNELS)
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_FISHEYE_INFO, &id, sizeof id, PAGE_TEXT_ERROR);
     return 0;

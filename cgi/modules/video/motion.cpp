@@ -17,8 +17,6 @@
 
 #include <cstring>
 
-#define MOTION_LOG_PARAMETER 909
-
 static const event_schedule_table motion_schedules[] = {
     event_id_kind<read_motion_effective_schedule, write_motion_effective_schedule,
                   copy_motion_effective_schedules>("effective"),
@@ -225,7 +223,7 @@ int on_set_motion_dialog(char *arg)
     rec.enableKX = enable_kx;
     if (mask != 0 && (copy_motions(KXDB_PATH, &rec, mask) != 0 || event_copy_tables(motion_source(chn), mask) != 0))
         return -1;
-    cgi_send_log_batch(on_video_ipc_callback, 4, EVENT_LOG_CHANGE, MOTION_LOG_PARAMETER, mask);
+    cgi_send_log_batch(on_video_ipc_callback, OP_LOG_MAIN_OPERATION, OP_LOG_SETTINGS, OP_LOG_PARAM_MOTION, mask);
 
     page_notify(on_video_ipc_callback, REQ_SET_IPC_MOTION_BATCH, &batch, sizeof batch);
     event_notify_mask(on_video_ipc_callback, REQ_MOTION_CHANGED_MASK, mask);
@@ -278,7 +276,7 @@ int on_set_move_others(char *arg)
         return -1;
     }
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
-    event_log(on_video_ipc_callback, MOTION_LOG_PARAMETER, chn);
+    event_log(on_video_ipc_callback, OP_LOG_PARAM_MOTION, chn);
     reply_ok();
     return 0;
 }

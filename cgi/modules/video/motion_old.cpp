@@ -6,6 +6,7 @@
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -15,8 +16,6 @@
 #include "req_codes.h"
 
 #include <cstring>
-
-#define MOTION_LOG_PARAMETER 909
 
 static bool motion_member_in(json_object *obj, const char *key, int low, int high)
 {
@@ -100,7 +99,7 @@ int on_set_movedetect_info(char *arg)
     map.chn = rec.id;
     page_notify(on_video_ipc_callback, REQ_SET_MOTION_MAP, &map, sizeof map);
     send_camera_motion(rec.id, rec.enableKX);
-    event_log(on_video_ipc_callback, MOTION_LOG_PARAMETER, rec.id);
+    event_log(on_video_ipc_callback, OP_LOG_PARAM_MOTION, rec.id);
     reply_ok();
     return 0;
 }
@@ -208,7 +207,7 @@ int on_set_motion_params(char *arg)
     if (write_motion(KXDB_PATH, &rec) != 0)
         return -1;
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
-    event_log(on_video_ipc_callback, MOTION_LOG_PARAMETER, chn);
+    event_log(on_video_ipc_callback, OP_LOG_PARAM_MOTION, chn);
     reply_ok();
     return 0;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "kxdb.h"
+#include "nvr_limits.h"
 #include "page/page_read.h"
 #include "video_records.h"
 
@@ -25,17 +26,14 @@
 
 struct cgi_reply_routes;
 
-// Channels of the recorder, 0-63.
-constexpr int VIDEO_CHANNELS = 64;
-
 // A channel given as decimal text (a page's whole body): its leading
 // integer, 0-63; an empty or non-numeric text reads channel 0.
 inline constexpr page_text_rule video_channel_text =
-    page_text_index(PAGE_TEXT_LEADING, VIDEO_CHANNELS);
+    page_text_index(PAGE_TEXT_LEADING, NVR_MAX_CHANNELS);
 // A channel given as member `key` of a body: its integer (0 when absent), 0-63.
 constexpr page_int_rule video_channel_member(const char *key)
 {
-    return page_member_index(key, PAGE_INT_OR_ZERO, VIDEO_CHANNELS);
+    return page_member_index(key, PAGE_INT_OR_ZERO, NVR_MAX_CHANNELS);
 }
 
 // The module's reply dispatcher (cgi_dispatch_reply over video_reply_routes).

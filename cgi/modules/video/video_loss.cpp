@@ -4,6 +4,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -13,8 +14,6 @@
 #include "req_codes.h"
 
 #include <cstring>
-
-#define VIDEO_LOSS_LOG_PARAMETER 908
 
 static bool videolost_member_in(json_object *obj, const char *key, int low, int high)
 {
@@ -87,7 +86,7 @@ int on_set_videolost_info(char *arg)
     if (write_video_lost(KXDB_PATH, &rec) != 0)
         return -1;
     event_notify(on_video_ipc_callback, REQ_VIDEOLOSS_CHANGED, chn);
-    event_log(on_video_ipc_callback, VIDEO_LOSS_LOG_PARAMETER, chn);
+    event_log(on_video_ipc_callback, OP_LOG_PARAM_VIDEO_LOSS, chn);
     reply_ok();
     return 0;
 }
