@@ -343,13 +343,6 @@ static json_object *anpr_settings_json(const anpr_settings_req &r)
     return obj;
 }
 
-// "OK" for a result of 0, else "FAILED".
-static void print_anpr_set_result(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload,
-                               [](int32_t result) { reply_text(result == 0 ? "OK" : "FAILED"); });
-}
-
 json_object *get_anpr_schedule(int channel, int mode, int kind)
 {
     schedule s;
@@ -547,9 +540,10 @@ void on_get_anpr_settings_cb(int count, const void *payload)
     });
 }
 
+// The page's name for the shared printer of a set's result.
 void on_set_anpr_settings_cb(int count, const void *payload)
 {
-    print_anpr_set_result(count, payload);
+    on_vca_set_result_cb(count, payload);
 }
 
 void on_get_anpr_support_anpr_cb(int count, const void *payload)
@@ -586,7 +580,8 @@ void on_get_ipc_anpr_wildcards_cb(int count, const void *payload)
     });
 }
 
+// The page's name for the shared printer of a set's result.
 void on_set_ipc_anpr_wildcards_cb(int count, const void *payload)
 {
-    print_anpr_set_result(count, payload);
+    on_vca_set_result_cb(count, payload);
 }

@@ -81,6 +81,9 @@ int on_set_osdconfig(char *arg)
 void on_set_osdconfig_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
-        reply_text(result == 0 ? "OK" : result == -1 ? "NO_SUPPORT" : "ERROR");
+        if (result == -1)
+            reply_text("NO_SUPPORT");
+        else
+            reply_ok_or(result == 0, REPLY_ERROR_CAPS);
     });
 }

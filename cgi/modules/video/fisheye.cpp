@@ -54,13 +54,6 @@ static constexpr record_field<privacy_edit_req> privacy_edit_fields[] = {
     RECORD_INT(privacy_edit_req, "maskid", maskid),
 };
 
-static void print_fisheye_res(int32_t res)
-{
-    JsonPtr o(json_object_new_object());
-    cgi_json_add_int(o.get(), "res", res);
-    reply_json(o.get());
-}
-
 int on_get_fisheye_info(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
@@ -92,10 +85,10 @@ int on_cgi_set_fisheye_mode(char *arg)
     return 0;
 }
 
+// The page's name for the shared printer of a set's result.
 void on_cgi_set_fisheye_mode_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload,
-                               [](int32_t result) { reply_text(result == 0 ? "OK" : "FAILED"); });
+    on_vca_set_result_cb(count, payload);
 }
 
 int on_cgi_check_fisheye_info(char *arg)
@@ -143,10 +136,4 @@ int on_cgi_set_privacy_edit(char *arg)
     record_take(body.get(), privacy_edit_fields, req, RECORD_CLEAR_ABSENT);
     page_exchange(on_video_ipc_callback, REQ_SET_PRIVACY_EDIT, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
-}
-
-// The replies of 3374 and 3353: one result word.
-void on_video_res_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, print_fisheye_res);
 }

@@ -117,9 +117,7 @@ int on_set_anpr_add_lpr_plate(char *arg)
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    JsonPtr reply(json_object_new_object());
-    cgi_json_add_int(reply.get(), "count", written);
-    reply_json(reply.get());
+    reply_int("count", written);
     return 0;
 }
 

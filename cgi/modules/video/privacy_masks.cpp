@@ -193,11 +193,7 @@ int on_get_privacy_mask_ovf(char *arg)
 
 void on_get_ipc_model_type_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t type) {
-        JsonPtr o(json_object_new_object());
-        cgi_json_add_int(o.get(), "result", type);
-        reply_json(o.get());
-    });
+    page_print_record<int32_t>(count, payload, [](int32_t type) { reply_int("result", type); });
 }
 
 int on_get_ipc_model_type(char *arg)

@@ -128,6 +128,9 @@ int on_set_smart_event_schedule(char *arg)
     return 0;
 }
 
+// The trigger page's failure answer, spelt as its web client expects it.
+static constexpr char trigger_set_error[] = "ERROT";
+
 int on_set_vca_allrtm_others(char *arg)
 {
     JsonPtr body(get_request_tokener_json_object(arg));
@@ -139,7 +142,7 @@ int on_set_vca_allrtm_others(char *arg)
     smart_event rec;
     memset(&rec, 0, sizeof rec);
     if (!is_smart_event_channel(chn) || !is_event(event) || read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
-        reply_text("ERROT");
+        reply_text(trigger_set_error);
         return -1;
     }
     rec.chnid = chn;
@@ -156,7 +159,7 @@ int on_set_vca_allrtm_others(char *arg)
         break;
     }
     if (write_smart_event(KXDB_PATH, &rec, event) != 0) {
-        reply_text("ERROT");
+        reply_text(trigger_set_error);
         return -1;
     }
     notify_channel(chn);

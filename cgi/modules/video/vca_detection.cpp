@@ -310,9 +310,3 @@ void on_get_vca_leftremove_cb(int count, const void *payload)
         page_reply_record(vca_leftremove_fields, r);
     });
 }
-
-void on_vca_set_result_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload,
-                               [](int32_t result) { reply_text(result == 0 ? "OK" : "FAILED"); });
-}

@@ -178,6 +178,7 @@ void on_get_ipc_vca_line2_cb(int count, const void *payload)
     });
 }
 
+// The page's name for the shared printer of a set's result.
 void on_set_ipc_vca_line2_cb(int count, const void *payload)
 {
     on_vca_set_result_cb(count, payload);
@@ -203,6 +204,7 @@ void on_get_ipc_vca_settings2_cb(int count, const void *payload)
     });
 }
 
+// The page's name for the shared printer of a set's result.
 void on_set_ipc_vca_settings2_cb(int count, const void *payload)
 {
     on_vca_set_result_cb(count, payload);

@@ -40,6 +40,13 @@ constexpr page_int_rule video_channel_member(const char *key)
 int on_video_ipc_callback(int value, const uint32_t *header, const void *payload);
 extern const cgi_reply_routes video_reply_routes;
 
+// The shared printers of a camera's result word (OnVideo.cpp): as {"res": n}
+// (the fisheye info set, the privacy edit, the counting regions' set), and
+// as "OK" for 0, else "FAILED" (the analytics, plate and fisheye mode sets;
+// pages whose printer has its own name forward to it).
+void on_video_res_cb(int count, const void *payload);
+void on_vca_set_result_cb(int count, const void *payload);
+
 // PTZ action rows of any event source (ptz_rows.cpp).
 int on_set_ptz_params(char *arg);
 int on_get_ptz_params(char *arg);
@@ -189,8 +196,6 @@ int on_cgi_set_privacy_edit(char *arg);
 void on_get_fisheye_info_cb(int count, const void *payload);
 void on_cgi_set_fisheye_mode_cb(int count, const void *payload);
 void on_cgi_check_fisheye_info_cb(int count, const void *payload);
-// The one result word of a fisheye set and of the privacy edit: {"res": n}.
-void on_video_res_cb(int count, const void *payload);
 
 // Regional people counting: the camera's settings and the actions of its
 // four regions (regional_pcnt.cpp).
