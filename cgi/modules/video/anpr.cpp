@@ -251,10 +251,8 @@ static int drop_format_reply(int, const uint32_t *, const void *)
 
 static void send_anpr_format_data(json_object *format)
 {
-    if (!json_object_is_type(format, json_type_object))
-        return;
-    const int chn = cgi_json_member_int(format, "chnid");
-    if (chn < 0 || chn >= ANPR_CHANNELS)
+    int chn;
+    if (!json_object_is_type(format, json_type_object) || !page_int_in(format, anpr_channel, &chn))
         return;
     anpr_wildcards_req req;
     fill_anpr_wildcards(format, chn, req);

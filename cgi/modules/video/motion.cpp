@@ -41,11 +41,6 @@ event_source motion_source(int chn)
             PTZ_TYPE_MOTION};
 }
 
-bool is_motion_channel(int chn)
-{
-    return chn >= 0 && chn < MOTION_CHANNELS;
-}
-
 // Every plain key of the dialog's reply.
 static constexpr record_field<motion> motion_dialog_fields[] = {
     RECORD_INT(motion, "chnid", id),
@@ -114,9 +109,11 @@ void fill_ipc_allday_schedule(ipc_motion_schedule_req *req)
     }
 }
 
-// The body's channel: "chnid" 0-63.
+// The body's channel: "chnid" 0-63, or for the trigger page "camId".
 static constexpr page_int_rule motion_channel =
     page_member_index("chnid", PAGE_INT_PRESENT, MOTION_CHANNELS);
+static constexpr page_int_rule motion_trigger_channel =
+    page_member_index("camId", PAGE_INT_PRESENT, MOTION_CHANNELS);
 
 int on_get_movedetect_info(char *arg)
 {
@@ -251,14 +248,13 @@ int on_set_move_action(char *arg)
 
 int on_set_move_others(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     int chn = -1;
     motion rec;
     memset(&rec, 0, sizeof rec);
-    if (on_cgi_get_int_from_json(body.get(), "camId", &chn) != 0 || !is_motion_channel(chn) ||
-        read_motion(KXDB_PATH, &rec, chn) != 0) {
+    if (!page_int_in(body.get(), motion_trigger_channel, &chn) || read_motion(KXDB_PATH, &rec, chn) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }

@@ -114,6 +114,10 @@ std::string vca_canvas_position(int width, int height, int x1, int y1, int x2, i
 // "regionScene" and the region blocks of "regionInfo".
 void cgi_set_vca_common_info(json_object *body, vca_event_req *req);
 void cgi_set_left_remove_info(json_object *body, vca_leftremove_req *req);
+// The get pages of these: the body's "channel" (0 when absent, 0-63; else
+// the JSON error, a body that does not parse no answer) sent as one int
+// with request `code`, awaited.
+int vca_ask_channel(const char *arg, int code);
 int on_get_vca_region(char *arg);
 int on_set_vca_region(char *arg);
 int on_get_vca_motion(char *arg);

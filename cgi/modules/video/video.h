@@ -19,7 +19,9 @@
 #include "page/page_read.h"
 #include "video_records.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include <json-c/json.h>
@@ -72,10 +74,28 @@ int on_delete_privacy_mask(char *arg);
 void on_get_ipc_privacy_mask_cb(int count, const void *payload);
 void on_get_ipc_model_type_cb(int count, const void *payload);
 
-// The target lists of the batch pages (video_args.cpp): the ids of the
-// first "cnt" elements of array "chnid" (at most as many as the array
-// holds) that are integers 0 to `limit` - 1, in list order with duplicates;
-// a missing or non-integer element is skipped.
+// How the pages read their bodies (video_args.cpp).
+//
+// The checks of the set bodies: every rule of `rules` holds for `body`
+// (page_int_in), and every key of `keys` is present (any value but null).
+template <size_t N>
+bool video_ints_in(json_object *body, const page_int_rule (&rules)[N])
+{
+    for (const page_int_rule &r : rules)
+        if (!page_int_in(body, r))
+            return false;
+    return true;
+}
+bool video_has_keys(json_object *body, std::initializer_list<const char *> keys);
+// The pages that ask the daemon about one member of the body: its integer
+// (0 when absent, any value) sent as one int with request `code` and
+// awaited, `error` written when no printer answered. A body that does not
+// parse gets no answer (-1); else 0.
+int video_ask_member(const char *arg, const char *key, int code, const page_answer &error);
+// The target lists of the batch pages: the ids of the first "cnt" elements
+// of array "chnid" (at most as many as the array holds) that are integers 0
+// to `limit` - 1, in list order with duplicates; a missing or non-integer
+// element is skipped.
 std::vector<int> video_target_ids(json_object *body, const char *count_key, const char *array_key,
                                   int limit);
 // Bit n for each id n of the list.
@@ -87,7 +107,6 @@ uint64_t video_target_mask(const std::vector<int> &ids);
 // outside 0-63, -1 when a read or write failed).
 struct event_source;
 event_source motion_source(int chn);
-bool is_motion_channel(int chn);
 void fill_ipc_allday_schedule(ipc_motion_schedule_req *req);
 int save_motion_dialog_data(json_object *dialog);
 int on_get_movedetect_info(char *arg);
