@@ -1,7 +1,9 @@
-// The video module: its request table, registration and reply dispatcher.
+// The video module: its request table, registration, shared printers and
+// reply dispatcher.
 #include "access/dispatchreq.h"
 #include "anpr_records.h"
 #include "link/cgi_ipc.h"
+#include "page/page.h"
 #include "regional_pcnt_records.h"
 #include "req_codes.h"
 #include "vca_records.h"
@@ -182,6 +184,16 @@ static const cgi_reply_route video_routes[] = {
     record_route<cameraio_reply>(req_reply_code(REQ_GET_CAMERAIO), on_get_cameraio_cb),
     record_route<volumedetect_reply>(req_reply_code(REQ_GET_VOLUMEDETECT), on_get_volumedetect_cb),
 };
+
+void on_video_res_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t res) { reply_int("res", res); });
+}
+
+void on_vca_set_result_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t result) { reply_ok_or(result == 0, "FAILED"); });
+}
 
 const cgi_reply_routes video_reply_routes = {video_routes, sizeof video_routes / sizeof video_routes[0]};
 

@@ -251,10 +251,8 @@ static int drop_format_reply(int, const uint32_t *, const void *)
 
 static void send_anpr_format_data(json_object *format)
 {
-    if (!json_object_is_type(format, json_type_object))
-        return;
-    const int chn = cgi_json_member_int(format, "chnid");
-    if (chn < 0 || chn >= ANPR_CHANNELS)
+    int chn;
+    if (!json_object_is_type(format, json_type_object) || !page_int_in(format, anpr_channel, &chn))
         return;
     anpr_wildcards_req req;
     fill_anpr_wildcards(format, chn, req);
@@ -341,13 +339,6 @@ static json_object *anpr_settings_json(const anpr_settings_req &r)
         json_object_object_add(obj, "normalPolygons", polygons);
     }
     return obj;
-}
-
-// "OK" for a result of 0, else "FAILED".
-static void print_anpr_set_result(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload,
-                               [](int32_t result) { reply_text(result == 0 ? "OK" : "FAILED"); });
 }
 
 json_object *get_anpr_schedule(int channel, int mode, int kind)
@@ -547,9 +538,10 @@ void on_get_anpr_settings_cb(int count, const void *payload)
     });
 }
 
+// The page's name for the shared printer of a set's result.
 void on_set_anpr_settings_cb(int count, const void *payload)
 {
-    print_anpr_set_result(count, payload);
+    on_vca_set_result_cb(count, payload);
 }
 
 void on_get_anpr_support_anpr_cb(int count, const void *payload)
@@ -586,7 +578,8 @@ void on_get_ipc_anpr_wildcards_cb(int count, const void *payload)
     });
 }
 
+// The page's name for the shared printer of a set's result.
 void on_set_ipc_anpr_wildcards_cb(int count, const void *payload)
 {
-    print_anpr_set_result(count, payload);
+    on_vca_set_result_cb(count, payload);
 }

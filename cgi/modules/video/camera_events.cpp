@@ -5,6 +5,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -12,12 +13,8 @@
 #include "req_codes.h"
 #include "video_records.h"
 
+#include <climits>
 #include <cstring>
-
-// Operation-log sub-type and parameters of the two setters.
-static const int camera_event_log_sub_type = 204;
-static const int camera_io_log_param = 923;
-static const int volume_detect_log_param = 924;
 
 static constexpr record_field<cameraio_reply> cameraio_reply_fields[] = {
     RECORD_INT(cameraio_reply, "camId", camId),
@@ -51,37 +48,29 @@ static constexpr record_field<volumedetect_req> volumedetect_req_fields[] = {
     RECORD_INT(volumedetect_req, "ongoingEvent", ongoingEvent),
 };
 
-namespace {
-struct int_rule {
-    const char *key;
-    int min, max;   // max < min: no upper bound
+// The integer keys of the set bodies; "triActions" and "triChannels" need
+// only be present.
+static constexpr page_int_rule cameraio_rules[] = {
+    {"camId", PAGE_INT_PRESENT, 0, NVR_MAX_CHANNELS - 1},
+    {"enable", PAGE_INT_PRESENT, 0, 1},
+    {"type", PAGE_INT_PRESENT, 0, INT_MAX},
 };
-} // namespace
 
-// 0 when every key is present and within its rule, in order.
-static int check_rules(json_object *body, const int_rule *rules, size_t count)
+static constexpr page_int_rule volumedetect_rules[] = {
+    {"camId", PAGE_INT_PRESENT, 0, NVR_MAX_CHANNELS - 1},
+    {"enable", PAGE_INT_PRESENT, 0, 1},
+    {"type", PAGE_INT_PRESENT, 0, INT_MAX},
+    {"volume", PAGE_INT_PRESENT, 0, INT_MAX},
+    {"duration", PAGE_INT_PRESENT, 0, INT_MAX},
+    {"onEvent", PAGE_INT_PRESENT, 0, INT_MAX},
+    {"offEvent", PAGE_INT_PRESENT, 0, INT_MAX},
+    {"ongoingEvent", PAGE_INT_PRESENT, 0, INT_MAX},
+};
+
+static bool has_camera_event_triggers(json_object *body)
 {
-    for (size_t i = 0; i < count; ++i) {
-        int v;
-        if (on_cgi_get_int_from_json(body, rules[i].key, &v) != 0 || v < rules[i].min ||
-            (rules[i].max >= rules[i].min && v > rules[i].max))
-            return -1;
-    }
-    for (const char *key : {"triActions", "triChannels"})
-        if (!cgi_json_member(body, key))
-            return -1;
-    return 0;
+    return video_has_keys(body, {"triActions", "triChannels"});
 }
-
-static const int_rule cameraio_rules[] = {
-    {"camId", 0, VIDEO_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
-};
-
-static const int_rule volumedetect_rules[] = {
-    {"camId", 0, VIDEO_CHANNELS - 1}, {"enable", 0, 1}, {"type", 0, -1},
-    {"volume", 0, -1}, {"duration", 0, -1}, {"onEvent", 0, -1},
-    {"offEvent", 0, -1}, {"ongoingEvent", 0, -1},
-};
 
 // The stored record of a set body (both families share the layout): every
 // '1' of the copied channel text marks its channel in the mask.
@@ -112,12 +101,12 @@ static int get_camera_event(char *arg, int code)
 
 int check_cameraio_info(json_object *body)
 {
-    return check_rules(body, cameraio_rules, sizeof cameraio_rules / sizeof cameraio_rules[0]);
+    return video_ints_in(body, cameraio_rules) && has_camera_event_triggers(body) ? 0 : -1;
 }
 
 int check_volumedetect_info(json_object *body)
 {
-    return check_rules(body, volumedetect_rules, sizeof volumedetect_rules / sizeof volumedetect_rules[0]);
+    return video_ints_in(body, volumedetect_rules) && has_camera_event_triggers(body) ? 0 : -1;
 }
 
 int on_get_cameraio(char *arg)
@@ -134,15 +123,15 @@ void on_get_cameraio_cb(int count, const void *payload)
 
 int on_set_cameraio(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body || check_cameraio_info(body.get()) != 0)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check_cameraio_info(body.get()) != 0)
         return -1;
     const cameraio rec = stored_record<cameraio>(body.get());
     if (write_cameraio(KXDB_PATH, &rec) != 0)
         return -1;
     const cameraio_req req = {rec.camId, rec.enable, cgi_json_member_int(body.get(), "type")};
     page_notify(on_video_ipc_callback, REQ_SET_CAMERAIO, &req, sizeof req);
-    page_log(on_video_ipc_callback, camera_event_log_sub_type, camera_io_log_param, rec.camId + 1);
+    page_log(on_video_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_CAMERA_IO, rec.camId + 1);
     reply_ok();
     return 0;
 }
@@ -161,8 +150,8 @@ void on_get_volumedetect_cb(int count, const void *payload)
 
 int on_set_volumedetect(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body || check_volumedetect_info(body.get()) != 0)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check_volumedetect_info(body.get()) != 0)
         return -1;
     const volumedetect rec = stored_record<volumedetect>(body.get());
     if (write_volumedetect(KXDB_PATH, &rec) != 0)
@@ -171,7 +160,7 @@ int on_set_volumedetect(char *arg)
     memset(&req, 0, sizeof req);
     record_take(body.get(), volumedetect_req_fields, req, RECORD_CLEAR_ABSENT);
     page_notify(on_video_ipc_callback, REQ_SET_VOLUMEDETECT, &req, sizeof req);
-    page_log(on_video_ipc_callback, camera_event_log_sub_type, volume_detect_log_param, rec.camId + 1);
+    page_log(on_video_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_VOLUME_DETECT, rec.camId + 1);
     reply_ok();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "video_records.h"
@@ -37,21 +38,15 @@ static constexpr record_field<osd_config_req> osd_config_set_fields[] = {
 
 int check_osdconfig_info(json_object *body)
 {
-    for (const char *key : {"ch", "enable_text", "text_name", "textpos", "enable_date", "datepos",
-                            "dateformat", "fontSize"})
-        if (!cgi_json_member(body, key))
-            return -1;
-    return 0;
+    return video_has_keys(body, {"ch", "enable_text", "text_name", "textpos", "enable_date", "datepos",
+                                 "dateformat", "fontSize"})
+               ? 0
+               : -1;
 }
 
 int on_get_osdconfig(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    const int32_t id = cgi_json_member_int(body.get(), "id");
-    page_exchange(on_video_ipc_callback, REQ_GET_OSD_CONFIG, &id, sizeof id, PAGE_TEXT_ERROR);
-    return 0;
+    return video_ask_member(arg, "id", REQ_GET_OSD_CONFIG, PAGE_TEXT_ERROR);
 }
 
 void on_get_osdconfig_cb(int count, const void *payload)
@@ -67,8 +62,8 @@ void on_get_osdconfig_cb(int count, const void *payload)
 
 int on_set_osdconfig(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body || check_osdconfig_info(body.get()) != 0)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check_osdconfig_info(body.get()) != 0)
         return -1;
     osd_config_req req;
     memset(&req, 0, sizeof req);
@@ -81,6 +76,9 @@ int on_set_osdconfig(char *arg)
 void on_set_osdconfig_cb(int count, const void *payload)
 {
     page_print_record<int32_t>(count, payload, [](int32_t result) {
-        reply_text(result == 0 ? "OK" : result == -1 ? "NO_SUPPORT" : "ERROR");
+        if (result == -1)
+            reply_text("NO_SUPPORT");
+        else
+            reply_ok_or(result == 0, REPLY_ERROR_CAPS);
     });
 }

@@ -18,9 +18,6 @@
 
 #include <cstring>
 
-#define VIDEO_LOSS_LOG_PARAMETER 908
-#define ALARM_IN_LOG_PARAMETER 910
-
 typedef int (*schedule_read)(const char *, schedule *, int);
 typedef int (*schedule_write)(const char *, const schedule *, int);
 typedef int (*schedule_copy)(const char *, const schedule *, uint64_t);
@@ -76,7 +73,7 @@ int on_get_alarmin_email_sche(char *arg)
 
 int on_get_alarmin_audible_sche(char *arg)
 {
-    return print_event_schedule(arg, read_alarmin_audible_schedule, 64);
+    return print_event_schedule(arg, read_alarmin_audible_schedule, NVR_MAX_CHANNELS);
 }
 
 int on_get_alarmin_ptz_sche(char *arg)
@@ -92,13 +89,13 @@ int on_get_alarmin_effective_sche(char *arg)
 // --- Single-instance setters. ---
 
 // The body's source: "camId" (0 when absent), an instance below `limit`.
-// A body that does not parse gets no answer, another source the text error.
 static constexpr page_int_rule source_id(int limit)
 {
     return page_member_index("camId", PAGE_INT_OR_ZERO, limit);
 }
 
 // Writes "schedule" as the instance's schedule, notifies `code` and answers.
+// A body that does not parse gets no answer, another source the text error.
 static int set_one_schedule(const char *arg, int limit, schedule_write write, int code)
 {
     JsonPtr body;
@@ -204,9 +201,9 @@ static uint64_t set_pairs(T (&rows)[N], uint64_t targets, int32_t T::*enable, in
 static int set_videoloss_pair(const char *arg, int32_t video_loss::*enable, int32_t video_loss::*interval,
                               schedule_copy copy)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     video_loss rows[VIDEO_LOSS_CHANNELS];
-    if (!body || !read_all(read_video_losts, rows))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || !read_all(read_video_losts, rows))
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
@@ -234,9 +231,9 @@ int on_set_videolost_email_sche(char *arg)
 
 int on_set_videolost_others(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     video_loss rows[VIDEO_LOSS_CHANNELS];
-    if (!body || !read_all(read_video_losts, rows))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || !read_all(read_video_losts, rows))
         return -1;
     const int tri_alarms = cgi_json_member_int(body.get(), "triAlarms");
     const uint64_t targets = batch_targets(body.get(), VIDEO_LOSS_CHANNELS);
@@ -247,16 +244,17 @@ int on_set_videolost_others(char *arg)
     if (changed && copy_table_column_int(KXDB_PATH, "video_loss", "tri_alarms", tri_alarms, changed, "id") != 0)
         return -1;
     event_notify_mask(on_video_ipc_callback, REQ_VIDEOLOSS_CHANGED_MASK, changed);
-    cgi_send_log_batch(on_video_ipc_callback, 4, EVENT_LOG_CHANGE, VIDEO_LOSS_LOG_PARAMETER, targets);
+    cgi_send_log_batch(on_video_ipc_callback, OP_LOG_MAIN_OPERATION, OP_LOG_SETTINGS, OP_LOG_PARAM_VIDEO_LOSS,
+                       targets);
     reply_ok();
     return 0;
 }
 
 int on_set_alarmin_audible_sche(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     alarm_in rows[ALARM_IN_ROWS];
-    if (!body || !read_all(read_alarm_ins, rows))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || !read_all(read_alarm_ins, rows))
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
@@ -274,9 +272,9 @@ int on_set_alarmin_audible_sche(char *arg)
 
 int on_set_alarmin_email_sche(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     alarm_in rows[ALARM_IN_ROWS];
-    if (!body || !read_all(read_alarm_ins, rows))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || !read_all(read_alarm_ins, rows))
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
@@ -302,13 +300,13 @@ int on_set_alarmin_email_sche(char *arg)
 
 int on_set_alarm_others(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     // An input outside 0-15 has no schedule to give: no answer, nothing changed.
-    const int id = cgi_json_member_int(body.get(), "camId");
+    int id;
     alarm_in rows[ALARM_IN_ROWS];
-    if (id < 0 || id >= ALARM_IN_ROWS || !read_all(read_alarm_ins, rows))
+    if (!page_int_in(body.get(), source_id(ALARM_IN_ROWS), &id) || !read_all(read_alarm_ins, rows))
         return -1;
     const int type = cgi_json_member_int(body.get(), "type");
     static constexpr record_field<alarm_in> channels[] = {RECORD_TEXT(alarm_in, "triChannels", triChannels)};
@@ -339,7 +337,8 @@ int on_set_alarm_others(char *arg)
                     write_alarm_ins(KXDB_PATH, rows, ALARM_IN_ROWS, targets) != 0))
         return -1;
     event_notify_mask(on_video_ipc_callback, REQ_ALARMIN_CHANGED_MASK, targets);
-    cgi_send_log_batch(on_video_ipc_callback, 4, EVENT_LOG_CHANGE, ALARM_IN_LOG_PARAMETER, targets);
+    cgi_send_log_batch(on_video_ipc_callback, OP_LOG_MAIN_OPERATION, OP_LOG_SETTINGS, OP_LOG_PARAM_ALARM_IN,
+                       targets);
     reply_ok();
     return 0;
 }

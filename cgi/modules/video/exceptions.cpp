@@ -6,6 +6,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -76,7 +77,9 @@ int on_get_exception(char *)
 
 int on_set_exception(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
+        return -1;
     json_object *list = cgi_json_member(body.get(), "exception");
     if (cgi_json_length(list) < min_exception_words)
         return -1;

@@ -6,6 +6,7 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "video_records.h"
@@ -54,20 +55,30 @@ static constexpr record_field<privacy_edit_req> privacy_edit_fields[] = {
     RECORD_INT(privacy_edit_req, "maskid", maskid),
 };
 
-static void print_fisheye_res(int32_t res)
+// The set pages: a cleared record of the body's keys of `fields` (after
+// those `before` takes, when given), sent with `code` and awaited. A body
+// that does not parse gets no answer, a silent daemon the JSON error.
+template <typename T, size_t N>
+static int send_fisheye_record(const char *arg, const record_field<T> (&fields)[N], int code,
+                               void (*before)(json_object *, T &) = nullptr)
 {
-    JsonPtr o(json_object_new_object());
-    cgi_json_add_int(o.get(), "res", res);
-    reply_json(o.get());
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
+        return -1;
+    T req;
+    memset(&req, 0, sizeof req);
+    if (before)
+        before(body.get(), req);
+    record_take(body.get(), fields, req, RECORD_CLEAR_ABSENT);
+    page_exchange(on_video_ipc_callback, code, &req, sizeof req, PAGE_JSON_ERROR);
+    return 0;
 }
 
 int on_get_fisheye_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    const int32_t id = cgi_json_member_int(body.get(), "id");
-    if (id < 0 || id >= VIDEO_CHANNELS)
+    JsonPtr body;
+    int32_t id;
+    if (!page_body_int_or_reply(arg, body, video_channel_member("id"), &id, PAGE_NO_ANSWER))
         return -1;
     page_exchange(on_video_ipc_callback, REQ_GET_FISHEYE_INFO, &id, sizeof id, PAGE_TEXT_ERROR);
     return 0;
@@ -82,32 +93,18 @@ void on_get_fisheye_info_cb(int count, const void *payload)
 
 int on_cgi_set_fisheye_mode(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    fisheye_mode req;
-    memset(&req, 0, sizeof req);
-    record_take(body.get(), fisheye_mode_fields, req, RECORD_CLEAR_ABSENT);
-    page_exchange(on_video_ipc_callback, REQ_SET_FISHEYE_MODE, &req, sizeof req, PAGE_JSON_ERROR);
-    return 0;
+    return send_fisheye_record(arg, fisheye_mode_fields, REQ_SET_FISHEYE_MODE);
 }
 
+// The page's name for the shared printer of a set's result.
 void on_cgi_set_fisheye_mode_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload,
-                               [](int32_t result) { reply_text(result == 0 ? "OK" : "FAILED"); });
+    on_vca_set_result_cb(count, payload);
 }
 
 int on_cgi_check_fisheye_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    fisheye_camera req;
-    memset(&req, 0, sizeof req);
-    record_take(body.get(), fisheye_camera_fields, req, RECORD_CLEAR_ABSENT);
-    page_exchange(on_video_ipc_callback, REQ_CHECK_FISHEYE_INFO, &req, sizeof req, PAGE_JSON_ERROR);
-    return 0;
+    return send_fisheye_record(arg, fisheye_camera_fields, REQ_CHECK_FISHEYE_INFO);
 }
 
 void on_cgi_check_fisheye_info_cb(int count, const void *payload)
@@ -122,31 +119,13 @@ void on_cgi_check_fisheye_info_cb(int count, const void *payload)
 
 int on_cgi_set_fisheye_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    fisheye_info_req req;
-    memset(&req, 0, sizeof req);
-    record_take(body.get(), fisheye_camera_fields, req.camera, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), fisheye_info_req_fields, req, RECORD_CLEAR_ABSENT);
-    page_exchange(on_video_ipc_callback, REQ_SET_FISHEYE_INFO, &req, sizeof req, PAGE_JSON_ERROR);
-    return 0;
+    return send_fisheye_record<fisheye_info_req>(arg, fisheye_info_req_fields, REQ_SET_FISHEYE_INFO,
+                                                 [](json_object *body, fisheye_info_req &req) {
+        record_take(body, fisheye_camera_fields, req.camera, RECORD_CLEAR_ABSENT);
+    });
 }
 
 int on_cgi_set_privacy_edit(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    privacy_edit_req req;
-    memset(&req, 0, sizeof req);
-    record_take(body.get(), privacy_edit_fields, req, RECORD_CLEAR_ABSENT);
-    page_exchange(on_video_ipc_callback, REQ_SET_PRIVACY_EDIT, &req, sizeof req, PAGE_JSON_ERROR);
-    return 0;
-}
-
-// The replies of 3374 and 3353: one result word.
-void on_video_res_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload, print_fisheye_res);
+    return send_fisheye_record(arg, privacy_edit_fields, REQ_SET_PRIVACY_EDIT);
 }

@@ -17,8 +17,6 @@
 
 #include <cstring>
 
-#define MOTION_LOG_PARAMETER 909
-
 static const event_schedule_table motion_schedules[] = {
     event_id_kind<read_motion_effective_schedule, write_motion_effective_schedule,
                   copy_motion_effective_schedules>("effective"),
@@ -41,11 +39,6 @@ event_source motion_source(int chn)
             "motion_http_notification_sche",
             "motion_http_notification_params",
             PTZ_TYPE_MOTION};
-}
-
-bool is_motion_channel(int chn)
-{
-    return chn >= 0 && chn < MOTION_CHANNELS;
 }
 
 // Every plain key of the dialog's reply.
@@ -116,9 +109,11 @@ void fill_ipc_allday_schedule(ipc_motion_schedule_req *req)
     }
 }
 
-// The body's channel: "chnid" 0-63.
+// The body's channel: "chnid" 0-63, or for the trigger page "camId".
 static constexpr page_int_rule motion_channel =
     page_member_index("chnid", PAGE_INT_PRESENT, MOTION_CHANNELS);
+static constexpr page_int_rule motion_trigger_channel =
+    page_member_index("camId", PAGE_INT_PRESENT, MOTION_CHANNELS);
 
 int on_get_movedetect_info(char *arg)
 {
@@ -225,7 +220,7 @@ int on_set_motion_dialog(char *arg)
     rec.enableKX = enable_kx;
     if (mask != 0 && (copy_motions(KXDB_PATH, &rec, mask) != 0 || event_copy_tables(motion_source(chn), mask) != 0))
         return -1;
-    cgi_send_log_batch(on_video_ipc_callback, 4, EVENT_LOG_CHANGE, MOTION_LOG_PARAMETER, mask);
+    cgi_send_log_batch(on_video_ipc_callback, OP_LOG_MAIN_OPERATION, OP_LOG_SETTINGS, OP_LOG_PARAM_MOTION, mask);
 
     page_notify(on_video_ipc_callback, REQ_SET_IPC_MOTION_BATCH, &batch, sizeof batch);
     event_notify_mask(on_video_ipc_callback, REQ_MOTION_CHANGED_MASK, mask);
@@ -253,14 +248,13 @@ int on_set_move_action(char *arg)
 
 int on_set_move_others(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     int chn = -1;
     motion rec;
     memset(&rec, 0, sizeof rec);
-    if (on_cgi_get_int_from_json(body.get(), "camId", &chn) != 0 || !is_motion_channel(chn) ||
-        read_motion(KXDB_PATH, &rec, chn) != 0) {
+    if (!page_int_in(body.get(), motion_trigger_channel, &chn) || read_motion(KXDB_PATH, &rec, chn) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
@@ -278,7 +272,7 @@ int on_set_move_others(char *arg)
         return -1;
     }
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
-    event_log(on_video_ipc_callback, MOTION_LOG_PARAMETER, chn);
+    event_log(on_video_ipc_callback, OP_LOG_PARAM_MOTION, chn);
     reply_ok();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -16,27 +17,28 @@
 
 #include <cstring>
 
-#define MOTION_LOG_PARAMETER 909
-
-static bool motion_member_in(json_object *obj, const char *key, int low, int high)
-{
-    int v = 0;
-    return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
-}
-
+// In the record's order; "triChannels", "motionTable" and "enableKX" need
+// only be present.
 int check_movedetect_info(json_object *obj)
 {
-    const bool ok = motion_member_in(obj, "camId", 0, MOTION_CHANNELS - 1) && motion_member_in(obj, "enable", 0, 2) &&
-                    motion_member_in(obj, "sensitivity", 0, INT32_MAX) && cgi_json_member(obj, "triChannels") &&
-                    motion_member_in(obj, "triAlarms", 0, INT32_MAX) && motion_member_in(obj, "interval", 0, INT32_MAX) &&
-                    cgi_json_member(obj, "motionTable") && cgi_json_member(obj, "enableKX");
+    const bool ok = page_int_in(obj, {"camId", PAGE_INT_PRESENT, 0, MOTION_CHANNELS - 1}) &&
+                    page_int_in(obj, {"enable", PAGE_INT_PRESENT, 0, 2}) &&
+                    page_int_in(obj, {"sensitivity", PAGE_INT_PRESENT, 0, INT32_MAX}) &&
+                    cgi_json_member(obj, "triChannels") &&
+                    page_int_in(obj, {"triAlarms", PAGE_INT_PRESENT, 0, INT32_MAX}) &&
+                    page_int_in(obj, {"interval", PAGE_INT_PRESENT, 0, INT32_MAX}) &&
+                    video_has_keys(obj, {"motionTable", "enableKX"});
     return ok ? 0 : -1;
 }
 
 int check_motion_map_info(json_object *obj)
 {
-    return motion_member_in(obj, "id", 0, MOTION_CHANNELS - 1) ? 0 : -1;
+    return page_int_in(obj, page_member_index("id", PAGE_INT_PRESENT, MOTION_CHANNELS)) ? 0 : -1;
 }
+
+// The channel of the schedule page: "camId" (0 when absent).
+static constexpr page_int_rule motion_schedule_channel =
+    page_member_index("camId", PAGE_INT_OR_ZERO, MOTION_CHANNELS);
 
 int OnGetMotionSchedule(char *arg)
 {
@@ -82,8 +84,8 @@ static constexpr record_field<motion> movedetect_fields[] = {
 
 int on_set_movedetect_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body || check_movedetect_info(body.get()) != 0)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check_movedetect_info(body.get()) != 0)
         return -1;
     // A new record: what the action dialog stored for the channel is cleared.
     motion rec;
@@ -100,18 +102,16 @@ int on_set_movedetect_info(char *arg)
     map.chn = rec.id;
     page_notify(on_video_ipc_callback, REQ_SET_MOTION_MAP, &map, sizeof map);
     send_camera_motion(rec.id, rec.enableKX);
-    event_log(on_video_ipc_callback, MOTION_LOG_PARAMETER, rec.id);
+    event_log(on_video_ipc_callback, OP_LOG_PARAM_MOTION, rec.id);
     reply_ok();
     return 0;
 }
 
 int OnSetMotionSchedule(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    const int chn = cgi_json_member_int(body.get(), "camId");
-    if (!is_motion_channel(chn))
+    JsonPtr body;
+    int chn;
+    if (!page_body_int_or_reply(arg, body, motion_schedule_channel, &chn, PAGE_NO_ANSWER))
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
@@ -124,8 +124,8 @@ int OnSetMotionSchedule(char *arg)
 
 int on_get_motion_map(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body || check_motion_map_info(body.get()) != 0)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check_motion_map_info(body.get()) != 0)
         return -1;
     const int32_t id = cgi_json_member_int(body.get(), "id");
     page_exchange(on_video_ipc_callback, REQ_GET_MOTION_MAP, &id, sizeof id, PAGE_TEXT_ERROR);
@@ -149,66 +149,69 @@ void on_get_motion_map_cb(int count, const void *payload)
     });
 }
 
-// The body's "camId" when it names one of the stored rows, with the rows
-// read; -1 otherwise.
-static int stored_motion_channel(json_object *body, motion (&rows)[MOTION_CHANNELS])
+// Takes the keys of `fields` into the stored row of the body's "camId"
+// (the rows read into `rows`), with its channel mask rebuilt from its text
+// when `new_mask`, writes it and notifies; the channel, or -1 when the body
+// names no stored row or the write failed.
+template <size_t N>
+static int write_stored_motion(json_object *body, const record_field<motion> (&fields)[N], bool new_mask,
+                               motion (&rows)[MOTION_CHANNELS])
 {
     memset(rows, 0, sizeof rows);
     int count = MOTION_CHANNELS;
     int chn = -1;
-    if (!body || read_motions(KXDB_PATH, rows, &count) != 0 ||
-        on_cgi_get_int_from_json(body, "camId", &chn) != 0 || chn < 0 || chn >= count)
+    if (read_motions(KXDB_PATH, rows, &count) != 0 ||
+        !page_int_in(body, {"camId", PAGE_INT_PRESENT, 0, count - 1}, &chn))
         return -1;
+    motion &rec = rows[chn];
+    record_take(body, fields, rec, RECORD_CLEAR_ABSENT);
+    if (new_mask)
+        rec.triChannelsMask = get_channel_mask(rec.triChannels);
+    rec.id = chn;
+    if (write_motion(KXDB_PATH, &rec) != 0)
+        return -1;
+    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
     return chn;
 }
 
 int on_set_motion_with_schedule(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    motion rows[MOTION_CHANNELS];
-    const int chn = stored_motion_channel(body.get(), rows);
-    if (chn < 0)
-        return -1;
     static constexpr record_field<motion> fields[] = {
         RECORD_INT(motion, "sensitivity", sensitivity), RECORD_INT(motion, "enableKX", enableKX),
         RECORD_INT(motion, "enable", enable),           RECORD_INT(motion, "triAlarms", triAlarms),
         RECORD_INT(motion, "interval", interval),
     };
-    motion &rec = rows[chn];
-    record_take(body.get(), fields, rec, RECORD_CLEAR_ABSENT);
-    rec.id = chn;
-    if (write_motion(KXDB_PATH, &rec) != 0)
+    JsonPtr body;
+    motion rows[MOTION_CHANNELS];
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
-    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
+    const int chn = write_stored_motion(body.get(), fields, false, rows);
+    if (chn < 0)
+        return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
     write_motion_schedule(KXDB_PATH, &s, chn);
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
-    send_camera_motion(chn, rec.enableKX);
+    send_camera_motion(chn, rows[chn].enableKX);
     reply_ok();
     return 0;
 }
 
 int on_set_motion_params(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    motion rows[MOTION_CHANNELS];
-    const int chn = stored_motion_channel(body.get(), rows);
-    if (chn < 0)
-        return -1;
     static constexpr record_field<motion> fields[] = {
         RECORD_INT(motion, "sensitivity", sensitivity), RECORD_TEXT(motion, "triChannels", triChannels),
         RECORD_INT(motion, "triAlarms", triAlarms),     RECORD_INT(motion, "interval", interval),
         RECORD_INT(motion, "enableKX", enableKX),
     };
-    motion &rec = rows[chn];
-    record_take(body.get(), fields, rec, RECORD_CLEAR_ABSENT);
-    rec.triChannelsMask = get_channel_mask(rec.triChannels);
-    rec.id = chn;
-    if (write_motion(KXDB_PATH, &rec) != 0)
+    JsonPtr body;
+    motion rows[MOTION_CHANNELS];
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
-    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
-    event_log(on_video_ipc_callback, MOTION_LOG_PARAMETER, chn);
+    const int chn = write_stored_motion(body.get(), fields, true, rows);
+    if (chn < 0)
+        return -1;
+    event_log(on_video_ipc_callback, OP_LOG_PARAM_MOTION, chn);
     reply_ok();
     return 0;
 }

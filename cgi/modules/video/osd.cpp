@@ -9,34 +9,27 @@
 #include "page/page_read.h"
 #include "req_codes.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-struct osd_int_rule {
-    const char *key;
-    int min, max;   // max < 0: no upper bound
-};
-} // namespace
-
-// In the record's order; "camName" and the positions are checked between.
-static const osd_int_rule osd_ints_before[] = {
-    {"camId", 0, OSD_CHANNELS - 1},
-};
-static const osd_int_rule osd_ints_after[] = {
-    {"showName", 0, 1}, {"showDate", 0, 1}, {"showWeek", 0, 1},
-    {"dateFormat", 0, 3}, {"timeFormat", 0, 1},
+// The keys of a set body in the record's order: the channel, "camName",
+// the flags and formats, the positions, the alpha.
+static constexpr page_int_rule osd_channel = {"camId", PAGE_INT_PRESENT, 0, OSD_CHANNELS - 1};
+static constexpr page_int_rule osd_flags[] = {
+    {"showName", PAGE_INT_PRESENT, 0, 1},
+    {"showDate", PAGE_INT_PRESENT, 0, 1},
+    {"showWeek", PAGE_INT_PRESENT, 0, 1},
+    {"dateFormat", PAGE_INT_PRESENT, 0, 3},
+    {"timeFormat", PAGE_INT_PRESENT, 0, 1},
 };
 static const char *const osd_position_keys[] = {"datePosX", "datePosY", "namePosX", "namePosY"};
+static constexpr page_int_rule osd_alpha = {"alpha", PAGE_INT_PRESENT, 0, INT_MAX};
 
-static bool int_in_rule(json_object *body, const osd_int_rule &rule)
-{
-    int v;
-    if (on_cgi_get_int_from_json(body, rule.key, &v) != 0)
-        return false;
-    return v >= rule.min && (rule.max < 0 || v <= rule.max);
-}
+// The camera whose name the name page sets: "camId" (0 when absent).
+static constexpr page_int_rule osd_name_channel =
+    page_member_index("camId", PAGE_INT_OR_ZERO, OSD_CHANNELS);
 
 // json-c's parser accepts NaN and Infinity; neither is a position, and a
 // "v < 0" test alone would let NaN through.
@@ -56,20 +49,13 @@ static double position_of(json_object *body, const char *key)
 
 int check_osd_info(json_object *body)
 {
-    if (!body)
+    if (!page_int_in(body, osd_channel) || !video_has_keys(body, {"camName"}) ||
+        !video_ints_in(body, osd_flags))
         return -1;
-    for (const osd_int_rule &r : osd_ints_before)
-        if (!int_in_rule(body, r))
-            return -1;
-    if (!cgi_json_member(body, "camName"))
-        return -1;
-    for (const osd_int_rule &r : osd_ints_after)
-        if (!int_in_rule(body, r))
-            return -1;
     for (const char *key : osd_position_keys)
         if (!position_valid(body, key))
             return -1;
-    return int_in_rule(body, {"alpha", 0, -1}) ? 0 : -1;
+    return page_int_in(body, osd_alpha) ? 0 : -1;
 }
 
 int on_get_osd_info(char *arg)
@@ -100,8 +86,8 @@ int on_get_osd_info(char *arg)
 
 int on_set_osd_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (check_osd_info(body.get()) != 0)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check_osd_info(body.get()) != 0)
         return -1;
     json_object *b = body.get();
     osd rec;
@@ -131,11 +117,9 @@ int on_set_osd_info(char *arg)
 
 int OnSetOSDName(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    const int ch = cgi_json_member_int(body.get(), "camId");
-    if (ch < 0 || ch >= OSD_CHANNELS)
+    JsonPtr body;
+    int ch;
+    if (!page_body_int_or_reply(arg, body, osd_name_channel, &ch, PAGE_NO_ANSWER))
         return -1;
     char name[32] = {0};
     on_cgi_get_string_from_json(body.get(), "camName", name, sizeof name);

@@ -7,6 +7,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,15 +41,25 @@ static int batch_count(json_object *body)
     return cnt >= 1 && cnt <= ANPR_BATCH_MAX ? cnt : 0;
 }
 
-// Rows for the elements of "plate" that a batch of `cnt` can take (a
-// missing array: none); *room := how many. Null when none or when they
-// cannot be allocated.
-static std::unique_ptr<anpr_list[]> batch_rows(json_object *plates, int cnt, size_t *room)
+// The rows of a batch body: one for each element of "plate" that the
+// batch count takes (a missing array: none), filled by `take`; *taken :=
+// how many (0 also when they cannot be allocated). False after the JSON
+// error for a body that does not parse. The body is freed on return.
+template <typename Take>
+static bool take_batch(const char *arg, std::unique_ptr<anpr_list[]> &rows, size_t *taken, Take take)
 {
-    *room = std::min(cgi_json_length(plates), static_cast<size_t>(cnt));
-    if (*room == 0)
-        return nullptr;
-    return std::unique_ptr<anpr_list[]>(new (std::nothrow) anpr_list[*room]());
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))
+        return false;
+    const int cnt = batch_count(body.get());
+    json_object *plates = cgi_json_member(body.get(), "plate");
+    const size_t room = cnt ? std::min(cgi_json_length(plates), static_cast<size_t>(cnt)) : 0;
+    if (room != 0)
+        rows.reset(new (std::nothrow) anpr_list[room]());
+    *taken = 0;
+    for (json_object *v; rows && *taken < room && (v = cgi_json_element(plates, *taken)); ++*taken)
+        take(v, rows[*taken]);
+    return true;
 }
 
 // One item [old plate, type, new plate] of a replacement: the new row is
@@ -73,19 +84,10 @@ static bool replace_plate(json_object *item)
 
 int on_set_anpr_del_lpr_plate(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_JSON_ERROR);
+    std::unique_ptr<anpr_list[]> rows;
+    size_t taken;
+    if (!take_batch(arg, rows, &taken, [](json_object *plate, anpr_list &row) { take_plate(plate, row.plate); }))
         return -1;
-    }
-    const int cnt = batch_count(body.get());
-    json_object *plates = cgi_json_member(body.get(), "plate");
-    size_t room = 0;
-    std::unique_ptr<anpr_list[]> rows = cnt ? batch_rows(plates, cnt, &room) : nullptr;
-    size_t taken = 0;
-    for (json_object *v; rows && taken < room && (v = cgi_json_element(plates, taken)); ++taken)
-        take_plate(v, rows[taken].plate);
-    body.reset();
     if (taken == 0 || delete_anpr_lists(KXDB_ANPR_PATH, rows.get(), static_cast<int>(taken)) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
@@ -96,30 +98,20 @@ int on_set_anpr_del_lpr_plate(char *arg)
 
 int on_set_anpr_add_lpr_plate(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_JSON_ERROR);
+    std::unique_ptr<anpr_list[]> rows;
+    size_t taken;
+    if (!take_batch(arg, rows, &taken, [](json_object *item, anpr_list &row) {
+            take_text(cgi_json_element(item, 0), row.type, sizeof row.type);
+            take_plate(cgi_json_element(item, 1), row.plate);
+        }))
         return -1;
-    }
-    const int cnt = batch_count(body.get());
-    json_object *plates = cgi_json_member(body.get(), "plate");
-    size_t room = 0;
-    std::unique_ptr<anpr_list[]> rows = cnt ? batch_rows(plates, cnt, &room) : nullptr;
-    size_t taken = 0;
-    for (json_object *item; rows && taken < room && (item = cgi_json_element(plates, taken)); ++taken) {
-        take_text(cgi_json_element(item, 0), rows[taken].type, sizeof rows[taken].type);
-        take_plate(cgi_json_element(item, 1), rows[taken].plate);
-    }
-    body.reset();
     const int written =
         taken ? write_anpr_list_replace_batch(KXDB_ANPR_PATH, rows.get(), static_cast<int>(taken)) : -1;
     if (written < 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    JsonPtr reply(json_object_new_object());
-    cgi_json_add_int(reply.get(), "count", written);
-    reply_json(reply.get());
+    reply_int("count", written);
     return 0;
 }
 
@@ -129,8 +121,10 @@ int on_set_anpr_update_lpr_plate(char *arg)
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    JsonPtr body(get_request_tokener_json_object(arg));
-    const int cnt = body ? batch_count(body.get()) : 0;
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_TEXT_ERROR))
+        return -1;
+    const int cnt = batch_count(body.get());
     if (cnt == 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;

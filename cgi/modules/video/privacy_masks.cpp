@@ -6,6 +6,7 @@
 #include "kxdb.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "video_records.h"
 
@@ -17,22 +18,29 @@
 static const int mask_canvas_width = 460;
 static const int mask_canvas_height = 260;
 
+// The keys a stored and a camera area share, in the order both print them:
+// the area, drawn on a canvas of `width` x `height`, and its colour.
+template <typename Area>
+static json_object *area_json(const Area &a, int width, int height)
+{
+    json_object *o = json_object_new_object();
+    cgi_json_add_int(o, "area_id", a.area_id);
+    cgi_json_add_int(o, "enable", a.enable);
+    cgi_json_add_int(o, "start_x", a.start_x);
+    cgi_json_add_int(o, "start_y", a.start_y);
+    cgi_json_add_int(o, "area_width", a.area_width);
+    cgi_json_add_int(o, "area_height", a.area_height);
+    cgi_json_add_int(o, "width", width);
+    cgi_json_add_int(o, "height", height);
+    cgi_json_add_int(o, "fill_color", a.fill_color);
+    return o;
+}
+
 static json_object *stored_areas_json(const privacy_mask &rec)
 {
     json_object *areas = json_object_new_array();
-    for (const privacy_mask_area &a : rec.area) {
-        json_object *o = json_object_new_object();
-        cgi_json_add_int(o, "area_id", a.area_id);
-        cgi_json_add_int(o, "enable", a.enable);
-        cgi_json_add_int(o, "start_x", a.start_x);
-        cgi_json_add_int(o, "start_y", a.start_y);
-        cgi_json_add_int(o, "area_width", a.area_width);
-        cgi_json_add_int(o, "area_height", a.area_height);
-        cgi_json_add_int(o, "width", a.width);
-        cgi_json_add_int(o, "height", a.height);
-        cgi_json_add_int(o, "fill_color", a.fill_color);
-        json_object_array_add(areas, o);
-    }
+    for (const privacy_mask_area &a : rec.area)
+        json_object_array_add(areas, area_json(a, a.width, a.height));
     return areas;
 }
 
@@ -57,16 +65,7 @@ static std::string mask_field_text(const char *field, size_t size)
 
 static json_object *camera_area_json(const ipc_privacy_mask_area &a)
 {
-    json_object *o = json_object_new_object();
-    cgi_json_add_int(o, "area_id", a.area_id);
-    cgi_json_add_int(o, "enable", a.enable);
-    cgi_json_add_int(o, "start_x", a.start_x);
-    cgi_json_add_int(o, "start_y", a.start_y);
-    cgi_json_add_int(o, "area_width", a.area_width);
-    cgi_json_add_int(o, "area_height", a.area_height);
-    cgi_json_add_int(o, "width", mask_canvas_width);
-    cgi_json_add_int(o, "height", mask_canvas_height);
-    cgi_json_add_int(o, "fill_color", a.fill_color);
+    json_object *o = area_json(a, mask_canvas_width, mask_canvas_height);
     cgi_json_add_int(o, "left", a.start_x);
     cgi_json_add_int(o, "top", a.start_y);
     cgi_json_add_int(o, "right", a.area_width);
@@ -100,10 +99,7 @@ static json_object *camera_mask_json(const ipc_privacy_mask_reply &r)
 
 int check_privacy_mask_info(json_object *body)
 {
-    for (const char *key : {"cnt", "area", "chnid"})
-        if (!cgi_json_member(body, key))
-            return -1;
-    return 0;
+    return video_has_keys(body, {"cnt", "area", "chnid"}) ? 0 : -1;
 }
 
 int on_get_privacy_masks(char *)
@@ -132,13 +128,12 @@ int on_get_privacy_masks(char *)
 
 int on_set_privacy_mask(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    json_object *b = body.get();
-    if (!b || check_privacy_mask_info(b) != 0)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check_privacy_mask_info(body.get()) != 0)
         return -1;
+    json_object *b = body.get();
     privacy_mask_req req;
     memset(&req, 0, sizeof req);
-    const int cnt = cgi_json_member_int(b, "cnt");
     req.enable = cgi_json_member_int(b, "enable");
     req.cgiSdkFlag = cgi_json_member_int(b, "cgiSdkFlag");
     req.num = cgi_json_member_int(b, "num");
@@ -158,13 +153,8 @@ int on_set_privacy_mask(char *arg)
             take_camera_area(a, req.area[k]);
 
     memset(req.channels, '0', sizeof req.channels);
-    json_object *chnid = cgi_json_member(b, "chnid");
-    for (int i = 0; i < cnt && static_cast<size_t>(i) < cgi_json_length(chnid); ++i) {
-        int n;
-        if (cgi_json_int_value(cgi_json_element(chnid, static_cast<size_t>(i)), &n) && n >= 0 &&
-            n < PRIVACY_MASK_CHANNELS)
-            req.channels[n] = '1';
-    }
+    for (int n : video_target_ids(b, "cnt", "chnid", PRIVACY_MASK_CHANNELS))
+        req.channels[n] = '1';
     page_notify(on_video_ipc_callback, REQ_SET_PRIVACY_MASK, &req, sizeof req);
     reply_ok();
     return 0;
@@ -183,47 +173,33 @@ void on_get_ipc_privacy_mask_cb(int count, const void *payload)
 
 int on_get_privacy_mask_ovf(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    const int32_t id = cgi_json_member_int(body.get(), "id");
-    page_exchange(on_video_ipc_callback, REQ_GET_IPC_PRIVACY_MASK, &id, sizeof id, PAGE_TEXT_ERROR);
-    return 0;
+    return video_ask_member(arg, "id", REQ_GET_IPC_PRIVACY_MASK, PAGE_TEXT_ERROR);
 }
 
 void on_get_ipc_model_type_cb(int count, const void *payload)
 {
-    page_print_record<int32_t>(count, payload, [](int32_t type) {
-        JsonPtr o(json_object_new_object());
-        cgi_json_add_int(o.get(), "result", type);
-        reply_json(o.get());
-    });
+    page_print_record<int32_t>(count, payload, [](int32_t type) { reply_int("result", type); });
 }
 
 int on_get_ipc_model_type(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    const int32_t id = cgi_json_member_int(body.get(), "id");
-    page_exchange(on_video_ipc_callback, REQ_GET_IPC_MODEL_TYPE, &id, sizeof id, PAGE_TEXT_ERROR);
-    return 0;
+    return video_ask_member(arg, "id", REQ_GET_IPC_MODEL_TYPE, PAGE_TEXT_ERROR);
 }
+
+// The mask a delete names: "chan_id" 0-63 and "area_id" 0-24 (each 0 when
+// absent). 25 area numbers: the camera's list, not the stored record's 24.
+static constexpr page_int_rule mask_delete_channel =
+    page_member_index("chan_id", PAGE_INT_OR_ZERO, PRIVACY_MASK_CHANNELS);
+static constexpr page_int_rule mask_delete_area = {"area_id", PAGE_INT_OR_ZERO, 0, 24};
 
 int on_delete_privacy_mask(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     privacy_mask_del_req req = {0, 0};
-    if (body) {
-        req.chan_id = cgi_json_member_int(body.get(), "chan_id");
-        req.area_id = cgi_json_member_int(body.get(), "area_id");
-    }
-    // 25 area numbers: the camera's list, not the stored record's 24.
-    if (!body || req.chan_id < 0 || req.chan_id >= PRIVACY_MASK_CHANNELS || req.area_id < 0 ||
-        req.area_id > 24) {
-        page_answer_write(PAGE_JSON_ERROR);
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR) ||
+        !page_int_or_reply(body.get(), mask_delete_channel, &req.chan_id, PAGE_JSON_ERROR) ||
+        !page_int_or_reply(body.get(), mask_delete_area, &req.area_id, PAGE_JSON_ERROR))
         return -1;
-    }
     page_notify(on_video_ipc_callback, REQ_DEL_PRIVACY_MASK, &req, sizeof req);
     reply_ok();
     return 0;

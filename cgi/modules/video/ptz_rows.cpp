@@ -40,6 +40,14 @@ static page_int_rule ptz_source_id(int type)
     return page_member_index("chn_id", PAGE_INT_OR_ZERO, ptz_source_count(type));
 }
 
+// The body and the source it names; false after the page's answer.
+static bool read_ptz_source(const char *arg, JsonPtr &body, int *type, int *chn_id)
+{
+    return page_body_or_reply(arg, body, PAGE_NO_ANSWER) &&
+           page_int_or_reply(body.get(), ptz_source_type, type, PAGE_TEXT_ERROR) &&
+           page_int_or_reply(body.get(), ptz_source_id(*type), chn_id, PAGE_TEXT_ERROR);
+}
+
 static void reply_result(int rc)
 {
     if (rc == 0)
@@ -52,9 +60,7 @@ int on_set_ptz_params(char *arg)
 {
     JsonPtr body;
     int type, chn_id;
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
-        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
+    if (!read_ptz_source(arg, body, &type, &chn_id))
         return -1;
     const ptz_params row = ptz_row_from_json(body.get(), chn_id);
     reply_result(type == PTZ_TYPE_PEOPLECNT ? write_peoplecnt_ptz_params(KXDB_PATH, &row)
@@ -66,9 +72,7 @@ int on_get_ptz_params(char *arg)
 {
     JsonPtr body;
     int type, chn_id;
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
-        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
+    if (!read_ptz_source(arg, body, &type, &chn_id))
         return -1;
     ptz_params rows[PTZ_PARAMS_ROWS];
     memset(rows, 0, sizeof rows);
@@ -113,9 +117,7 @@ int on_delete_ptz_params(char *arg)
 {
     JsonPtr body;
     int type, chn_id;
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
-        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
+    if (!read_ptz_source(arg, body, &type, &chn_id))
         return -1;
     const int channel = cgi_json_member_int(body.get(), "acto_ptz_channel");
     if (channel < 0) {
@@ -130,9 +132,7 @@ int on_update_ptz_params(char *arg)
 {
     JsonPtr body;
     int type, chn_id;
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
-        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
+    if (!read_ptz_source(arg, body, &type, &chn_id))
         return -1;
     const ptz_params row = ptz_row_from_json(body.get(), chn_id);
     const int old_chn_id = cgi_json_member_int(body.get(), "old_chn_id");
@@ -145,9 +145,7 @@ int on_delete_ptz_params_batch(char *arg)
 {
     JsonPtr body;
     int type, chn_id;
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(body.get(), ptz_source_type, &type, PAGE_TEXT_ERROR) ||
-        !page_int_or_reply(body.get(), ptz_source_id(type), &chn_id, PAGE_TEXT_ERROR))
+    if (!read_ptz_source(arg, body, &type, &chn_id))
         return -1;
     json_object *channels = cgi_json_member(body.get(), "ptzChannel");
     int rc = 0;

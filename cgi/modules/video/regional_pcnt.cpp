@@ -8,6 +8,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "regional_pcnt_records.h"
@@ -92,10 +93,9 @@ static const char *const regional_action_keys[] = {
     "alarmout_interval", "triAlarms", "triChannels", "triChnAlarms",
 };
 
-static bool is_regional_channel(int chn)
-{
-    return chn >= 0 && chn < REGIONAL_PCNT_EVENT_CHANNELS;
-}
+// The channel of a set body: "chnid" (0 when absent), 0-63.
+static constexpr page_int_rule regional_channel =
+    page_member_index("chnid", PAGE_INT_OR_ZERO, REGIONAL_PCNT_EVENT_CHANNELS);
 
 // Region `region` of `chn` in the store of the smart events' layout: its
 // schedules by kind, its own parameter tables and PTZ type, its record.
@@ -231,24 +231,17 @@ void on_cgi_get_ipc_regional_info_cb(int count, const void *payload)
 
 int on_cgi_get_ipc_regional_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
-    int32_t chn = cgi_json_member_int(body.get(), "chnid");
-    page_exchange(on_video_ipc_callback, REQ_GET_REGIONAL_PCNT, &chn, sizeof chn, PAGE_JSON_ERROR);
-    return 0;
+    return video_ask_member(arg, "chnid", REQ_GET_REGIONAL_PCNT, PAGE_JSON_ERROR);
 }
 
 int on_cgi_set_ipc_regional_info(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    regional_pcnt_req req;
-    if (body)
-        take_regional_settings(body.get(), req);
-    if (!body || !is_regional_channel(req.chnid)) {
-        page_answer_write(PAGE_JSON_ERROR);
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR) ||
+        !page_int_or_reply(body.get(), regional_channel, nullptr, PAGE_JSON_ERROR))
         return -1;
-    }
+    regional_pcnt_req req;
+    take_regional_settings(body.get(), req);
     const uint64_t mask = get_channel_mask(req.copyChn);
     json_object *actions = cgi_json_member(body.get(), "action");
     for (int region = 0; region < REGIONAL_PCNT_EVENT_REGIONS; ++region) {

@@ -46,20 +46,13 @@ static constexpr record_field<smart_event> common_fields[] = {
     RECORD_TEXT(smart_event, "triChannels", triChannels),
 };
 
-static bool is_smart_event_channel(int chn)
+// The smart event a body addresses: its channel, "chnid" or "channel", and
+// its "event" (each 0 when absent).
+static constexpr page_int_rule smart_event_channel_of(const char *key)
 {
-    return chn >= 0 && chn < SMART_EVENT_CHANNELS;
+    return page_member_index(key, PAGE_INT_OR_ZERO, SMART_EVENT_CHANNELS);
 }
-
-static bool is_event(int event)
-{
-    return event >= 0 && event < SMART_EVENTS;
-}
-
-// The smart event a body addresses: its "chnid" and its "event" (0 when
-// absent).
-static constexpr page_int_rule smart_event_channel =
-    page_member_index("chnid", PAGE_INT_OR_ZERO, SMART_EVENT_CHANNELS);
+static constexpr page_int_rule smart_event_channel = smart_event_channel_of("chnid");
 static constexpr page_int_rule smart_event_kind =
     page_member_index("event", PAGE_INT_OR_ZERO, SMART_EVENTS);
 
@@ -128,18 +121,21 @@ int on_set_smart_event_schedule(char *arg)
     return 0;
 }
 
+// The trigger page's failure answer, spelt as its web client expects it.
+static constexpr char trigger_set_error[] = "ERROT";
+
 int on_set_vca_allrtm_others(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
+    JsonPtr body;
     // Another JSON value would read as channel 0, event 0.
-    if (!body || !json_object_is_type(body.get(), json_type_object))
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || !json_object_is_type(body.get(), json_type_object))
         return -1;
-    const int chn = cgi_json_member_int(body.get(), "channel");
-    const int event = cgi_json_member_int(body.get(), "event");
+    int chn = 0, event = 0;
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (!is_smart_event_channel(chn) || !is_event(event) || read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
-        reply_text("ERROT");
+    if (!page_int_in(body.get(), smart_event_channel_of("channel"), &chn) ||
+        !page_int_in(body.get(), smart_event_kind, &event) || read_smart_event(KXDB_PATH, &rec, chn, event) != 0) {
+        reply_text(trigger_set_error);
         return -1;
     }
     rec.chnid = chn;
@@ -156,7 +152,7 @@ int on_set_vca_allrtm_others(char *arg)
         break;
     }
     if (write_smart_event(KXDB_PATH, &rec, event) != 0) {
-        reply_text("ERROT");
+        reply_text(trigger_set_error);
         return -1;
     }
     notify_channel(chn);
@@ -166,13 +162,13 @@ int on_set_vca_allrtm_others(char *arg)
 
 int on_get_vca_common_para(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
-    const int chn = cgi_json_member_int(body.get(), "channel");
+    int chn = 0;
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    if (!is_smart_event_channel(chn) ||
+    if (!page_int_in(body.get(), smart_event_channel_of("channel"), &chn) ||
         read_smart_event(KXDB_PATH, &rec, chn, cgi_json_member_int(body.get(), "type")) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;

@@ -2,6 +2,7 @@
 // set pages embed.
 #include "vca.h"
 
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "video.h"
 
@@ -96,9 +97,8 @@ int save_smart_event_actions(json_object *dialog, const smart_event_store &store
 int save_smart_event_dialog_data(int event, json_object *dialog, uint64_t copy_mask)
 {
     int channel = -1;
-    if (!dialog || event < 0 || event >= SMART_EVENTS ||
-        on_cgi_get_int_from_json(dialog, "chnid", &channel) != 0 || channel < 0 ||
-        channel >= SMART_EVENT_CHANNELS)
+    if (event < 0 || event >= SMART_EVENTS ||
+        !page_int_in(dialog, page_member_index("chnid", PAGE_INT_PRESENT, SMART_EVENT_CHANNELS), &channel))
         return 0;
     smart_event_store store = smart_event_store_of(channel, event);
     if (event == SMART_EVENT_PEOPLE_COUNTING) {

@@ -109,11 +109,15 @@ std::string vca_canvas_position(int width, int height, int x1, int y1, int x2, i
 // The camera-side detection settings of the smart events (vca_detection.cpp,
 // vca_line.cpp, vca_people.cpp, vca_settings.cpp). The set pages store the
 // body's action dialog first, then send the record and answer the camera's
-// result with on_vca_set_result_cb: "OK" for 0, else "FAILED".
+// result with on_vca_set_result_cb (video.h): "OK" for 0, else "FAILED".
 // cgi_set_vca_common_info and cgi_set_left_remove_info fill "regionType",
 // "regionScene" and the region blocks of "regionInfo".
 void cgi_set_vca_common_info(json_object *body, vca_event_req *req);
 void cgi_set_left_remove_info(json_object *body, vca_leftremove_req *req);
+// The get pages of these: the body's "channel" (0 when absent, 0-63; else
+// the JSON error, a body that does not parse no answer) sent as one int
+// with request `code`, awaited.
+int vca_ask_channel(const char *arg, int code);
 int on_get_vca_region(char *arg);
 int on_set_vca_region(char *arg);
 int on_get_vca_motion(char *arg);
@@ -142,7 +146,6 @@ void on_get_vca_human_cb(int count, const void *payload);
 void on_get_vca_people_cb(int count, const void *payload);
 void on_get_vca_settings_cb(int count, const void *payload);
 void on_get_vca_leftremove_cb(int count, const void *payload);
-void on_vca_set_result_cb(int count, const void *payload);
 // Line crossing and the general settings in the second form
 // (vca_form2.cpp).
 int on_get_ipc_vca_line2(char *arg);

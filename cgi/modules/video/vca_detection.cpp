@@ -130,8 +130,7 @@ static void set_region_blocks(json_object *body, Req *req, Flags flags)
     }
 }
 
-// A get of the event form: "channel" 0-63 of a JSON body, as an int.
-static int get_vca_event(char *arg, int code)
+int vca_ask_channel(const char *arg, int code)
 {
     JsonPtr body;
     int32_t channel;
@@ -146,11 +145,9 @@ static int get_vca_event(char *arg, int code)
 // smart event `event`, then the record sent with `code`.
 static int set_vca_event(char *arg, const event_page &page, int event, int code)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_TEXT_ERROR);
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_TEXT_ERROR))
         return -1;
-    }
     vca_event_req req;
     memset(&req, 0, sizeof req);
     record_take(body.get(), vca_event_set_fields, req, RECORD_CLEAR_ABSENT);
@@ -174,11 +171,12 @@ static void print_vca_event(int count, const void *payload, const record_field<v
     });
 }
 
-// "type" 0 is region entrance, any other value region exit.
+// "type" 0 is region entrance, any other value region exit; a body that
+// does not parse is entrance (the page answers for it).
 static bool is_region_exit(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    return cgi_json_member_int(body.get(), "type") != 0;
+    JsonPtr body;
+    return page_body_or_reply(arg, body, PAGE_NO_ANSWER) && cgi_json_member_int(body.get(), "type") != 0;
 }
 
 void cgi_set_vca_common_info(json_object *body, vca_event_req *req)
@@ -200,7 +198,7 @@ void cgi_set_left_remove_info(json_object *body, vca_leftremove_req *req)
 
 int on_get_vca_region(char *arg)
 {
-    return get_vca_event(arg, is_region_exit(arg) ? REQ_GET_VCA_REGION_EXIT : REQ_GET_VCA_REGION_ENTRANCE);
+    return vca_ask_channel(arg, is_region_exit(arg) ? REQ_GET_VCA_REGION_EXIT : REQ_GET_VCA_REGION_ENTRANCE);
 }
 
 // The dialog is stored under the event the request addresses.
@@ -214,7 +212,7 @@ int on_set_vca_region(char *arg)
 
 int on_get_vca_motion(char *arg)
 {
-    return get_vca_event(arg, REQ_GET_VCA_MOTION);
+    return vca_ask_channel(arg, REQ_GET_VCA_MOTION);
 }
 
 int on_set_vca_motion(char *arg)
@@ -225,7 +223,7 @@ int on_set_vca_motion(char *arg)
 
 int on_get_vca_tamper(char *arg)
 {
-    return get_vca_event(arg, REQ_GET_VCA_TAMPER);
+    return vca_ask_channel(arg, REQ_GET_VCA_TAMPER);
 }
 
 int on_set_vca_tamper(char *arg)
@@ -235,7 +233,7 @@ int on_set_vca_tamper(char *arg)
 
 int on_get_vca_loitering(char *arg)
 {
-    return get_vca_event(arg, REQ_GET_VCA_LOITERING);
+    return vca_ask_channel(arg, REQ_GET_VCA_LOITERING);
 }
 
 int on_set_vca_loitering(char *arg)
@@ -246,7 +244,7 @@ int on_set_vca_loitering(char *arg)
 
 int on_get_vca_human(char *arg)
 {
-    return get_vca_event(arg, REQ_GET_VCA_HUMAN);
+    return vca_ask_channel(arg, REQ_GET_VCA_HUMAN);
 }
 
 int on_set_vca_human(char *arg)
@@ -256,14 +254,14 @@ int on_set_vca_human(char *arg)
 
 int on_get_vca_leftremove(char *arg)
 {
-    return get_vca_event(arg, REQ_GET_VCA_LEFTREMOVE);
+    return vca_ask_channel(arg, REQ_GET_VCA_LEFTREMOVE);
 }
 
 // A bad body gets no reply here, a silent camera the JSON error.
 int on_set_vca_leftremove(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     vca_leftremove_req req;
     memset(&req, 0, sizeof req);
@@ -309,10 +307,4 @@ void on_get_vca_leftremove_cb(int count, const void *payload)
     page_print_record<vca_leftremove_req>(count, payload, [](const vca_leftremove_req &r) {
         page_reply_record(vca_leftremove_fields, r);
     });
-}
-
-void on_vca_set_result_cb(int count, const void *payload)
-{
-    page_print_record<int32_t>(count, payload,
-                               [](int32_t result) { reply_text(result == 0 ? "OK" : "FAILED"); });
 }

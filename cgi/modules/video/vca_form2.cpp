@@ -86,11 +86,9 @@ int on_get_ipc_vca_line2(char *arg)
 // the camera, whose reply decides.
 int on_set_ipc_vca_line2(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_TEXT_ERROR);
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_TEXT_ERROR))
         return -1;
-    }
     vca_line2_req req;
     memset(&req, 0, sizeof req);
     record_take(body.get(), vca_line2_set_fields, req, RECORD_CLEAR_ABSENT);
@@ -125,20 +123,14 @@ int on_set_ipc_vca_line2(char *arg)
 
 int on_get_ipc_vca_settings2(char *arg)
 {
-    JsonPtr body;
-    int32_t channel;
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
-        return -1;
-    page_exchange(on_video_ipc_callback, REQ_GET_VCA_SETTINGS2, &channel, sizeof channel, PAGE_JSON_ERROR);
-    return 0;
+    return vca_ask_channel(arg, REQ_GET_VCA_SETTINGS2);
 }
 
 // A bad body gets no reply, a silent camera the JSON error.
 int on_set_ipc_vca_settings2(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     vca_settings2_req req;
     memset(&req, 0, sizeof req);
@@ -178,6 +170,7 @@ void on_get_ipc_vca_line2_cb(int count, const void *payload)
     });
 }
 
+// The page's name for the shared printer of a set's result.
 void on_set_ipc_vca_line2_cb(int count, const void *payload)
 {
     on_vca_set_result_cb(count, payload);
@@ -203,6 +196,7 @@ void on_get_ipc_vca_settings2_cb(int count, const void *payload)
     });
 }
 
+// The page's name for the shared printer of a set's result.
 void on_set_ipc_vca_settings2_cb(int count, const void *payload)
 {
     on_vca_set_result_cb(count, payload);

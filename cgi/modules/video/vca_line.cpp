@@ -33,24 +33,16 @@ static constexpr record_field<vca_line_req> vca_line_get_fields[] = {
 
 int on_get_vca_line(char *arg)
 {
-    JsonPtr body;
-    int32_t channel;
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
-        return -1;
-    page_exchange(on_video_ipc_callback, REQ_GET_VCA_LINE, &channel, sizeof channel, PAGE_JSON_ERROR);
-    return 0;
+    return vca_ask_channel(arg, REQ_GET_VCA_LINE);
 }
 
 // The picture size of the body serves the conversion only: the record's
 // stays 0, as the camera fills it.
 int on_set_vca_line(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_TEXT_ERROR);
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_TEXT_ERROR))
         return -1;
-    }
     vca_line_req req;
     memset(&req, 0, sizeof req);
     record_take(body.get(), vca_line_set_fields, req, RECORD_CLEAR_ABSENT);

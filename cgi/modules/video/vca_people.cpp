@@ -126,22 +126,14 @@ static bool store_people_event(const vca_people_req &req)
 
 int on_get_vca_people(char *arg)
 {
-    JsonPtr body;
-    int32_t channel;
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
-        return -1;
-    page_exchange(on_video_ipc_callback, REQ_GET_VCA_PEOPLE, &channel, sizeof channel, PAGE_JSON_ERROR);
-    return 0;
+    return vca_ask_channel(arg, REQ_GET_VCA_PEOPLE);
 }
 
 int on_set_vca_people(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body) {
-        page_answer_write(PAGE_TEXT_ERROR);
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_TEXT_ERROR))
         return -1;
-    }
     vca_people_req req;
     memset(&req, 0, sizeof req);
     record_take(body.get(), vca_people_set_fields, req, RECORD_CLEAR_ABSENT);

@@ -42,20 +42,14 @@ static const box_pair vca_settings_boxes[] = {
 
 int on_get_vca_settings(char *arg)
 {
-    JsonPtr body;
-    int32_t channel;
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) ||
-        !page_int_or_reply(body.get(), video_channel_member("channel"), &channel, PAGE_JSON_ERROR))
-        return -1;
-    page_exchange(on_video_ipc_callback, REQ_GET_VCA_SETTINGS, &channel, sizeof channel, PAGE_JSON_ERROR);
-    return 0;
+    return vca_ask_channel(arg, REQ_GET_VCA_SETTINGS);
 }
 
 // A bad body gets no reply, a silent camera the JSON error.
 int on_set_vca_settings(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     vca_settings_req req;
     memset(&req, 0, sizeof req);

@@ -4,19 +4,15 @@
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_read.h"
 #include "req_codes.h"
 #include "vca_support_records.h"
 #include "video.h"
 
 int on_get_vca_support(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body)
-        return -1;
     // The daemon answers for whatever channel it is asked.
-    const int32_t channel = cgi_json_member_int(body.get(), "channel");
-    page_exchange(on_video_ipc_callback, REQ_GET_VCA_SUPPORT, &channel, sizeof channel, PAGE_JSON_ERROR);
-    return 0;
+    return video_ask_member(arg, "channel", REQ_GET_VCA_SUPPORT, PAGE_JSON_ERROR);
 }
 
 void on_get_vca_support_cb(int count, const void *payload)

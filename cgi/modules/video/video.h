@@ -15,32 +15,39 @@
 #pragma once
 
 #include "kxdb.h"
+#include "nvr_limits.h"
 #include "page/page_read.h"
 #include "video_records.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include <json-c/json.h>
 
 struct cgi_reply_routes;
 
-// Channels of the recorder, 0-63.
-constexpr int VIDEO_CHANNELS = 64;
-
 // A channel given as decimal text (a page's whole body): its leading
 // integer, 0-63; an empty or non-numeric text reads channel 0.
 inline constexpr page_text_rule video_channel_text =
-    page_text_index(PAGE_TEXT_LEADING, VIDEO_CHANNELS);
+    page_text_index(PAGE_TEXT_LEADING, NVR_MAX_CHANNELS);
 // A channel given as member `key` of a body: its integer (0 when absent), 0-63.
 constexpr page_int_rule video_channel_member(const char *key)
 {
-    return page_member_index(key, PAGE_INT_OR_ZERO, VIDEO_CHANNELS);
+    return page_member_index(key, PAGE_INT_OR_ZERO, NVR_MAX_CHANNELS);
 }
 
 // The module's reply dispatcher (cgi_dispatch_reply over video_reply_routes).
 int on_video_ipc_callback(int value, const uint32_t *header, const void *payload);
 extern const cgi_reply_routes video_reply_routes;
+
+// The shared printers of a camera's result word (OnVideo.cpp): as {"res": n}
+// (the fisheye info set, the privacy edit, the counting regions' set), and
+// as "OK" for 0, else "FAILED" (the analytics, plate and fisheye mode sets;
+// pages whose printer has its own name forward to it).
+void on_video_res_cb(int count, const void *payload);
+void on_vca_set_result_cb(int count, const void *payload);
 
 // PTZ action rows of any event source (ptz_rows.cpp).
 int on_set_ptz_params(char *arg);
@@ -67,10 +74,28 @@ int on_delete_privacy_mask(char *arg);
 void on_get_ipc_privacy_mask_cb(int count, const void *payload);
 void on_get_ipc_model_type_cb(int count, const void *payload);
 
-// The target lists of the batch pages (video_args.cpp): the ids of the
-// first "cnt" elements of array "chnid" (at most as many as the array
-// holds) that are integers 0 to `limit` - 1, in list order with duplicates;
-// a missing or non-integer element is skipped.
+// How the pages read their bodies (video_args.cpp).
+//
+// The checks of the set bodies: every rule of `rules` holds for `body`
+// (page_int_in), and every key of `keys` is present (any value but null).
+template <size_t N>
+bool video_ints_in(json_object *body, const page_int_rule (&rules)[N])
+{
+    for (const page_int_rule &r : rules)
+        if (!page_int_in(body, r))
+            return false;
+    return true;
+}
+bool video_has_keys(json_object *body, std::initializer_list<const char *> keys);
+// The pages that ask the daemon about one member of the body: its integer
+// (0 when absent, any value) sent as one int with request `code` and
+// awaited, `error` written when no printer answered. A body that does not
+// parse gets no answer (-1); else 0.
+int video_ask_member(const char *arg, const char *key, int code, const page_answer &error);
+// The target lists of the batch pages: the ids of the first "cnt" elements
+// of array "chnid" (at most as many as the array holds) that are integers 0
+// to `limit` - 1, in list order with duplicates; a missing or non-integer
+// element is skipped.
 std::vector<int> video_target_ids(json_object *body, const char *count_key, const char *array_key,
                                   int limit);
 // Bit n for each id n of the list.
@@ -82,7 +107,6 @@ uint64_t video_target_mask(const std::vector<int> &ids);
 // outside 0-63, -1 when a read or write failed).
 struct event_source;
 event_source motion_source(int chn);
-bool is_motion_channel(int chn);
 void fill_ipc_allday_schedule(ipc_motion_schedule_req *req);
 int save_motion_dialog_data(json_object *dialog);
 int on_get_movedetect_info(char *arg);
@@ -191,8 +215,6 @@ int on_cgi_set_privacy_edit(char *arg);
 void on_get_fisheye_info_cb(int count, const void *payload);
 void on_cgi_set_fisheye_mode_cb(int count, const void *payload);
 void on_cgi_check_fisheye_info_cb(int count, const void *payload);
-// The one result word of a fisheye set and of the privacy edit: {"res": n}.
-void on_video_res_cb(int count, const void *payload);
 
 // Regional people counting: the camera's settings and the actions of its
 // four regions (regional_pcnt.cpp).

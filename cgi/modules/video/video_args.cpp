@@ -1,7 +1,29 @@
-// How the video pages read the target lists of their batch pages.
+// How the video pages read their bodies: the keys a set needs, the one
+// member a getter asks the daemon about, the target lists of the batch
+// pages.
 #include "video.h"
 
+#include "json_owner.h"
 #include "page/json_read.h"
+#include "page/page.h"
+
+bool video_has_keys(json_object *body, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys)
+        if (!cgi_json_member(body, key))
+            return false;
+    return true;
+}
+
+int video_ask_member(const char *arg, const char *key, int code, const page_answer &error)
+{
+    JsonPtr body;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
+        return -1;
+    const int32_t value = cgi_json_member_int(body.get(), key);
+    page_exchange(on_video_ipc_callback, code, &value, sizeof value, error);
+    return 0;
+}
 
 std::vector<int> video_target_ids(json_object *body, const char *count_key, const char *array_key,
                                   int limit)

@@ -4,6 +4,7 @@
 
 #include "json_owner.h"
 #include "kxdb.h"
+#include "link/cgi_oplog.h"
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -14,24 +15,25 @@
 
 #include <cstring>
 
-#define VIDEO_LOSS_LOG_PARAMETER 908
-
-static bool videolost_member_in(json_object *obj, const char *key, int low, int high)
-{
-    int v = 0;
-    return on_cgi_get_int_from_json(obj, key, &v) == 0 && v >= low && v <= high;
-}
+// The keys of a set body: the channel 0-63, the enable 0-2, the others at
+// least 0.
+static constexpr page_int_rule videolost_channel =
+    page_member_index("camId", PAGE_INT_PRESENT, VIDEO_LOSS_CHANNELS);
+static constexpr page_int_rule videolost_ints[] = {
+    videolost_channel,
+    {"enable", PAGE_INT_PRESENT, 0, 2},
+    {"triAlarms", PAGE_INT_PRESENT, 0, INT32_MAX},
+    {"interval", PAGE_INT_PRESENT, 0, INT32_MAX},
+};
 
 int check_videolost_info(json_object *obj)
 {
-    const bool ok = videolost_member_in(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) && videolost_member_in(obj, "enable", 0, 2) &&
-                    videolost_member_in(obj, "triAlarms", 0, INT32_MAX) && videolost_member_in(obj, "interval", 0, INT32_MAX);
-    return ok ? 0 : -1;
+    return video_ints_in(obj, videolost_ints) ? 0 : -1;
 }
 
 int check_videolost_schedule(json_object *obj)
 {
-    return videolost_member_in(obj, "camId", 0, VIDEO_LOSS_CHANNELS - 1) ? 0 : -1;
+    return page_int_in(obj, videolost_channel) ? 0 : -1;
 }
 
 // The channel of a body of decimal text, 0-63. Another body gets no answer.
@@ -70,42 +72,49 @@ int on_get_videolost_schedule(char *arg)
     return 0;
 }
 
-int on_set_videolost_info(char *arg)
+// The body, passed by `check`, and the stored record of its "camId"; the
+// channel, or -1 (nothing answered) when the body does not parse, fails the
+// check or the record cannot be read.
+static int read_videolost_body(const char *arg, int (*check)(json_object *), JsonPtr &body, video_loss &rec)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body || check_videolost_info(body.get()) != 0)
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check(body.get()) != 0)
         return -1;
     const int chn = cgi_json_member_int(body.get(), "camId");
-    video_loss rec;
     memset(&rec, 0, sizeof rec);
     if (read_video_lost(KXDB_PATH, &rec, chn) != 0)
         return -1;
-    // The enable the body carries is checked but stored by the schedule page.
     rec.id = chn;
+    return chn;
+}
+
+int on_set_videolost_info(char *arg)
+{
+    JsonPtr body;
+    video_loss rec;
+    const int chn = read_videolost_body(arg, check_videolost_info, body, rec);
+    if (chn < 0)
+        return -1;
+    // The enable the body carries is checked but stored by the schedule page.
     rec.triAlarms = cgi_json_member_int(body.get(), "triAlarms");
     rec.interval = cgi_json_member_int(body.get(), "interval");
     if (write_video_lost(KXDB_PATH, &rec) != 0)
         return -1;
     event_notify(on_video_ipc_callback, REQ_VIDEOLOSS_CHANGED, chn);
-    event_log(on_video_ipc_callback, VIDEO_LOSS_LOG_PARAMETER, chn);
+    event_log(on_video_ipc_callback, OP_LOG_PARAM_VIDEO_LOSS, chn);
     reply_ok();
     return 0;
 }
 
 int on_set_videolost_schedule(char *arg)
 {
-    JsonPtr body(get_request_tokener_json_object(arg));
-    if (!body || check_videolost_schedule(body.get()) != 0)
-        return -1;
-    const int chn = cgi_json_member_int(body.get(), "camId");
+    JsonPtr body;
     video_loss rec;
-    memset(&rec, 0, sizeof rec);
-    if (read_video_lost(KXDB_PATH, &rec, chn) != 0)
+    const int chn = read_videolost_body(arg, check_videolost_schedule, body, rec);
+    if (chn < 0)
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
     write_video_loss_schedule(KXDB_PATH, &s, chn);
-    rec.id = chn;
     rec.enable = cgi_json_member_int(body.get(), "enable");
     if (write_video_lost(KXDB_PATH, &rec) != 0)
         return -1;
