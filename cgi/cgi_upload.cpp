@@ -4,6 +4,7 @@
 #include "access/dispatchreq.h"
 #include "request/cgi_env.h"
 #include "request/cgi_form.h"
+#include "request/cgi_upload_file.h"
 #include "sysroot.h"
 
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #define CGI_UPLOAD_NAME_SIZE 128
@@ -25,22 +25,6 @@ bool is_upload_temp_path()
 {
     return strcmp(cgiPathInfo, "/1010") == 0 || strcmp(cgiPathInfo, "/6082") == 0 ||
            strcmp(cgiPathInfo, "/2079") == 0;
-}
-
-int get_query_value(const char *query, const char *key, char *out, size_t size)
-{
-    if (!query || !key || !out || !*key || size < 1)
-        return -1;
-    const char *p = strstr(query, key);
-    if (!p)
-        return -1;
-    p += strlen(key);
-    size_t n = strcspn(p, "&");
-    if (n > size - 1)
-        n = size - 1;
-    memcpy(out, p, n);
-    out[n] = '\0';
-    return 0;
 }
 
 int sanitize_upload_name(char *out, size_t size, const char *name)
@@ -115,10 +99,6 @@ static bool move_no_replace(const std::string &from, const std::string &to)
     return true;
 }
 
-// The upload moved into /tmp for its handler, until the request ends.
-static std::string g_moved_upload;
-static struct stat g_moved_stat;
-
 // Moves the entry's temporary file into /tmp under the clean base name, or
 // under a generated one when the clean name is refused or taken: an upload
 // never replaces a file. The device path it got, or "" when it stays (the
@@ -137,8 +117,7 @@ static std::string move_upload(cgiEntryRecord *e, const char *fileName)
         if (move_no_replace(from, sysroot_path(target))) {
             // Moved: the name is free again and must not be removed at the end.
             e->tfileName[0] = '\0';
-            if (stat(sysroot_path(target).c_str(), &g_moved_stat) == 0)
-                g_moved_upload = target;
+            upload_file_moved(target);
             return target;
         }
         if (errno != EEXIST)
@@ -147,32 +126,14 @@ static std::string move_upload(cgiEntryRecord *e, const char *fileName)
     return "";
 }
 
-// True when the file at the host path `path` is the one the upload brought.
-static bool is_moved_upload(const std::string &path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && st.st_dev == g_moved_stat.st_dev &&
-           st.st_ino == g_moved_stat.st_ino;
-}
-
-bool upload_stored_file(std::string &path)
-{
-    if (g_moved_upload.empty() || !is_moved_upload(sysroot_path(g_moved_upload)))
-        return false;
-    path = g_moved_upload;
-    return true;
-}
-
 void cgiRemoveUntakenUpload()
 {
-    if (g_moved_upload.empty())
-        return;
-    const std::string path = sysroot_path(g_moved_upload);
     // Only the very file the upload brought: a handler may have moved it
     // away and another file taken its name since.
-    if (is_moved_upload(path))
-        unlink(path.c_str());
-    g_moved_upload.clear();
+    std::string path;
+    if (upload_stored_file(path))
+        unlink(sysroot_path(path).c_str());
+    upload_file_forget();
 }
 
 void cgiDealUpload()

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 // Builds the upload argument from the parsed form and dispatches it. The file
 // of an ordinary upload path is moved into /tmp under its clean name, or
@@ -18,20 +17,8 @@ void cgiRemoveUntakenUpload();
 // "/6082", "/2079"): their argument is "temp" and the query string.
 bool is_upload_temp_path();
 
-// Copies the text behind `key` in `query`, up to the next '&' or the end,
-// into `out` (size bytes, cut to fit). 0, or -1 when an argument is missing,
-// `key` is empty, size < 1 or `key` does not occur.
-int get_query_value(const char *query, const char *key, char *out, size_t size);
-
 // Cleans a client file name for use as a name in /tmp. 0, or -1 when it is
 // refused (empty or `size` or more characters; after dropping '/', '\' and
 // control bytes: nothing left, "..", a leading '.', or " & ", which would
 // read as the end of the path in the upload argument).
 int sanitize_upload_name(char *out, size_t size, const char *name);
-
-// The file this request's upload was moved to, as a device path directly in
-// /tmp: true with it in `path` while the upload is still there under that
-// name; false when the request brought no upload, its file stayed under its
-// temporary name ("/1019", "/oem"), or it was moved away or replaced. The
-// handler takes the file from here, never from the text of its argument.
-bool upload_stored_file(std::string &path);

@@ -51,6 +51,11 @@ daemon_frame &daemon_put_frame(std::vector<daemon_frame> &replies, int reply_cod
     return replies.back();
 }
 
+void daemon_confirm(const daemon_request &request, std::vector<daemon_frame> &replies)
+{
+    daemon_put(replies, request, int32_t{0});
+}
+
 void daemon_put_stream(std::vector<daemon_frame> &replies, const daemon_request &req, daemon_stream stream)
 {
     const uint32_t code = static_cast<uint32_t>(req_reply_code(static_cast<int>(req.code)));

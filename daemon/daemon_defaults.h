@@ -70,18 +70,42 @@ daemon_frame &daemon_put(std::vector<daemon_frame> &replies, const daemon_reques
 // frame.
 void daemon_put_stream(std::vector<daemon_frame> &replies, const daemon_request &req, daemon_stream stream);
 
-// The channel that a request's payload starts with; 0 for a shorter one.
-inline int32_t daemon_request_channel(const daemon_request &req)
+// The T that a request's payload starts with; `none` for a shorter payload.
+template <typename T>
+T daemon_request_head(const daemon_request &req, T none = T{})
 {
-    int32_t ch = 0;
-    if (req.payload.size() >= sizeof ch)
-        memcpy(&ch, req.payload.data(), sizeof ch);
-    return ch;
+    static_assert(std::is_trivially_copyable<T>::value, "a record is read as its bytes");
+    T v = none;
+    if (req.payload.size() >= sizeof v)
+        memcpy(&v, req.payload.data(), sizeof v);
+    return v;
+}
+
+// The channel (or id) that a request's payload starts with; `none` for a
+// shorter payload.
+inline int32_t daemon_request_channel(const daemon_request &req, int32_t none = 0)
+{
+    return daemon_request_head(req, none);
+}
+
+// The payload as one T: false, and `out` untouched, unless it is exactly
+// one T long.
+template <typename T>
+bool daemon_request_read(const daemon_request &req, T *out)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "a record is read as its bytes");
+    if (req.payload.size() != sizeof *out)
+        return false;
+    memcpy(out, req.payload.data(), sizeof *out);
+    return true;
 }
 
 // Fills `replies` with the frames to send back, in order; none for a
 // notification.
 typedef void (*daemon_handler)(const daemon_request &request, std::vector<daemon_frame> &replies);
+
+// The answer of a change or command that is always taken: the int32 0.
+void daemon_confirm(const daemon_request &request, std::vector<daemon_frame> &replies);
 
 struct daemon_default {
     int code;

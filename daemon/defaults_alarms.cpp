@@ -8,20 +8,11 @@
 
 #define DEMO_CAMERA_ALARMS 2
 
-// The channel of the request's first word; 0 when the payload is shorter.
-static int32_t requested_channel(const daemon_request &req)
-{
-    int32_t chn = 0;
-    if (req.payload.size() >= sizeof chn)
-        memcpy(&chn, req.payload.data(), sizeof chn);
-    return chn;
-}
-
 static void on_get_alarm_inputs(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     camera_alarm_in_reply r;
     memset(&r, 0, sizeof r);
-    r.chnid = requested_channel(req);
+    r.chnid = daemon_request_channel(req);
     for (int i = 0; i < DEMO_CAMERA_ALARMS; ++i)
         r.enable[i] = 1;
     r.alarmCnt = DEMO_CAMERA_ALARMS;
@@ -32,7 +23,7 @@ static void on_get_alarm_outputs(const daemon_request &req, std::vector<daemon_f
 {
     camera_alarm_out_reply r;
     memset(&r, 0, sizeof r);
-    r.chnid = requested_channel(req);
+    r.chnid = daemon_request_channel(req);
     r.alarmCnt = DEMO_CAMERA_ALARMS;
     daemon_put(replies, req, r);
 }

@@ -82,16 +82,11 @@ static void on_get_zoom_state(const daemon_request &req, std::vector<daemon_fram
     daemon_put(replies, req, r);
 }
 
-static void on_anpr_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, req, int32_t{0});
-}
-
 static const daemon_default anpr_defaults[] = {
     {REQ_GET_ANPR_SETTINGS, on_get_anpr_settings},
-    {REQ_SET_ANPR_SETTINGS, on_anpr_taken},
+    {REQ_SET_ANPR_SETTINGS, daemon_confirm},
     {REQ_GET_ANPR_WILDCARDS, on_get_anpr_wildcards},
-    {REQ_SET_ANPR_WILDCARDS, on_anpr_taken},
+    {REQ_SET_ANPR_WILDCARDS, daemon_confirm},
     {REQ_GET_ANPR_SUPPORT, on_get_anpr_support},
     {REQ_GET_IPC_ZOOM_STATE, on_get_zoom_state},
 };

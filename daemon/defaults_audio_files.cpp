@@ -14,14 +14,6 @@ static void load_rows(alarm_audio_file (&rows)[ALARM_AUDIO_FILES])
     read_alarm_audio_file(KXDB_PATH, rows);
 }
 
-static bool read_int(const daemon_request &req, int32_t *value)
-{
-    if (req.payload.size() != sizeof *value)
-        return false;
-    memcpy(value, req.payload.data(), sizeof *value);
-    return true;
-}
-
 static void on_get_files(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     alarm_audio_file rows[ALARM_AUDIO_FILES];
@@ -52,7 +44,7 @@ static void on_add_file(const daemon_request &req, std::vector<daemon_frame> &re
 static void on_delete_files(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     int32_t mask = 0;
-    int32_t status = read_int(req, &mask) ? 0 : -1;
+    int32_t status = daemon_request_read(req, &mask) ? 0 : -1;
     for (int i = 0; status == 0 && i < ALARM_AUDIO_FILES; ++i) {
         if (!(mask & (1 << i)))
             continue;
@@ -69,8 +61,7 @@ static void on_rename_file(const daemon_request &req, std::vector<daemon_frame> 
 {
     int32_t status = -1;
     alarm_audio_file wanted;
-    if (req.payload.size() == sizeof wanted) {
-        memcpy(&wanted, req.payload.data(), sizeof wanted);
+    if (daemon_request_read(req, &wanted)) {
         alarm_audio_file rows[ALARM_AUDIO_FILES];
         load_rows(rows);
         if (wanted.id >= 0 && wanted.id < ALARM_AUDIO_FILES && rows[wanted.id].enable == 1) {
@@ -89,7 +80,7 @@ static void on_file_action(const daemon_request &req, std::vector<daemon_frame> 
     int32_t id = -1;
     alarm_audio_file rows[ALARM_AUDIO_FILES];
     load_rows(rows);
-    bool known = read_int(req, &id) && id >= 0 && id < ALARM_AUDIO_FILES && rows[id].enable == 1;
+    bool known = daemon_request_read(req, &id) && id >= 0 && id < ALARM_AUDIO_FILES && rows[id].enable == 1;
     daemon_put(replies, req, int32_t{known ? 0 : -1});
 }
 

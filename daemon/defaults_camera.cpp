@@ -10,11 +10,6 @@
 #include <cstring>
 #include <vector>
 
-static void reply_result(const daemon_request &request, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, request, int32_t{0});
-}
-
 static void on_get_camera_list(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     std::vector<camera> slots(CAMERA_SLOTS);
@@ -89,10 +84,9 @@ static std::vector<camera_ip_result> g_batch_results;
 
 static void on_batch_set_camera_ip(const daemon_request &request, std::vector<daemon_frame> &)
 {
-    if (request.payload.size() != sizeof(camera_ip_batch_req) || g_batch_results.size() >= CAMERA_IP_RESULTS)
-        return;
     camera_ip_batch_req batch;
-    memcpy(&batch, request.payload.data(), sizeof batch);
+    if (g_batch_results.size() >= CAMERA_IP_RESULTS || !daemon_request_read(request, &batch))
+        return;
     camera_ip_result r;
     memset(&r, 0, sizeof r);
     snprintf(r.mac, sizeof r.mac, "%.47s", batch.ip.macAddr);
@@ -112,10 +106,9 @@ static void on_get_batch_ip_result(const daemon_request &request, std::vector<da
 // The setting asked for, with a value.
 static void on_get_ipc_param(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    if (request.payload.size() != sizeof(camera_http_param_req))
-        return;
     camera_http_param_req req;
-    memcpy(&req, request.payload.data(), sizeof req);
+    if (!daemon_request_read(request, &req))
+        return;
     camera_http_param_reply r;
     memset(&r, 0, sizeof r);
     r.id = req.id;
@@ -129,11 +122,11 @@ static void on_get_ipc_param(const daemon_request &request, std::vector<daemon_f
 static const daemon_default camera_defaults[] = {
     {REQ_GET_CAMERA_LIST, on_get_camera_list},
     {REQ_SEARCH_CAMERAS, on_search_cameras},
-    {REQ_TEST_CAMERA, reply_result},
-    {REQ_SET_CAMERA_IP, reply_result},
-    {REQ_SET_IPC_PARAM, reply_result},
-    {REQ_TEST_CAMERA_PORT, reply_result},
-    {REQ_GET_PTZ_SUPPORT, reply_result},
+    {REQ_TEST_CAMERA, daemon_confirm},
+    {REQ_SET_CAMERA_IP, daemon_confirm},
+    {REQ_SET_IPC_PARAM, daemon_confirm},
+    {REQ_TEST_CAMERA_PORT, daemon_confirm},
+    {REQ_GET_PTZ_SUPPORT, daemon_confirm},
     {REQ_BATCH_SET_CAMERA_IP, on_batch_set_camera_ip},
     {REQ_GET_BATCH_IP_RESULT, on_get_batch_ip_result},
     {REQ_GET_IPC_PARAM, on_get_ipc_param},

@@ -25,11 +25,6 @@ static void on_get_osd_config(const daemon_request &req, std::vector<daemon_fram
     daemon_put(replies, req, r);
 }
 
-static void on_set_osd_config(const daemon_request &req, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, req, int32_t{0});
-}
-
 static void on_get_cameraio(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     cameraio_reply r;
@@ -52,7 +47,7 @@ static void on_get_volumedetect(const daemon_request &req, std::vector<daemon_fr
 
 static const daemon_default camera_event_defaults[] = {
     {REQ_GET_OSD_CONFIG, on_get_osd_config},
-    {REQ_SET_OSD_CONFIG, on_set_osd_config},
+    {REQ_SET_OSD_CONFIG, daemon_confirm},
     {REQ_GET_CAMERAIO, on_get_cameraio},
     {REQ_GET_VOLUMEDETECT, on_get_volumedetect},
 };

@@ -12,20 +12,6 @@
 #include <cstring>
 #include <vector>
 
-// The channel of a request that starts with it; 0 for a shorter payload.
-static int32_t request_channel(const daemon_request &request)
-{
-    int32_t chnid = 0;
-    if (request.payload.size() >= sizeof chnid)
-        memcpy(&chnid, request.payload.data(), sizeof chnid);
-    return chnid;
-}
-
-static void reply_success(const daemon_request &request, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, request, int32_t{0});
-}
-
 // Monday to Friday (days 1-5), 08:00 to 18:00; the camera form marks the
 // days it sets.
 static void fill_working_days(schedule &s, bool camera)
@@ -43,7 +29,7 @@ static void on_get_ipc_motion(const daemon_request &request, std::vector<daemon_
 {
     ipc_motion m;
     memset(&m, 0, sizeof m);
-    m.chnid = request_channel(request);
+    m.chnid = daemon_request_channel(request);
     m.enable = 1;
     m.sensitivity = 5;
     m.minsize = 2;
@@ -60,7 +46,7 @@ static void on_get_auto_tracking(const daemon_request &request, std::vector<daem
 {
     auto_tracking t;
     memset(&t, 0, sizeof t);
-    t.chnid = request_channel(request);
+    t.chnid = daemon_request_channel(request);
     t.show = 1;
     t.sensitivity = 5;
     t.time = 10;
@@ -77,7 +63,7 @@ static void on_get_watermark(const daemon_request &request, std::vector<daemon_f
 {
     watermark_reply r;
     memset(&r, 0, sizeof r);
-    r.chnid = request_channel(request);
+    r.chnid = daemon_request_channel(request);
     snprintf(r.watermark, sizeof r.watermark, "NVR-%02lld", r.chnid + 1LL);
     daemon_put(replies, request, r);
 }
@@ -86,7 +72,7 @@ static void on_get_event_stream(const daemon_request &request, std::vector<daemo
 {
     event_stream r;
     memset(&r, 0, sizeof r);
-    r.chnid = request_channel(request);
+    r.chnid = daemon_request_channel(request);
     r.enable = 1;
     r.framerate = 25;
     r.bitrate = 2048;
@@ -96,7 +82,7 @@ static void on_get_event_stream(const daemon_request &request, std::vector<daemo
 
 static void on_get_lpr_night_mode(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    const lpr_night_mode_reply r = {request_channel(request), 0};
+    const lpr_night_mode_reply r = {daemon_request_channel(request), 0};
     daemon_put(replies, request, r);
 }
 
@@ -118,7 +104,7 @@ static void on_get_ipc_audio(const daemon_request &request, std::vector<daemon_f
         opt.rates[0].bitrates[0] = 32;
         opt.rates[0].bitrates[1] = 64;
     }
-    r.config.chnid = request_channel(request);
+    r.config.chnid = daemon_request_channel(request);
     r.config.audioEnable = 1;
     r.config.sampleRate = 8000;
     r.config.inputGain = 50;
@@ -142,7 +128,7 @@ static void on_get_ipc_custom_param(const daemon_request &request, std::vector<d
 {
     ipc_custom_param_reply r;
     memset(&r, 0, sizeof r);
-    r.chnid = request_channel(request);
+    r.chnid = daemon_request_channel(request);
     snprintf(r.data, sizeof r.data, "{\"value\":\"1\"}");
     daemon_put(replies, request, r);
 }
@@ -151,7 +137,7 @@ static void on_get_ipc_type(const daemon_request &request, std::vector<daemon_fr
 {
     channel_model_reply r;
     memset(&r, 0, sizeof r);
-    r.chnid = request_channel(request);
+    r.chnid = daemon_request_channel(request);
     snprintf(r.ipaddr, sizeof r.ipaddr, "192.168.5.%d", 100 + r.chnid);
     snprintf(r.model, sizeof r.model, "IPC-B2");
     snprintf(r.fwversion, sizeof r.fwversion, "V3.1.0 build 240501");
@@ -166,26 +152,26 @@ static void on_ipc_type_query(const daemon_request &request, std::vector<daemon_
 
 static const daemon_default camera_feature_defaults[] = {
     {REQ_GET_IPC_MOTION, on_get_ipc_motion},
-    {REQ_SET_IPC_MOTION, reply_success},
+    {REQ_SET_IPC_MOTION, daemon_confirm},
     {REQ_IPC_TYPE_QUERY, on_ipc_type_query},
     {REQ_GET_AUTO_TRACKING, on_get_auto_tracking},
-    {REQ_SET_AUTO_TRACKING, reply_success},
+    {REQ_SET_AUTO_TRACKING, daemon_confirm},
     {REQ_GET_IPC_TYPE, on_get_ipc_type},
     {REQ_GET_WATERMARK, on_get_watermark},
-    {REQ_SET_WATERMARK, reply_success},
+    {REQ_SET_WATERMARK, daemon_confirm},
     {REQ_GET_EVENT_STREAM, on_get_event_stream},
-    {REQ_SET_EVENT_STREAM, reply_success},
+    {REQ_SET_EVENT_STREAM, daemon_confirm},
     {REQ_GET_LPR_NIGHT_MODE, on_get_lpr_night_mode},
     {REQ_GET_IPC_AUDIO, on_get_ipc_audio},
-    {REQ_SET_IPC_AUDIO, reply_success},
+    {REQ_SET_IPC_AUDIO, daemon_confirm},
     {REQ_GET_IPC_SYSTEM_INFO, on_get_ipc_system_info},
     {REQ_GET_IPC_CUSTOM_PARAM, on_get_ipc_custom_param},
-    {REQ_PEOPLECNT_CHANGED, reply_success},
-    {REQ_PEOPLECNT_DB_RESET, reply_success},
-    {REQ_PEOPLECNT_LIVEVIEW_RESET, reply_success},
-    {REQ_PEOPLECNT_ACTION_CHANGED, reply_success},
-    {REQ_POS_CHANGED, reply_success},
-    {REQ_REPORT_BACKUP_CHANGED, reply_success},
-    {REQ_SET_FACE_CONFIG, reply_success},
+    {REQ_PEOPLECNT_CHANGED, daemon_confirm},
+    {REQ_PEOPLECNT_DB_RESET, daemon_confirm},
+    {REQ_PEOPLECNT_LIVEVIEW_RESET, daemon_confirm},
+    {REQ_PEOPLECNT_ACTION_CHANGED, daemon_confirm},
+    {REQ_POS_CHANGED, daemon_confirm},
+    {REQ_REPORT_BACKUP_CHANGED, daemon_confirm},
+    {REQ_SET_FACE_CONFIG, daemon_confirm},
 };
 COREDAEMON_DEFAULTS(camera_features, camera_feature_defaults)

@@ -10,19 +10,11 @@
 #include <memory>
 #include <vector>
 
-static int32_t asked_id(const daemon_request &request)
-{
-    int32_t id = 0;
-    if (request.payload.size() >= sizeof id)
-        memcpy(&id, request.payload.data(), sizeof id);
-    return id;
-}
-
 static void on_get_enhancement(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     image_enhancement_reply r;
     memset(&r, 0, sizeof r);
-    r.id = asked_id(request);
+    r.id = daemon_request_channel(request);
     r.block.smartir = 1;
     r.block.whiteblance = 1;
     r.block.wdrlevel = 50;
@@ -38,7 +30,7 @@ static void on_get_display(const daemon_request &request, std::vector<daemon_fra
 {
     image_display_reply r;
     memset(&r, 0, sizeof r);
-    r.id = asked_id(request);
+    r.id = daemon_request_channel(request);
     r.block.colorkiller = 2;
     r.block.modestarthour = 6;
     r.block.modestophour = 18;
@@ -51,16 +43,11 @@ static void on_get_display(const daemon_request &request, std::vector<daemon_fra
     daemon_put(replies, request, r);
 }
 
-static void on_set_display(const daemon_request &request, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, request, int32_t{0});
-}
-
 static void on_get_templates(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     image_templates_req r;
     memset(&r, 0, sizeof r);
-    r.channel = asked_id(request);
+    r.channel = daemon_request_channel(request);
     for (int k = 0; k < IMAGE_TEMPLATES; ++k) {
         image_template &t = r.body.t.templates[k];
         t.valid = 1;
@@ -78,7 +65,7 @@ static void on_get_areas(const daemon_request &request, std::vector<daemon_frame
 {
     ipc_areas_reply r;
     memset(&r, 0, sizeof r);
-    r.id = asked_id(request);
+    r.id = daemon_request_channel(request);
     r.enable = 1;
     snprintf(r.sdkversion, sizeof r.sdkversion, "SDK 2.1");
     for (int k = 0; k < IPC_AREAS; ++k)
@@ -92,7 +79,7 @@ static void reply_schedule(std::vector<daemon_frame> &replies, const daemon_requ
 {
     std::unique_ptr<Reply> r(new Reply);
     memset(r.get(), 0, sizeof(Reply));
-    r->id = asked_id(request);
+    r->id = daemon_request_channel(request);
     for (auto &day : r->day) {
         snprintf(day.period[0].startTime, sizeof day.period[0].startTime, "00:00");
         snprintf(day.period[0].endTime, sizeof day.period[0].endTime, "24:00");
@@ -119,7 +106,7 @@ static void on_get_schedule_c(const daemon_request &request, std::vector<daemon_
 static const daemon_default camera_image_defaults[] = {
     {REQ_GET_IMAGE_ENHANCEMENT, on_get_enhancement},
     {REQ_GET_IMAGE_DISPLAY, on_get_display},
-    {REQ_SET_IMAGE_DISPLAY, on_set_display},
+    {REQ_SET_IMAGE_DISPLAY, daemon_confirm},
     {REQ_GET_IMAGE_TEMPLATES, on_get_templates},
     {REQ_GET_IPC_AREAS, on_get_areas},
     {REQ_GET_IPC_SCHEDULE_A, on_get_schedule_a},

@@ -30,8 +30,7 @@ static void on_get_stream_params(const daemon_request &request, std::vector<daem
     static const stream_resolution sub_res[] = {{704, 576}, {640, 360}, {352, 288}};
     stream_params_reply r;
     memset(&r, 0, sizeof r);
-    if (request.payload.size() >= sizeof(int32_t))
-        memcpy(&r.id, request.payload.data(), sizeof r.id);
+    r.id = daemon_request_channel(request);
     fill_block(r.main, main_res, 4, 4096);
     fill_block(r.sub, sub_res, 3, 512);
     r.subEnable = 1;
@@ -46,9 +45,8 @@ static void on_get_stream_params(const daemon_request &request, std::vector<daem
 static void on_set_stream_params(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     uint64_t done = 0;
-    if (request.payload.size() == sizeof(stream_params_req)) {
-        stream_params_req req;
-        memcpy(&req, request.payload.data(), sizeof req);
+    stream_params_req req;
+    if (daemon_request_read(request, &req)) {
         for (int i = 0; i < 64; ++i)
             if (req.channels[i] == '1')
                 done |= uint64_t{1} << i;

@@ -21,23 +21,15 @@ static ipc_upgrade_status_reply upgrade_status()
     return r;
 }
 
-static uint64_t asked_mask(const daemon_request &request)
-{
-    uint64_t mask = 0;
-    if (request.payload.size() >= sizeof mask)
-        memcpy(&mask, request.payload.data(), sizeof mask);
-    return mask;
-}
-
 static void on_upgrade_from_file(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    g_upgrade_mask = asked_mask(request);
-    daemon_put(replies, request, int32_t{0});
+    g_upgrade_mask = daemon_request_head<uint64_t>(request);
+    daemon_confirm(request, replies);
 }
 
 static void on_upgrade_from_url(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    g_upgrade_mask = asked_mask(request);
+    g_upgrade_mask = daemon_request_head<uint64_t>(request);
     daemon_put(replies, request, upgrade_status());
 }
 

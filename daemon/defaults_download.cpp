@@ -73,9 +73,8 @@ private:
 static void on_download_record(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     download_req req;
-    if (request.payload.size() != sizeof req)
+    if (!daemon_request_read(request, &req))
         return;
-    memcpy(&req, request.payload.data(), sizeof req);
     char path[64];
     snprintf(path, sizeof path, DOWNLOAD_FRAME_FILE, static_cast<int>(req.ch));
     FILE *file = req.ch >= 0 ? fopen(sysroot_path(path).c_str(), "rb") : nullptr;

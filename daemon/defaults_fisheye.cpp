@@ -11,8 +11,7 @@ static void on_get_fisheye_info(const daemon_request &req, std::vector<daemon_fr
 {
     fisheye_mode r;
     memset(&r, 0, sizeof r);
-    if (req.payload.size() >= sizeof r.chnid)
-        memcpy(&r.chnid, req.payload.data(), sizeof r.chnid);
+    r.chnid = daemon_request_channel(req);
     r.fishmount = 1;
     r.fishdisplay = 1;
     daemon_put(replies, req, r);
@@ -29,17 +28,12 @@ static void on_check_fisheye_info(const daemon_request &req, std::vector<daemon_
     daemon_put(replies, req, r);
 }
 
-static void on_fisheye_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, req, int32_t{0});
-}
-
 static const daemon_default fisheye_defaults[] = {
     {REQ_GET_FISHEYE_INFO, on_get_fisheye_info},
-    {REQ_SET_FISHEYE_MODE, on_fisheye_taken},
+    {REQ_SET_FISHEYE_MODE, daemon_confirm},
     {REQ_CHECK_FISHEYE_INFO, on_check_fisheye_info},
-    {REQ_SET_FISHEYE_INFO, on_fisheye_taken},
-    {REQ_SET_PRIVACY_EDIT, on_fisheye_taken},
+    {REQ_SET_FISHEYE_INFO, daemon_confirm},
+    {REQ_SET_PRIVACY_EDIT, daemon_confirm},
 };
 
 COREDAEMON_DEFAULTS(fisheye, fisheye_defaults)

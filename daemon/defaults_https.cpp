@@ -157,9 +157,8 @@ static bool make_request(EVP_PKEY *key, const cert_req &req)
 static void on_create_cert(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     cert_req req;
-    if (request.payload.size() != sizeof req)
+    if (!daemon_request_read(request, &req))
         return;
-    memcpy(&req, request.payload.data(), sizeof req);
     KeyPtr key(EVP_RSA_gen(SSL_KEY_BITS));
     std::error_code ec;
     std::filesystem::create_directories(sysroot_path(SSL_DIR), ec);

@@ -15,9 +15,8 @@
 static void on_start_live(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     live_stream_req stream;
-    if (req.payload.size() != sizeof stream)
+    if (!daemon_request_read(req, &stream))
         return;
-    memcpy(&stream, req.payload.data(), sizeof stream);
     live_start_reply live;
     memset(&live, 0, sizeof live);
     live.ch = stream.id;

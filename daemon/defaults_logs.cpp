@@ -68,11 +68,9 @@ static void on_search_log(const daemon_request &request, std::vector<daemon_fram
 {
     std::vector<op_log_record> rows = matching_rows(request.payload);
     int page = 1;
-    if (request.payload.size() == sizeof(log_search_req)) {
-        log_search_req req;
-        memcpy(&req, request.payload.data(), sizeof req);
+    log_search_req req;
+    if (daemon_request_read(request, &req))
         page = req.page < 1 ? 1 : req.page;
-    }
     log_search_reply reply;
     memset(&reply, 0, sizeof reply);
     reply.count = static_cast<int32_t>(rows.size());
@@ -108,11 +106,9 @@ static void on_export_log(const daemon_request &request, std::vector<daemon_fram
 static void on_get_log_detail(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     std::string text;
-    if (request.payload.size() == sizeof(op_log_record)) {
-        op_log_record row;
-        memcpy(&row, request.payload.data(), sizeof row);
+    op_log_record row;
+    if (daemon_request_read(request, &row))
         text = detail_text(row);
-    }
     daemon_put(replies, request, text.c_str(), text.size() + 1);   // with its NUL
 }
 

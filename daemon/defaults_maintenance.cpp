@@ -57,9 +57,8 @@ static void on_export_diagnosis(const daemon_request &request, std::vector<daemo
 {
     diagnosis_reply_head head = {0, -1};
     std::string path;
-    if (request.payload.size() == sizeof(diagnosis_req)) {
-        diagnosis_req req;
-        memcpy(&req, request.payload.data(), sizeof req);
+    diagnosis_req req;
+    if (daemon_request_read(request, &req)) {
         std::string dir(req.dir, strnlen(req.dir, sizeof req.dir));
         time_t now = time(nullptr);
         struct tm tm;
@@ -87,18 +86,12 @@ static void on_export_diagnosis(const daemon_request &request, std::vector<daemo
     daemon_put(replies, request, payload.data(), payload.size());
 }
 
-static void on_change_poe_password(const daemon_request &request, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, request, int32_t{0});
-}
-
 // Stores the mapping; a mapping that is on shows its ports as mapped.
 static void on_set_upnp(const daemon_request &request, std::vector<daemon_frame> &)
 {
-    if (request.payload.size() != sizeof(upnp))
-        return;
     upnp u;
-    memcpy(&u, request.payload.data(), sizeof u);
+    if (!daemon_request_read(request, &u))
+        return;
     u.http_status = u.enable ? 1 : 0;
     u.rtsp_status = u.enable ? 1 : 0;
     if (write_upnp(KXDB_PATH, &u) != 0)
@@ -107,7 +100,7 @@ static void on_set_upnp(const daemon_request &request, std::vector<daemon_frame>
 
 static const daemon_default maintenance_defaults[] = {
     {REQ_EXPORT_DIAGNOSIS, on_export_diagnosis},
-    {REQ_CHANGE_POE_PASSWORD, on_change_poe_password},
+    {REQ_CHANGE_POE_PASSWORD, daemon_confirm},
     {REQ_SET_UPNP, on_set_upnp},
 };
 COREDAEMON_DEFAULTS(maintenance, maintenance_defaults)

@@ -11,9 +11,7 @@
 
 static void on_get_motion_map(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
-    int32_t chn = -1;
-    if (req.payload.size() >= sizeof chn)
-        memcpy(&chn, req.payload.data(), sizeof chn);
+    const int32_t chn = daemon_request_channel(req, -1);
     motion m;
     memset(&m, 0, sizeof m);
     if (chn < 0 || read_motion(KXDB_PATH, &m, chn) != 0)

@@ -10,19 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
-static void on_answer_zero(const daemon_request &request, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, request, int32_t{0});
-}
-
 // A whole record switches the client on; anything shorter is the server's
 // answer of the connection test, which is only recorded in the journal.
 static void on_enable_p2p(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     p2p_info sent;
-    if (request.payload.size() != sizeof sent)
+    if (!daemon_request_read(request, &sent))
         return;
-    memcpy(&sent, request.payload.data(), sizeof sent);
     p2p_info stored;
     memset(&stored, 0, sizeof stored);
     read_p2p_info(KXDB_PATH, &stored);
@@ -30,7 +24,7 @@ static void on_enable_p2p(const daemon_request &request, std::vector<daemon_fram
     stored.region = sent.region;
     if (write_p2p_info(KXDB_PATH, &stored) != 0)
         fprintf(stderr, "coredaemon: cannot store the P2P switch\n");
-    daemon_put(replies, request, int32_t{0});
+    daemon_confirm(request, replies);
 }
 
 static void on_get_p2p_status(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -46,11 +40,11 @@ static void on_get_p2p_status(const daemon_request &request, std::vector<daemon_
 }
 
 static const daemon_default net_services_defaults[] = {
-    {REQ_GET_DDNS_STATUS, on_answer_zero},
-    {REQ_TEST_EMAIL, on_answer_zero},
+    {REQ_GET_DDNS_STATUS, daemon_confirm},
+    {REQ_TEST_EMAIL, daemon_confirm},
     {REQ_ENABLE_P2P, on_enable_p2p},
-    {REQ_DISABLE_P2P, on_answer_zero},
+    {REQ_DISABLE_P2P, daemon_confirm},
     {REQ_GET_P2P_STATUS, on_get_p2p_status},
-    {REQ_P2P_UNBIND, on_answer_zero},
+    {REQ_P2P_UNBIND, daemon_confirm},
 };
 COREDAEMON_DEFAULTS(net_services, net_services_defaults)

@@ -12,11 +12,6 @@
 #include <ctime>
 #include <string>
 
-static void on_confirm(const daemon_request &request, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, request, int32_t{0});
-}
-
 // The manual time arrives in double quotes, as data; the substitute reads
 // it and reports it instead of setting the machine's clock.
 static void on_set_system_time(const daemon_request &request, std::vector<daemon_frame> &replies)
@@ -36,26 +31,25 @@ static void on_set_system_time(const daemon_request &request, std::vector<daemon
         else
             fprintf(stderr, "coredaemon: no time in the manual clock request\n");
     }
-    daemon_put(replies, request, int32_t{0});
+    daemon_confirm(request, replies);
 }
 
 // The daemon owns the access switch: it stores the value it is sent.
 static void on_set_ch_access(const daemon_request &request, std::vector<daemon_frame> &)
 {
     int32_t access;
-    if (request.payload.size() != sizeof access)
+    if (!daemon_request_read(request, &access))
         return;
-    memcpy(&access, request.payload.data(), sizeof access);
     if (set_param_int("ch_access", access) != 0)
         fprintf(stderr, "coredaemon: cannot store the access switch\n");
 }
 
 static const daemon_default network_defaults[] = {
     {REQ_SET_SYSTEM_TIME, on_set_system_time},
-    {REQ_SET_DEFAULT_ROUTE, on_confirm},
-    {REQ_SET_MULTICAST, on_confirm},
-    {REQ_CHECK_IP_CONFLICT, on_confirm},
-    {REQ_CHECK_IP_CONFLICT_DEV, on_confirm},
+    {REQ_SET_DEFAULT_ROUTE, daemon_confirm},
+    {REQ_SET_MULTICAST, daemon_confirm},
+    {REQ_CHECK_IP_CONFLICT, daemon_confirm},
+    {REQ_CHECK_IP_CONFLICT_DEV, daemon_confirm},
     {REQ_SET_CH_ACCESS, on_set_ch_access},
 };
 COREDAEMON_DEFAULTS(network, network_defaults)

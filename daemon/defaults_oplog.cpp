@@ -17,20 +17,18 @@ static void store_row(op_log_mask_record &row)
 
 static void on_log_write(const daemon_request &request, std::vector<daemon_frame> &)
 {
-    if (request.payload.size() != sizeof(op_log_record))
-        return;
     op_log_mask_record row;
     memset(&row, 0, sizeof row);
-    memcpy(&row.log, request.payload.data(), sizeof row.log);
+    if (!daemon_request_read(request, &row.log))
+        return;
     store_row(row);
 }
 
 static void on_log_write_mask(const daemon_request &request, std::vector<daemon_frame> &)
 {
-    if (request.payload.size() != sizeof(op_log_mask_record))
-        return;
     op_log_mask_record row;
-    memcpy(&row, request.payload.data(), sizeof row);
+    if (!daemon_request_read(request, &row))
+        return;
     store_row(row);
 }
 

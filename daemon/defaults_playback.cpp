@@ -18,15 +18,6 @@
 #define FIRST_SEARCH_SID 1
 #define FIRST_PLAYBACK_SID 100
 
-template <typename T>
-static bool read_payload(const daemon_request &req, T *out)
-{
-    if (req.payload.size() != sizeof *out)
-        return false;
-    memcpy(out, req.payload.data(), sizeof *out);
-    return true;
-}
-
 // The channel of each search session, for its next pages.
 static std::map<int32_t, int32_t> g_search_channels;
 static int32_t g_next_search_sid = FIRST_SEARCH_SID;
@@ -118,7 +109,7 @@ static void put_sections(std::vector<daemon_frame> &replies, const daemon_reques
 static void on_search(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     search_record_req search;
-    if (!read_payload(req, &search))
+    if (!daemon_request_read(req, &search))
         return;
     int32_t channel = 0;
     for (int32_t i = 0; i < 64; ++i)
@@ -133,7 +124,7 @@ static void on_search(const daemon_request &req, std::vector<daemon_frame> &repl
 static void on_search_page(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     search_record_page_req page;
-    if (!read_payload(req, &page))
+    if (!daemon_request_read(req, &page))
         return;
     const auto it = g_search_channels.find(page.sid);
     put_sections(replies, req, it == g_search_channels.end() ? 0 : it->second, page.sid, "");
@@ -153,7 +144,7 @@ static time_t local_time_of(const char *text)
 static void on_open(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     playback_open_req open;
-    const bool taken = read_payload(req, &open);
+    const bool taken = daemon_request_read(req, &open);
     if (taken) {
         open.playTime[sizeof open.playTime - 1] = '\0';
         open_session(open.sid, local_time_of(open.playTime));
@@ -166,7 +157,7 @@ static void on_open_mask(const daemon_request &req, std::vector<daemon_frame> &r
     playback_mask_open_req open;
     playback_session_reply session;
     memset(&session, 0, sizeof session);
-    if (read_payload(req, &open)) {
+    if (daemon_request_read(req, &open)) {
         session.sid = g_next_playback_sid++;
         open_session(session.sid, open.playTime);
         memcpy(session.playTime, open.playTimeText, sizeof session.playTime);
@@ -181,7 +172,7 @@ static void on_open_mask(const daemon_request &req, std::vector<daemon_frame> &r
 static void on_playback_url(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     int32_t sid = 0;
-    if (!read_payload(req, &sid))
+    if (!daemon_request_read(req, &sid))
         return;
     playback_url_reply url;
     memset(&url, 0, sizeof url);
@@ -198,7 +189,7 @@ static void on_playback_url(const daemon_request &req, std::vector<daemon_frame>
 static void on_play_time(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     int32_t sid = 0;
-    if (read_payload(req, &sid))
+    if (daemon_request_read(req, &sid))
         daemon_put(replies, req, static_cast<int32_t>(session_play_time(sid)));
 }
 
@@ -207,7 +198,7 @@ template <typename Each>
 static void each_session(const daemon_request &req, Each each)
 {
     playback_sessions_req sessions;
-    if (!read_payload(req, &sessions))
+    if (!daemon_request_read(req, &sessions))
         return;
     const int32_t n = std::min<int32_t>(std::max<int32_t>(sessions.num, 0), PLAYBACK_MAX_IDS);
     for (int32_t i = 0; i < n; ++i)
@@ -222,7 +213,7 @@ static void on_pause(const daemon_request &req, std::vector<daemon_frame> &)
 static void on_resume(const daemon_request &req, std::vector<daemon_frame> &)
 {
     resume_playback_req resume;
-    if (read_payload(req, &resume))
+    if (daemon_request_read(req, &resume))
         resume_session(resume.sid);
 }
 
@@ -234,20 +225,20 @@ static void on_close(const daemon_request &req, std::vector<daemon_frame> &)
 static void on_jump(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     jump_playback_req jump;
-    daemon_put(replies, req, static_cast<int32_t>(read_payload(req, &jump) ? 0 : -1));
+    daemon_put(replies, req, static_cast<int32_t>(daemon_request_read(req, &jump) ? 0 : -1));
 }
 
 static void on_set_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     transcoding_set_req set;
-    if (read_payload(req, &set))
+    if (daemon_request_read(req, &set))
         daemon_put(replies, req, transcoding_state_reply{set.ch, set.sid, set.trancodingmode});
 }
 
 static void on_get_transcoding(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     transcoding_get_req get;
-    if (!read_payload(req, &get))
+    if (!daemon_request_read(req, &get))
         return;
     daemon_put(replies, req, transcoding_state_reply{get.ch, get.sid, 0});
 }

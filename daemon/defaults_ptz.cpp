@@ -9,15 +9,6 @@
 #include <cstring>
 #include <vector>
 
-// The request's leading int (the channel), 0 without one.
-static int32_t leading_int(const daemon_request &request)
-{
-    int32_t value = 0;
-    if (request.payload.size() >= sizeof value)
-        memcpy(&value, request.payload.data(), sizeof value);
-    return value;
-}
-
 static void on_get_ptz_info(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     static ptz_info_reply info;
@@ -37,29 +28,24 @@ static void on_get_ptz_basic(const daemon_request &request, std::vector<daemon_f
 {
     ptz_basic_req basic;
     memset(&basic, 0, sizeof basic);
-    basic.chnId = leading_int(request);
+    basic.chnId = daemon_request_channel(request);
     basic.presetSpeed = 5;
     basic.manualSpeed = 5;
     basic.resumeTime = 30;
     daemon_put(replies, request, basic);
 }
 
-static void reply_zero(const daemon_request &request, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, request, int32_t{0});
-}
-
 static void on_get_led_status(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
-    daemon_put(replies, request, ptz_led_status_reply{leading_int(request), 0});
+    daemon_put(replies, request, ptz_led_status_reply{daemon_request_channel(request), 0});
 }
 
 static const daemon_default ptz_defaults[] = {
     {REQ_GET_PTZ_INFO, on_get_ptz_info},
     {REQ_GET_FISHEYE_PTZ_INFO, on_get_ptz_info},
     {REQ_GET_PTZ_BASIC, on_get_ptz_basic},
-    {REQ_SET_PTZ_BASIC, reply_zero},
-    {REQ_SET_PTZ_CONTROL, reply_zero},
+    {REQ_SET_PTZ_BASIC, daemon_confirm},
+    {REQ_SET_PTZ_CONTROL, daemon_confirm},
     {REQ_GET_PTZ_LED_STATUS, on_get_led_status},
 };
 COREDAEMON_DEFAULTS(ptz, ptz_defaults)

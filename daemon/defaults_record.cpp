@@ -12,9 +12,8 @@ static void on_set_camera_anr(const daemon_request &request, std::vector<daemon_
 {
     camera_anr_reply r;
     memset(&r, 0, sizeof r);
-    if (request.payload.size() == sizeof(camera_anr_req)) {
-        camera_anr_req req;
-        memcpy(&req, request.payload.data(), sizeof req);
+    camera_anr_req req;
+    if (daemon_request_read(request, &req)) {
         memcpy(r.chn, req.chn, sizeof r.chn);
         r.cnt = req.cnt;
         r.anr = req.anr;
@@ -25,8 +24,7 @@ static void on_set_camera_anr(const daemon_request &request, std::vector<daemon_
 static void on_get_anr_support(const daemon_request &request, std::vector<daemon_frame> &replies)
 {
     anr_support_reply r = {0, 1};
-    if (request.payload.size() == sizeof r.chnid)
-        memcpy(&r.chnid, request.payload.data(), sizeof r.chnid);
+    daemon_request_read(request, &r.chnid);   // only a request of the channel alone names it
     daemon_put(replies, request, r);
 }
 

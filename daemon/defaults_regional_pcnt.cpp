@@ -23,8 +23,7 @@ static void on_get_regional_pcnt(const daemon_request &req, std::vector<daemon_f
 {
     regional_pcnt_req r;
     memset(&r, 0, sizeof r);
-    if (req.payload.size() >= sizeof r.chnid)
-        memcpy(&r.chnid, req.payload.data(), sizeof r.chnid);
+    r.chnid = daemon_request_channel(req);
     r.sensitivity = 5;
     r.minObjWidth = 20;
     r.minObjHeight = 40;
@@ -46,14 +45,9 @@ static void on_get_regional_pcnt(const daemon_request &req, std::vector<daemon_f
     daemon_put(replies, req, r);
 }
 
-static void on_regional_taken(const daemon_request &req, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, req, int32_t{0});
-}
-
 static const daemon_default regional_pcnt_defaults[] = {
     {REQ_GET_REGIONAL_PCNT, on_get_regional_pcnt},
-    {REQ_SET_REGIONAL_PCNT, on_regional_taken},
+    {REQ_SET_REGIONAL_PCNT, daemon_confirm},
 };
 
 COREDAEMON_DEFAULTS(regional_pcnt, regional_pcnt_defaults)

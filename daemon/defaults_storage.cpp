@@ -9,11 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-static void put_zero(const daemon_request &req, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, req, int32_t{0});
-}
-
 static disk_info_reply local_disk(int port, uint64_t bytes, uint64_t used)
 {
     disk_info_reply d;
@@ -103,8 +98,7 @@ static void on_del_nas(const daemon_request &req, std::vector<daemon_frame> &rep
 {
     int32_t result = -1;
     nas_port_list list;
-    if (req.payload.size() == sizeof list) {
-        memcpy(&list, req.payload.data(), sizeof list);
+    if (daemon_request_read(req, &list)) {
         result = 0;
         for (int i = 0; i < list.count && i < NAS_PORT_LIST_PORTS; ++i) {
             disk row;
@@ -173,24 +167,24 @@ static const daemon_default storage_defaults[] = {
     {REQ_GET_SMART, on_get_smart},
     {REQ_SET_RECYCLE, on_set_recycle},
     {REQ_GET_RECYCLE, on_get_recycle},
-    {REQ_DEL_DISK, put_zero},
-    {REQ_CREATE_RAID, put_zero},
-    {REQ_REMOVE_RAID, put_zero},
-    {REQ_SET_HOT_SPARE, put_zero},
-    {REQ_CLEAR_HOT_SPARE, put_zero},
-    {REQ_REBUILD_RAID, put_zero},
-    {REQ_ADD_NAS, put_zero},
-    {REQ_UPDATE_NAS, put_zero},
+    {REQ_DEL_DISK, daemon_confirm},
+    {REQ_CREATE_RAID, daemon_confirm},
+    {REQ_REMOVE_RAID, daemon_confirm},
+    {REQ_SET_HOT_SPARE, daemon_confirm},
+    {REQ_CLEAR_HOT_SPARE, daemon_confirm},
+    {REQ_REBUILD_RAID, daemon_confirm},
+    {REQ_ADD_NAS, daemon_confirm},
+    {REQ_UPDATE_NAS, daemon_confirm},
     {REQ_DEL_NAS, on_del_nas},
     {REQ_SEARCH_NAS, on_search_nas},
     {REQ_GET_QUOTA, on_get_quota},
-    {REQ_SET_QUOTA, put_zero},
-    {REQ_SET_ESATA_BACKUP, put_zero},
+    {REQ_SET_QUOTA, daemon_confirm},
+    {REQ_SET_ESATA_BACKUP, daemon_confirm},
     {REQ_GET_ESATA_BACKUP_STATUS, on_get_backup_status},
     {REQ_GET_EXPORT_DISK, on_get_export_disk},
-    {REQ_FORMAT_ESATA, put_zero},
-    {REQ_GET_AUTO_BACKUP_STATUS, put_zero},
-    {REQ_STOP_AUTO_BACKUP, put_zero},
+    {REQ_FORMAT_ESATA, daemon_confirm},
+    {REQ_GET_AUTO_BACKUP_STATUS, daemon_confirm},
+    {REQ_STOP_AUTO_BACKUP, daemon_confirm},
     {REQ_GET_FORMAT_INFO, on_get_format_info},
 };
 COREDAEMON_DEFAULTS(storage, storage_defaults)

@@ -46,7 +46,7 @@ static void on_download_online(const daemon_request &req, std::vector<daemon_fra
 static void on_delete_online(const daemon_request &req, std::vector<daemon_frame> &replies)
 {
     unlink(sysroot_path(UPGRADE_CAMERA_IMAGE_PATH).c_str());
-    daemon_put(replies, req, int32_t{0});
+    daemon_confirm(req, replies);
 }
 
 static void on_check_ipc_online(const daemon_request &req, std::vector<daemon_frame> &replies)

@@ -9,13 +9,8 @@ static void on_users_changed(const daemon_request &, std::vector<daemon_frame> &
 {
 }
 
-static void on_login_from_mail(const daemon_request &request, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, request, int32_t{0});
-}
-
 static const daemon_default users_defaults[] = {
     {REQ_USERS_CHANGED, on_users_changed},
-    {REQ_LOGIN_FROM_MAIL, on_login_from_mail},
+    {REQ_LOGIN_FROM_MAIL, daemon_confirm},
 };
 COREDAEMON_DEFAULTS(users, users_defaults)

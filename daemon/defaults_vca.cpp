@@ -133,11 +133,6 @@ static void on_get_settings2(const daemon_request &req, std::vector<daemon_frame
     daemon_put(replies, req, r);
 }
 
-static void on_set(const daemon_request &req, std::vector<daemon_frame> &replies)
-{
-    daemon_put(replies, req, int32_t{0});
-}
-
 static const daemon_default vca_defaults[] = {
     {REQ_GET_VCA_REGION_ENTRANCE, on_get_event},
     {REQ_GET_VCA_REGION_EXIT, on_get_event},
@@ -151,19 +146,19 @@ static const daemon_default vca_defaults[] = {
     {REQ_GET_VCA_LEFTREMOVE, on_get_leftremove},
     {REQ_GET_VCA_LINE2, on_get_line2},
     {REQ_GET_VCA_SETTINGS2, on_get_settings2},
-    {REQ_SET_VCA_REGION_ENTRANCE, on_set},
-    {REQ_SET_VCA_REGION_EXIT, on_set},
-    {REQ_SET_VCA_MOTION, on_set},
-    {REQ_SET_VCA_TAMPER, on_set},
-    {REQ_SET_VCA_LINE, on_set},
-    {REQ_SET_VCA_LOITERING, on_set},
-    {REQ_SET_VCA_HUMAN, on_set},
-    {REQ_SET_VCA_PEOPLE, on_set},
-    {REQ_SET_VCA_SETTINGS, on_set},
-    {REQ_CLEAR_VCA_PEOPLE_COUNT, on_set},
-    {REQ_SET_VCA_LEFTREMOVE, on_set},
-    {REQ_SET_VCA_LINE2, on_set},
-    {REQ_SET_VCA_SETTINGS2, on_set},
+    {REQ_SET_VCA_REGION_ENTRANCE, daemon_confirm},
+    {REQ_SET_VCA_REGION_EXIT, daemon_confirm},
+    {REQ_SET_VCA_MOTION, daemon_confirm},
+    {REQ_SET_VCA_TAMPER, daemon_confirm},
+    {REQ_SET_VCA_LINE, daemon_confirm},
+    {REQ_SET_VCA_LOITERING, daemon_confirm},
+    {REQ_SET_VCA_HUMAN, daemon_confirm},
+    {REQ_SET_VCA_PEOPLE, daemon_confirm},
+    {REQ_SET_VCA_SETTINGS, daemon_confirm},
+    {REQ_CLEAR_VCA_PEOPLE_COUNT, daemon_confirm},
+    {REQ_SET_VCA_LEFTREMOVE, daemon_confirm},
+    {REQ_SET_VCA_LINE2, daemon_confirm},
+    {REQ_SET_VCA_SETTINGS2, daemon_confirm},
 };
 
 COREDAEMON_DEFAULTS(vca, vca_defaults)

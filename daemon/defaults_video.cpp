@@ -12,8 +12,7 @@ static void on_get_ipc_privacy_mask(const daemon_request &req, std::vector<daemo
 {
     ipc_privacy_mask_reply r;
     memset(&r, 0, sizeof r);
-    if (req.payload.size() >= sizeof r.id)
-        memcpy(&r.id, req.payload.data(), sizeof r.id);
+    r.id = daemon_request_channel(req);
     r.enable = 1;
     r.num = 2;
     memset(r.sdkversion, 'v', sizeof r.sdkversion);

@@ -35,9 +35,9 @@ enum keep_key_kind {
     KEY_NONE,    // one value for the daemon
     KEY_INT,     // the int32 at `at`
     KEY_MASK,    // every channel whose bit is set in the uint64 at `at`
-    KEY_FLAGS,   // every channel marked '1' in the 64 characters at `at`
+    KEY_FLAGS,   // every channel marked '1' in the NVR_MAX_CHANNELS characters at `at`
     KEY_LIST,    // the int32 channels at `at`: `count_at` holds their number, or
-                 // the list ends at its first negative entry (64 at most)
+                 // the list ends at its first negative entry (NVR_MAX_CHANNELS at most)
     KEY_TEXT,    // the text of at most `size` bytes at `at` (a camera address)
     KEY_BYTES,   // the `size` bytes at `at` as they are
 };
@@ -109,6 +109,63 @@ inline constexpr keep_key first_int{KEY_INT, 0, 0, KEEP_NOWHERE};
     keep_span{offsetof(T, first), offsetof(T, first), offsetof(T, end) - offsetof(T, first)}
 // The fields from `first` to the end of such a record.
 #define KEEP_SAME_TAIL(T, first) keep_span{offsetof(T, first), offsetof(T, first), sizeof(T) - offsetof(T, first)}
+
+// The rows by their shape; `Set` is the change's record, whose size only is
+// kept.
+// The change carries the read's whole record: `spans` of it replace the
+// answer's.
+template <typename Set>
+keep_row keep_whole(int set_code, int get_code, keep_key set_key, std::vector<keep_span> spans,
+                    keep_key get_key = first_int)
+{
+    return keep_row{set_code, get_code, KEEP_WHOLE, sizeof(Set), set_key, get_key, std::move(spans)};
+}
+
+// The change carries some of the read's fields: `spans` of it are merged
+// into the answer.
+template <typename Set>
+keep_row keep_fields(int set_code, int get_code, keep_key set_key, std::vector<keep_span> spans,
+                     keep_key get_key = first_int)
+{
+    return keep_row{set_code, get_code, KEEP_FIELDS, sizeof(Set), set_key, get_key, std::move(spans)};
+}
+
+// The change adds an entry to the read's list (a read of every entry) or
+// removes one: `apply` does it.
+template <typename Set>
+keep_row keep_list(int set_code, int get_code, keep_key set_key, keep_apply apply)
+{
+    keep_row row{set_code, get_code, KEEP_LIST, sizeof(Set), set_key, KEEP_NO_KEY, {}};
+    row.apply = apply;
+    return row;
+}
+
+// One change for the daemon (no key either way) that `apply` brings to the
+// answer, after `merge` has folded it into what was kept (null: the change
+// is kept as sent).
+template <typename Set>
+keep_row keep_applied(int set_code, int get_code, keep_apply apply, keep_merge merge = nullptr)
+{
+    keep_row row{set_code, get_code, KEEP_FIELDS, sizeof(Set), KEEP_NO_KEY, KEEP_NO_KEY, {}};
+    row.merge = merge;
+    row.apply = apply;
+    return row;
+}
+
+// `row`, keeping only the changes whose int32 at `at` is `value`.
+inline keep_row keep_when(keep_row row, size_t at, int32_t value)
+{
+    row.only_at = at;
+    row.only_value = value;
+    return row;
+}
+
+// `row`, whose -1 words keep the camera's value.
+inline keep_row keep_minus_one(keep_row row)
+{
+    row.minus_one_keeps = true;
+    return row;
+}
 
 // The keys a payload names, by `key`; none when the payload is too short.
 std::vector<std::string> keep_keys(const keep_key &key, const std::vector<unsigned char> &payload);

@@ -51,32 +51,38 @@ static std::vector<keep_span> display_spans()
     };
 }
 
+// The int32 `field` of each of `count` rows of `Row` at `rows` in the
+// change, over the answer's int32 array at `to`.
+template <typename Row>
+static void add_row_words(std::vector<keep_span> &spans, size_t rows, size_t field, size_t to, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        spans.push_back({rows + sizeof(Row) * i + field, to + sizeof(int32_t) * i, sizeof(int32_t)});
+}
+
 // Each input's switch and type, and their number.
 static std::vector<keep_span> alarm_in_spans()
 {
+    using S = camera_alarm_in_set_req;
+    using R = camera_alarm_in_reply;
     std::vector<keep_span> spans;
-    for (size_t i = 0; i < CAMERA_ALARM_INPUTS; ++i) {
-        const size_t row = offsetof(camera_alarm_in_set_req, rows) + sizeof(camera_alarm_in_row) * i;
-        spans.push_back({row + offsetof(camera_alarm_in_row, enable),
-                         offsetof(camera_alarm_in_reply, enable) + sizeof(int32_t) * i, sizeof(int32_t)});
-        spans.push_back({row + offsetof(camera_alarm_in_row, type),
-                         offsetof(camera_alarm_in_reply, type) + sizeof(int32_t) * i, sizeof(int32_t)});
-    }
-    spans.push_back({offsetof(camera_alarm_in_set_req, alarmCnt), offsetof(camera_alarm_in_reply, alarmCnt),
-                     sizeof(int32_t)});
+    add_row_words<camera_alarm_in_row>(spans, offsetof(S, rows), offsetof(camera_alarm_in_row, enable),
+                                       offsetof(R, enable), CAMERA_ALARM_INPUTS);
+    add_row_words<camera_alarm_in_row>(spans, offsetof(S, rows), offsetof(camera_alarm_in_row, type),
+                                       offsetof(R, type), CAMERA_ALARM_INPUTS);
+    spans.push_back({offsetof(S, alarmCnt), offsetof(R, alarmCnt), sizeof(int32_t)});
     return spans;
 }
 
+// Each output's type, and their number.
 static std::vector<keep_span> alarm_out_spans()
 {
+    using S = camera_alarm_out_set_req;
+    using R = camera_alarm_out_reply;
     std::vector<keep_span> spans;
-    for (size_t i = 0; i < CAMERA_ALARM_OUTPUTS; ++i) {
-        const size_t row = offsetof(camera_alarm_out_set_req, rows) + sizeof(camera_alarm_out_row) * i;
-        spans.push_back({row + offsetof(camera_alarm_out_row, type),
-                         offsetof(camera_alarm_out_reply, type) + sizeof(int32_t) * i, sizeof(int32_t)});
-    }
-    spans.push_back({offsetof(camera_alarm_out_set_req, alarmCnt), offsetof(camera_alarm_out_reply, alarmCnt),
-                     sizeof(int32_t)});
+    add_row_words<camera_alarm_out_row>(spans, offsetof(S, rows), offsetof(camera_alarm_out_row, type),
+                                        offsetof(R, type), CAMERA_ALARM_OUTPUTS);
+    spans.push_back({offsetof(S, alarmCnt), offsetof(R, alarmCnt), sizeof(int32_t)});
     return spans;
 }
 
@@ -114,60 +120,63 @@ static keep_span schedule_days()
 static std::vector<keep_row> camera_rows()
 {
     return {
-        {REQ_SET_IMAGE_ENHANCEMENT, REQ_GET_IMAGE_ENHANCEMENT, KEEP_WHOLE, sizeof(image_enhancement_req),
-         KEEP_LIST(image_enhancement_req, channel_list), first_int, enhancement_spans(),
-         offsetof(image_enhancement_req, type), IMAGE_FORMAT_FLAT},
-        {REQ_SET_IMAGE_DISPLAY, REQ_GET_IMAGE_DISPLAY, KEEP_WHOLE, sizeof(image_display_req),
-         KEEP_INT(image_display_req, id), first_int, display_spans(), offsetof(image_display_req, type),
-         IMAGE_FORMAT_FLAT},
-        {REQ_SET_IMAGE_TEMPLATES, REQ_GET_IMAGE_TEMPLATES, KEEP_WHOLE, sizeof(image_templates_req),
-         KEEP_INT(image_templates_req, channel), first_int, {KEEP_SAME_TAIL(image_templates_req, type)}},
-        {REQ_SET_IPC_AREAS, REQ_GET_IPC_AREAS, KEEP_WHOLE, sizeof(ipc_areas_req),
-         KEEP_COUNTED_LIST(ipc_areas_req, channels, count), first_int,
-         {{offsetof(ipc_areas_req, enable), offsetof(ipc_areas_reply, enable), sizeof(int32_t)},
-          {offsetof(ipc_areas_req, area), offsetof(ipc_areas_reply, area), sizeof(ipc_areas_req::area)}}},
-        {REQ_SET_IPC_SCHEDULE_A, REQ_GET_IPC_SCHEDULE_A, KEEP_WHOLE, sizeof(ipc_schedule_req),
-         KEEP_LIST(ipc_schedule_req, channel_list), first_int,
-         {schedule_days<ipc_schedule_req, ipc_schedule_reply>()}},
-        {REQ_SET_IPC_SCHEDULE_B, REQ_GET_IPC_SCHEDULE_B, KEEP_WHOLE, sizeof(ipc_schedule_b_req),
-         KEEP_LIST(ipc_schedule_b_req, channel_list), first_int,
-         {schedule_days<ipc_schedule_b_req, ipc_schedule_b_reply>()}},
-        {REQ_SET_IPC_SCHEDULE_C, REQ_GET_IPC_SCHEDULE_C, KEEP_WHOLE, sizeof(ipc_schedule_req),
-         KEEP_LIST(ipc_schedule_req, channel_list), first_int,
-         {schedule_days<ipc_schedule_req, ipc_schedule_reply>()}},
-        {REQ_SET_IPC_MOTION, REQ_GET_IPC_MOTION, KEEP_WHOLE, sizeof(ipc_motion_set_req),
-         KEEP_MASK(ipc_motion_set_req, channel_mask), first_int,
-         {BLOCK_SPAN(offsetof(ipc_motion_set_req, motion), 0, ipc_motion, enable, isNtPlatform)}},
-        {REQ_SET_AUTO_TRACKING, REQ_GET_AUTO_TRACKING, KEEP_WHOLE, sizeof(auto_tracking_set_req),
-         KEEP_MASK(auto_tracking_set_req, channel_mask), first_int,
-         {keep_span{offsetof(auto_tracking_set_req, tracking) + offsetof(auto_tracking, enable),
-                    offsetof(auto_tracking, enable), sizeof(auto_tracking) - offsetof(auto_tracking, enable)}}},
-        {REQ_SET_WATERMARK, REQ_GET_WATERMARK, KEEP_WHOLE, sizeof(watermark_set_req),
-         KEEP_FLAGS(watermark_set_req, copy), first_int, {KEEP_SAME(watermark_set_req, enable, copy)}},
-        {REQ_SET_EVENT_STREAM, REQ_GET_EVENT_STREAM, KEEP_WHOLE, sizeof(event_stream),
-         KEEP_INT(event_stream, chnid), KEEP_INT(event_stream_req, chnid),
-         {KEEP_SAME_TAIL(event_stream, enable)}},
-        {REQ_SET_IPC_AUDIO, REQ_GET_IPC_AUDIO, KEEP_FIELDS, sizeof(ipc_audio_set_req),
-         KEEP_MASK(ipc_audio_set_req, channel_mask), first_int,
-         {{offsetof(ipc_audio_set_req, audioEnable),
-           offsetof(ipc_audio_reply, config) + offsetof(ipc_audio_config, audioEnable),
-           offsetof(ipc_audio_set_req, speakerVol) - offsetof(ipc_audio_set_req, audioEnable)}}},
-        {REQ_SET_IPC_PARAM, REQ_GET_IPC_PARAM, KEEP_FIELDS, sizeof(camera_http_param_req),
-         KEEP_BYTES(0, offsetof(camera_http_param_req, value)), KEEP_BYTES(0, offsetof(camera_http_param_req, value)),
-         {{offsetof(camera_http_param_req, value), offsetof(camera_http_param_reply, value),
-           sizeof(camera_http_param_req::value)}}},
-        {REQ_SET_STREAM_PARAMS, REQ_GET_STREAM_PARAMS, KEEP_FIELDS, sizeof(stream_params_req),
-         KEEP_FLAGS(stream_params_req, channels), first_int, stream_spans(), KEEP_NOWHERE, 0, true},
-        {REQ_SET_PTZ_BASIC, REQ_GET_PTZ_BASIC, KEEP_WHOLE, sizeof(ptz_basic_req),
-         KEEP_INT(ptz_basic_req, chnId), first_int, {KEEP_SAME(ptz_basic_req, zoomStatus, channelMask)}},
-        {REQ_SET_CAMERA_ALARMIN, REQ_GET_CAMERA_ALARMIN, KEEP_FIELDS, sizeof(camera_alarm_in_set_req),
-         KEEP_MASK(camera_alarm_in_set_req, mask), first_int, alarm_in_spans()},
-        {REQ_SET_CAMERA_ALARMOUT, REQ_GET_CAMERA_ALARMOUT, KEEP_FIELDS, sizeof(camera_alarm_out_set_req),
-         KEEP_MASK(camera_alarm_out_set_req, mask), first_int, alarm_out_spans()},
-        {REQ_SET_IMAGE_PARAM, REQ_GET_IMAGE_PARAM, KEEP_WHOLE, sizeof(image_param_req),
-         KEEP_INT(image_param_req, id), first_int,
-         {{offsetof(image_param_req, brightness), offsetof(image_param_reply, brightness),
-           sizeof(image_param_req) - offsetof(image_param_req, brightness)}}},
+        keep_when(keep_whole<image_enhancement_req>(REQ_SET_IMAGE_ENHANCEMENT, REQ_GET_IMAGE_ENHANCEMENT,
+                                                    KEEP_LIST(image_enhancement_req, channel_list),
+                                                    enhancement_spans()),
+                  offsetof(image_enhancement_req, type), IMAGE_FORMAT_FLAT),
+        keep_when(keep_whole<image_display_req>(REQ_SET_IMAGE_DISPLAY, REQ_GET_IMAGE_DISPLAY,
+                                                KEEP_INT(image_display_req, id), display_spans()),
+                  offsetof(image_display_req, type), IMAGE_FORMAT_FLAT),
+        keep_whole<image_templates_req>(REQ_SET_IMAGE_TEMPLATES, REQ_GET_IMAGE_TEMPLATES,
+                                        KEEP_INT(image_templates_req, channel),
+                                        {KEEP_SAME_TAIL(image_templates_req, type)}),
+        keep_whole<ipc_areas_req>(
+            REQ_SET_IPC_AREAS, REQ_GET_IPC_AREAS, KEEP_COUNTED_LIST(ipc_areas_req, channels, count),
+            {{offsetof(ipc_areas_req, enable), offsetof(ipc_areas_reply, enable), sizeof(int32_t)},
+             {offsetof(ipc_areas_req, area), offsetof(ipc_areas_reply, area), sizeof(ipc_areas_req::area)}}),
+        keep_whole<ipc_schedule_req>(REQ_SET_IPC_SCHEDULE_A, REQ_GET_IPC_SCHEDULE_A,
+                                     KEEP_LIST(ipc_schedule_req, channel_list),
+                                     {schedule_days<ipc_schedule_req, ipc_schedule_reply>()}),
+        keep_whole<ipc_schedule_b_req>(REQ_SET_IPC_SCHEDULE_B, REQ_GET_IPC_SCHEDULE_B,
+                                       KEEP_LIST(ipc_schedule_b_req, channel_list),
+                                       {schedule_days<ipc_schedule_b_req, ipc_schedule_b_reply>()}),
+        keep_whole<ipc_schedule_req>(REQ_SET_IPC_SCHEDULE_C, REQ_GET_IPC_SCHEDULE_C,
+                                     KEEP_LIST(ipc_schedule_req, channel_list),
+                                     {schedule_days<ipc_schedule_req, ipc_schedule_reply>()}),
+        keep_whole<ipc_motion_set_req>(
+            REQ_SET_IPC_MOTION, REQ_GET_IPC_MOTION, KEEP_MASK(ipc_motion_set_req, channel_mask),
+            {BLOCK_SPAN(offsetof(ipc_motion_set_req, motion), 0, ipc_motion, enable, isNtPlatform)}),
+        keep_whole<auto_tracking_set_req>(
+            REQ_SET_AUTO_TRACKING, REQ_GET_AUTO_TRACKING, KEEP_MASK(auto_tracking_set_req, channel_mask),
+            {keep_span{offsetof(auto_tracking_set_req, tracking) + offsetof(auto_tracking, enable),
+                       offsetof(auto_tracking, enable), sizeof(auto_tracking) - offsetof(auto_tracking, enable)}}),
+        keep_whole<watermark_set_req>(REQ_SET_WATERMARK, REQ_GET_WATERMARK, KEEP_FLAGS(watermark_set_req, copy),
+                                      {KEEP_SAME(watermark_set_req, enable, copy)}),
+        keep_whole<event_stream>(REQ_SET_EVENT_STREAM, REQ_GET_EVENT_STREAM, KEEP_INT(event_stream, chnid),
+                                 {KEEP_SAME_TAIL(event_stream, enable)}, KEEP_INT(event_stream_req, chnid)),
+        keep_fields<ipc_audio_set_req>(
+            REQ_SET_IPC_AUDIO, REQ_GET_IPC_AUDIO, KEEP_MASK(ipc_audio_set_req, channel_mask),
+            {{offsetof(ipc_audio_set_req, audioEnable),
+              offsetof(ipc_audio_reply, config) + offsetof(ipc_audio_config, audioEnable),
+              offsetof(ipc_audio_set_req, speakerVol) - offsetof(ipc_audio_set_req, audioEnable)}}),
+        // Kept by the parameter's name, which the read asks by.
+        keep_fields<camera_http_param_req>(REQ_SET_IPC_PARAM, REQ_GET_IPC_PARAM,
+                                           KEEP_BYTES(0, offsetof(camera_http_param_req, value)),
+                                           {{offsetof(camera_http_param_req, value),
+                                             offsetof(camera_http_param_reply, value),
+                                             sizeof(camera_http_param_req::value)}},
+                                           KEEP_BYTES(0, offsetof(camera_http_param_req, value))),
+        keep_minus_one(keep_fields<stream_params_req>(REQ_SET_STREAM_PARAMS, REQ_GET_STREAM_PARAMS,
+                                                      KEEP_FLAGS(stream_params_req, channels), stream_spans())),
+        keep_whole<ptz_basic_req>(REQ_SET_PTZ_BASIC, REQ_GET_PTZ_BASIC, KEEP_INT(ptz_basic_req, chnId),
+                                  {KEEP_SAME(ptz_basic_req, zoomStatus, channelMask)}),
+        keep_fields<camera_alarm_in_set_req>(REQ_SET_CAMERA_ALARMIN, REQ_GET_CAMERA_ALARMIN,
+                                             KEEP_MASK(camera_alarm_in_set_req, mask), alarm_in_spans()),
+        keep_fields<camera_alarm_out_set_req>(REQ_SET_CAMERA_ALARMOUT, REQ_GET_CAMERA_ALARMOUT,
+                                              KEEP_MASK(camera_alarm_out_set_req, mask), alarm_out_spans()),
+        keep_whole<image_param_req>(REQ_SET_IMAGE_PARAM, REQ_GET_IMAGE_PARAM, KEEP_INT(image_param_req, id),
+                                    {{offsetof(image_param_req, brightness), offsetof(image_param_reply, brightness),
+                                      sizeof(image_param_req) - offsetof(image_param_req, brightness)}}),
     };
 }
 

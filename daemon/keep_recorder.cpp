@@ -125,22 +125,19 @@ static void apply_esata_backup(int, const std::vector<unsigned char> &kept, std:
 static std::vector<keep_row> recorder_rows()
 {
     return {
-        {REQ_SET_RECYCLE, REQ_GET_RECYCLE, KEEP_WHOLE, sizeof(recycle_mode), KEEP_NO_KEY, KEEP_NO_KEY,
-         {KEEP_SAME_TAIL(recycle_mode, mode)}},
-        {REQ_SET_QUOTA, REQ_GET_QUOTA, KEEP_FIELDS, sizeof(quota_list), KEEP_NO_KEY, KEEP_NO_KEY, {},
-         KEEP_NOWHERE, 0, false, merge_quotas, apply_quotas},
-        {REQ_CREATE_RAID, REQ_GET_DISKS, KEEP_LIST, sizeof(raid_record), KEEP_INT(raid_record, id), KEEP_NO_KEY, {},
-         KEEP_NOWHERE, 0, false, nullptr, apply_disk_list},
-        {REQ_REMOVE_RAID, REQ_GET_DISKS, KEEP_LIST, sizeof(raid_record), KEEP_INT(raid_record, id), KEEP_NO_KEY, {},
-         KEEP_NOWHERE, 0, false, nullptr, apply_disk_list},
-        {REQ_DEL_DISK, REQ_GET_DISKS, KEEP_LIST, sizeof(int32_t), first_int, KEEP_NO_KEY, {}, KEEP_NOWHERE, 0,
-         false, nullptr, apply_disk_list},
-        {REQ_SET_ESATA_BACKUP, REQ_GET_ESATA_BACKUP_STATUS, KEEP_FIELDS, sizeof(int32_t), KEEP_NO_KEY, KEEP_NO_KEY,
-         {}, KEEP_NOWHERE, 0, false, nullptr, apply_esata_backup},
-        {REQ_SET_TRANSCODING, REQ_GET_TRANSCODING, KEEP_FIELDS, sizeof(transcoding_set_req),
-         KEEP_BYTES(0, offsetof(transcoding_set_req, trancodingmode)),
-         KEEP_BYTES(0, sizeof(transcoding_get_req)),
-         {{offsetof(transcoding_set_req, trancodingmode), offsetof(transcoding_state_reply, state), sizeof(int32_t)}}},
+        keep_whole<recycle_mode>(REQ_SET_RECYCLE, REQ_GET_RECYCLE, KEEP_NO_KEY, {KEEP_SAME_TAIL(recycle_mode, mode)},
+                                 KEEP_NO_KEY),
+        keep_applied<quota_list>(REQ_SET_QUOTA, REQ_GET_QUOTA, apply_quotas, merge_quotas),
+        keep_list<raid_record>(REQ_CREATE_RAID, REQ_GET_DISKS, KEEP_INT(raid_record, id), apply_disk_list),
+        keep_list<raid_record>(REQ_REMOVE_RAID, REQ_GET_DISKS, KEEP_INT(raid_record, id), apply_disk_list),
+        keep_list<int32_t>(REQ_DEL_DISK, REQ_GET_DISKS, first_int, apply_disk_list),
+        keep_applied<int32_t>(REQ_SET_ESATA_BACKUP, REQ_GET_ESATA_BACKUP_STATUS, apply_esata_backup),
+        // Kept by the session's channel and id, which the read asks by.
+        keep_fields<transcoding_set_req>(REQ_SET_TRANSCODING, REQ_GET_TRANSCODING,
+                                         KEEP_BYTES(0, offsetof(transcoding_set_req, trancodingmode)),
+                                         {{offsetof(transcoding_set_req, trancodingmode),
+                                           offsetof(transcoding_state_reply, state), sizeof(int32_t)}},
+                                         KEEP_BYTES(0, sizeof(transcoding_get_req))),
     };
 }
 

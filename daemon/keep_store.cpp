@@ -1,8 +1,9 @@
 #include "keep.h"
+#include "nvr_limits.h"
 
 #include <cstring>
 
-#define KEEP_CHANNELS 64
+static_assert(NVR_MAX_CHANNELS <= 64, "a channel mask is a uint64");
 
 static bool holds(const std::vector<unsigned char> &payload, size_t at, size_t size)
 {
@@ -24,15 +25,15 @@ static std::string channel_key(int32_t channel)
 static std::vector<std::string> list_keys(const keep_key &key, const std::vector<unsigned char> &payload)
 {
     std::vector<std::string> keys;
-    if (!holds(payload, key.at, sizeof(int32_t) * KEEP_CHANNELS))
+    if (!holds(payload, key.at, sizeof(int32_t) * NVR_MAX_CHANNELS))
         return keys;
-    int32_t count = KEEP_CHANNELS;
+    int32_t count = NVR_MAX_CHANNELS;
     if (key.count_at != KEEP_NOWHERE) {
         if (!holds(payload, key.count_at, sizeof count))
             return keys;
         count = int_at(payload, key.count_at);
     }
-    for (int32_t i = 0; i < count && i < KEEP_CHANNELS; ++i) {
+    for (int32_t i = 0; i < count && i < NVR_MAX_CHANNELS; ++i) {
         const int32_t channel = int_at(payload, key.at + sizeof(int32_t) * static_cast<size_t>(i));
         if (channel < 0)
             break;
@@ -57,14 +58,14 @@ std::vector<std::string> keep_keys(const keep_key &key, const std::vector<unsign
         if (holds(payload, key.at, sizeof(uint64_t))) {
             uint64_t mask = 0;
             memcpy(&mask, payload.data() + key.at, sizeof mask);
-            for (int32_t ch = 0; ch < KEEP_CHANNELS; ++ch)
+            for (int32_t ch = 0; ch < NVR_MAX_CHANNELS; ++ch)
                 if ((mask >> ch) & 1u)
                     keys.push_back(channel_key(ch));
         }
         break;
     case KEY_FLAGS:
-        if (holds(payload, key.at, KEEP_CHANNELS))
-            for (int32_t ch = 0; ch < KEEP_CHANNELS; ++ch)
+        if (holds(payload, key.at, NVR_MAX_CHANNELS))
+            for (int32_t ch = 0; ch < NVR_MAX_CHANNELS; ++ch)
                 if (bytes[key.at + static_cast<size_t>(ch)] == '1')
                     keys.push_back(channel_key(ch));
         break;

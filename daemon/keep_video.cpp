@@ -15,7 +15,7 @@
 template <typename T>
 static keep_row vca_row(int set_code, int get_code, std::vector<keep_span> spans)
 {
-    return {set_code, get_code, KEEP_WHOLE, sizeof(T), KEEP_INT(T, chnid), first_int, std::move(spans)};
+    return keep_whole<T>(set_code, get_code, KEEP_INT(T, chnid), std::move(spans));
 }
 
 // The privacy masks: switch, areas and mosaics; what the camera reports of
@@ -41,25 +41,25 @@ static_assert(offsetof(privacy_mask_req, delMask) - offsetof(privacy_mask_req, a
 static std::vector<keep_row> video_rows()
 {
     return {
-        {REQ_SET_OSD_CONFIG, REQ_GET_OSD_CONFIG, KEEP_WHOLE, sizeof(osd_config_req), KEEP_INT(osd_config_req, ch),
-         first_int, {KEEP_SAME_TAIL(osd_config_req, enable_text)}},
-        {REQ_SET_FISHEYE_MODE, REQ_GET_FISHEYE_INFO, KEEP_WHOLE, sizeof(fisheye_mode),
-         KEEP_INT(fisheye_mode, chnid), first_int, {KEEP_SAME(fisheye_mode, fishmount, result)}},
-        {REQ_SET_FISHEYE_INFO, REQ_CHECK_FISHEYE_INFO, KEEP_FIELDS, sizeof(fisheye_info_req),
-         KEEP_TEXT(offsetof(fisheye_info_req, camera) + offsetof(fisheye_camera, ipaddr),
-                   sizeof(fisheye_camera::ipaddr)),
-         KEEP_TEXT(offsetof(fisheye_camera, ipaddr), sizeof(fisheye_camera::ipaddr)),
-         {{offsetof(fisheye_info_req, transfer), offsetof(fisheye_check_reply, transfer), 3 * sizeof(int32_t)}}},
-        {REQ_SET_CAMERAIO, REQ_GET_CAMERAIO, KEEP_FIELDS, sizeof(cameraio_req), KEEP_INT(cameraio_req, camId),
-         first_int,
-         {{offsetof(cameraio_req, enable), offsetof(cameraio_reply, enable),
-           sizeof(cameraio_req) - offsetof(cameraio_req, enable)}}},
-        {REQ_SET_VOLUMEDETECT, REQ_GET_VOLUMEDETECT, KEEP_FIELDS, sizeof(volumedetect_req),
-         KEEP_INT(volumedetect_req, camId), first_int,
-         {{offsetof(volumedetect_req, enable), offsetof(volumedetect_reply, enable),
-           sizeof(volumedetect_req) - offsetof(volumedetect_req, enable)}}},
-        {REQ_SET_PRIVACY_MASK, REQ_GET_IPC_PRIVACY_MASK, KEEP_WHOLE, sizeof(privacy_mask_req),
-         KEEP_FLAGS(privacy_mask_req, channels), first_int, privacy_mask_spans()},
+        keep_whole<osd_config_req>(REQ_SET_OSD_CONFIG, REQ_GET_OSD_CONFIG, KEEP_INT(osd_config_req, ch),
+                                   {KEEP_SAME_TAIL(osd_config_req, enable_text)}),
+        keep_whole<fisheye_mode>(REQ_SET_FISHEYE_MODE, REQ_GET_FISHEYE_INFO, KEEP_INT(fisheye_mode, chnid),
+                                 {KEEP_SAME(fisheye_mode, fishmount, result)}),
+        // Kept by the camera's address, which the check asks by.
+        keep_fields<fisheye_info_req>(
+            REQ_SET_FISHEYE_INFO, REQ_CHECK_FISHEYE_INFO,
+            KEEP_TEXT(offsetof(fisheye_info_req, camera) + offsetof(fisheye_camera, ipaddr),
+                      sizeof(fisheye_camera::ipaddr)),
+            {{offsetof(fisheye_info_req, transfer), offsetof(fisheye_check_reply, transfer), 3 * sizeof(int32_t)}},
+            KEEP_TEXT(offsetof(fisheye_camera, ipaddr), sizeof(fisheye_camera::ipaddr))),
+        keep_fields<cameraio_req>(REQ_SET_CAMERAIO, REQ_GET_CAMERAIO, KEEP_INT(cameraio_req, camId),
+                                  {{offsetof(cameraio_req, enable), offsetof(cameraio_reply, enable),
+                                    sizeof(cameraio_req) - offsetof(cameraio_req, enable)}}),
+        keep_fields<volumedetect_req>(REQ_SET_VOLUMEDETECT, REQ_GET_VOLUMEDETECT, KEEP_INT(volumedetect_req, camId),
+                                      {{offsetof(volumedetect_req, enable), offsetof(volumedetect_reply, enable),
+                                        sizeof(volumedetect_req) - offsetof(volumedetect_req, enable)}}),
+        keep_whole<privacy_mask_req>(REQ_SET_PRIVACY_MASK, REQ_GET_IPC_PRIVACY_MASK,
+                                     KEEP_FLAGS(privacy_mask_req, channels), privacy_mask_spans()),
         vca_row<vca_event_req>(REQ_SET_VCA_REGION_ENTRANCE, REQ_GET_VCA_REGION_ENTRANCE,
                                {KEEP_SAME_TAIL(vca_event_req, enable)}),
         vca_row<vca_event_req>(REQ_SET_VCA_REGION_EXIT, REQ_GET_VCA_REGION_EXIT,

@@ -13,38 +13,34 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+static const int PHY_ADDR = 4;
+static const int PHY_ID_REG = 2;
+static const int READY_POLLS = 999;
+static const long READY_POLL_US = 10;
+static const int DONE_TRIES = 100;
+static const long DONE_TRY_MS = 5;
 
-const int PHY_ADDR = 4;
-const int PHY_ID_REG = 2;
-const int READY_POLLS = 999;
-const long READY_POLL_US = 10;
-const int DONE_TRIES = 100;
-const long DONE_TRY_MS = 5;
+static int g_mem_fd = -1;
+static volatile uint32_t *g_regs = nullptr;
 
-int g_mem_fd = -1;
-volatile uint32_t *g_regs = nullptr;
-
-uint32_t reg_read(uint32_t offset)
+static uint32_t reg_read(uint32_t offset)
 {
     return g_regs[offset / 4];
 }
 
-void reg_write(uint32_t offset, uint32_t value)
+static void reg_write(uint32_t offset, uint32_t value)
 {
     g_regs[offset / 4] = value;
 }
 
-void sleep_us(long us)
+static void sleep_us(long us)
 {
     std::this_thread::sleep_for(
         std::chrono::microseconds(static_cast<long long>(static_cast<double>(us) * sysroot_time_scale())));
 }
 
-const char *const BOARD_MODEL = "ZOR6943";
-const size_t MODEL_LINE_MAX = 63;
-
-} // namespace
+static const char *const BOARD_MODEL = "ZOR6943";
+static const size_t MODEL_LINE_MAX = 63;
 
 int phy_regs_map()
 {

@@ -10,16 +10,14 @@
 
 const char *const default_chipinfo = "KXN270611H20EB000000S24177300020";
 
-namespace {
-
-const char *const CHIPINFO_VAR = "chipinfo";
-const uint32_t EEPROM_BUS = 1;
-const uint8_t EEPROM_ADDR = 0xA2;
-const uint32_t EEPROM_ADDR_BYTES = 1;
-const long EEPROM_WRITE_PAUSE_MS = 12;
+static const char *const CHIPINFO_VAR = "chipinfo";
+static const uint32_t EEPROM_BUS = 1;
+static const uint8_t EEPROM_ADDR = 0xA2;
+static const uint32_t EEPROM_ADDR_BYTES = 1;
+static const long EEPROM_WRITE_PAUSE_MS = 12;
 
 // Copies at most 32 characters into the field, NUL-filled after a shorter code.
-void hand_out(char *out, const char *code)
+static void hand_out(char *out, const char *code)
 {
     size_t n = strnlen(code, CHIPINFO_LEN);
     memcpy(out, code, n);
@@ -27,7 +25,7 @@ void hand_out(char *out, const char *code)
 }
 
 // A blank (0xFF) or damaged EEPROM holds no code worth keeping.
-bool valid_code(const char *code)
+static bool valid_code(const char *code)
 {
     for (int i = 0; i < CHIPINFO_LEN; ++i) {
         if (!isalnum(static_cast<unsigned char>(code[i])))
@@ -37,7 +35,7 @@ bool valid_code(const char *code)
 }
 
 // The code of the EEPROM (33 bytes with the NUL), or false.
-bool read_eeprom_code(char (&code)[CHIPINFO_LEN + 1])
+static bool read_eeprom_code(char (&code)[CHIPINFO_LEN + 1])
 {
     memset(code, 0, sizeof code);
     int handle = dm2016_open();
@@ -47,8 +45,6 @@ bool read_eeprom_code(char (&code)[CHIPINFO_LEN + 1])
     dm2016_close(handle);
     return rc == 0;
 }
-
-} // namespace
 
 int kxchip_read(char *out)
 {

@@ -15,12 +15,11 @@
 
 const char *const default_image_path = "/dev/shm/updateFM.bin";
 
+static const char *const SHORT_OPTIONS = "?uaelB:S:N:C:D:E:W:";
+static const size_t SHORT_TEXT_MAX = 31;   // sn, pri_file
+static const size_t CMDLINE_TEXT_MAX = 511;
+
 namespace {
-
-const char *const SHORT_OPTIONS = "?uaelB:S:N:C:D:E:W:";
-const size_t SHORT_TEXT_MAX = 31;   // sn, pri_file
-const size_t CMDLINE_TEXT_MAX = 511;
-
 // An option's action on its argument (nullptr without one): 0 or -1.
 using option_action = int (*)(upfw_options &, const char *);
 
@@ -32,9 +31,10 @@ struct option_row {
     const char *failure;
     option_action action;
 };
+} // namespace
 
 // The whole argument as a number (automatic base) within [lo, hi].
-bool read_number(const char *arg, long long lo, long long hi, long long *value)
+static bool read_number(const char *arg, long long lo, long long hi, long long *value)
 {
     if (!arg || !*arg || isspace(static_cast<unsigned char>(*arg)))
         return false;
@@ -47,29 +47,29 @@ bool read_number(const char *arg, long long lo, long long hi, long long *value)
     return true;
 }
 
-bool fits(const char *arg, size_t max)
+static bool fits(const char *arg, size_t max)
 {
     return strnlen(arg, max + 1) <= max;
 }
 
 template <int (*setter)(const char *)>
-int text_option(upfw_options &, const char *arg)
+static int text_option(upfw_options &, const char *arg)
 {
     return setter(arg) == 0 ? 0 : -1;
 }
 
 template <int (*setter)(const char *), size_t max>
-int short_text_option(upfw_options &, const char *arg)
+static int short_text_option(upfw_options &, const char *arg)
 {
     return fits(arg, max) && setter(arg) == 0 ? 0 : -1;
 }
 
-int byte_number(const char *arg, long long *v)
+static int byte_number(const char *arg, long long *v)
 {
     return read_number(arg, 0, 255, v) ? 0 : -1;
 }
 
-const option_row ROWS[] = {
+static const option_row ROWS[] = {
     {"help", 0, nullptr, "display this help and exit", nullptr,
      [](upfw_options &, const char *) { print_usage(); return 0; }},
     {"version", 1, nullptr, "output version information and exit", nullptr,
@@ -146,7 +146,7 @@ const option_row ROWS[] = {
 };
 static_assert(sizeof ROWS / sizeof ROWS[0] == 26, "the option table");
 
-const option_row *find_row(int key)
+static const option_row *find_row(int key)
 {
     for (const option_row &r : ROWS) {
         if (r.key == key)
@@ -155,7 +155,7 @@ const option_row *find_row(int key)
     return nullptr;
 }
 
-std::vector<struct option> long_options()
+static std::vector<struct option> long_options()
 {
     std::vector<struct option> opts;
     for (const option_row &r : ROWS)
@@ -165,7 +165,7 @@ std::vector<struct option> long_options()
 }
 
 // The image path: at most one argument besides the options. 0 or -1.
-int take_image_path(int argc, char *argv[], upfw_options &opts)
+static int take_image_path(int argc, char *argv[], upfw_options &opts)
 {
     int rest = argc - optind;
     if (rest > 1) {
@@ -180,8 +180,6 @@ int take_image_path(int argc, char *argv[], upfw_options &opts)
     snprintf(opts.path, sizeof opts.path, "%s", path);
     return 0;
 }
-
-} // namespace
 
 bool upfw_has_image_job(const upfw_options &o)
 {

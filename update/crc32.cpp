@@ -3,12 +3,12 @@
 #include <libdeflate.h>
 
 namespace {
-
 struct Table {
     uint32_t v[256];
 };
+} // namespace
 
-constexpr Table make_table()
+static constexpr Table make_table()
 {
     Table t{};
     for (uint32_t n = 0; n < 256; ++n) {
@@ -20,10 +20,8 @@ constexpr Table make_table()
     return t;
 }
 
-constexpr Table table = make_table();
+static constexpr Table table = make_table();
 static_assert(table.v[1] == 0x77073096u && table.v[255] == 0x2D02EF8Du, "CRC-32 table");
-
-} // namespace
 
 const uint32_t (&crc32_tab)[256] = table.v;
 

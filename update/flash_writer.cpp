@@ -19,36 +19,40 @@
 #include <unistd.h>
 #include <vector>
 
+static const size_t SPI_PIECE = 10240;
+static const size_t NAND_MAX_PAGE = 2048;
+
 namespace {
-
-const size_t SPI_PIECE = 10240;
-const size_t NAND_MAX_PAGE = 2048;
-
 // The NAND writer's work block, allocated once per process. No OOB data is
 // written, so it holds no OOB buffer.
 struct nand_globals {
     unsigned char page[NAND_MAX_PAGE];
     unsigned char verify[NAND_MAX_PAGE];
 };
-nand_globals *ptr_to_globals;
+} // namespace
 
+static nand_globals *ptr_to_globals;
+
+namespace {
 struct RecordTexts {
     const char *get_failed;
     const char *set_failed;
 };
-const RecordTexts SPI_TEXTS = {"flprog_get_part_table faild!\n", "flprog_set_part_table faild!\n"};
-const RecordTexts NAND_TEXTS = {"get_env_mtd_table faild!\n", "set_env_partition faild!\n"};
+} // namespace
+
+static const RecordTexts SPI_TEXTS = {"flprog_get_part_table faild!\n", "flprog_set_part_table faild!\n"};
+static const RecordTexts NAND_TEXTS = {"get_env_mtd_table faild!\n", "set_env_partition faild!\n"};
 
 // A text field of the item as a string, read within its bytes.
 template <size_t N>
-std::string field(const char (&text)[N])
+static std::string field(const char (&text)[N])
 {
     return std::string(text, strnlen(text, N));
 }
 
 // The partition's row index, or -1 with the message: checked before the
 // flash is touched, so that a payload is never written to no known partition.
-int item_part_index(const update_item &item)
+static int item_part_index(const update_item &item)
 {
     int index = part_name_index(field(item.part).c_str());
     if (index < 0)
@@ -58,7 +62,7 @@ int item_part_index(const update_item &item)
 
 // The partitions rewritten in place: their record tells which payload (the
 // platform and the memory variant) fits the unit, so clearing keeps that.
-bool in_place(int index)
+static bool in_place(int index)
 {
     return index == PART_UBOOT || index == PART_BASEPARAM || index == PART_LOGO;
 }
@@ -67,7 +71,7 @@ bool in_place(int index)
 // or cleared when `item` is null. A cleared in-place record keeps the
 // platform and variant bytes of its version: a retry after a failed write
 // must still select the payload built for this unit.
-int save_record(int index, const update_item *item, const RecordTexts &texts)
+static int save_record(int index, const update_item *item, const RecordTexts &texts)
 {
     part_table t;
     if (get_env_mtd_table(&t) != 0) {
@@ -85,6 +89,7 @@ int save_record(int index, const update_item *item, const RecordTexts &texts)
     return 0;
 }
 
+namespace {
 // Where a writer takes the payload from: the open image, or bytes that the
 // caller read once and verified in memory.
 struct payload_source {
@@ -95,11 +100,12 @@ struct payload_source {
     uint64_t ahead_at = 0; // payload position of ahead[0]
     size_t ahead_len = 0;
 };
+} // namespace
 
-const size_t READ_AHEAD = 256 * 1024;
+static const size_t READ_AHEAD = 256 * 1024;
 
 // The image must hold the whole payload before anything is erased.
-bool image_holds_payload(const payload_source &src, const update_item &item)
+static bool image_holds_payload(const payload_source &src, const update_item &item)
 {
     if (src.data)
         return true;
@@ -112,7 +118,7 @@ bool image_holds_payload(const payload_source &src, const update_item &item)
 }
 
 // Reads `len` payload bytes from payload position `at`; the bytes read, or -1.
-ssize_t read_payload(payload_source &src, const update_item &item, void *buf, size_t len, uint64_t at)
+static ssize_t read_payload(payload_source &src, const update_item &item, void *buf, size_t len, uint64_t at)
 {
     if (src.data) {
         size_t n = at >= item.size ? 0 : static_cast<size_t>(std::min<uint64_t>(len, item.size - at));
@@ -143,12 +149,12 @@ static ssize_t mtd_pread_full(int fd, void *buf, size_t len, off_t off)
     return pread_full_with(mtd_pread, fd, buf, len, off);
 }
 
-void flash_sync()
+static void flash_sync()
 {
     sysroot_run({"sync"});
 }
 
-bool check_flash_crc(uint32_t flash_crc, const update_item &item)
+static bool check_flash_crc(uint32_t flash_crc, const update_item &item)
 {
     if (flash_crc == item.crc32)
         return true;
@@ -159,7 +165,7 @@ bool check_flash_crc(uint32_t flash_crc, const update_item &item)
 
 // The image file is read again for the write: what reached the flash must be
 // what the verify pass proved, a change that keeps the CRC-32 included.
-bool check_written_digest(const sha256_state &handed, const update_item &item)
+static bool check_written_digest(const sha256_state &handed, const update_item &item)
 {
     if (!item.has_sha256)
         return true;
@@ -172,7 +178,7 @@ bool check_written_digest(const sha256_state &handed, const update_item &item)
 
 // Copies the payload to the NOR device from 0 and compares it back; true
 // when all of it is on the flash with the header's CRC.
-bool spi_copy_and_compare(payload_source &src, int dev_fd, const update_item &item)
+static bool spi_copy_and_compare(payload_source &src, int dev_fd, const update_item &item)
 {
     unsigned char buf[SPI_PIECE], flash[SPI_PIECE];
     sha256_state handed;
@@ -223,8 +229,8 @@ bool spi_copy_and_compare(payload_source &src, int dev_fd, const update_item &it
 // computed on the read-back itself, and with the item's digest the SHA-256
 // of the payload bytes handed to those pages. The bytes left unwritten (0 on
 // success), or -1 on an error.
-long long nand_write_pages(payload_source &src, int dev_fd, const mtd_info_user &info,
-                           const update_item &item, uint32_t *crc, sha256_state *handed)
+static long long nand_write_pages(payload_source &src, int dev_fd, const mtd_info_user &info,
+                                  const update_item &item, uint32_t *crc, sha256_state *handed)
 {
     nand_globals &g = *ptr_to_globals;
     const uint64_t page = info.writesize, block = info.erasesize, devsize = info.size;
@@ -298,7 +304,7 @@ long long nand_write_pages(payload_source &src, int dev_fd, const mtd_info_user 
     return left;
 }
 
-int open_image(const char *image_path, const char *failure_text, bool use_perror)
+static int open_image(const char *image_path, const char *failure_text, bool use_perror)
 {
     int fd = image_path ? upfw_open_regular(image_path) : -1;
     if (fd < 0) {
@@ -309,8 +315,6 @@ int open_image(const char *image_path, const char *failure_text, bool use_perror
     }
     return fd;
 }
-
-} // namespace
 
 bool nand_geometry_accepted(const mtd_info_user &info)
 {
@@ -358,9 +362,7 @@ int clean_memory_and_sync()
     return 0;
 }
 
-namespace {
-
-int spi_write(payload_source &src, const update_item *item)
+static int spi_write(payload_source &src, const update_item *item)
 {
     const std::string devname = field(item->dev);
     int dev = mtd_open(devname.c_str(), O_RDWR | O_SYNC);
@@ -404,8 +406,6 @@ int spi_write(payload_source &src, const update_item *item)
     return 0;
 }
 
-} // namespace
-
 int spi_flash_write_fd(int image_fd, const update_item *item)
 {
     payload_source src;
@@ -430,9 +430,7 @@ int spi_flash_write_file(const char *image_path, const update_item *item)
     return rc;
 }
 
-namespace {
-
-int nand_write(payload_source &src, const update_item *item)
+static int nand_write(payload_source &src, const update_item *item)
 {
     if (!ptr_to_globals && !(ptr_to_globals = static_cast<nand_globals *>(xzalloc(sizeof(nand_globals)))))
         return -1;
@@ -499,8 +497,6 @@ int nand_write(payload_source &src, const update_item *item)
     flash_sync();
     return 0;
 }
-
-} // namespace
 
 int nand_flash_write_fd(int image_fd, const update_item *item)
 {

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
 struct env_device {
     const char *devname;
     off_t devoff;
@@ -23,10 +22,11 @@ struct env_device {
     size_t sectors;
     uint8_t mtd_type;
 };
+} // namespace
 
-env_device g_devices[2];
+static env_device g_devices[2];
 
-void env_setup_devices()
+static void env_setup_devices()
 {
     g_devices[0] = {"/dev/mtd1", 0x00000, ENV_COPY_SIZE, 0x10000, 1, 0};
     g_devices[1] = {"/dev/mtd1", 0x10000, ENV_COPY_SIZE, 0x10000, 1, 0};
@@ -34,9 +34,9 @@ void env_setup_devices()
 
 // Bytes that entries and the closing NUL may use: the variable area less the
 // counter byte.
-constexpr size_t ENTRY_SPACE = env_data_size - 1;
+static constexpr size_t ENTRY_SPACE = env_data_size - 1;
 
-const char default_environment[] =
+static const char default_environment[] =
     "bootcmd=bootp; setenv bootargs root=/dev/nfs nfsroot=${serverip}:${rootpath} "
     "ip=${ipaddr}:${serverip}:${gatewayip}:${netmask}:${hostname}::off; bootm\0"
     "bootdelay=5\0"
@@ -44,6 +44,7 @@ const char default_environment[] =
     "\0";
 static_assert(sizeof default_environment == 180, "default environment with its closing NULs");
 
+namespace {
 using EnvImage = std::vector<unsigned char>;
 
 struct LoadedEnv {
@@ -52,20 +53,21 @@ struct LoadedEnv {
     unsigned char *data() { return image.data() + 4; }
     unsigned char &flag() { return image[ENV_COPY_SIZE - 1]; }
 };
+} // namespace
 
-std::unique_ptr<LoadedEnv> g_env;
+static std::unique_ptr<LoadedEnv> g_env;
 
-uint32_t stored_crc(const EnvImage &img)
+static uint32_t stored_crc(const EnvImage &img)
 {
     return uint32_t(img[0]) | uint32_t(img[1]) << 8 | uint32_t(img[2]) << 16 | uint32_t(img[3]) << 24;
 }
 
-uint32_t computed_crc(const EnvImage &img)
+static uint32_t computed_crc(const EnvImage &img)
 {
     return crc32(0, img.data() + 4, env_data_size);
 }
 
-void store_crc(EnvImage &img)
+static void store_crc(EnvImage &img)
 {
     uint32_t c = computed_crc(img);
     for (size_t i = 0; i < 4; ++i)
@@ -73,7 +75,7 @@ void store_crc(EnvImage &img)
 }
 
 // The value when `entry` begins with `name` followed by "=".
-const char *env_match_name(const char *name, const char *entry)
+static const char *env_match_name(const char *name, const char *entry)
 {
     size_t n = strlen(name);
     if (strncmp(entry, name, n) == 0 && entry[n] == '=')
@@ -84,7 +86,7 @@ const char *env_match_name(const char *name, const char *entry)
 // Calls f(offset, entry) for every entry of the variable area; the offset of
 // the closing NUL, or -1 when an entry runs past the area.
 template <typename F>
-long env_scan(const unsigned char *data, F f)
+static long env_scan(const unsigned char *data, F f)
 {
     size_t pos = 0;
     while (pos < ENTRY_SPACE && data[pos]) {
@@ -99,11 +101,13 @@ long env_scan(const unsigned char *data, F f)
     return pos < ENTRY_SPACE ? static_cast<long>(pos) : -1;
 }
 
+namespace {
 enum class Apply { ok, not_terminated, overflow };
+} // namespace
 
 // Deletes every entry of `name` (one left behind would still be what a
 // reader finds first) and, with a value, appends "name=value", in `img` only.
-Apply env_apply(EnvImage &img, const std::string &name, const std::string *value)
+static Apply env_apply(EnvImage &img, const std::string &name, const std::string *value)
 {
     unsigned char *data = img.data() + 4;
     long kept = 0;
@@ -130,7 +134,7 @@ Apply env_apply(EnvImage &img, const std::string &name, const std::string *value
     return Apply::ok;
 }
 
-int open_device(int copy, int flags)
+static int open_device(int copy, int flags)
 {
     int fd = mtd_open(g_devices[copy].devname, flags);
     if (fd < 0)
@@ -139,7 +143,7 @@ int open_device(int copy, int flags)
 }
 
 // 1 when the NAND block at `offset` is bad, 0 when good, -1 on error.
-int env_block_is_bad(int fd, const env_device &dev, off_t offset)
+static int env_block_is_bad(int fd, const env_device &dev, off_t offset)
 {
     if (dev.mtd_type != MTD_NANDFLASH)
         return 0;
@@ -149,7 +153,7 @@ int env_block_is_bad(int fd, const env_device &dev, off_t offset)
     return bad;
 }
 
-int env_read_range(int fd, const env_device &dev, unsigned char *buf)
+static int env_read_range(int fd, const env_device &dev, unsigned char *buf)
 {
     // The copy occupies one erase block; a bad one leaves no room to move to.
     int bad = env_block_is_bad(fd, dev, dev.devoff);
@@ -173,7 +177,7 @@ int env_read_range(int fd, const env_device &dev, unsigned char *buf)
     return 0;
 }
 
-int env_read_copy(int fd, int copy, unsigned char *buf)
+static int env_read_copy(int fd, int copy, unsigned char *buf)
 {
     env_device &dev = g_devices[copy];
     struct mtd_info_user info;
@@ -189,7 +193,7 @@ int env_read_copy(int fd, int copy, unsigned char *buf)
     return env_read_range(fd, dev, buf);
 }
 
-int env_write_range(int fd, const env_device &dev, const unsigned char *buf)
+static int env_write_range(int fd, const env_device &dev, const unsigned char *buf)
 {
     int bad = env_block_is_bad(fd, dev, dev.devoff);
     if (bad < 0)
@@ -219,7 +223,7 @@ int env_write_range(int fd, const env_device &dev, const unsigned char *buf)
 }
 
 // Writes the loaded environment as copy `copy`, one save count on.
-int env_write_copy(int fd, int copy)
+static int env_write_copy(int fd, int copy)
 {
     LoadedEnv &env = *g_env;
     env.flag() = static_cast<unsigned char>(env.flag() + 1);
@@ -227,7 +231,7 @@ int env_write_copy(int fd, int copy)
     return env_write_range(fd, g_devices[copy], env.image.data());
 }
 
-int close_device(int fd, int copy)
+static int close_device(int fd, int copy)
 {
     if (mtd_close(fd) != 0) {
         fprintf(stderr, "I/O error on %s: %s\n", g_devices[copy].devname, strerror(errno));
@@ -238,7 +242,7 @@ int close_device(int fd, int copy)
 
 // Saves the loaded environment: the other copy first, then the current one,
 // so that one of them is whole whenever the power fails.
-int env_save()
+static int env_save()
 {
     int current = g_env->current, other = 1 - current;
     int fd_current = open_device(current, O_RDWR);
@@ -261,7 +265,7 @@ int env_save()
     return rc;
 }
 
-int read_copy(int copy, EnvImage &buf)
+static int read_copy(int copy, EnvImage &buf)
 {
     int fd = open_device(copy, O_RDONLY);
     if (fd < 0)
@@ -273,7 +277,7 @@ int read_copy(int copy, EnvImage &buf)
 }
 
 // Which copy is current when both are valid.
-int choose_copy(unsigned char flag0, unsigned char flag1)
+static int choose_copy(unsigned char flag0, unsigned char flag1)
 {
     if (flag0 == 0 && flag1 == 255)
         return 0;
@@ -281,8 +285,6 @@ int choose_copy(unsigned char flag0, unsigned char flag1)
         return 1;
     return 0;
 }
-
-} // namespace
 
 int env_init()
 {

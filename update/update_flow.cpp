@@ -20,18 +20,16 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+static const int SLOT_BLD = 0, SLOT_KER = 1, SLOT_FS = 2, SLOT_PARAM = 4, SLOT_JPG = 5, SLOT_BLD2 = 6;
 
-const int SLOT_BLD = 0, SLOT_KER = 1, SLOT_FS = 2, SLOT_PARAM = 4, SLOT_JPG = 5, SLOT_BLD2 = 6;
-
-unsigned variant(uint32_t version)
+static unsigned variant(uint32_t version)
 {
     return (version >> 8) & 0xFF;
 }
 
 // The pair digit after `key` in `text`: 1 or 2; 0 when `key` is absent; -1
 // for any other character.
-int pair_digit(const char *text, const char *key)
+static int pair_digit(const char *text, const char *key)
 {
     const char *at = strstr(text, key);
     if (!at)
@@ -40,19 +38,19 @@ int pair_digit(const char *text, const char *key)
     return c == '1' ? 1 : c == '2' ? 2 : -1;
 }
 
-void set_digit(char *text, const char *key, int pair)
+static void set_digit(char *text, const char *key, int pair)
 {
     if (char *at = strstr(text, key))
         at[strlen(key)] = static_cast<char>('0' + pair);
 }
 
 // A boot loader built for the installed memory variant and newer than it.
-bool newer_loader(const upfw_entry &e, const part_record &uboot)
+static bool newer_loader(const upfw_entry &e, const part_record &uboot)
 {
     return upfw_entry_present(e) && variant(e.version) == variant(uboot.version) && e.version > uboot.version;
 }
 
-bool other_version(const upfw_entry &e, const part_record &installed)
+static bool other_version(const upfw_entry &e, const part_record &installed)
 {
     return upfw_entry_present(e) && variant(e.version) == variant(installed.version) &&
            e.version != installed.version;
@@ -60,7 +58,7 @@ bool other_version(const upfw_entry &e, const part_record &installed)
 
 // The slots that the image check skips (no name) are checked here: every
 // slot that is written has its CRC proved first, and its digest taken.
-int verify_unnamed_slots(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS], upfw_digests &digests)
+static int verify_unnamed_slots(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS], upfw_digests &digests)
 {
     for (int i = 0; i < UPFW_SLOTS; ++i) {
         const upfw_entry &e = h.entry[i];
@@ -76,7 +74,7 @@ int verify_unnamed_slots(int fd, const upfw_header &h, const bool selected[UPFW_
     return 0;
 }
 
-void print_item(const update_item &item)
+static void print_item(const update_item &item)
 {
     printf("Update %s partition:\n", item.part);
     printf("dev \t    = %s\n", item.dev);
@@ -89,7 +87,7 @@ void print_item(const update_item &item)
            item.version & 0xFF);
 }
 
-int write_failure_status(int slot)
+static int write_failure_status(int slot)
 {
     switch (slot) {
     case SLOT_BLD:
@@ -105,12 +103,12 @@ int write_failure_status(int slot)
     }
 }
 
-bool in_place_slot(int slot)
+static bool in_place_slot(int slot)
 {
     return slot == SLOT_BLD || slot == SLOT_BLD2 || slot == SLOT_PARAM || slot == SLOT_JPG;
 }
 
-bool spi_slot(int slot)
+static bool spi_slot(int slot)
 {
     return slot == SLOT_BLD || slot == SLOT_BLD2;
 }
@@ -118,8 +116,8 @@ bool spi_slot(int slot)
 // Whether the open device takes `size` payload bytes from its writer: the
 // whole payload on SPI NOR; on NAND a geometry the writer knows, whole pages
 // in the device and enough good blocks for them.
-bool target_takes(int fd, const mtd_info_user &info, bool spi, uint32_t size, const char *name,
-                  const std::string &dev)
+static bool target_takes(int fd, const mtd_info_user &info, bool spi, uint32_t size, const char *name,
+                         const std::string &dev)
 {
     if (!spi && (!nand_geometry_accepted(info) || info.erasesize == 0)) {
         fprintf(stderr, "%s: Unknown flash (not normal NAND)\n", name);
@@ -148,8 +146,8 @@ bool target_takes(int fd, const mtd_info_user &info, bool spi, uint32_t size, co
 // takes with its payload: found out before the first erase, not after the
 // boot loader has been rewritten and other partitions erased. 0 or the
 // status of the slot's write.
-int check_targets(const upfw_header &h, const bool selected[UPFW_SLOTS], int target,
-                  const mtd_part_info rows[PART_COUNT])
+static int check_targets(const upfw_header &h, const bool selected[UPFW_SLOTS], int target,
+                         const mtd_part_info rows[PART_COUNT])
 {
     for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
         if (!selected[slot])
@@ -180,8 +178,8 @@ int check_targets(const upfw_header &h, const bool selected[UPFW_SLOTS], int tar
 // larger than their partitions, which check_targets has made sure of) are
 // read once and their CRC is proved on those bytes; the writer writes them,
 // so an image changed under the tool cannot put unverified bytes there.
-int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
-                  std::vector<unsigned char> data[UPFW_SLOTS])
+static int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
+                         std::vector<unsigned char> data[UPFW_SLOTS])
 {
     for (int slot = 0; slot < UPFW_SLOTS; ++slot) {
         if (!selected[slot] || !in_place_slot(slot))
@@ -206,8 +204,8 @@ int load_in_place(int fd, const upfw_header &h, const bool selected[UPFW_SLOTS],
 // read into memory, else from the open image, which the writer reads again:
 // then what it writes must have the digest the verify pass took. 0 or the
 // flow's status.
-int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry &e, int slot, int part,
-               const mtd_part_info rows[PART_COUNT], const upfw_digests &digests)
+static int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry &e, int slot, int part,
+                      const mtd_part_info rows[PART_COUNT], const upfw_digests &digests)
 {
     update_item item;
     memset(&item, 0, sizeof item);
@@ -240,7 +238,7 @@ int write_slot(int fd, const std::vector<unsigned char> &data, const upfw_entry 
 // After a failed final save one copy on the flash may already boot the new
 // pair: the pair that the environment read back from the flash boots (the
 // boot loader chooses its copy as env_init does), as a line for the log.
-std::string next_boot_line()
+static std::string next_boot_line()
 {
     if (env_init() != 0)
         return "the boot environment cannot be read back\n";
@@ -250,8 +248,6 @@ std::string next_boot_line()
         return "no kernel and root file system pair boots next\n";
     return "ker" + std::to_string(ker) + " and fs" + std::to_string(fs) + " boot next\n";
 }
-
-} // namespace
 
 int upfw_boot_pair(const part_table &t)
 {

@@ -13,16 +13,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+static const char *const LOG_PATH = "/mnt/nand/upfw.log";
+static const size_t LOG_TEXT_MAX = 255;
+
 namespace {
-
-const char *const LOG_PATH = "/mnt/nand/upfw.log";
-const size_t LOG_TEXT_MAX = 255;
-
 struct status_row {
     upfw_status_t status;
     const char *text;
 };
-const status_row STATUS_TEXTS[] = {
+} // namespace
+
+static const status_row STATUS_TEXTS[] = {
     {UPFW_SUCCESS, "update success!"},
     {UPFW_FAILED, "update faild!"},
     {UPFW_VERIFY_FAILED, "verify update firmware faild!"},
@@ -37,8 +38,6 @@ const status_row STATUS_TEXTS[] = {
     {UPFW_KERNEL1_MISMATCH, "kernel 1 version mismatch!"},
     {UPFW_KERNEL2_MISMATCH, "kernel 2 version mismatch!"},
 };
-
-} // namespace
 
 const char *upfw_status_text(int status)
 {

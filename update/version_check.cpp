@@ -12,41 +12,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+static const char *const OEM_DB = "/mnt/nand2/oem.db";
+static const char *const SPECIAL_OEM = "/opt/app/bin/special_oem.cfg";
+static const char *const UPDATE_DB_MARK = "/mnt/nand/updb.cfg";
+static const int PHY_SUPPORTED = 0x4D;
 
-const char *const OEM_DB = "/mnt/nand2/oem.db";
-const char *const SPECIAL_OEM = "/opt/app/bin/special_oem.cfg";
-const char *const UPDATE_DB_MARK = "/mnt/nand/updb.cfg";
-const int PHY_SUPPORTED = 0x4D;
-
-unsigned byte_of(uint32_t word, int n)
+static unsigned byte_of(uint32_t word, int n)
 {
     return (word >> (8 * n)) & 0xFF;
 }
 
-bool file_exists(const char *path)
+static bool file_exists(const char *path)
 {
     struct stat st;
     return stat(sysroot_path(path).c_str(), &st) == 0;
 }
 
-upfw_rule_result decide(int rule, upfw_rule_decision d, const std::string &text = "")
+static upfw_rule_result decide(int rule, upfw_rule_decision d, const std::string &text = "")
 {
     return {rule, d, text};
 }
 
-upfw_rule_result accept(int rule)
+static upfw_rule_result accept(int rule)
 {
     return decide(rule, upfw_rule_decision::accept);
 }
 
-upfw_rule_result refuse(int rule, const std::string &text)
+static upfw_rule_result refuse(int rule, const std::string &text)
 {
     return decide(rule, upfw_rule_decision::refuse, text);
 }
 
 // The first 2048 bytes of the open image; 0 or -1.
-int read_image_header(int fd, upfw_header *h)
+static int read_image_header(int fd, upfw_header *h)
 {
     size_t done = 0;
     while (done < sizeof *h) {
@@ -63,8 +61,6 @@ int read_image_header(int fd, upfw_header *h)
     }
     return 0;
 }
-
-} // namespace
 
 upfw_rule_result upfw_apply_rules(const upfw_rule_input &in, const std::function<bool()> &new_board)
 {

@@ -14,13 +14,11 @@
 cgi_reply_flag g_callback_done;
 cgi_reply_flag g_reply_short;
 
-namespace {
 // The handler's thread sleeps on this until a flag is stored or its budget
 // has run out. A store takes the mutex, so that no store can fall between
 // the waiter's look at the flags and its sleep.
-std::mutex g_reply_mutex;
-std::condition_variable g_reply_stored;
-} // namespace
+static std::mutex g_reply_mutex;
+static std::condition_variable g_reply_stored;
 
 void cgi_reply_flag::store(int value)
 {

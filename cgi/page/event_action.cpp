@@ -1,5 +1,6 @@
 #include "page/event_action.h"
 
+#include "link/cgi_oplog.h"
 #include "page/page.h"
 
 
@@ -18,7 +19,7 @@ void event_log(kx_sock_callback module, int parameter, int id)
 {
     // An id forwarded unchecked may be INT32_MAX: chanNo stays at the top.
     const long long channel = static_cast<long long>(id) + 1;
-    page_log(module, EVENT_LOG_CHANGE, parameter,
+    page_log(module, OP_LOG_SETTINGS, parameter,
              static_cast<int>(channel > INT32_MAX ? INT32_MAX : channel));
 }
 

@@ -50,16 +50,13 @@
 #include <cstring>
 #include <string>
 
-// The sub-type of the operation-log entry of a changed event source.
-#define EVENT_LOG_CHANGE 204
-
 // The notifications of a change, sent without waiting through the module's
 // dispatcher: one int (the instance) or a 64-bit mask of instances.
 void event_notify(kx_sock_callback module, int code, int id);
 void event_notify_mask(kx_sock_callback module, int code, uint64_t mask);
 
 // The operation-log entry of a change of one instance: REQ_LOG_WRITE with
-// sub-type EVENT_LOG_CHANGE, the source's log parameter and chanNo id + 1
+// sub-type OP_LOG_SETTINGS, the source's log parameter and chanNo id + 1
 // (INT32_MAX for the largest id).
 void event_log(kx_sock_callback module, int parameter, int id);
 

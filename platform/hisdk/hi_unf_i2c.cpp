@@ -9,18 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+static const char *const DRIVER = "/dev/hi_i2c";
+static int g_driver = -1;
 
-const char *const DRIVER = "/dev/hi_i2c";
-int g_driver = -1;
-
-bool valid_request(uint32_t reg_addr_count, const void *buf)
+static bool valid_request(uint32_t reg_addr_count, const void *buf)
 {
     return buf && reg_addr_count >= 1 && reg_addr_count <= 4;
 }
 
 // Reads or writes `len` bytes at `reg_addr` of the device's file; 0 or -1.
-int device_transfer(uint32_t bus, uint8_t addr, uint32_t reg_addr, void *buf, uint32_t len, bool write)
+static int device_transfer(uint32_t bus, uint8_t addr, uint32_t reg_addr, void *buf, uint32_t len, bool write)
 {
     int fd = open(sysroot_path(hi_i2c_device_file(bus, addr)).c_str(), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
     if (fd < 0)
@@ -34,8 +32,6 @@ int device_transfer(uint32_t bus, uint8_t addr, uint32_t reg_addr, void *buf, ui
     close(fd);
     return ok && n == static_cast<ssize_t>(len) ? 0 : -1;
 }
-
-} // namespace
 
 std::string hi_i2c_device_file(uint32_t bus, uint8_t addr)
 {

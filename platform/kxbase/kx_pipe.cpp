@@ -15,12 +15,8 @@
 
 extern char **environ;
 
-namespace {
-
-std::mutex g_pipes_mutex;
-std::map<FILE *, pid_t> g_pipes;
-
-} // namespace
+static std::mutex g_pipes_mutex;
+static std::map<FILE *, pid_t> g_pipes;
 
 FILE *kx_vpopen(const char *cmd, const char *mode)
 {

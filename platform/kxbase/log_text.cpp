@@ -4,14 +4,14 @@
 #include <cstring>
 
 namespace {
-
 struct log_text {
     int key;
     const char *text;
 };
+} // namespace
 
 // Keys 1-6: main types; 10 and up: sub-types; 900 and up: parameters.
-const log_text english[] = {
+static const log_text english[] = {
     {1, "All"}, {2, "Event"}, {3, "Operation"}, {4, "Information"}, {5, "Exception"},
     {6, "Debug"},
     {10, "All"},
@@ -83,13 +83,11 @@ const log_text english[] = {
     {923, "Camera I/O Event"}, {924, "Volume Detection"}, {925, "Alarm Audio Files"},
 };
 
-bool plain_char(char c)
+static bool plain_char(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '-' || c == '_';
 }
-
-} // namespace
 
 bool trans_language_is_plain(const char *language)
 {

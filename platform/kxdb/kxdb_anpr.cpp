@@ -6,34 +6,32 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-const char CREATE_ANPR_LIST[] =
+static const char CREATE_ANPR_LIST[] =
     "CREATE TABLE IF NOT EXISTS anpr_list (plate TEXT PRIMARY KEY, type TEXT NOT NULL)";
 
 // A text field of a row as SQL text: within its array, NUL or not.
-void bind_field(sqlite3_stmt *st, int index, const char *field, size_t size)
+static void bind_field(sqlite3_stmt *st, int index, const char *field, size_t size)
 {
     sqlite3_bind_text(st, index, field, static_cast<int>(strnlen(field, size)), SQLITE_TRANSIENT);
 }
 
-void bind_plate(sqlite3_stmt *st, int index, const anpr_list &row)
+static void bind_plate(sqlite3_stmt *st, int index, const anpr_list &row)
 {
     bind_field(st, index, row.plate, sizeof row.plate);
 }
 
-void bind_type(sqlite3_stmt *st, int index, const anpr_list &row)
+static void bind_type(sqlite3_stmt *st, int index, const anpr_list &row)
 {
     bind_field(st, index, row.type, sizeof row.type);
 }
 
-bool create_list(sqlite3 *h)
+static bool create_list(sqlite3 *h)
 {
     return sqlite3_exec(h, CREATE_ANPR_LIST, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // Deletes the row's plate: from its list, or from any list for an empty type.
-bool delete_row(sqlite3 *h, const anpr_list &row)
+static bool delete_row(sqlite3 *h, const anpr_list &row)
 {
     const bool any = row.type[0] == '\0';
     kxdb::statement st(h, any ? "DELETE FROM anpr_list WHERE plate = ?1"
@@ -47,7 +45,7 @@ bool delete_row(sqlite3 *h, const anpr_list &row)
 }
 
 // INSERT (a plate already stored fails) or INSERT OR REPLACE.
-bool store_row(sqlite3 *h, const anpr_list &row, bool replace)
+static bool store_row(sqlite3 *h, const anpr_list &row, bool replace)
 {
     kxdb::statement st(h, replace ? "INSERT OR REPLACE INTO anpr_list (plate, type) VALUES (?1, ?2)"
                                   : "INSERT INTO anpr_list (plate, type) VALUES (?1, ?2)");
@@ -58,7 +56,7 @@ bool store_row(sqlite3 *h, const anpr_list &row, bool replace)
     return sqlite3_step(st.get()) == SQLITE_DONE;
 }
 
-void copy_column(sqlite3_stmt *st, int column, char *field, size_t size)
+static void copy_column(sqlite3_stmt *st, int column, char *field, size_t size)
 {
     const unsigned char *text = sqlite3_column_text(st, column);
     const size_t n = text ? strnlen(reinterpret_cast<const char *>(text), size - 1) : 0;
@@ -66,8 +64,6 @@ void copy_column(sqlite3_stmt *st, int column, char *field, size_t size)
         memcpy(field, text, n);
     field[n] = '\0';
 }
-
-} // namespace
 
 int delete_anpr_lists(const char *db, const anpr_list *rows, int count)
 {

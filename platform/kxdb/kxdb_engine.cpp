@@ -10,12 +10,11 @@
 
 namespace kxdb {
 
-namespace {
-
 // Long enough for every request process queued on the write lock; a write
 // holds it only for one record or one copy.
-const int BUSY_TIMEOUT_MS = 15000;
+static const int BUSY_TIMEOUT_MS = 15000;
 
+namespace {
 // Open handles per database file and thread, for the life of the thread: a
 // request reads several records, and each open (the file, the WAL and its
 // shared memory, the first statement) costs more than the reads. Threads keep
@@ -100,13 +99,15 @@ private:
 
     std::map<std::string, pair> handles_;
 };
+} // namespace
 
-handle_cache &handles()
+static handle_cache &handles()
 {
     thread_local handle_cache cache;
     return cache;
 }
 
+namespace {
 enum access_mode { READ, WRITE };
 
 // The calling thread's handle of a database; closed when the thread ends.
@@ -129,10 +130,11 @@ public:
 private:
     sqlite3 *h_ = nullptr;
 };
+} // namespace
 
 // Table names reach SQL text; the family list gives only plain identifiers,
 // and anything else is refused here as well.
-bool is_identifier(const char *name)
+static bool is_identifier(const char *name)
 {
     if (!name || !((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z') ||
                    name[0] == '_'))
@@ -147,29 +149,29 @@ bool is_identifier(const char *name)
 
 // A table name in SQL: quoted, so that a family may be named like an SQL
 // keyword ("group"); names are identifiers (is_identifier) before they get here.
-std::string sql_name(const char *name)
+static std::string sql_name(const char *name)
 {
     return std::string("\"") + name + "\"";
 }
 
-bool valid(const table &t, long long id)
+static bool valid(const table &t, long long id)
 {
     return is_identifier(t.name) && t.size > 0 && id >= 0 && id < t.ids;
 }
 
-bool table_exists(connection &c, const char *name)
+static bool table_exists(connection &c, const char *name)
 {
     return sql_table_exists(c.get(), name);
 }
 
-bool create_table(connection &c, const char *name)
+static bool create_table(connection &c, const char *name)
 {
     std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + sql_name(name) +
                       " (id INTEGER PRIMARY KEY, data BLOB NOT NULL)";
     return c.exec(sql.c_str());
 }
 
-bool create_param_table(connection &c)
+static bool create_param_table(connection &c)
 {
     return c.exec("CREATE TABLE IF NOT EXISTS param (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
 }
@@ -177,7 +179,7 @@ bool create_param_table(connection &c)
 // Runs `body` inside BEGIN IMMEDIATE ... COMMIT: the write lock is taken
 // before anything is read, so concurrent writers queue instead of failing.
 template <typename Body>
-int write_transaction(connection &c, Body body)
+static int write_transaction(connection &c, Body body)
 {
     if (!c || !c.exec("BEGIN IMMEDIATE"))
         return -1;
@@ -189,7 +191,7 @@ int write_transaction(connection &c, Body body)
     return rc;
 }
 
-bool store_row(connection &c, const table &t, long long id, const void *data)
+static bool store_row(connection &c, const table &t, long long id, const void *data)
 {
     statement st(c.get(), std::string("INSERT OR REPLACE INTO ") + sql_name(t.name) + " (id, data) VALUES (?1, ?2)");
     if (!st)
@@ -200,7 +202,7 @@ bool store_row(connection &c, const table &t, long long id, const void *data)
 }
 
 // 1 when read, 0 when absent or of another size, -1 on failure.
-int fetch_row(connection &c, const table &t, long long id, void *out)
+static int fetch_row(connection &c, const table &t, long long id, void *out)
 {
     statement st(c.get(), std::string("SELECT data FROM ") + sql_name(t.name) + " WHERE id = ?1");
     if (!st)
@@ -217,8 +219,6 @@ int fetch_row(connection &c, const table &t, long long id, void *out)
     memcpy(out, blob, t.size);
     return 1;
 }
-
-} // namespace
 
 bool sql_table_exists(sqlite3 *h, const char *name)
 {

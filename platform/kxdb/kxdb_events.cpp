@@ -32,12 +32,10 @@ int write_pos_schedule(const char *db, const schedule *s, int id, int kind)
     }
 }
 
-namespace {
-
 // The name of an analytics event's table: "vca<event>_<suffix>", suffix by
 // kind 0 (schedule) or 1 (parameters).
-int vca_table_name(int kind, int event, char *buffer, int size, const char *schedule_suffix,
-                   const char *params_suffix)
+static int vca_table_name(int kind, int event, char *buffer, int size, const char *schedule_suffix,
+                          const char *params_suffix)
 {
     if (buffer && size > 0)
         buffer[0] = '\0';
@@ -51,8 +49,6 @@ int vca_table_name(int kind, int event, char *buffer, int size, const char *sche
     }
     return 0;
 }
-
-} // namespace
 
 int get_vca_white_table_name(int kind, int event, char *buffer, int size)
 {

@@ -6,23 +6,19 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
 // Kind 13 is a kind this recorder does not have: it stays unnamed.
-const char *const kExceptionNames[EXCEPTION_KINDS] = {
+static const char *const kExceptionNames[EXCEPTION_KINDS] = {
     "diskFull",       "diskError",        "noDisk",         "networkDisconnected",
     "ipConflict",     "illegalAccess",    "recordFailed",   "videoSignalError",
     "diskOffline",    "raidDegraded",     "cameraOffline",  "temperatureHigh",
     "fanFailure",     "",
 };
 
-const kxdb::table *exception_table(const char *table, int count)
+static const kxdb::table *exception_table(const char *table, int count)
 {
     const kxdb::table *t = kxdb::named_table("http_notification_params", table, 64);
     return t && count >= 0 && count <= t->ids ? t : nullptr;
 }
-
-} // namespace
 
 int get_exception_name(int kind, char *buffer, int size)
 {

@@ -7,15 +7,15 @@
 namespace kxdb {
 
 namespace {
-
 struct fault_setting {
     fault_kind kind = fault_read;
     bool any = false;      // every call of the kind
     long nth = 0;          // the nth call of the kind, 0: none
     std::string table;     // every call on this table, empty: none
 };
+} // namespace
 
-bool parse(const char *text, fault_setting &out)
+static bool parse(const char *text, fault_setting &out)
 {
     if (!text || !*text)
         return false;
@@ -38,8 +38,6 @@ bool parse(const char *text, fault_setting &out)
     out.table = arg;
     return true;
 }
-
-} // namespace
 
 bool fault_trips(fault_kind kind, const char *table)
 {

@@ -7,20 +7,20 @@
 #include <initializer_list>
 
 namespace {
-
 struct span {
     size_t offset;
     size_t size;
 };
+} // namespace
 
 #define NETWORK_SPAN(member) span{offsetof(network, member), sizeof(network::member)}
 
-const std::initializer_list<span> bond_view = {
+static const std::initializer_list<span> bond_view = {
     NETWORK_SPAN(mode), NETWORK_SPAN(primaryNet), NETWORK_SPAN(bond), NETWORK_SPAN(bond_ip6),
     NETWORK_SPAN(bond_ip6networkType),
 };
 
-const std::initializer_list<span> muti_view = {
+static const std::initializer_list<span> muti_view = {
     NETWORK_SPAN(mode),           NETWORK_SPAN(lan1),
     NETWORK_SPAN(lan2),           NETWORK_SPAN(lan1_ip6),
     NETWORK_SPAN(lan2_ip6),       NETWORK_SPAN(ip6networkType),
@@ -28,15 +28,15 @@ const std::initializer_list<span> muti_view = {
 };
 
 // What a read shows besides its view.
-const std::initializer_list<span> shown_too = {NETWORK_SPAN(hostName), NETWORK_SPAN(defaultRoute)};
+static const std::initializer_list<span> shown_too = {NETWORK_SPAN(hostName), NETWORK_SPAN(defaultRoute)};
 
-void copy_spans(const std::initializer_list<span> &spans, void *dst, const void *src)
+static void copy_spans(const std::initializer_list<span> &spans, void *dst, const void *src)
 {
     for (const span &s : spans)
         memcpy(static_cast<char *>(dst) + s.offset, static_cast<const char *>(src) + s.offset, s.size);
 }
 
-int read_view(const char *db, network *rec, const std::initializer_list<span> &view)
+static int read_view(const char *db, network *rec, const std::initializer_list<span> &view)
 {
     if (!rec)
         return -1;
@@ -48,7 +48,7 @@ int read_view(const char *db, network *rec, const std::initializer_list<span> &v
     return 0;
 }
 
-int write_view(const char *db, const network *rec, const std::initializer_list<span> &view)
+static int write_view(const char *db, const network *rec, const std::initializer_list<span> &view)
 {
     if (!rec)
         return -1;
@@ -59,8 +59,6 @@ int write_view(const char *db, const network *rec, const std::initializer_list<s
     });
     return rc == 0 && changed == 1 ? 0 : -1;
 }
-
-} // namespace
 
 int read_network_bond(const char *db, network *rec)
 {

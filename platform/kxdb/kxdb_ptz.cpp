@@ -6,13 +6,11 @@
 #include <cstring>
 #include <functional>
 
-namespace {
-
 // Applies `edit` to the block `row_id` of `t` (a cleared block when none is
 // stored) in one transaction; the block is stored when `edit` returns 0.
 template <size_t N>
-int edit_block(const char *db, const kxdb::table &t, long long row_id, int source,
-               const std::function<int(ptz_params (&)[N])> &edit)
+static int edit_block(const char *db, const kxdb::table &t, long long row_id, int source,
+                      const std::function<int(ptz_params (&)[N])> &edit)
 {
     if (t.size != sizeof(ptz_params) * N)
         return -1;
@@ -30,7 +28,7 @@ int edit_block(const char *db, const kxdb::table &t, long long row_id, int sourc
 }
 
 template <size_t N>
-ptz_params *row_of_channel(ptz_params (&rows)[N], int channel)
+static ptz_params *row_of_channel(ptz_params (&rows)[N], int channel)
 {
     for (ptz_params &r : rows)
         if (r.acto_ptz_channel == channel)
@@ -39,7 +37,7 @@ ptz_params *row_of_channel(ptz_params (&rows)[N], int channel)
 }
 
 template <size_t N>
-int put_row(ptz_params (&rows)[N], const ptz_params &row)
+static int put_row(ptz_params (&rows)[N], const ptz_params &row)
 {
     ptz_params *slot = row.acto_ptz_channel > 0 ? row_of_channel(rows, row.acto_ptz_channel) : nullptr;
     for (size_t i = 0; !slot && i < N; ++i)
@@ -52,7 +50,7 @@ int put_row(ptz_params (&rows)[N], const ptz_params &row)
 }
 
 template <size_t N>
-int clear_row(ptz_params (&rows)[N], int channel)
+static int clear_row(ptz_params (&rows)[N], int channel)
 {
     if (ptz_params *r = row_of_channel(rows, channel))
         memset(r, 0, sizeof *r);
@@ -60,7 +58,7 @@ int clear_row(ptz_params (&rows)[N], int channel)
 }
 
 template <size_t N>
-int replace_row(ptz_params (&rows)[N], const ptz_params &row, int old_channel)
+static int replace_row(ptz_params (&rows)[N], const ptz_params &row, int old_channel)
 {
     ptz_params *r = row_of_channel(rows, old_channel);
     if (!r)
@@ -70,30 +68,28 @@ int replace_row(ptz_params (&rows)[N], const ptz_params &row, int old_channel)
 }
 
 // The block of (type, source) in the typed table; -1 outside it.
-long long typed_block(int type, int source)
+static long long typed_block(int type, int source)
 {
     if (type < 0 || type >= PTZ_TYPES || source < 0 || source >= PTZ_PARAMS_ROWS)
         return -1;
     return static_cast<long long>(type) * PTZ_PARAMS_ROWS + source;
 }
 
-int edit_typed(const char *db, const ptz_params *row, int type,
-               const std::function<int(ptz_params (&)[PTZ_PARAMS_ROWS])> &edit)
+static int edit_typed(const char *db, const ptz_params *row, int type,
+                      const std::function<int(ptz_params (&)[PTZ_PARAMS_ROWS])> &edit)
 {
     long long id = row ? typed_block(type, row->id) : -1;
     return id < 0 ? -1 : edit_block<PTZ_PARAMS_ROWS>(db, kxdb_table_ptz_params, id, row->id, edit);
 }
 
-int edit_group(const char *db, const ptz_params *row,
-               const std::function<int(ptz_params (&)[PEOPLECNT_PTZ_PARAMS_ROWS])> &edit)
+static int edit_group(const char *db, const ptz_params *row,
+                      const std::function<int(ptz_params (&)[PEOPLECNT_PTZ_PARAMS_ROWS])> &edit)
 {
     if (!row || row->id < 0 || row->id >= kxdb_table_peoplecnt_ptz_params.ids)
         return -1;
     return edit_block<PEOPLECNT_PTZ_PARAMS_ROWS>(db, kxdb_table_peoplecnt_ptz_params, row->id,
                                                  row->id, edit);
 }
-
-} // namespace
 
 int write_ptz_params(const char *db, const ptz_params *row, int type)
 {

@@ -1,9 +1,7 @@
 // The schedules and named tables of regional people counting.
 #include "kxdb.h"
 
-namespace {
-
-const regional_pcnt_tables region_tables[REGIONAL_PCNT_EVENT_REGIONS] = {
+static const regional_pcnt_tables region_tables[REGIONAL_PCNT_EVENT_REGIONS] = {
     {"regional_pcnt_whiteled_params", "regional_pcnt_whiteled_esche",
      "regional_pcnt_warning_light_params", "regional_pcnt_warning_light_esche",
      "regional_pcnt_http_notification_params", "regional_pcnt_http_notification_sche"},
@@ -18,12 +16,10 @@ const regional_pcnt_tables region_tables[REGIONAL_PCNT_EVENT_REGIONS] = {
      "regional_pcnt3_http_notification_params", "regional_pcnt3_http_notification_sche"},
 };
 
-bool is_channel(int channel)
+static bool is_channel(int channel)
 {
     return channel >= 0 && channel < REGIONAL_PCNT_EVENT_CHANNELS;
 }
-
-} // namespace
 
 const regional_pcnt_tables *get_regional_pcnt_tables(int region)
 {

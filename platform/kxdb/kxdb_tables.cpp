@@ -31,40 +31,43 @@
                                           offsetof(type, chn), chns, offsetof(type, index)};
 #include "kxdb_families.def"
 
-namespace {
-
 // Sizes and id ranges of the named families, for their tables.
 #define KXDB_NAMED_BLOCK(family, row, rows, key, ids, read, write, copy) \
-    const kxdb::table kxdb_family_##family = {#family, sizeof(row) * (rows), ids};
-#define KXDB_NAMED(family, type, key, ids) const kxdb::table kxdb_family_##family = {#family, sizeof(type), ids};
+    static const kxdb::table kxdb_family_##family = {#family, sizeof(row) * (rows), ids};
+#define KXDB_NAMED(family, type, key, ids) \
+    static const kxdb::table kxdb_family_##family = {#family, sizeof(type), ids};
 #define KXDB_NAMED_SCHEDULE(family, ids, read, write, copy) \
-    const kxdb::table kxdb_family_##family = {#family, sizeof(schedule), ids};
+    static const kxdb::table kxdb_family_##family = {#family, sizeof(schedule), ids};
 #define KXDB_SELECTED_SCHEDULE(family, ids, read, write, copy) \
-    const kxdb::table kxdb_family_##family = {#family, sizeof(schedule), ids};
+    static const kxdb::table kxdb_family_##family = {#family, sizeof(schedule), ids};
 #include "kxdb_families.def"
 
 #define KXDB_TABLE_NAME(family, name) \
-    const kxdb::table kxdb_named_##name = {#name, kxdb_family_##family.size, kxdb_family_##family.ids};
+    static const kxdb::table kxdb_named_##name = {#name, kxdb_family_##family.size, kxdb_family_##family.ids};
 #include "kxdb_families.def"
 
+namespace {
 struct named_entry {
     const char *family;
     const kxdb::table *t;
 };
+} // namespace
 
-const named_entry named_tables[] = {
+static const named_entry named_tables[] = {
 #define KXDB_TABLE_NAME(family, name) {#family, &kxdb_named_##name},
 #include "kxdb_families.def"
 };
 
+namespace {
 struct column_entry {
     const char *table;
     const char *column;
     const kxdb::table *t;
     size_t offset;
 };
+} // namespace
 
-const std::vector<column_entry> &columns()
+static const std::vector<column_entry> &columns()
 {
     static const std::vector<column_entry> list = {
 #define KXDB_COLUMN(table, column, type, field) \
@@ -79,38 +82,38 @@ const std::vector<column_entry> &columns()
 #include "kxdb_families.def"
 
 // Channels are shown to users from 1.
-void fill_osd_name(void *row, long long id)
+static void fill_osd_name(void *row, long long id)
 {
     osd *o = static_cast<osd *>(row);
     snprintf(o->name, sizeof o->name, "CH%lld", id + 1);
 }
 
 // chnId -1: the kind has no notification.
-void fill_no_notification(void *row, long long)
+static void fill_no_notification(void *row, long long)
 {
     static_cast<http_notification_params *>(row)->chnId = -1;
 }
 
+namespace {
 struct factory_rule {
     const kxdb::table *t;
     long long rows;   // 0: every row of the table
     void (*fill)(void *row, long long id);
 };
+} // namespace
 
-const factory_rule factory_rules[] = {
+static const factory_rule factory_rules[] = {
     {&kxdb_table_osd, 0, fill_osd_name},
     {&kxdb_named_except_http_notification_params, EXCEPTION_KINDS, fill_no_notification},
 };
 
-const factory_rule *factory_rule_of(const kxdb::table &t)
+static const factory_rule *factory_rule_of(const kxdb::table &t)
 {
     for (const factory_rule &r : factory_rules)
         if (r.t == &t)
             return &r;
     return nullptr;
 }
-
-} // namespace
 
 namespace kxdb {
 

@@ -9,44 +9,44 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-constexpr uint32_t kIndexKeyFrame = 0x10; // AVIIF_KEYFRAME
-constexpr uint32_t kHasIndex = 0x10;      // AVIF_HASINDEX
+static constexpr uint32_t kIndexKeyFrame = 0x10; // AVIIF_KEYFRAME
+static constexpr uint32_t kHasIndex = 0x10;      // AVIF_HASINDEX
 // A gap in the frame numbers is filled with empty chunks up to this many.
-constexpr int64_t kMaxGapFill = 65536;
+static constexpr int64_t kMaxGapFill = 65536;
 
+namespace {
 struct index_entry {
     char id[4];
     uint32_t flags;
     uint32_t offset;
     uint32_t size;
 };
+} // namespace
 
-void put32(std::string &out, uint32_t v)
+static void put32(std::string &out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-void put16(std::string &out, uint16_t v)
+static void put16(std::string &out, uint16_t v)
 {
     out.push_back(static_cast<char>(v & 0xff));
     out.push_back(static_cast<char>(v >> 8));
 }
 
-void put_id(std::string &out, const char *id)
+static void put_id(std::string &out, const char *id)
 {
     out.append(id, 4);
 }
 
-uint32_t u32(int32_t v)
+static uint32_t u32(int32_t v)
 {
     return v < 0 ? 0 : static_cast<uint32_t>(v);
 }
 
 // A chunk or list with its size filled in from `body`.
-std::string chunk(const char *id, const std::string &body)
+static std::string chunk(const char *id, const std::string &body)
 {
     std::string out;
     put_id(out, id);
@@ -55,12 +55,12 @@ std::string chunk(const char *id, const std::string &body)
     return out;
 }
 
-std::string list(const char *type, const std::string &body)
+static std::string list(const char *type, const std::string &body)
 {
     return chunk("LIST", std::string(type, 4) + body);
 }
 
-std::string video_strl(const backup_frame &h)
+static std::string video_strl(const backup_frame &h)
 {
     const char *handler = h.codec == BACKUP_CODEC_H265 ? "HEVC" : "H264";
     std::string strh;
@@ -93,7 +93,7 @@ std::string video_strl(const backup_frame &h)
     return list("strl", chunk("strh", strh) + chunk("strf", strf));
 }
 
-std::string audio_strl()
+static std::string audio_strl()
 {
     std::string strh;
     put_id(strh, "auds");
@@ -121,7 +121,7 @@ std::string audio_strl()
     return list("strl", chunk("strh", strh) + chunk("strf", strf));
 }
 
-std::string stream_headers(const backup_frame &h)
+static std::string stream_headers(const backup_frame &h)
 {
     const bool audio = h.audio_codec == BACKUP_CODEC_G711;
     std::string avih;
@@ -150,8 +150,6 @@ std::string stream_headers(const backup_frame &h)
     put_id(out, "movi");
     return out;
 }
-
-} // namespace
 
 struct kx_avi {
     FILE *stream = nullptr;

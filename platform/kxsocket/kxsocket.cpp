@@ -16,7 +16,6 @@
 #include <vector>
 
 namespace {
-
 struct Link {
     kx_sock_callback callback = nullptr;
     std::string path;   // rooted socket path
@@ -86,11 +85,12 @@ struct Link {
         fd = -1;
     }
 };
+} // namespace
 
 // The links of this thread, newest last.
-thread_local std::vector<std::unique_ptr<Link>> t_links;
+static thread_local std::vector<std::unique_ptr<Link>> t_links;
 
-bool io_full(int fd, struct iovec *iov, int count)
+static bool io_full(int fd, struct iovec *iov, int count)
 {
     while (count > 0) {
         msghdr msg;
@@ -119,7 +119,7 @@ bool io_full(int fd, struct iovec *iov, int count)
 
 // 1 when all `size` bytes were read, 0 at the end of the stream before the
 // first byte, -1 otherwise.
-int read_full(int fd, void *buf, size_t size)
+static int read_full(int fd, void *buf, size_t size)
 {
     size_t got = 0;
     while (got < size) {
@@ -132,8 +132,6 @@ int read_full(int fd, void *buf, size_t size)
     }
     return 1;
 }
-
-} // namespace
 
 int kx_frame_read(int fd, uint32_t *header, std::vector<unsigned char> &payload)
 {

@@ -18,8 +18,6 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
 // The partition file mapped into memory: reads are copies without a system
 // call. A descriptor opened for writing maps it writable with every page
 // populated at once, and programming ANDs the mapped cells in place (left to
@@ -30,8 +28,9 @@ namespace {
 // which are mapped whole, while the first touch of each 4 KiB page of a
 // mapping costs more than a system call (on a virtual machine up to tens of
 // microseconds): a smaller file is cheaper to reach with pread and pwrite.
-const off_t MAP_MIN = 2 << 20;
+static const off_t MAP_MIN = 2 << 20;
 
+namespace {
 struct Mapping {
     unsigned char *bytes = nullptr;
     size_t len = 0;
@@ -78,25 +77,26 @@ struct Emulated {
     mtd_emul_geometry geom;
     std::shared_ptr<Mapping> map; // shared by the copies of one descriptor
 };
+} // namespace
 
-std::mutex g_lock;
+static std::mutex g_lock;
 // Entries are replaced, never changed: a caller keeps using the one it found
 // without holding the lock.
-std::map<int, std::shared_ptr<const Emulated>> g_emulated;
+static std::map<int, std::shared_ptr<const Emulated>> g_emulated;
 
-std::shared_ptr<const Emulated> find_emulated(int fd)
+static std::shared_ptr<const Emulated> find_emulated(int fd)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     auto it = g_emulated.find(fd);
     return it == g_emulated.end() ? nullptr : it->second;
 }
 
-bool contains(const std::vector<uint32_t> &blocks, uint64_t block)
+static bool contains(const std::vector<uint32_t> &blocks, uint64_t block)
 {
     return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
 }
 
-bool range_has_bad_block(const mtd_emul_geometry &g, uint64_t start, uint64_t length)
+static bool range_has_bad_block(const mtd_emul_geometry &g, uint64_t start, uint64_t length)
 {
     if (g.type != MTD_NANDFLASH || length == 0)
         return false;
@@ -107,6 +107,7 @@ bool range_has_bad_block(const mtd_emul_geometry &g, uint64_t start, uint64_t le
     return false;
 }
 
+namespace {
 // Power-cut injection state. The count is shared with the fake erase tool,
 // a process of its own, through a file in the root.
 enum class Fault { none, cut_now, dead };
@@ -119,9 +120,11 @@ struct FaultState {
     long count = 0;
     bool tripped = false;
 };
-FaultState g_fault;
+} // namespace
 
-std::string fault_file()
+static FaultState g_fault;
+
+static std::string fault_file()
 {
     const char *root = getenv("NVR_ROOT");
     return root && *root ? std::string(root) + "/tmp/.mtd_fault" : std::string();
@@ -129,7 +132,7 @@ std::string fault_file()
 
 // Reads the shared count of the current setting (a file of another one, or
 // none, is a count of 0).
-void fault_load(const std::string &file)
+static void fault_load(const std::string &file)
 {
     if (FILE *f = fopen(file.c_str(), "r")) {
         char setting[256] = "";
@@ -143,7 +146,7 @@ void fault_load(const std::string &file)
     }
 }
 
-void fault_store(const std::string &file)
+static void fault_store(const std::string &file)
 {
     if (FILE *f = fopen(file.c_str(), "w")) {
         fprintf(f, "%s %ld %d\n", g_fault.spec.c_str(), g_fault.count, g_fault.tripped ? 1 : 0);
@@ -151,7 +154,7 @@ void fault_store(const std::string &file)
     }
 }
 
-Fault fault_check(const char *kind)
+static Fault fault_check(const char *kind)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     const char *env = getenv("NVR_MTD_FAULT");
@@ -195,7 +198,7 @@ Fault fault_check(const char *kind)
 
 // Reads `len` bytes of the partition file at `off`; bytes past the end of the
 // file read as erased flash.
-bool file_read(int fd, unsigned char *buf, size_t len, off_t off)
+static bool file_read(int fd, unsigned char *buf, size_t len, off_t off)
 {
     size_t done = 0;
     while (done < len) {
@@ -212,7 +215,7 @@ bool file_read(int fd, unsigned char *buf, size_t len, off_t off)
     return true;
 }
 
-bool file_write(int fd, const unsigned char *buf, size_t len, off_t off)
+static bool file_write(int fd, const unsigned char *buf, size_t len, off_t off)
 {
     if (len == 0)
         return true;
@@ -228,13 +231,13 @@ bool file_write(int fd, const unsigned char *buf, size_t len, off_t off)
     return true;
 }
 
-int fail(int err)
+static int fail(int err)
 {
     errno = err;
     return -1;
 }
 
-int emul_erase(int fd, const Emulated &e, uint32_t start, uint32_t length)
+static int emul_erase(int fd, const Emulated &e, uint32_t start, uint32_t length)
 {
     const mtd_emul_geometry &g = e.geom;
     uint64_t end = static_cast<uint64_t>(start) + length;
@@ -256,7 +259,7 @@ int emul_erase(int fd, const Emulated &e, uint32_t start, uint32_t length)
     return f == Fault::cut_now ? fail(EIO) : 0;
 }
 
-ssize_t emul_pread(int fd, const Emulated &e, void *buf, size_t len, off_t off)
+static ssize_t emul_pread(int fd, const Emulated &e, void *buf, size_t len, off_t off)
 {
     const mtd_emul_geometry &g = e.geom;
     if (off < 0)
@@ -276,7 +279,7 @@ ssize_t emul_pread(int fd, const Emulated &e, void *buf, size_t len, off_t off)
     return static_cast<ssize_t>(n);
 }
 
-ssize_t emul_pwrite(int fd, const Emulated &e, const void *buf, size_t len, off_t off)
+static ssize_t emul_pwrite(int fd, const Emulated &e, const void *buf, size_t len, off_t off)
 {
     const mtd_emul_geometry &g = e.geom;
     if (off < 0)
@@ -314,7 +317,7 @@ ssize_t emul_pwrite(int fd, const Emulated &e, const void *buf, size_t len, off_
     return f == Fault::cut_now ? fail(EIO) : static_cast<ssize_t>(n);
 }
 
-int emul_bad_block(const Emulated &e, long long offset, bool mark)
+static int emul_bad_block(const Emulated &e, long long offset, bool mark)
 {
     const mtd_emul_geometry &g = e.geom;
     if (offset < 0 || static_cast<uint64_t>(offset) >= g.size)
@@ -343,15 +346,13 @@ int emul_bad_block(const Emulated &e, long long offset, bool mark)
     return 0;
 }
 
-int real_ioctl_range(int fd, unsigned long request, uint32_t start, uint32_t length)
+static int real_ioctl_range(int fd, unsigned long request, uint32_t start, uint32_t length)
 {
     struct erase_info_user info;
     info.start = start;
     info.length = length;
     return ioctl(fd, request, &info);
 }
-
-} // namespace
 
 int mtd_open(const char *dev_path, int flags)
 {

@@ -13,20 +13,20 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+static constexpr int kBlock = 128;
+static constexpr int kBlockData = 117;
+static constexpr char kKeyMagic[4] = {'K', 'X', 'P', '2'};
+
 namespace {
-
-constexpr int kBlock = 128;
-constexpr int kBlockData = 117;
-constexpr char kKeyMagic[4] = {'K', 'X', 'P', '2'};
-
 using Key = std::array<unsigned char, P2P_KEY_BYTES>;
+} // namespace
 
-Key g_client_key;
-bool g_client_key_ready = false;
+static Key g_client_key;
+static bool g_client_key_ready = false;
 // The key of each connection, by socket.
-std::map<int, Key> g_keys;
+static std::map<int, Key> g_keys;
 
-bool send_all(int sock, const unsigned char *data, size_t length)
+static bool send_all(int sock, const unsigned char *data, size_t length)
 {
     while (length > 0) {
         const ssize_t n = send(sock, data, length, MSG_NOSIGNAL);
@@ -40,7 +40,7 @@ bool send_all(int sock, const unsigned char *data, size_t length)
     return true;
 }
 
-bool recv_all(int sock, unsigned char *data, size_t length)
+static bool recv_all(int sock, unsigned char *data, size_t length)
 {
     while (length > 0) {
         const ssize_t n = recv(sock, data, length, 0);
@@ -54,13 +54,11 @@ bool recv_all(int sock, unsigned char *data, size_t length)
     return true;
 }
 
-void apply_key(const Key &key, unsigned char *data, int length)
+static void apply_key(const Key &key, unsigned char *data, int length)
 {
     for (int i = 0; i < length; ++i)
         data[i] ^= key[static_cast<size_t>(i) % key.size()];
 }
-
-} // namespace
 
 int socket_create(int domain, int type, int protocol, int *sock)
 {

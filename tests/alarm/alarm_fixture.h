@@ -59,16 +59,6 @@ inline std::vector<std::string> keys_of(json_object *o)
     return keys;
 }
 
-// The payload of every request of `code`, as T.
-template <typename T>
-std::vector<T> sent_records(const std::vector<JournalEntry> &journal, int code)
-{
-    std::vector<T> out;
-    for (const JournalEntry &e : sent(journal, code))
-        out.push_back(journal_record<T>(e));
-    return out;
-}
-
 inline std::vector<int> sent_ints(const std::vector<JournalEntry> &journal, int code)
 {
     std::vector<int> out;

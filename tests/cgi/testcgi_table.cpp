@@ -2,8 +2,8 @@
 // what they were given, so that black-box tests can see the request
 // argument and the form entries of an upload.
 #include "access/dispatchreq.h"
-#include "cgi_upload.h"
 #include "request/cgi_env.h"
+#include "request/cgi_upload_file.h"
 #include "sysroot.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "cgi_upload.h"
 #include "request/cgi_env.h"
+#include "request/cgi_upload_file.h"
 
 #include <gtest/gtest.h>
 

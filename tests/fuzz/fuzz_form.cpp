@@ -6,6 +6,7 @@
 #include "kxbase.h"
 #include "request/cgi_env.h"
 #include "request/cgi_form.h"
+#include "request/cgi_upload_file.h"
 
 #include <cstdint>
 #include <cstring>

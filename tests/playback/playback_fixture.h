@@ -32,15 +32,6 @@ inline CgiRequest text_post(const std::string &path, const std::string &body)
     return page_post(path, body, "application/x-www-form-urlencoded");
 }
 
-// The operation-log entries of a journal.
-inline std::vector<op_log_record> log_entries(const std::vector<JournalEntry> &journal)
-{
-    std::vector<op_log_record> out;
-    for (const JournalEntry &e : sent(journal, REQ_LOG_WRITE))
-        out.push_back(journal_record<op_log_record>(e));
-    return out;
-}
-
 class PlaybackTest : public PageTest {
 protected:
     explicit PlaybackTest(bool device = true)

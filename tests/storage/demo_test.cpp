@@ -65,8 +65,8 @@ TEST_F(Demo, ADeletedShareLeavesTheList)
         json_object *hdd = nullptr;
         EXPECT_TRUE(json_object_object_get_ex(page.get(), "HDD", &hdd));
         for (size_t i = 0; i < json_object_array_length(hdd); ++i)
-            if (member_text(json_object_array_get_idx(hdd, i), "portId") == std::to_string(port))
-                return member_text(json_object_array_get_idx(hdd, i), "directory");
+            if (member_json(json_object_array_get_idx(hdd, i), "portId") == std::to_string(port))
+                return member_json(json_object_array_get_idx(hdd, i), "directory");
         return std::string();
     };
     EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6200", R"({"num":1,"port":[21]})")).out);
@@ -100,7 +100,7 @@ TEST_F(Demo, ChangesShowAtTheNextRead)
         EXPECT_TRUE(json_object_object_get_ex(page.get(), "HDD", &hdd));
         std::string out;
         for (size_t i = 0; i < json_object_array_length(hdd); ++i)
-            out += member_text(json_object_array_get_idx(hdd, i), "portId") + " ";
+            out += member_json(json_object_array_get_idx(hdd, i), "portId") + " ";
         return out;
     };
     ASSERT_EQ("1 2 10 ", ports());

@@ -59,7 +59,7 @@ TEST_F(DiskList, MergesTheDaemonsDisksWithTheConfiguredRows)
     CgiResult r = run(page_get("/6100"));
     JsonPtr page = page_json(r);
     ASSERT_TRUE(page) << r.out;
-    EXPECT_EQ("\"OK\"", member_text(page.get(), "resultString"));
+    EXPECT_EQ("\"OK\"", member_json(page.get(), "resultString"));
     json_object *hdd = nullptr;
     ASSERT_TRUE(json_object_object_get_ex(page.get(), "HDD", &hdd));
     ASSERT_EQ(4u, json_object_array_length(hdd));
@@ -79,7 +79,7 @@ TEST_F(DiskList, MergesTheDaemonsDisksWithTheConfiguredRows)
     };
     for (size_t i = 0; i < want.size(); ++i)
         for (const Want &w : want[i])
-            EXPECT_EQ(w.value, member_text(json_object_array_get_idx(hdd, i), w.key))
+            EXPECT_EQ(w.value, member_json(json_object_array_get_idx(hdd, i), w.key))
                 << "disk " << i << " " << w.key;
 }
 

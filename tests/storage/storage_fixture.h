@@ -62,15 +62,6 @@ inline disk share_row(int port, int type, const std::string &address, const std:
     return r;
 }
 
-// The operation-log entries of a journal, in order.
-inline std::vector<op_log_record> log_entries(const std::vector<JournalEntry> &journal)
-{
-    std::vector<op_log_record> out;
-    for (const JournalEntry &e : sent(journal, REQ_LOG_WRITE))
-        out.push_back(journal_record<op_log_record>(e));
-    return out;
-}
-
 // The detail of a log entry as a record; a detail of another size fails.
 template <typename T>
 T log_detail(const op_log_record &log)
@@ -106,7 +97,7 @@ inline JsonPtr page_json(const CgiResult &r)
 }
 
 // A member of a parsed object printed as JSON ("" when absent).
-inline std::string member_text(json_object *obj, const char *key)
+inline std::string member_json(json_object *obj, const char *key)
 {
     json_object *v = nullptr;
     if (!json_object_object_get_ex(obj, key, &v))

@@ -5,7 +5,9 @@
 #include "cgi_run.h"
 #include "daemon_harness.h"
 #include "db_seed.h"
+#include "op_log_record.h"
 #include "page_requests.h"
+#include "req_codes.h"
 #include "request/cgi_env.h"
 #include "test_root.h"
 
@@ -36,6 +38,22 @@ T journal_record(const JournalEntry &e)
     if (e.payload.size() == sizeof rec)
         memcpy(&rec, e.payload.data(), sizeof rec);
     return rec;
+}
+
+// The payload of every request of `code`, as T, in order.
+template <typename T>
+std::vector<T> sent_records(const std::vector<JournalEntry> &journal, int code)
+{
+    std::vector<T> out;
+    for (const JournalEntry &e : sent(journal, code))
+        out.push_back(journal_record<T>(e));
+    return out;
+}
+
+// The operation-log entries of a journal, in order.
+inline std::vector<op_log_record> log_entries(const std::vector<JournalEntry> &journal)
+{
+    return sent_records<op_log_record>(journal, REQ_LOG_WRITE);
 }
 
 // A fresh root with the factory's records (BareRootPageTest: without them),

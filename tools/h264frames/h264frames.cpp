@@ -14,15 +14,15 @@
 #include <vector>
 
 namespace {
-
 // Every NAL unit: where its start code begins (a 00 before 00 00 01 counts
 // in) and its type.
 struct Nal {
     size_t at;    // first byte of the start code
     int type;
 };
+} // namespace
 
-std::vector<Nal> nal_units(const std::vector<unsigned char> &s)
+static std::vector<Nal> nal_units(const std::vector<unsigned char> &s)
 {
     std::vector<Nal> out;
     for (size_t i = 0; i + 3 < s.size(); ++i) {
@@ -35,7 +35,7 @@ std::vector<Nal> nal_units(const std::vector<unsigned char> &s)
     return out;
 }
 
-bool number(const char *text, int *out)
+static bool number(const char *text, int *out)
 {
     char *end = nullptr;
     const long v = strtol(text, &end, 10);
@@ -44,8 +44,6 @@ bool number(const char *text, int *out)
     *out = static_cast<int>(v);
     return true;
 }
-
-} // namespace
 
 int main(int argc, char **argv)
 {

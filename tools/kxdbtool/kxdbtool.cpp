@@ -24,13 +24,13 @@
 #include <vector>
 
 namespace {
-
 struct json_put {
     void operator()(json_object *o) const { json_object_put(o); }
 };
 using json_ptr = std::unique_ptr<json_object, json_put>;
+} // namespace
 
-int usage()
+static int usage()
 {
     std::cerr << "usage: kxdbtool [--db PATH] COMMAND\n"
                  "  seed FILE            load a seed file of JSON lines (\"-\": standard input)\n"
@@ -45,12 +45,12 @@ int usage()
     return 2;
 }
 
-std::string to_hex(const std::string &bytes)
+static std::string to_hex(const std::string &bytes)
 {
     return hex_encode(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
 }
 
-bool from_hex(const char *hex, std::string &out)
+static bool from_hex(const char *hex, std::string &out)
 {
     std::vector<unsigned char> bytes;
     if (!hex_decode(hex, bytes))
@@ -59,14 +59,14 @@ bool from_hex(const char *hex, std::string &out)
     return true;
 }
 
-bool parse_id(const char *text, long long &id)
+static bool parse_id(const char *text, long long &id)
 {
     char *end = nullptr;
     id = strtoll(text, &end, 10);
     return end != text && *end == '\0';
 }
 
-const kxdb::table *table_or_complain(const std::string &name)
+static const kxdb::table *table_or_complain(const std::string &name)
 {
     const kxdb::table *t = kxdb::find_table(name);
     if (!t)
@@ -74,7 +74,7 @@ const kxdb::table *table_or_complain(const std::string &name)
     return t;
 }
 
-void print_row(const std::string &db, const kxdb::table &t, long long id, const std::string &bytes)
+static void print_row(const std::string &db, const kxdb::table &t, long long id, const std::string &bytes)
 {
     json_ptr o(json_object_new_object());
     json_object_object_add(o.get(), "db", json_object_new_string(db.c_str()));
@@ -84,7 +84,7 @@ void print_row(const std::string &db, const kxdb::table &t, long long id, const 
     std::cout << json_object_to_json_string_ext(o.get(), JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE) << "\n";
 }
 
-const char *member_text(json_object *o, const char *key)
+static const char *member_text(json_object *o, const char *key)
 {
     json_object *v = nullptr;
     if (!json_object_object_get_ex(o, key, &v) || !v)
@@ -93,7 +93,7 @@ const char *member_text(json_object *o, const char *key)
 }
 
 // One seed line; an error message, or "" when it was stored.
-std::string seed_line(const std::string &line, const std::string &default_db)
+static std::string seed_line(const std::string &line, const std::string &default_db)
 {
     json_ptr o(json_tokener_parse(line.c_str()));
     if (!o || !json_object_is_type(o.get(), json_type_object))
@@ -126,7 +126,7 @@ std::string seed_line(const std::string &line, const std::string &default_db)
     return kxdb::put(db.c_str(), *t, id, bytes.data()) == 0 ? "" : "cannot store the row";
 }
 
-int seed(const std::string &db, const std::string &file)
+static int seed(const std::string &db, const std::string &file)
 {
     std::ifstream in;
     std::istream *src = &std::cin;
@@ -152,7 +152,7 @@ int seed(const std::string &db, const std::string &file)
     return 0;
 }
 
-int dump(const std::string &db, const std::vector<std::string> &args)
+static int dump(const std::string &db, const std::vector<std::string> &args)
 {
     if (args.empty() || args.size() > 2)
         return usage();
@@ -177,7 +177,7 @@ int dump(const std::string &db, const std::vector<std::string> &args)
     return 0;
 }
 
-int hex(const std::string &db, const std::vector<std::string> &args)
+static int hex(const std::string &db, const std::vector<std::string> &args)
 {
     long long id;
     if (args.size() != 2 || !parse_id(args[1].c_str(), id))
@@ -192,7 +192,7 @@ int hex(const std::string &db, const std::vector<std::string> &args)
     return 0;
 }
 
-int params(const std::string &db)
+static int params(const std::string &db)
 {
     std::vector<std::pair<std::string, std::string>> rows;
     if (kxdb::param_list(db.c_str(), rows) != 0)
@@ -207,7 +207,7 @@ int params(const std::string &db)
 }
 
 // The factory rows of the tables named in `file`.
-int factory(const std::string &db, const std::string &file)
+static int factory(const std::string &db, const std::string &file)
 {
     std::string error;
     if (kxdb::put_factory_list(db.c_str(), file.c_str(), error) != 0) {
@@ -216,8 +216,6 @@ int factory(const std::string &db, const std::string &file)
     }
     return 0;
 }
-
-} // namespace
 
 int main(int argc, char **argv)
 {

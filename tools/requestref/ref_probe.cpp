@@ -8,6 +8,7 @@
 //                              "remoteliveview" or "remoteplayback"
 // TABLE tells the tables apart within one run (their address).
 #include "access/access.h"
+#include "json_key_probe.h"
 #include "page/record_json.h"
 
 #include <json-c/json.h>
@@ -58,24 +59,12 @@ static void note_rows(const char *what, const void *rows, size_t count)
         note(what, rows, r[i].key, kind_name(r[i].kind));
 }
 
+void probe_json_key(const char *key)
+{
+    note("get", nullptr, key, nullptr);
+}
+
 extern "C" {
-json_bool __real_json_object_object_get_ex(const json_object *obj, const char *key,
-                                           json_object **value);
-json_object *__real_json_object_object_get(const json_object *obj, const char *key);
-
-json_bool __wrap_json_object_object_get_ex(const json_object *obj, const char *key,
-                                           json_object **value)
-{
-    note("get", nullptr, key, nullptr);
-    return __real_json_object_object_get_ex(obj, key, value);
-}
-
-json_object *__wrap_json_object_object_get(const json_object *obj, const char *key)
-{
-    note("get", nullptr, key, nullptr);
-    return __real_json_object_object_get(obj, key);
-}
-
 // The C++ functions by their mangled names (a 64-bit size_t).
 size_t __real__Z16record_take_rowsP11json_objectPKvmPv13record_absent(json_object *, const void *, size_t,
                                                                       void *, record_absent);

@@ -13,9 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-int log_status(int status, const std::string &text)
+static int log_status(int status, const std::string &text)
 {
     UPFW_log(status, text.c_str());
     return status;
@@ -24,7 +22,7 @@ int log_status(int status, const std::string &text)
 // Runs the image job on the open image `fd`, whose header is read once here
 // and handed to every phase; the exit status. `written` becomes the pair an
 // update wrote.
-int run_image_job(const upfw_options &opts, int fd, int *written)
+static int run_image_job(const upfw_options &opts, int fd, int *written)
 {
     const char *path = opts.path;
     upfw_header h;
@@ -60,7 +58,7 @@ int run_image_job(const upfw_options &opts, int fd, int *written)
 // The whole run: setting options, then the image job and the switch after
 // it; the exit status. `logging` is true while the image job, which ends
 // with the result log, runs.
-int run_tool(int argc, char *argv[], bool *logging)
+static int run_tool(int argc, char *argv[], bool *logging)
 {
     env_init(); // without an environment the setters and the flow refuse
     upfw_options opts;
@@ -88,8 +86,6 @@ int run_tool(int argc, char *argv[], bool *logging)
     }
     return status;
 }
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -6,7 +6,6 @@
 #include "network/network.h"
 
 #include "base/web_utils.h"
-#include "cgi_upload.h"
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxcipher.h"
@@ -16,6 +15,7 @@
 #include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
+#include "request/cgi_upload_file.h"
 #include "sysroot.h"
 
 #include <cstdio>

@@ -3,12 +3,12 @@
 #include "system.h"
 
 #include "base/web_utils.h"
-#include "cgi_upload.h"
 #include "json_owner.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
 #include "request/cgi_reply.h"
+#include "request/cgi_upload_file.h"
 #include "sysroot.h"
 
 #include <cstdio>

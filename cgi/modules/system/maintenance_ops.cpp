@@ -3,7 +3,6 @@
 #include "system.h"
 
 #include "base/web_utils.h"
-#include "cgi_upload.h"
 #include "json_owner.h"
 #include "kxbase.h"
 #include "kxdb.h"
@@ -16,6 +15,7 @@
 #include "req_codes.h"
 #include "request/cgi_env.h"
 #include "request/cgi_reply.h"
+#include "request/cgi_upload_file.h"
 #include "sysroot.h"
 
 #include <cstdlib>

@@ -2,10 +2,12 @@
 // the input (0-3) or output (0-1) of that camera.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define ALARM_CHN_CHANNELS 64
+#define ALARM_CHN_CHANNELS NVR_MAX_CHANNELS
 #define ALARM_CHN_INPUTS 4
 #define ALARM_CHN_OUTPUTS 2
 

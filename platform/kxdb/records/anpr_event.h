@@ -2,9 +2,10 @@
 // record per channel and list mode: the layout of the analytics events.
 #pragma once
 
+#include "nvr_limits.h"
 #include "smart_event.h"
 
-#define ANPR_CHANNELS 64
+#define ANPR_CHANNELS NVR_MAX_CHANNELS
 // List modes: -1 any plate, 0 black list, 1 white list, 2 visitor.
 #define ANPR_MODE_ANY (-1)
 #define ANPR_MODE_VISITOR 2

@@ -1,10 +1,12 @@
 // The stored I/O event of a camera, key `camId`.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define CAMERAIO_CHANNELS 64
+#define CAMERAIO_CHANNELS NVR_MAX_CHANNELS
 
 struct cameraio {
     int32_t camId;   // channel 0-63

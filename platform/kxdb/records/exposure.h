@@ -3,11 +3,13 @@
 // one whole.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #define EXPOSURE_ROWS 140
-#define EXPOSURE_CHANNELS 64
+#define EXPOSURE_CHANNELS NVR_MAX_CHANNELS
 
 struct exposure {
     int32_t exposureTime;

@@ -3,10 +3,12 @@
 // actions. The reserved bytes are alignment.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define MOTION_CHANNELS 64
+#define MOTION_CHANNELS NVR_MAX_CHANNELS
 
 struct motion {
     int32_t id;

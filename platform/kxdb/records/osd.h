@@ -2,10 +2,12 @@
 // keeps the camera's display name.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define OSD_CHANNELS 64
+#define OSD_CHANNELS NVR_MAX_CHANNELS
 
 struct osd {
     int32_t id;          // channel 0-63

@@ -1,10 +1,12 @@
 // The stored privacy-mask areas of one channel, key `id`.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define PRIVACY_MASK_CHANNELS 64
+#define PRIVACY_MASK_CHANNELS NVR_MAX_CHANNELS
 #define PRIVACY_MASK_AREAS 24
 
 struct privacy_mask_area {

@@ -2,10 +2,12 @@
 // pushes a message, and the recorder's own selection of events.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define PUSH_MSG_CHANNELS 64
+#define PUSH_MSG_CHANNELS NVR_MAX_CHANNELS
 
 // One row per channel (id 0-63).
 struct push_msg_event {

@@ -2,10 +2,12 @@
 // and post-event recording, audio and expiry.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define RECORD_CHANNELS 64
+#define RECORD_CHANNELS NVR_MAX_CHANNELS
 // Record modes 0 to RECORD_MODE_MAX; the daemon gives them their meaning.
 #define RECORD_MODE_MAX 2
 

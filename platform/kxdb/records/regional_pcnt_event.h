@@ -2,9 +2,10 @@
 // the layout of a smart event's actions.
 #pragma once
 
+#include "nvr_limits.h"
 #include "smart_event.h"
 
-#define REGIONAL_PCNT_EVENT_CHANNELS 64
+#define REGIONAL_PCNT_EVENT_CHANNELS NVR_MAX_CHANNELS
 #define REGIONAL_PCNT_EVENT_REGIONS 4
 
 using regional_pcnt_event = smart_event;

@@ -3,10 +3,12 @@
 // reserved bytes belong to the daemon.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define SMART_EVENT_CHANNELS 64
+#define SMART_EVENT_CHANNELS NVR_MAX_CHANNELS
 #define SMART_EVENTS 9
 
 struct smart_event {

@@ -3,12 +3,13 @@
 // change (also the payload of the daemon's snapshot notifications).
 #pragma once
 
+#include "nvr_limits.h"
 #include "schedule.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#define SNAPSHOT_CHANNELS 64
+#define SNAPSHOT_CHANNELS NVR_MAX_CHANNELS
 
 // The ranges and units of the values are the daemon's.
 struct snapshot {

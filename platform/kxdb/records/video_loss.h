@@ -2,10 +2,12 @@
 // actions. The reserved bytes are alignment.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define VIDEO_LOSS_CHANNELS 64
+#define VIDEO_LOSS_CHANNELS NVR_MAX_CHANNELS
 
 struct video_loss {
     int32_t id;

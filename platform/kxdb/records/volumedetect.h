@@ -2,10 +2,12 @@
 // the I/O event record.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define VOLUMEDETECT_CHANNELS 64
+#define VOLUMEDETECT_CHANNELS NVR_MAX_CHANNELS
 
 struct volumedetect {
     int32_t camId;   // channel 0-63

@@ -2,10 +2,12 @@
 // core daemon. Little-endian.
 #pragma once
 
+#include "nvr_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#define RECORD_REQ_CHANNELS 64
+#define RECORD_REQ_CHANNELS NVR_MAX_CHANNELS
 
 // The payload of REQ_RECORD_SETTINGS_CHANGED: the channels written, in
 // request order.

@@ -3,12 +3,13 @@
 // daemon. Little-endian; masks are 64-bit with bit n = channel n.
 #pragma once
 
+#include "nvr_limits.h"
 #include "vca_support_records.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#define STATUS_CHANNELS 64
+#define STATUS_CHANNELS NVR_MAX_CHANNELS
 #define STATUS_CAMERA_INPUTS 4
 #define STATUS_CAMERA_OUTPUTS 2
 

@@ -1,0 +1,62 @@
+# The include rule's own test: each case is one file of a small tree with
+# one include, and whether cmake/check_includes.cmake lets the build go on.
+#
+#   cmake -DNVR_CHECKER=<check_includes.cmake> -DNVR_WORK=<empty folder> -P check_includes_test.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(root ${NVR_WORK}/tree)
+file(REMOVE_RECURSE ${root})
+foreach(header cgi/cgi_upload.h cgi/base/text.h cgi/page/page.h cgi/modules/video/video.h
+               cgi/modules/network/network.h daemon/keep.h update/flow.h platform/kxdb/kxdb.h)
+  file(WRITE ${root}/${header} "#pragma once\n")
+endforeach()
+
+# file | include | pass or refuse
+set(cases
+  "cgi/modules/video/motion.cpp|video/video.h|pass"
+  "cgi/modules/video/motion.cpp|video.h|pass"
+  "cgi/modules/video/motion.cpp|page/page.h|pass"
+  "cgi/modules/video/motion.cpp|kxdb.h|pass"
+  "cgi/modules/video/motion.cpp|network/network.h|refuse"
+  "cgi/modules/video/motion.cpp|../network/network.h|refuse"
+  "cgi/modules/video/motion.cpp|cgi_upload.h|refuse"
+  "cgi/modules/video/motion.cpp|absent.h|refuse"
+  "cgi/modules/OnVideo.cpp|video/video.h|pass"
+  "cgi/modules/OnVideo.cpp|network/network.h|refuse"
+  "cgi/page/page.cpp|base/text.h|pass"
+  "cgi/base/text.cpp|page/page.h|refuse"
+  "cgi/base/text.cpp|video/video.h|refuse"
+  "cgi/cgi_entry.cpp|page/page.h|pass"
+  "daemon/keep.cpp|kxdb.h|pass"
+  "daemon/keep.cpp|../update/flow.h|refuse"
+  "update/flow.cpp|../daemon/keep.h|refuse"
+  "update/flow.cpp|../cgi/page/page.h|refuse"
+  "platform/kxdb/kxdb.cpp|../../cgi/base/text.h|refuse"
+  "platform/kxdb/kxdb.cpp|kxdb.h|pass")
+
+set(wrong "")
+foreach(c ${cases})
+  string(REPLACE "|" ";" fields "${c}")
+  list(GET fields 0 file)
+  list(GET fields 1 inc)
+  list(GET fields 2 want)
+  file(WRITE ${root}/${file} "#include \"${inc}\"\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DNVR_ROOT=${root} -DNVR_PLATFORM_DIRS=${root}/platform/kxdb
+                          -P ${NVR_CHECKER}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  file(REMOVE ${root}/${file})
+  if(rc EQUAL 0)
+    set(got pass)
+  else()
+    set(got refuse)
+  endif()
+  if(NOT got STREQUAL want)
+    list(APPEND wrong "${file} including \"${inc}\": ${got}, not ${want}\n${err}")
+  endif()
+endforeach()
+
+if(wrong)
+  list(JOIN wrong "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()

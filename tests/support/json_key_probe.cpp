@@ -1,0 +1,24 @@
+#include "json_key_probe.h"
+
+#include <json-c/json.h>
+
+extern "C" {
+json_bool __real_json_object_object_get_ex(const json_object *obj, const char *key,
+                                           json_object **value);
+json_object *__real_json_object_object_get(const json_object *obj, const char *key);
+
+json_bool __wrap_json_object_object_get_ex(const json_object *obj, const char *key,
+                                           json_object **value)
+{
+    if (key)
+        probe_json_key(key);
+    return __real_json_object_object_get_ex(obj, key, value);
+}
+
+json_object *__wrap_json_object_object_get(const json_object *obj, const char *key)
+{
+    if (key)
+        probe_json_key(key);
+    return __real_json_object_object_get(obj, key);
+}
+}

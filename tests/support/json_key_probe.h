@@ -1,0 +1,9 @@
+// The JSON member look-ups of a probe build of webcgi. Linked with
+// json_key_probe (which wraps json_object_object_get_ex and
+// json_object_object_get, -Wl,--wrap), every key a page asks a JSON object
+// for reaches the probe's own probe_json_key before the look-up runs.
+#pragma once
+
+// Defined by each probe: what it notes of a key a page asked for (never
+// null).
+void probe_json_key(const char *key);
