@@ -103,7 +103,7 @@ static void log_image_change(const image_param_req &req)
         image_value_to_percent(req.saturation), image_value_to_percent(req.Sharpness),
         image_value_to_percent(req.NoiseReduction),
     };
-    kxfs_log_pack_detail(&record, PLAYBACK_LOG_DETAIL_IMAGE, &detail, sizeof detail);
+    kxfs_log_pack_detail(&record, IMAGE_LOG_DETAIL_KIND, &detail, sizeof detail);
     cgi_send_log_info(on_stream_callback, &record);
 }
 

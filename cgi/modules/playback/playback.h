@@ -109,17 +109,6 @@ void on_get_image_param_cb(int count, const void *payload);
 // v x 100 / 255, rounded half up.
 int image_value_to_percent(int value);
 
-// The detail of an image-adjustment log entry, of the detail kind below: the
-// five values in percent.
-#define PLAYBACK_LOG_DETAIL_IMAGE 107
-struct image_log_detail {
-    int32_t brightness;
-    int32_t contrast;
-    int32_t saturation;
-    int32_t Sharpness;
-    int32_t NoiseReduction;
-};
-static_assert(sizeof(image_log_detail) == 20, "image_log_detail layout");
 
 // Recording download (download.cpp).
 int on_download_record(char *arg);

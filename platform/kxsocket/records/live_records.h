@@ -123,3 +123,15 @@ static_assert(offsetof(image_param_reply, brightness) == 4, "image_param_reply l
 static_assert(offsetof(image_param_reply, status) == 28, "image_param_reply layout");
 static_assert(offsetof(image_param_reply, supportLpr) == 32, "image_param_reply layout");
 static_assert(offsetof(image_param_reply, isPanoramaStitch) == 40, "image_param_reply layout");
+
+// The detail of an image-adjustment log entry, of the detail kind below: the
+// five values in percent.
+#define IMAGE_LOG_DETAIL_KIND 107
+struct image_log_detail {
+    int32_t brightness;
+    int32_t contrast;
+    int32_t saturation;
+    int32_t Sharpness;
+    int32_t NoiseReduction;
+};
+static_assert(sizeof(image_log_detail) == 20, "image_log_detail layout");
