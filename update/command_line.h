@@ -21,6 +21,12 @@ struct upfw_options {
 
 bool upfw_has_image_job(const upfw_options &opts);
 
+// Whether the command line asks for a change of the flash or the boot
+// environment: an option other than the listings (help, version, show, list)
+// and the image analyses before the first option that is not in the tables
+// (where parsing ends). Such a run holds the update lock.
+bool upfw_command_changes(int argc, char *argv[]);
+
 // The option loop: each setting option acts at once; a failing one prints
 // its failure text and parsing goes on; an option that is not in the tables
 // ends parsing. Without an image job a requested switch runs at the end.
