@@ -187,7 +187,9 @@ int take_image_path(int argc, char *argv[], upfw_options &opts)
 
 bool upfw_command_changes(int argc, char *argv[])
 {
-    static const int READING_KEYS[] = {0, 1, 2, 'a', 'e', 'l'}; // help, version, show, the image jobs but -u
+    // Help, version, show and the image list: they write neither the flash
+    // nor the result log (an analysis writes its failure there, like -u).
+    static const int READING_KEYS[] = {0, 1, 2, 'l'};
     const std::vector<struct option> longs = long_options();
     // getopt reorders the vector it scans: this scan leaves argv as it is.
     std::vector<char *> args(argv, argv + argc);

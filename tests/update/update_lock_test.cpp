@@ -52,7 +52,7 @@ private:
 TEST(UpdateLock, AChangingRunBesideAnotherIsRefusedAndChangesNothing)
 {
     const std::vector<Args> changing = {
-        {"-u"}, {"-a", "-u"}, {"-e", "-u"}, {"-D", "7"}, {"-S", "2"}, {"-S", "0"},
+        {"-u"}, {"-a"}, {"-e"}, {"-a", "-u"}, {"-e", "-u"}, {"-D", "7"}, {"-S", "2"}, {"-S", "0"},
         {"--uboot_ver", "72.1.1.30"}, {"-N", "SN2"}, {"-B", "1"}, {"-C", "console=ttyS0"},
         {"-E", "00:11:22:33:44:55"}, {"--auto_boot", "1"}, {"-l", "-D", "7"}, {"--show", "-N", "SN2"},
     };
@@ -84,7 +84,7 @@ TEST(UpdateLock, AChangingRunBesideAnotherIsRefusedAndChangesNothing)
 
 TEST(UpdateLock, ReadingRunsNeedNoLock)
 {
-    const std::vector<Args> reading = {{"--show"}, {"-l"}, {"-a"}, {"--version"}, {"--help"}};
+    const std::vector<Args> reading = {{"--show"}, {"-l"}, {"--version"}, {"--help"}};
     for (const Args &args : reading) {
         SCOPED_TRACE(args[0]);
         LockedRoot l;
