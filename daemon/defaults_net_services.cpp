@@ -1,6 +1,7 @@
 // The network services' requests: the dynamic DNS status, the test mail and
 // the P2P client. This substitute registers nowhere, sends no mail and runs
-// no P2P client; it keeps the P2P switch in the database and reports success.
+// no P2P client; it keeps the P2P switch in the database and reports success
+// once it is stored.
 #include "daemon_defaults.h"
 #include "kxdb.h"
 #include "network_records.h"
@@ -19,11 +20,15 @@ static void on_enable_p2p(const daemon_request &request, std::vector<daemon_fram
         return;
     p2p_info stored;
     memset(&stored, 0, sizeof stored);
-    read_p2p_info(KXDB_PATH, &stored);
+    // A failed read would store cleared identities with the switch.
+    const bool kept = kxdb_cleared_if_absent(read_p2p_info(KXDB_PATH, &stored)) == 0;
     stored.enable = sent.enable;
     stored.region = sent.region;
-    if (write_p2p_info(KXDB_PATH, &stored) != 0)
+    if (!kept || write_p2p_info(KXDB_PATH, &stored) != 0) {
         fprintf(stderr, "coredaemon: cannot store the P2P switch\n");
+        daemon_put(replies, request, int32_t{-1});
+        return;
+    }
     daemon_confirm(request, replies);
 }
 

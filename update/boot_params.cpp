@@ -1,5 +1,6 @@
 #include "boot_params.h"
 
+#include "flash_writer.h"
 #include "fw_env.h"
 #include "part_table.h"
 #include "sysroot.h"
@@ -27,6 +28,13 @@ static bool set_or_swap_digit(char *c, int id)
 static bool half_written(const part_record &row)
 {
     return row.name[0] && row.size == 0;
+}
+
+// A partition that shows no image where its writer begins one (erased, never
+// written) boots nothing; one that cannot be read is taken for such.
+static bool holds_no_image(const mtd_part_info &row)
+{
+    return nand_image_erased(std::string(row.dev, strnlen(row.dev, sizeof row.dev))) != 0;
 }
 
 int set_env_boot(int id)
@@ -62,6 +70,12 @@ int set_env_boot(int id)
     const part_record &filesys = t.part[fs[3] == '1' ? PART_FS1 : PART_FS2];
     if (half_written(kernel) || half_written(filesys)) {
         printf("ker%c or fs%c holds no whole image, not switching!\n", ker[3], fs[3]);
+        return -1;
+    }
+    mtd_part_info rows[PART_COUNT];
+    if (get_mtd_info(rows) != 0 || holds_no_image(rows[ker[3] == '1' ? PART_KER1 : PART_KER2]) ||
+        holds_no_image(rows[fs[3] == '1' ? PART_FS1 : PART_FS2])) {
+        printf("ker%c or fs%c holds no image, not switching!\n", ker[3], fs[3]);
         return -1;
     }
     printf("\tFilesys will switch to fs%c after reboot!\n", fs[3]);

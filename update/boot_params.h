@@ -7,7 +7,9 @@ extern const char *const default_bootargs;
 
 // id 1 or 2 selects that kernel and root file system, 0 swaps them; both
 // are saved in one environment save. A kernel or root file system chosen so
-// whose record is there with size 0 (a write of it failed) is refused. 0 or -1.
+// whose record is there with size 0 (a write of it failed), or whose
+// partition holds no image (nand_image_erased: erased, or unreadable), is
+// refused. 0 or -1.
 int set_env_boot(int id);
 // Switches (set_env_boot), waits 3 s and reboots, only after a good save.
 // The result of the reboot command, or -1.

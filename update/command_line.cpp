@@ -4,6 +4,7 @@
 #include "part_table.h"
 #include "update_flow.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <iterator>
 #include <vector>
 
 const char *const default_image_path = "/dev/shm/updateFM.bin";
@@ -179,6 +181,27 @@ static int take_image_path(int argc, char *argv[], upfw_options &opts)
     }
     snprintf(opts.path, sizeof opts.path, "%s", path);
     return 0;
+}
+
+bool upfw_command_changes(int argc, char *argv[])
+{
+    // Help, version, show and the image list: they write neither the flash
+    // nor the result log (an analysis writes its failure there, like -u).
+    static const int READING_KEYS[] = {0, 1, 2, 'l'};
+    const std::vector<struct option> longs = long_options();
+    // getopt reorders the vector it scans: this scan leaves argv as it is.
+    std::vector<char *> args(argv, argv + argc);
+    args.push_back(nullptr);
+    optind = 0;
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, args.data(), SHORT_OPTIONS, longs.data(), nullptr)) != -1;) {
+        const option_row *row = c == '?' ? nullptr : find_row(c);
+        if (!row)
+            return false;
+        if (std::find(std::begin(READING_KEYS), std::end(READING_KEYS), row->key) == std::end(READING_KEYS))
+            return true;
+    }
+    return false;
 }
 
 bool upfw_has_image_job(const upfw_options &o)

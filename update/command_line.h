@@ -21,6 +21,13 @@ struct upfw_options {
 
 bool upfw_has_image_job(const upfw_options &opts);
 
+// Whether the command line asks for a change of the flash, the boot
+// environment or the result log: an option other than the listings (help,
+// version, show, list) before the first option that is not in the tables
+// (where parsing ends). Such a run holds the update lock; the image
+// analyses count, since they log their failures.
+bool upfw_command_changes(int argc, char *argv[]);
+
 // The option loop: each setting option acts at once; a failing one prints
 // its failure text and parsing goes on; an option that is not in the tables
 // ends parsing. Without an image job a requested switch runs at the end.

@@ -340,6 +340,29 @@ long long nand_good_blocks(int fd, const mtd_info_user &info)
     return good;
 }
 
+int nand_image_erased(const std::string &dev)
+{
+    int fd = mtd_open(dev.c_str(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    struct mtd_info_user info;
+    int erased = -1;
+    if (mtd_get_info(fd, &info) == 0 && info.erasesize && info.writesize && info.writesize <= NAND_MAX_PAGE) {
+        for (uint64_t at = 0; at < info.size; at += info.erasesize) {
+            const int bad = mtd_get_bad_block(fd, static_cast<long long>(at));
+            if (bad > 0)
+                continue;
+            unsigned char page[NAND_MAX_PAGE];
+            if (bad == 0 && mtd_pread_full(fd, page, info.writesize, static_cast<off_t>(at)) ==
+                                static_cast<ssize_t>(info.writesize))
+                erased = std::all_of(page, page + info.writesize, [](unsigned char b) { return b == 0xFF; });
+            break;
+        }
+    }
+    mtd_close(fd);
+    return erased;
+}
+
 void *xzalloc(size_t size)
 {
     void *p = calloc(1, size);

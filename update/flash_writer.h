@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct update_item {
     char dev[32];     // "/dev/" and the MTD device name of the target
@@ -44,6 +45,12 @@ bool nand_geometry_accepted(const mtd_info_user &info);
 // The good erase blocks of the open NAND device, or -1 when a bad-block
 // query fails.
 long long nand_good_blocks(int fd, const mtd_info_user &info);
+
+// Whether the NAND device `dev` ("/dev/mtdN") holds no image: the first page
+// of its first good block, where the writer puts a payload's first page, is
+// all 0xFF. 1 erased, 0 not, -1 when it cannot be told (no such device, no
+// good block, a failed read).
+int nand_image_erased(const std::string &dev);
 
 // Drops the page cache and syncs. 0, or -1 when the cache could not be dropped.
 int clean_memory_and_sync();

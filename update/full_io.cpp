@@ -10,6 +10,8 @@ bool read_all(int fd, void *buf, size_t len)
         ssize_t n = read(fd, static_cast<char *>(buf) + done, len - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO; // the file ends early: no error of an earlier call stands for it
         if (n <= 0)
             return false;
         done += static_cast<size_t>(n);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <sys/types.h>
 
-// True when all `len` bytes were read.
+// True when all `len` bytes were read; at an early end of the file errno is EIO.
 bool read_all(int fd, void *buf, size_t len);
 
 // Reads up to `len` bytes at `off` with `pread_fn` until end of data; the

@@ -345,6 +345,13 @@ const char *hs_getenv(const char *name)
     return value;
 }
 
+// The message of an environment whose last entry runs past its area; -1.
+static int not_terminated()
+{
+    fprintf(stderr, "## Error: environment not terminated\n");
+    return -1;
+}
+
 int hs_printenv()
 {
     if (!g_env)
@@ -353,10 +360,13 @@ int hs_printenv()
         printf("%s\n", entry);
         return true;
     });
-    if (end < 0) {
-        fprintf(stderr, "## Error: environment not terminated\n");
-        return -1;
-    }
+    return end < 0 ? not_terminated() : 0;
+}
+
+int env_check_terminated()
+{
+    if (g_env && env_scan(g_env->data(), [](size_t, const char *) { return true; }) < 0)
+        return not_terminated();
     return 0;
 }
 
@@ -370,9 +380,8 @@ static int env_change(const std::vector<std::pair<std::string, const std::string
     for (const auto &c : changes) {
         Apply a = env_apply(next, c.first, c.second);
         if (a == Apply::not_terminated) {
-            fprintf(stderr, "## Error: environment not terminated\n");
             errno = EINVAL;
-            return -1;
+            return not_terminated();
         }
         if (a == Apply::overflow) {
             fprintf(stderr, "Error: environment overflow, \"%s\" not set\n", c.first.c_str());

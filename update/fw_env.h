@@ -25,6 +25,9 @@ const char *hs_getenv(const char *name);
 int hs_setenv(const char *name, const char *value);
 // Prints every entry as a line. 0, or -1 when the environment is not terminated.
 int hs_printenv();
+// 0, or -1 with the message when the loaded environment is not terminated
+// (its last entry runs past the variable area): a save would fail.
+int env_check_terminated();
 
 // Sets every variable in memory and saves once: all of them or none. 0 or -1.
 int env_set_vars(const std::vector<std::pair<std::string, std::string>> &vars);

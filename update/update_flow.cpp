@@ -353,7 +353,9 @@ int UPFW_run_update_header(int fd, const char *path, const upfw_header &h, upfw_
     }
     printf("Get old ptb information!\n");
     part_table t;
-    if (get_env_mtd_table(&t) != 0) {
+    // An environment that cannot be saved fails here, before the first
+    // record is cleared, not as the write of the partition that comes first.
+    if (get_env_mtd_table(&t) != 0 || env_check_terminated() != 0) {
         fprintf(stderr, "flprog_get_part_table faild!\n");
         return UPFW_PTB_FAILED;
     }

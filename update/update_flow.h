@@ -22,7 +22,8 @@ struct upfw_update_report {
 // UPFW_SUCCESS or a negative status (upfw_log.h): UPFW_FAILED unreadable
 // header or failed base-parameter / logo write, UPFW_VERIFY_FAILED a payload
 // CRC mismatch, UPFW_PTB_FAILED partition records, /proc/mtd or boot
-// parameters unusable (also: the target pair is the running one),
+// parameters unusable (also: an environment that is not terminated, the
+// target pair is the running one),
 // UPFW_BLD_FAILED boot-loader write, UPFW_KERNEL_FAILED no kernel or kernel
 // write, UPFW_FILESYS_FAILED no root file system or its write,
 // UPFW_CMDLINE_FAILED the final save (the loaded environment is then the one

@@ -64,6 +64,14 @@ static int write_log(int fd, int status, const char *text, size_t len)
     return 0;
 }
 
+// Without this run's log the one before it would tell an outcome that is not
+// this run's: it goes (a link at its path goes, not what it names).
+static void drop_old_log(const std::string &log)
+{
+    if (unlink(log.c_str()) != 0 && errno != ENOENT)
+        perror("unlink upfw.log");
+}
+
 int UPFW_log(int status, const char *text)
 {
     if (!text)
@@ -80,6 +88,7 @@ int UPFW_log(int status, const char *text)
             close(fd);
             unlink(name.c_str());
         }
+        drop_old_log(log);
         return -1;
     }
     fputs(text, stderr);
@@ -95,6 +104,7 @@ int UPFW_log(int status, const char *text)
     }
     if (rc != 0) {
         unlink(name.c_str());
+        drop_old_log(log);
         return -1;
     }
     return static_cast<int>(len);

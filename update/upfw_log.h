@@ -26,5 +26,5 @@ const char *upfw_status_text(int status);
 // Replaces the result log with a new file of mode 0644 renamed over it (a
 // link at its path is replaced, not followed): the status line, then `text`
 // cut to 255 characters (also written to standard error). The bytes of text
-// written, or -1.
+// written, or -1; the old log is then removed.
 int UPFW_log(int status, const char *text);

@@ -125,7 +125,8 @@ bool cgi_request_same_site()
 }
 
 // The enabled account of the live session the cookie names, into
-// g_session_account. A live session without such an account is ended.
+// g_session_account. A live session without such an account is ended; one
+// whose account cannot be read is refused and kept.
 static bool read_session_account()
 {
     char id[64];
@@ -133,8 +134,12 @@ static bool read_session_account()
     if (!get_request_session_id(id, sizeof id) || session_store_user(id, name, sizeof name) != 0)
         return false;
     memset(&g_session_account, 0, sizeof g_session_account);
-    if (read_user_by_name(KXDB_PATH, &g_session_account, name) != 0 ||
-        g_session_account.enable != 1) {
+    const int got = read_user_by_name(KXDB_PATH, &g_session_account, name);
+    if (got < 0) {
+        CGI_LOG("refused: the session's account cannot be read");
+        return false;
+    }
+    if (got != 0 || g_session_account.enable != 1) {
         session_store_remove(id);
         CGI_LOG("session of a removed or disabled account ended");
         return false;

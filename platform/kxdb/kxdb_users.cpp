@@ -25,7 +25,7 @@ int read_user_by_name(const char *db, user *r, const char *name)
             return 0;
         }
     }
-    return -1;
+    return KXDB_NO_ROW;
 }
 
 int read_user_count(const char *db)

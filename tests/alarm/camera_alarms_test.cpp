@@ -222,6 +222,42 @@ TEST_F(CameraAlarms, OutputSetterFillsTwoRowsAndCopiesDelayAndScheduleButNotName
     EXPECT_EQ((std::vector<uint64_t>{sets[0].mask}), sent_records<uint64_t>(j, REQ_CAMERA_ALARMOUT_CHANGED_MASK));
 }
 
+// A write that fails (the first one, or the copy after a stored row) stops
+// the setter: it answers its error, sends the daemon neither the settings
+// nor the change notice, and the row of the failed write stays as it was.
+TEST_F(CameraAlarms, OutputSetterWhoseWriteFailsAnswersTheErrorAndSendsNothing)
+{
+    struct Case {
+        const char *what;
+        std::string body;
+        const char *fault;
+        const char *table; // the row written by the failed write: {chn, output 0 or 1}
+        long long row;
+    };
+    const std::string copy = R"("copyCnt":1,"copyChn":[7],)";
+    const std::string dialog = R"("dialog":[{"alarmId":0,"effective":)" + schedule_body("07:00", "08:00", 1) + "}]";
+    const std::vector<Case> cases = {
+        {"names", R"({"chnid":63,"alarmCnt":2,"alarm":[{},{"alarmName":"Horn","delayTime":15}],)"
+                  R"("copyCnt":0,"copyChn":0,"dialog":0})", "write", "alarm_chnOut_event_name", 64 + 63},
+        {"copied delay time", R"({"chnid":4,"alarmCnt":1,)" + copy + R"("alarm":[{"delayTime":20}]})", "write:2",
+         "alarm_chnOut_event_name", 7},
+        {"schedule", R"({"chnid":4,"alarmCnt":1,)" + dialog + "}", "write", "alarm_chnOut_effective_schedule", 4},
+        {"copied schedule", R"({"chnid":4,"alarmCnt":1,)" + copy + dialog + "}", "write:2",
+         "alarm_chnOut_effective_schedule", 7},
+    };
+    ASSERT_TRUE(daemon.start());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto stored = db.bytes(c.table, c.row);
+        CgiRequest req = page_post("/6029", c.body);
+        req.env.emplace_back("NVR_KXDB_FAULT", c.fault);
+        const size_t before = journal().size();
+        EXPECT_EQ(JSON_ERROR, run(req).out);
+        EXPECT_EQ(before, journal().size());
+        EXPECT_TRUE(stored == db.bytes(c.table, c.row)) << "the row changed";
+    }
+}
+
 using CameraAlarmsBare = BareRootPageTest;
 
 // Without stored name rows a copy still lands on each target's own output.

@@ -448,6 +448,22 @@ TEST(Access, SessionOfAClearedAccountEnds)
     EXPECT_EQ("", cgi_run(root, req).out);
 }
 
+// A database that cannot be read says nothing of the account: the request
+// is refused and the session lives on.
+TEST(Access, AFailedAccountReadKeepsTheSession)
+{
+    AccountsRoot a(nullptr);
+    const TestRoot &root = a.root;
+    const CgiRequest req = a.as("admin", page_get("/6070"));
+    CgiRequest failing = req;
+    failing.env.emplace_back("NVR_KXDB_FAULT", "read");
+    EXPECT_EQ("", cgi_run(root, failing).out);
+    const std::string log = root.exists(kLog) ? root.read_file(kLog) : "";
+    EXPECT_NE(std::string::npos, log.find("the session's account cannot be read")) << log;
+    EXPECT_EQ(std::string::npos, log.find("ended")) << log;
+    EXPECT_NE("", cgi_run(root, req).out);
+}
+
 TEST(Access, ChangingRequestsFromAnotherSiteAreRefused)
 {
     const CgiRequest change = page_post("/1017", R"({"logRetention":0,"photoRetention":0})");

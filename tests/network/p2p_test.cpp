@@ -212,4 +212,22 @@ TEST_F(P2pPage, BuiltInDaemonKeepsTheSwitchAndUnbindsAnyAnswer)
     EXPECT_EQ(JSON_HEADER "{ \"res\": 0 }", run(page_post("/7095", "")).out);
 }
 
+// The stand-in stores the switch itself: a store that fails (or a record it
+// cannot read to keep) is the page's unknown error, and the record stays.
+TEST_F(P2pPage, BuiltInDaemonAnswersAFailedStoreAsAnError)
+{
+    for (const char *fault : {"write:p2p_info", "read:p2p_info"}) {
+        SCOPED_TRACE(fault);
+        setenv("NVR_KXDB_FAULT", fault, 1);
+        const bool started = daemon.start();
+        unsetenv("NVR_KXDB_FAULT");
+        ASSERT_TRUE(started);
+        EXPECT_EQ(TEXT_HEADER "ERR_UNKNOWN", run(page_post("/7061", R"({"enableP2P":1,"region":2})")).out);
+        daemon.stop();
+        const p2p_info stored = *db.read<p2p_info>("p2p_info", 0);
+        EXPECT_EQ(3, stored.region);
+        EXPECT_STREQ("id-one", stored.identity1);
+    }
+}
+
 } // namespace

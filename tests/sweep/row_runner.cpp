@@ -38,18 +38,23 @@ RowRun RowRunner::run(const std::string &path, const std::string &body, const st
                       const std::vector<std::pair<std::string, std::string>> &env,
                       const std::string &binary)
 {
-    if (before_run)
-        before_run();
-    char sid[SESSION_ID_LEN + 1] = "";
-    if (get_session_id(sid) != 0 || session_store_add(sid, account.c_str()) != 0)
-        ADD_FAILURE() << "no session for " << account;
     CgiRequest req;
     req.method = "POST";
     req.path_info = path;
     req.content_type = "application/json";
     req.body = body;
-    req.cookie = "userName=" + account + "; sessionId=" + sid;
     req.env = env;
+    return run_request(req, account, binary);
+}
+
+RowRun RowRunner::run_request(CgiRequest req, const std::string &account, const std::string &binary)
+{
+    if (before_run)
+        before_run();
+    char sid[SESSION_ID_LEN + 1] = "";
+    if (get_session_id(sid) != 0 || session_store_add(sid, account.c_str()) != 0)
+        ADD_FAILURE() << "no session for " << account;
+    req.cookie = "userName=" + account + "; sessionId=" + sid;
     req.env.emplace_back("NVR_TIME_SCALE", kRowTimeScale);
     req.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     req.time_limit_ms = 30000;

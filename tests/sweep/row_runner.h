@@ -40,6 +40,9 @@ public:
     RowRun run(const std::string &path, const std::string &body, const std::string &account = "admin",
                const std::vector<std::pair<std::string, std::string>> &env = {},
                const std::string &binary = webcgi_binary());
+    // `req` (its own environment kept) under a new session of `account`.
+    RowRun run_request(CgiRequest req, const std::string &account = "admin",
+                       const std::string &binary = webcgi_binary());
 
     // The JSON keys the page reads, as the sweep's key probe learns them
     // (up to six rounds of the base body with the keys found so far).

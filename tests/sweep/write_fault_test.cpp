@@ -1,11 +1,12 @@
 // Every row of the registry with its database writes failing: a row whose
 // baseline body (every key it reads set to 0, as the key probe learns them)
-// changes the database in a run without the fault is sent the same body
-// with every write failing (NVR_KXDB_FAULT=write) and, when it changed
-// several tables, once per changed table with that table's writes failing.
-// No such run answers "OK" or the reply of the run that stored, and none
-// sends the daemon what the run that stored sent (its change notices, its
-// log entry).
+// or whose example of the request reference (tools/requestref/requests.in,
+// a request that changes what a baseline body may leave as it is) changes
+// the database in a run without the fault is sent the same request with
+// every write failing (NVR_KXDB_FAULT=write) and, when it changed several
+// tables, once per changed table with that table's writes failing. No such
+// run answers "OK" or the reply of the run that stored, and none sends the
+// daemon what the run that stored sent (its change notices, its log entry).
 //
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
@@ -13,6 +14,8 @@
 #include "battery.h"
 #include "db_seed.h"
 #include "machine_folders.h"
+#include "ref_input.h"
+#include "ref_root.h"
 #include "row_runner.h"
 
 #include <gtest/gtest.h>
@@ -110,13 +113,12 @@ public:
         unlink((db_file_ + "-shm").c_str());
     }
 
-    // The row's run with `fault` in effect (none when empty).
-    RowRun run(const std::string &path, const std::string &body, const std::string &fault)
+    // The request's run with `fault` in effect (none when empty).
+    RowRun run(CgiRequest req, const std::string &fault)
     {
-        std::vector<std::pair<std::string, std::string>> env;
         if (!fault.empty())
-            env.emplace_back("NVR_KXDB_FAULT", fault);
-        return runner_.run(path, body, "admin", env);
+            req.env.emplace_back("NVR_KXDB_FAULT", fault);
+        return runner_.run_request(req);
     }
 
     // The faults of one faulted run against the run that stored.
@@ -147,17 +149,19 @@ public:
         return path == "/1005";
     }
 
-    void check_row(const std::string &path)
+    // Sends `req` without and with the faults; true when it changes the
+    // database (and was checked).
+    bool check(const CgiRequest &req)
     {
-        const std::string body = sweep_base_body(runner_.keys_of(path));
-        const RowRun stored = run(path, body, "");
+        const std::string &path = req.path_info;
+        const RowRun stored = run(req, "");
         std::vector<std::string> changed = changed_tables(seeded_tables_, tables_of(db_file_));
         if (changed.empty() || reports_other_state(path))
-            return;
+            return false;
         // What the row itself stores changes in a second run as well; a
         // table that only one run saw change took a late write of an earlier
         // row's background work (a loaded machine).
-        run(path, body, "");
+        run(req, "");
         const std::vector<std::string> again = changed_tables(seeded_tables_, tables_of(db_file_));
         changed.erase(std::remove_if(changed.begin(), changed.end(),
                                      [&](const std::string &t) {
@@ -165,17 +169,35 @@ public:
                                      }),
                       changed.end());
         if (changed.empty())
-            return;
-        ++changing_rows_;
+            return false;
         std::vector<std::string> faults = {"write"};
         if (changed.size() > 1)
             for (const std::string &table : changed)
                 faults.push_back("write:" + table);
         for (const std::string &fault : faults) {
-            const std::string wrong = fault_of(stored, run(path, body, fault));
+            const std::string wrong = fault_of(stored, run(req, fault));
             if (!wrong.empty())
-                ADD_FAILURE() << path << " with " << fault << ": " << wrong << " (body " << body << ")";
+                ADD_FAILURE() << path << " with " << fault << ": " << wrong << " (body "
+                              << req.body.substr(0, 400) << ")";
         }
+        return true;
+    }
+
+    void check_row(const std::string &path)
+    {
+        CgiRequest req;
+        req.method = "POST";
+        req.path_info = path;
+        req.content_type = "application/json";
+        req.body = sweep_base_body(runner_.keys_of(path));
+        if (check(req))
+            ++changing_rows_;
+    }
+
+    void check_example(const RefInputRow &row)
+    {
+        if (check(ref_example_request(row)))
+            ++changing_examples_;
     }
 
     TestRoot root_;
@@ -185,6 +207,7 @@ public:
     std::string seeded_;
     std::map<std::string, std::string> seeded_tables_;
     int changing_rows_ = 0;
+    int changing_examples_ = 0;
 };
 
 } // namespace
@@ -198,9 +221,15 @@ TEST(WriteFaults, NoChangingRowAnswersSuccessOrNotifiesWhenItsWritesFail)
     for (int i = 0; i < MAX_WEBREQ_COUNT; ++i)
         if (g_web_res_registry.used[i])
             t.check_row(g_web_res_registry.rows[i].path);
-    printf("[ faults   ] %d rows change the database\n", t.changing_rows_);
-    // About forty rows change the database with their baseline body; far
-    // fewer would mean the runs no longer reach the pages.
+    for (const RefModule &m : ref_read_input(REQUESTS_IN))
+        for (const RefInputRow &row : m.rows)
+            t.check_example(row);
+    printf("[ faults   ] %d rows change the database, %d examples do\n", t.changing_rows_,
+           t.changing_examples_);
+    // About forty rows change the database with their baseline body and
+    // sixty with their example; far fewer would mean the runs no longer
+    // reach the pages.
     EXPECT_GE(t.changing_rows_, 30);
+    EXPECT_GE(t.changing_examples_, 45);
     EXPECT_EQ(0, t.daemon_.stop());
 }

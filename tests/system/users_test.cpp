@@ -405,9 +405,9 @@ TEST(UserLibrary, LookUpsAndConcurrentAdds)
     user found;
     memset(&found, 0, sizeof found);
     found.id = -1;
-    EXPECT_EQ(-1, read_user_by_name(KXDB_PATH, &found, "gone"));   // a free slot has no name
-    EXPECT_EQ(-1, read_user_by_name(KXDB_PATH, &found, "admi"));
-    EXPECT_EQ(-1, read_user_by_name(KXDB_PATH, &found, std::string(64, 'x').c_str()));
+    EXPECT_EQ(KXDB_NO_ROW, read_user_by_name(KXDB_PATH, &found, "gone"));   // a free slot has no name
+    EXPECT_EQ(KXDB_NO_ROW, read_user_by_name(KXDB_PATH, &found, "admi"));
+    EXPECT_EQ(KXDB_NO_ROW, read_user_by_name(KXDB_PATH, &found, std::string(64, 'x').c_str()));
     EXPECT_EQ(-1, found.id);
     EXPECT_EQ(0, read_user_by_name(KXDB_PATH, &found, std::string(63, 'x').c_str()));
     EXPECT_EQ(3, found.id);

@@ -8,12 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unistd.h>
+
 namespace {
 
 using Entries = std::vector<std::string>;
 
+const char *const kPairParts[] = {"ker1", "fs1", "ker2", "fs2"};
+
+// Both pairs hold an image, as after their first updates.
+void write_both_pairs(const FlashRoot &root)
+{
+    unsigned seed = 40;
+    for (const char *part : kPairParts)
+        root.write_flash(part, 0, pattern(kNandPage, seed++));
+}
+
 void load_env(const FlashRoot &root, const Entries &entries)
 {
+    write_both_pairs(root);
     root.write_env(0, env_copy(entries, 1));
     root.write_env(1, env_copy(entries, 0));
     ASSERT_EQ(0, env_init());
@@ -130,6 +144,83 @@ TEST(BootParams, SwitchRefusesAHalfWrittenPair)
         EXPECT_EQ(c.switched ? 1u : 0u, root.tool_log("reboot").size());
         if (!c.switched) {
             EXPECT_NE(std::string::npos, o.out.find("holds no whole image, not switching!\n")) << o.out;
+            EXPECT_TRUE(before == root.read_env(0)) << "the environment changed";
+        }
+    }
+}
+
+// A pair whose kernel or root file system partition is erased where its
+// writer puts an image's first page (the first page of the first good
+// block) boots nothing: no switch goes there, nor when that page cannot be
+// read at all. Records do not matter: a pair never written has none.
+TEST(BootParams, SwitchRefusesAPairThatHoldsNoImage)
+{
+    struct Case {
+        const char *what;
+        int id; // from ker1 / fs1
+        std::function<void(const FlashRoot &)> change;
+        bool switched;
+    };
+    auto erase = [](const char *part) {
+        return [part](const FlashRoot &r) { r.write_flash(part, 0, std::string(r.flash(part).size(), '\xFF')); };
+    };
+    auto geometry = [](const char *part, std::function<void(mtd_emul_geometry &)> f) {
+        return [part, f](const FlashRoot &r) {
+            mtd_emul_geometry g = r.geometry(part);
+            f(g);
+            mtd_emul_write_geometry(r.path(FlashRoot::dev(part)), g);
+        };
+    };
+    auto both = [](std::function<void(const FlashRoot &)> a, std::function<void(const FlashRoot &)> b) {
+        return [a, b](const FlashRoot &r) { a(r); b(r); };
+    };
+    // The first block bad: the image begins in the second one.
+    auto first_bad_then = [&](const std::string &second) {
+        return both(geometry("ker2", [](mtd_emul_geometry &g) { g.bad = {0}; }), [second](const FlashRoot &r) {
+            r.write_flash("ker2", 0, std::string(kNandBlock, '\xFF'));
+            r.write_flash("ker2", kNandBlock, second);
+        });
+    };
+    const std::vector<Case> cases = {
+        {"both written", 2, [](const FlashRoot &) {}, true},
+        {"kernel erased", 2, erase("ker2"), false},
+        {"root file system erased", 2, erase("fs2"), false},
+        {"toggle to an erased pair", 0, both(erase("ker2"), erase("fs2")), false},
+        {"only the pair left erased", 1, both(erase("ker2"), erase("fs2")), true},
+        {"data after the first page only", 2, [](const FlashRoot &r) {
+             r.write_flash("ker2", 0, std::string(kNandPage, '\xFF') + pattern(kNandPage, 8));
+         }, false},
+        {"one byte written on the first page", 2, both(erase("ker2"), [](const FlashRoot &r) {
+             r.write_flash("ker2", kNandPage - 1, std::string(1, '\0'));
+         }), true},
+        {"first block bad, image in the next", 2, first_bad_then(pattern(kNandPage, 9)), true},
+        {"first block bad, the next erased", 2, first_bad_then(std::string(kNandPage, '\xFF')), false},
+        {"every block bad", 2, geometry("fs2", [](mtd_emul_geometry &g) {
+             g.bad.clear();
+             for (uint32_t b = 0; b < g.size / g.erasesize; ++b)
+                 g.bad.push_back(b);
+         }), false},
+        {"kernel device unreadable", 2, [](const FlashRoot &r) {
+             unlink(r.path(FlashRoot::dev("ker2") + ".geom").c_str());
+         }, false},
+        {"root file system not in /proc/mtd", 2, [](const FlashRoot &r) {
+             std::string mtd = r.read_file("/proc/mtd");
+             mtd.replace(mtd.find("\"fs2\""), 5, "\"fsX\"");
+             r.write_file("/proc/mtd", mtd);
+         }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FlashRoot root;
+        load_env(root, {"bootcmd=nand read ker1", "bootargs=ubi.mtd=fs1 rw"});
+        c.change(root);
+        const std::string before = root.read_env(0);
+        int rc = 1;
+        Output o = capture([&] { rc = set_switch_filesys(c.id); });
+        EXPECT_EQ(c.switched ? 0 : -1, rc) << o.out;
+        EXPECT_EQ(c.switched ? 1u : 0u, root.tool_log("reboot").size());
+        if (!c.switched) {
+            EXPECT_NE(std::string::npos, o.out.find("ker2 or fs2 holds no image, not switching!\n")) << o.out;
             EXPECT_TRUE(before == root.read_env(0)) << "the environment changed";
         }
     }

@@ -421,12 +421,25 @@ TEST(UpdateCommand, SwitchWaitsForTheImageJob)
     {
         SCOPED_TRACE("without an image job");
         UpdateRoot root;
+        root.write_flash("ker2", 0, root.p.ker);
+        root.write_flash("fs2", 0, root.p.fs);
         RunResult r = root.run({"-S", "2", "-N", "with-switch"});
         EXPECT_EQ(0, r.status) << r.err;
         EXPECT_EQ(2, root.boot_pair());
         EXPECT_EQ("with-switch", root.env("sn"));
         EXPECT_EQ(std::vector<std::string>{"reboot "}, root.tool_log("reboot"));
         EXPECT_FALSE(root.exists(kLog));
+    }
+    {
+        // Erased and without records, as a pair that was never written.
+        SCOPED_TRACE("to a pair never written");
+        UpdateRoot root;
+        RunResult r = root.run({"-S", "2"});
+        EXPECT_EQ(255, r.status);
+        EXPECT_TRUE(has(r.err, "switch system faild.\n")) << r.err;
+        EXPECT_TRUE(has(r.out, "Usage:"));
+        EXPECT_EQ(1, root.boot_pair());
+        EXPECT_FALSE(root.exists("/tmp/reboot.log"));
     }
 }
 

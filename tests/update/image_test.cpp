@@ -125,8 +125,13 @@ TEST(UpgradeImage, Verification)
              img = b.build();
          },
          -1, "check_img_crc ker failed\n", "ker: "},
+        // The end of the file is the cause, not an error of an earlier call.
         {"payload cut off by the end of the file",
-         [](ImageBuilder &b, std::string &img) { img.resize(b.offset(3) + 5); }, -1, "read output imager", "cmd: "},
+         [](ImageBuilder &b, std::string &img) { img.resize(b.offset(3) + 5); }, -1,
+         "read output imager: Input/output error\n", "cmd: "},
+        {"image cut inside the kernel",
+         [](ImageBuilder &b, std::string &img) { img.resize(b.offset(1) + 100); }, -1,
+         "read output imager: Input/output error\n", "ker: "},
         {"size not a multiple of 1024 (ker: 5000)", [](ImageBuilder &, std::string &) {}, 0, "", "cmd: "},
         {"named slot without offset is skipped",
          [](ImageBuilder &b, std::string &img) {

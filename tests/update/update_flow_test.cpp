@@ -494,6 +494,40 @@ TEST(UpdateFlow, NoLoaderRecordSkipsTheLoader)
     EXPECT_EQ(2, root.boot_pair());
 }
 
+// The current copy's CRC is right, but its last entry runs to the end of
+// the variable area: no save can succeed. The flow refuses where it reads
+// the partition table, before the first record is cleared, whichever
+// partition would be written first.
+TEST(UpdateFlow, AnUnterminatedEnvironmentFailsAsThePartitionTable)
+{
+    struct Case {
+        const char *what;
+        bool loader; // the image carries a newer loader, written first
+    } cases[] = {{"loader first", true}, {"kernel first", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRoot root;
+        std::vector<std::string> entries = root.env_for(1);
+        size_t used = 0;
+        for (const std::string &e : entries)
+            used += e.size() + 1;
+        entries.push_back("zz=" + std::string(env_data_size - 1 - used - 3, 'z'));
+        root.write_env(0, env_copy(entries, 5));
+        root.write_env(1, env_copy(root.env_for(1), 4));
+        ImageBuilder b = root.release();
+        if (!c.loader)
+            b.slot(0, {"bld", "", kNewLoader, kNewDate, 0, false});
+        root.put_image(b);
+        const std::vector<std::string> before = root.snapshot();
+        RunResult r = root.run({"-u"});
+        EXPECT_EQ(-4 & 0xFF, r.status) << r.err;
+        EXPECT_EQ("-4\nupdate ptb partition faild!\n", root.read_file("/mnt/nand/upfw.log"));
+        EXPECT_NE(std::string::npos, r.err.find("## Error: environment not terminated\n")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("flprog_get_part_table faild!\n")) << r.err;
+        EXPECT_TRUE(before == root.snapshot()) << "the flash changed";
+    }
+}
+
 using Slots = std::vector<std::pair<int, uint32_t>>;
 
 upfw_header header_with(const Slots &slots)

@@ -96,6 +96,18 @@ void UpdateRoot::change_image_at_sync(const std::vector<std::pair<uint32_t, std:
     chmod(path("/bin/sync").c_str(), 0755);
 }
 
+void UpdateRoot::run_at_sync(const std::vector<std::string> &args) const
+{
+    std::string command = std::string("UPDATE_DURING=1 '") + UPDATE_BINARY + "'";
+    for (const std::string &a : args)
+        command += " '" + a + "'";
+    // The second run's own syncs start no third one.
+    write_file("/bin/sync", "#!/bin/sh\n[ -n \"$UPDATE_DURING\" ] && exit 0\n" + command +
+                                " >/dev/null 2>>\"$NVR_ROOT/tmp/during.err\"\n"
+                                "echo $? >>\"$NVR_ROOT/tmp/during.status\"\n");
+    chmod(path("/bin/sync").c_str(), 0755);
+}
+
 std::string UpdateRoot::env(const char *name) const
 {
     if (env_init() != 0)

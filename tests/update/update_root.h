@@ -63,6 +63,12 @@ public:
     // image at kImagePath, in place.
     void change_image_at_sync(const std::vector<std::pair<uint32_t, std::string>> &patches) const;
 
+    // Makes every sync of the tool (the first comes before the first write)
+    // run the built `update` with `args` in this root: a second run while
+    // the first one runs. Each appends its exit status to
+    // /tmp/during.status and its standard error to /tmp/during.err.
+    void run_at_sync(const std::vector<std::string> &args) const;
+
     // The value of a variable in the environment on the flash, loaded afresh.
     std::string env(const char *name) const;
     // The pair that the flash environment boots: 1 or 2 when bootargs and

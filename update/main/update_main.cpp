@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "fw_env.h"
 #include "update_flow.h"
+#include "update_lock.h"
 #include "upfw_image.h"
 #include "upfw_log.h"
 #include "version_check.h"
@@ -60,6 +61,10 @@ static int run_image_job(const upfw_options &opts, int fd, int *written)
 // with the result log, runs.
 static int run_tool(int argc, char *argv[], bool *logging)
 {
+    // A changing run holds the lock from before it loads the environment,
+    // so that no save of another run falls between its load and its saves.
+    if (upfw_command_changes(argc, argv) && upfw_take_lock() != 0)
+        return UPFW_FAILED;
     env_init(); // without an environment the setters and the flow refuse
     upfw_options opts;
     if (parse_command_line(argc, argv, &opts) != 0) {

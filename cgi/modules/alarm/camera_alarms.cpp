@@ -266,20 +266,21 @@ void on_get_camera_alarm_output_cb(int count, const void *payload)
 }
 
 // Gives output `index` of every channel of the mask the delay time; the
-// names stay. Each row written carries its own key.
-static void copy_delay_time(int index, int delay, uint64_t mask)
+// names stay. Each row written carries its own key. False when a read or
+// write failed.
+static bool copy_delay_time(int index, int delay, uint64_t mask)
 {
     alarm_chn_out_event_name rows[ALARM_CHN_CHANNELS];
     memset(rows, 0, sizeof rows);
     if (read_alarm_chnOut_event_names(KXDB_PATH, rows, ALARM_CHN_CHANNELS, index) != 0)
-        return;
+        return false;
     for (int chn = 0; chn < ALARM_CHN_CHANNELS; ++chn) {
         rows[chn].chn = chn;
         rows[chn].index = index;
         if (mask & (uint64_t(1) << chn))
             rows[chn].delayTime = delay;
     }
-    write_alarm_chnOut_event_names(KXDB_PATH, rows, ALARM_CHN_CHANNELS, mask);
+    return write_alarm_chnOut_event_names(KXDB_PATH, rows, ALARM_CHN_CHANNELS, mask) == 0;
 }
 
 int on_set_camera_alarm_output(char *arg)
@@ -298,10 +299,15 @@ int on_set_camera_alarm_output(char *arg)
         if (index < 0 || get_schedule_by_json(dialog, "effective", &s) != 0)
             continue;
         const alarm_chn_key key = {chn, index};
-        write_alarm_chnOut_effective_schedule(KXDB_PATH, &s, &key);
+        bool stored = write_alarm_chnOut_effective_schedule(KXDB_PATH, &s, &key) == 0;
         memset(&s, 0, sizeof s);
-        if (mask != 0 && read_alarm_chnOut_effective_schedule(KXDB_PATH, &s, &key) == 0)
-            copy_alarm_chnOut_effective_schedules(KXDB_PATH, &s, index, mask);
+        if (stored && mask != 0)
+            stored = read_alarm_chnOut_effective_schedule(KXDB_PATH, &s, &key) == 0 &&
+                     copy_alarm_chnOut_effective_schedules(KXDB_PATH, &s, index, mask) == 0;
+        if (!stored) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
     }
     camera_alarm_out_set_req req;
     memset(&req, 0, sizeof req);
@@ -316,9 +322,11 @@ int on_set_camera_alarm_output(char *arg)
         name.index = i;
         name.delayTime = cgi_json_member_int(alarm, "delayTime");
         on_cgi_get_string_from_json(alarm, "alarmName", name.name, sizeof name.name);
-        write_alarm_chnOut_event_name(KXDB_PATH, &name);
-        if (mask != 0)
-            copy_delay_time(i, name.delayTime, mask);
+        if (write_alarm_chnOut_event_name(KXDB_PATH, &name) != 0 ||
+            (mask != 0 && !copy_delay_time(i, name.delayTime, mask))) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
     }
     req.alarmCnt = count;
     kx_set_bit(&mask, chn);

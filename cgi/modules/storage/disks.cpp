@@ -301,6 +301,31 @@ void on_get_smart_attr_cb(int count, const void *payload)
     });
 }
 
+// Deletes local disk `port`: its row is reset to a plain recording disk
+// before the daemon is asked, so that "OK" is only answered for a stored
+// row, and put back when the daemon keeps the disk (its property and group
+// stay). False, after the page's error and with nothing sent, when the row
+// cannot be read or reset.
+static bool delete_local_disk(int port)
+{
+    disk stored;
+    memset(&stored, 0, sizeof stored);
+    const int read = read_disk(KXDB_PATH, &stored, port);
+    disk row;
+    memset(&row, 0, sizeof row);
+    row.port = port;
+    row.property = 1;
+    if ((read != 0 && read != KXDB_NO_ROW) || write_disk(KXDB_PATH, &row) != 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return false;
+    }
+    int32_t payload = port;
+    if (page_exchange(on_storage_ipc_callback, REQ_DEL_DISK, &payload, sizeof payload,
+                      PAGE_TEXT_ERROR) != CGI_REPLY_DONE && read == 0)
+        write_disk(KXDB_PATH, &stored);
+    return true;
+}
+
 int on_del_disk(char *arg)
 {
     JsonPtr obj;
@@ -323,17 +348,8 @@ int on_del_disk(char *arg)
         memset(&raid, 0, sizeof raid);
         raid.id = port;
         page_exchange(on_storage_ipc_callback, REQ_REMOVE_RAID, &raid, sizeof raid, PAGE_TEXT_ERROR);
-    } else {
-        int32_t payload = port;
-        // The row of a disk the daemon kept keeps its property and group.
-        if (page_exchange(on_storage_ipc_callback, REQ_DEL_DISK, &payload, sizeof payload,
-                          PAGE_TEXT_ERROR) == CGI_REPLY_DONE) {
-            disk row;
-            memset(&row, 0, sizeof row);
-            row.port = port;
-            row.property = 1;
-            write_disk(KXDB_PATH, &row);
-        }
+    } else if (!delete_local_disk(port)) {
+        return -1;
     }
     page_log(on_storage_ipc_callback, OP_LOG_DISK_DELETE, OP_LOG_PARAM_GENERAL, port);
     return 0;

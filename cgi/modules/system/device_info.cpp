@@ -181,7 +181,8 @@ int on_set_system_info(char *arg)
     memset(&n, 0, sizeof n);
     if (read_network(KXDB_PATH, &n) != 0 || store_host_name(n, host_name_of(obj.get(), "hostName")) != 0)
         return -1;
-    set_param_int("deviceid", id);
+    if (set_param_int("deviceid", id) != 0)
+        return -1;
     announce_device_id_and_host_name(id);
     reply_ok();
     return 0;

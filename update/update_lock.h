@@ -1,0 +1,10 @@
+// The update lock: one run at a time erases or writes the flash or saves the
+// boot environment. Two at once would interleave their erases, page writes
+// and environment saves.
+#pragma once
+
+// Takes the exclusive lock of the rooted "/var/run/update.lock" for the rest
+// of the process, without waiting. 0, or -1 with the reason on standard
+// error: "another update is running", or a lock file that cannot be made or
+// locked.
+int upfw_take_lock();
