@@ -264,8 +264,9 @@ demo_stop() {
 
 # A recording of channel 0 for the download page: a 10 s clip of ffmpeg's
 # test source (H.264 in 4:2:0, which common players and browsers decode; no
-# B-frames, an access-unit delimiter before every frame) cut into the daemon
-# substitute's frame file.
+# B-frames, an access-unit delimiter before every frame, a key frame every
+# 2 s) cut into the daemon substitute's frame file, recorded from
+# 2024-03-07 09:00:00 UTC (1709802000).
 demo_seed_recording() {
   local demo="$1" build="$2" dir="$1/root/mnt/nand/record"
   command -v ffmpeg >/dev/null 2>&1 || return 0
@@ -273,6 +274,6 @@ demo_seed_recording() {
   ffmpeg -v error -nostdin -f lavfi -i testsrc=size=640x360:rate=25 -t 10 \
          -c:v libx264 -pix_fmt yuv420p -bf 0 -g 50 -bsf:v h264_metadata=aud=insert \
          -f h264 -y "$dir/ch0.h264" &&
-    "$build/tools/h264frames/h264frames" "$dir/ch0.h264" 640 360 25 "$dir/ch0.frames"
+    "$build/tools/h264frames/h264frames" "$dir/ch0.h264" 640 360 25 "$dir/ch0.frames" 1709802000
   rm -f "$dir/ch0.h264"
 }

@@ -2,9 +2,10 @@
 # The test command: installs what is missing, builds and runs the whole
 # suite twice: a plain build and a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Warnings are errors in both. Then the fuzz
-# targets for a bounded time each, and the cross build for 32-bit ARM.
+# targets for a bounded time each, the cross build for 32-bit ARM and the
+# device build.
 #   scripts/test.sh            everything (CI): plain, asan, fuzz for 60 s
-#                              a target, arm
+#                              a target, arm, device
 #   scripts/test.sh plain      the plain build only
 #   scripts/test.sh asan       the sanitizer build only
 #   scripts/test.sh fuzz [S]   the fuzz targets (clang, libFuzzer): their
@@ -15,6 +16,9 @@
 #                              every module (labels nochild and armci)
 #   scripts/test.sh arm-all    the ARM build and every test under qemu-user
 #                              but the sweep (about 40 CPU-minutes)
+#   scripts/test.sh device     the device build (scripts/device-build.sh):
+#                              webcgi and update for the board, checked and
+#                              run once each under qemu-arm
 # Extra arguments after plain, asan, arm or arm-all go to ctest (for example -R Registry).
 #   scripts/test.sh plain -LE slow   the quick loop: leaves out the tests
 #                                    labelled slow (end to end, power cuts,
@@ -156,6 +160,8 @@ case "$which" in
   fuzz)  timed "fuzz phase" run_fuzz "${1:-600}" ;;
   arm)     run_arm ci "$@" ;;
   arm-all) run_arm all "$@" ;;
-  all)     run_build plain OFF "$@"; run_build asan ON "$@"; timed "fuzz phase" run_fuzz 60; run_arm ci ;;
-  *) echo "usage: $0 [all|plain|asan|fuzz [seconds]|arm|arm-all] [ctest arguments]" >&2; exit 2 ;;
+  device)  timed "device build" "$top/scripts/device-build.sh" ;;
+  all)     run_build plain OFF "$@"; run_build asan ON "$@"; timed "fuzz phase" run_fuzz 60; run_arm ci
+           timed "device build" "$top/scripts/device-build.sh" ;;
+  *) echo "usage: $0 [all|plain|asan|fuzz [seconds]|arm|arm-all|device] [ctest arguments]" >&2; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 // Recording downloads streamed by the daemon substitute from a channel's
-// frame file: a real H.264 clip that ffprobe reads back, and a long
-// recording that webcgi passes through in bounded memory.
+// frame file: a real H.264 clip that ffprobe reads back, the frames of the
+// asked stretch alone, and a long recording that webcgi passes through in
+// bounded memory.
 #include "avi_read.h"
 #include "download_records.h"
 #include "playback_fixture.h"
@@ -16,6 +17,8 @@ namespace {
 
 const char kBody[] = R"({"id":0,"streamType":0,"startTime":"2024-03-05T08:00:00Z",)"
                      R"("endTime":"2024-03-05T08:02:00Z"})";
+// The start of kBody's stretch, 2024-03-05 08:00:00 UTC.
+const int64_t kBodyStart = 1709625600;
 
 std::string frame_file(const TestRoot &root)
 {
@@ -64,7 +67,7 @@ TEST_F(DownloadStream, FfprobeReadsTheDownloadedClip)
                               clip)
                                  .c_str()));
     ASSERT_EQ(0, std::system((std::string(NVR_BINARY_DIR) + "/tools/h264frames/h264frames " + clip +
-                              " 320 240 25 " + frame_file(root))
+                              " 320 240 25 " + frame_file(root) + " " + std::to_string(kBodyStart))
                                  .c_str()));
     const auto [r, j] = exchange(full_download(page_post("/4013", kBody)));
     const std::string avi = root.path("/download.avi");
@@ -80,8 +83,9 @@ TEST_F(DownloadStream, FfprobeReadsTheDownloadedClip)
     EXPECT_EQ("2.000000", info.count("duration") ? info.at("duration") : "");
 }
 
-// Two minutes at 4 Mbit/s, 25 frames a second, a key frame every 2 s.
-void write_long_recording(const std::string &path, int frames, size_t frame_bytes)
+// A recording from `start` (seconds since the epoch): 25 frames a second, a
+// key frame every 2 s, the data of frame i starting with i.
+void write_recording(const std::string &path, int frames, size_t frame_bytes, int64_t start)
 {
     FILE *f = fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, f);
@@ -97,6 +101,7 @@ void write_long_recording(const std::string &path, int frames, size_t frame_byte
         h.fps = 25;
         h.frame_no = i;
         h.frame_count = frames;
+        h.timestamp = start * 1000 + i * 40;
         h.size = static_cast<int32_t>(frame_bytes);
         for (size_t b = 0; b < 16; ++b)
             data[b] = static_cast<char>((i >> (b % 4 * 8)) & 0xff);
@@ -104,6 +109,44 @@ void write_long_recording(const std::string &path, int frames, size_t frame_byte
         fwrite(data.data(), 1, data.size(), f);
     }
     fclose(f);
+}
+
+// The demo's clip of channel 0: 10 s from 2024-03-07 09:00:00 UTC. A
+// download holds the frames from its start up to its end, counted and
+// numbered from its first; those before its first key frame are dropped.
+using DownloadRange = PlaybackTest;
+
+TEST_F(DownloadRange, HoldsTheFramesOfTheStretchAlone)
+{
+    write_recording(frame_file(root), 250, 64, 1709802000);
+    struct Case {
+        const char *start, *end;
+        size_t chunks;
+        uint32_t first;    // the first frame written
+        uint32_t counted;  // the frame count of the AVI's header
+    } cases[] = {
+        {"09:00:02", "09:00:05", 75, 50, 75},
+        {"09:00:00", "09:00:10", 250, 0, 250},
+        {"08:59:00", "09:00:01", 25, 0, 25},
+        {"09:00:03", "09:00:05", 25, 100, 50},
+        {"09:00:10", "09:01:00", 0, 0, 0}, // after the clip
+        {"09:00:05", "09:00:02", 0, 0, 0}, // reversed
+    };
+    for (const Case &c : cases) {
+        const std::string body = std::string(R"({"id":0,"streamType":0,"startTime":"2024-03-07T)") + c.start +
+                                 R"(Z","endTime":"2024-03-07T)" + c.end + R"(Z"})";
+        const auto [r, j] = exchange(full_download(page_post("/4013", body)));
+        const std::string stretch = std::string(c.start) + "-" + c.end;
+        if (c.chunks == 0) {
+            EXPECT_EQ("", r.body()) << stretch;
+            continue;
+        }
+        const avi_out avi = parse_avi(r.body());
+        ASSERT_EQ(c.chunks, avi.chunks.size()) << stretch;
+        EXPECT_EQ(c.counted, le32(avi.hdrl, 12 + 16)) << stretch;
+        EXPECT_EQ(c.first, le32(avi.chunks.front().data, 0)) << stretch;
+        EXPECT_EQ(c.first + c.chunks - 1, le32(avi.chunks.back().data, 0)) << stretch;
+    }
 }
 
 // The queue holds 10 MiB; a frame, a chunk and the index come on top.
@@ -114,9 +157,10 @@ TEST_F(DownloadStream, LongDownloadStaysWithinItsMemoryBound)
 #elif defined(NVR_UNDER_EMULATION)
     GTEST_SKIP() << "qemu-user's memory is not the program's";
 #endif
+    // Two minutes at 4 Mbit/s.
     const int frames = 3000;
     const size_t frame_bytes = 20000;
-    write_long_recording(frame_file(root), frames, frame_bytes);
+    write_recording(frame_file(root), frames, frame_bytes, kBodyStart);
     CgiRequest small = page_post("/4019", "{}");
     small.measure_rss = true;
     const long base = play(small).max_rss_kb;

@@ -1,8 +1,9 @@
 // Turns an H.264 elementary stream (Annex B, an access-unit delimiter before
 // every frame, no B-frames) into the daemon substitute's frame file of a
-// channel: one backup_frame header per access unit, then its bytes.
+// channel: one backup_frame header per access unit, then its bytes. The
+// frames are timed from START (seconds since the epoch, default 0).
 //
-//   h264frames IN.h264 WIDTH HEIGHT FPS OUT.frames
+//   h264frames IN.h264 WIDTH HEIGHT FPS OUT.frames [START]
 #include "backup_frame.h"
 
 #include <cstdio>
@@ -45,11 +46,23 @@ static bool number(const char *text, int *out)
     return true;
 }
 
+static bool start_time(const char *text, int64_t *out)
+{
+    char *end = nullptr;
+    const long long v = strtoll(text, &end, 10);
+    if (!*text || *end || v < 0 || v > 4102444800LL) // up to the year 2100
+        return false;
+    *out = v;
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     int width = 0, height = 0, fps = 0;
-    if (argc != 6 || !number(argv[2], &width) || !number(argv[3], &height) || !number(argv[4], &fps)) {
-        fprintf(stderr, "usage: h264frames IN.h264 WIDTH HEIGHT FPS OUT.frames\n");
+    int64_t start = 0;
+    if ((argc != 6 && argc != 7) || !number(argv[2], &width) || !number(argv[3], &height) ||
+        !number(argv[4], &fps) || (argc == 7 && !start_time(argv[6], &start))) {
+        fprintf(stderr, "usage: h264frames IN.h264 WIDTH HEIGHT FPS OUT.frames [START]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -88,7 +101,7 @@ int main(int argc, char **argv)
         h.fps = fps;
         h.frame_no = i;
         h.frame_count = count;
-        h.timestamp = static_cast<int64_t>(i) * 1000 / fps;
+        h.timestamp = start * 1000 + static_cast<int64_t>(i) * 1000 / fps;
         h.size = static_cast<int32_t>(end - begin);
         h.audio_codec = BACKUP_CODEC_NONE;
         if (fwrite(&h, sizeof h, 1, out) != 1 ||
