@@ -471,6 +471,8 @@ static void write_row(std::ostream &out, const RowReport &r)
     if (!in.read_path.empty())
         out << "- Read back with: " << code(in.read_path)
             << (in.read_example.empty() ? "" : " " + code(in.read_example)) << "\n";
+    else if (!in.noread.empty())
+        out << "- Read back: no page shows it (" << in.noread << ")\n";
     out << "\n";
 }
 
