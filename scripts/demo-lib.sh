@@ -100,9 +100,15 @@ demo_seed_settings() {
   local demo="$1" build="$2"
   NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" factory \
     "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tools/kxdbtool/factory_tables"
-  _demo_network_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
-  _demo_camera_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
-  _demo_version_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
+  demo_rows | NVR_ROOT="$demo/root" "$build/tools/kxdbtool/kxdbtool" seed -
+}
+
+# demo_rows: the demo recorder's rows beside the factory's, as a seed file
+# (the request reference's examples run on them too).
+demo_rows() {
+  _demo_network_rows
+  _demo_camera_rows
+  _demo_version_rows
 }
 
 # The versions the login page shows, the ones coredaemon reports on the

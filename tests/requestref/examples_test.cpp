@@ -1,14 +1,23 @@
 // Every row's example of the request reference (tools/requestref/
 // requests.in; requestref checks that it holds every registered row), sent
 // in the input's order to one demo-like root with an administrator's
-// session: each gets its row's success answer. The rows run in turn, so an
-// example may rely on what an earlier one made.
+// session: each gets its row's success answer, and a row that stores shows
+// its values on the read row it names, or says why none does. The rows run
+// in turn, so an example may rely on what an earlier one made.
 #include "ref_input.h"
 #include "ref_root.h"
 
+#include "json_owner.h"
+#include "kxdb.h"
+
 #include <gtest/gtest.h>
 
+#include <json-c/json.h>
 #include <pthread.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
 #include <regex>
 
 // std::regex matches by recursion, about a frame per character of the text:
@@ -63,12 +72,120 @@ static std::string answer_fault(const RefInputRow &row, const CgiResult &r)
     return search_deep(r.body(), answer) ? "" : "answered:\n" + r.out.substr(0, 2000);
 }
 
+// Every table of the configuration databases as its rows' bytes, to tell a
+// row that stores from one that does not.
+static std::map<std::string, std::string> stored_tables(const RefRoot &root)
+{
+    std::map<std::string, std::string> tables;
+    for (const char *device_path : {KXDB_PATH, KXDB_ANPR_PATH}) {
+        sqlite3 *db = nullptr;
+        // Read-write, so that the log of the last run is read as it stands.
+        if (sqlite3_open_v2(root.root().path(device_path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+            SQLITE_OK) {
+            std::vector<std::string> names;
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) ==
+                SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+            for (const std::string &name : names) {
+                std::string &rows = tables[std::string(device_path) + " " + name];
+                const std::string sql = "SELECT * FROM \"" + name + "\" ORDER BY 1";
+                if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+                    while (sqlite3_step(st) == SQLITE_ROW)
+                        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                            const void *blob = sqlite3_column_blob(st, c);
+                            rows.append(static_cast<const char *>(blob ? blob : ""),
+                                        static_cast<size_t>(sqlite3_column_bytes(st, c)));
+                            rows.push_back('\x1f');
+                        }
+                sqlite3_finalize(st);
+            }
+        }
+        sqlite3_close(db);
+    }
+    return tables;
+}
+
+// Every scalar of a JSON value with the key it stands under (an array's
+// elements under the array's key), as text.
+static void leaves(json_object *v, const std::string &key, std::multimap<std::string, std::string> &out)
+{
+    if (json_object_is_type(v, json_type_object)) {
+        json_object_object_foreach(v, k, member) leaves(member, k, out);
+    } else if (json_object_is_type(v, json_type_array)) {
+        for (size_t i = 0; i < json_object_array_length(v); ++i)
+            leaves(json_object_array_get_idx(v, i), key, out);
+    } else if (!key.empty()) {
+        out.emplace(key, v ? json_object_get_string(v) : "null");
+    }
+}
+
+// A stored secret prints empty: it cannot be read back.
+static bool secret_key(const std::string &key)
+{
+    static const std::regex secret("pass|Pass|PASS|community|Community|Hash", std::regex::ECMAScript);
+    return std::regex_search(key, secret);
+}
+
+// Empty when the read row `read` shows what the example of `row` stored:
+// every key of the example that the read's reply holds has the example's
+// value there, and at least one does.
+static std::string read_back_fault(RefRoot &root, const RefInputRow &row, const RefInputRow &read)
+{
+    RefInputRow request = read;
+    request.example = row.read_example;
+    const CgiResult r = root.run(ref_example_request(request));
+    JsonPtr sent(json_tokener_parse(row.example.c_str()));
+    JsonPtr shown(json_tokener_parse(r.body().c_str()));
+    if (!sent || !shown)
+        return "the example or the read's reply is no JSON: " + r.out.substr(0, 400);
+    std::multimap<std::string, std::string> sent_leaves, shown_leaves;
+    leaves(sent.get(), "", sent_leaves);
+    leaves(shown.get(), "", shown_leaves);
+    std::string fault;
+    int matched = 0;
+    for (const auto &leaf : sent_leaves) {
+        auto shown_values = shown_leaves.equal_range(leaf.first);
+        if (shown_values.first == shown_values.second || secret_key(leaf.first))
+            continue;
+        ++matched;
+        const bool found = std::any_of(shown_values.first, shown_values.second,
+                                       [&](const auto &v) { return v.second == leaf.second; });
+        if (!found)
+            fault += " " + leaf.first + "=" + leaf.second;
+    }
+    if (matched == 0)
+        return "no key of the example shows in " + read.path + "'s reply: " + r.out.substr(0, 400);
+    return fault.empty() ? "" : read.path + " does not show" + fault + ": " + r.out.substr(0, 1000);
+}
+
 TEST(RequestExamples, EveryRowGetsItsAnswer)
 {
     const std::vector<RefModule> modules = ref_read_input(REQUESTS_IN);
-    RefRoot root;
+    std::map<std::string, const RefInputRow *> by_path;
     for (const RefModule &m : modules)
         for (const RefInputRow &row : m.rows)
-            EXPECT_EQ("", answer_fault(row, root.run(ref_example_request(row))))
-                << row.path << " (line " << row.line << ")";
+            by_path[row.path] = &row;
+    RefRoot root;
+    for (const RefModule &m : modules)
+        for (const RefInputRow &row : m.rows) {
+            const std::string where = row.path + " (line " + std::to_string(row.line) + ")";
+            const bool paired = !row.read_path.empty() || !row.noread.empty();
+            std::map<std::string, std::string> before;
+            if (!paired)
+                before = stored_tables(root);
+            EXPECT_EQ("", answer_fault(row, root.run(ref_example_request(row)))) << where;
+            if (!row.read_path.empty()) {
+                auto read = by_path.find(row.read_path);
+                if (read == by_path.end())
+                    ADD_FAILURE() << where << ": no row " << row.read_path;
+                else
+                    EXPECT_EQ("", read_back_fault(root, row, *read->second)) << where;
+            } else if (!paired && stored_tables(root) != before) {
+                ADD_FAILURE() << where << " stores its example but names no row that reads it back "
+                              << "(read) nor why there is none (noread)";
+            }
+        }
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-void probe_json_key(const char *key)
+void probe_json_key(const char *key, const json_object *)
 {
     const char *file = getenv("NVR_SWEEP_KEYS");
     if (!file)

@@ -31,7 +31,8 @@ static std::string branding()
 }
 
 static const Fixture fixtures[] = {
-    {"certificate", "a self-signed certificate in PEM", certificate},
+    {"certificate", "a certificate in PEM for the recorder's own key (the key that the examples' root holds)",
+     certificate},
     {"firmware", "a firmware image (kernel, root file system, loader, parameters, logo)", firmware},
     {"branding", "a ZIP archive with `logo.jpg`, AES-256-CBC encrypted with the query's key, in Base64",
      branding},

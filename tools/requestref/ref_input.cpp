@@ -87,6 +87,17 @@ static void row_line(RefInputRow &row, const std::string &word, const std::strin
         file_line(row, name, text, file, line);
     else if (word == "key")
         row.keys.push_back({name, text});
+    else if (word == "does")
+        row.does = rest;
+    else if (word == "type")
+        row.types.push_back({name, text});
+    else if (word == "values")
+        row.values.push_back({name, text});
+    else if (word == "read") {
+        row.read_path = name;
+        row.read_example = text;
+    } else if (word == "noread")
+        row.noread = rest;
     else
         throw input_error(file, line, "unknown line '" + word + "'");
 }

@@ -15,6 +15,14 @@
 //                          "(no output)" for a page that answers nothing
 //   key NAME TEXT          a key the probe cannot find or type: a nested
 //                          array, a key that a mode or switch brings in
+//   does TEXT              one sentence: what the page does
+//   type NAME TYPE         the type of a key the page only checks for
+//   values NAME TEXT       the values a key allows where no reader's rule
+//                          or field table holds them (a check of its own)
+//   read PATH [EXAMPLE]    for a row that stores: the row that shows what
+//                          it stored, and that row's example; the examples'
+//                          test finds this row's values there
+//   noread TEXT            for a row that stores: why no row shows it back
 //
 // Leading blanks are ignored; the lines after a row belong to it.
 #pragma once
@@ -38,6 +46,11 @@ struct RefKey {
     std::string text;
 };
 
+struct RefKeyType {
+    std::string name;
+    std::string type;
+};
+
 struct RefInputRow {
     std::string path;
     std::string method;   // "GET" or "POST"
@@ -48,6 +61,12 @@ struct RefInputRow {
     std::string file_fixture;   // the fixture file_data comes from, or empty
     std::string answer;   // kRefNoOutput, or the pattern
     std::vector<RefKey> keys;
+    std::string does;
+    std::vector<RefKeyType> types;
+    std::vector<RefKey> values;
+    std::string read_path;      // the row that shows what this one stores
+    std::string read_example;   // and its example
+    std::string noread;         // or why none does
     int line = 0;         // where the row starts, for messages
 };
 

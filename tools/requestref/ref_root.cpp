@@ -89,6 +89,17 @@ static void lay_out_recorder(const TestRoot &root)
     root.write_file(frames, one_frame_recording());
 }
 
+// The demo's own rows (scripts/demo-lib.sh's demo_rows: its addresses,
+// camera, versions), seeded as the demo seeds them.
+static void seed_demo_rows(const TestRoot &root)
+{
+    const std::string command = "set -e; . '" NVR_SOURCE_DIR "/scripts/demo-lib.sh'; demo_rows | "
+                                "NVR_ROOT='" + root.dir() + "' '" NVR_BINARY_DIR "/tools/kxdbtool/kxdbtool' seed - "
+                                ">/dev/null";
+    if (system(("bash -c \"" + command + "\"").c_str()) != 0)
+        throw std::runtime_error("the demo's rows could not be seeded");
+}
+
 RefRoot::RefRoot() : db_(root_), daemon_(root_)
 {
     for (const char *tool : {"mkdir", "tar", "unzip", "cp", "mv", "rm", "touch", "chmod", "cat"})
@@ -96,6 +107,7 @@ RefRoot::RefRoot() : db_(root_), daemon_(root_)
     for (const std::string &fake : fake_tools())
         root_.add_fake(fake);
     db_.factory_settings();
+    seed_demo_rows(root_);
     lay_out_recorder(root_);
     session_cookie(root_, "admin");
     // Sessions are renewed in this process from here on.

@@ -8,13 +8,18 @@
 #include "ref_root.h"
 
 #include "json_owner.h"
+#include "link/cgi_ipc.h"
 
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -32,6 +37,9 @@ struct ProbeFacts {
     std::vector<std::string> gets;                    // in first-seen order
     std::vector<std::vector<TableKey>> takes, prints;   // per table
     std::set<std::string> channels;
+    std::map<std::string, std::string> types;   // the first accessor each member was read with
+    std::vector<std::pair<std::string, std::string>> bounds;   // member, "lo hi", each once
+    std::set<int> waits;   // the request codes the page waited for
 };
 
 struct RowReport {
@@ -39,6 +47,7 @@ struct RowReport {
     const RefInputRow *input = nullptr;
     ProbeFacts facts;
     std::string bad_body;   // what a bad body gets; empty for a row that reads none
+    std::string source;     // the handler's file, from the source tree
 };
 
 } // namespace
@@ -96,6 +105,14 @@ static void read_probe(const std::string &file, ProbeFacts &facts)
             add_table_row(facts.prints, prints, a, {b, c});
         else if (what == "channel")
             facts.channels.insert(a);
+        else if (what == "type")
+            facts.types.emplace(a, b);
+        else if (what == "bound") {
+            const std::pair<std::string, std::string> bound{a, b + " " + c};
+            if (std::find(facts.bounds.begin(), facts.bounds.end(), bound) == facts.bounds.end())
+                facts.bounds.push_back(bound);
+        } else if (what == "wait")
+            facts.waits.insert(std::stoi(a));
     }
     unlink(file.c_str());
 }
@@ -172,9 +189,33 @@ static std::string describe_answer(const CgiResult &r)
     return "a reply of " + std::to_string(body.size()) + " bytes";
 }
 
+// The file under cgi/ that defines `handler` ("int handler(char *...").
+static std::string handler_source(const std::string &handler)
+{
+    namespace fs = std::filesystem;
+    static std::map<std::string, std::string> files;
+    if (files.empty()) {
+        const std::regex definition(R"(^int\s+(\w+)\s*\(\s*char\s*\*)");
+        const fs::path top = NVR_SOURCE_DIR;
+        for (const fs::directory_entry &e : fs::recursive_directory_iterator(top / "cgi")) {
+            if (e.path().extension() != ".cpp")
+                continue;
+            std::ifstream in(e.path());
+            std::smatch m;
+            for (std::string line; std::getline(in, line);)
+                if (std::regex_search(line, m, definition))
+                    files.emplace(m[1], fs::relative(e.path(), top).string());
+        }
+    }
+    auto at = files.find(handler);
+    if (at == files.end())
+        throw std::runtime_error("no source file defines the handler " + handler);
+    return at->second;
+}
+
 static RowReport probe_row(Prober &prober, const RefRow &row, const RefInputRow &input)
 {
-    RowReport report{row, &input, {}, {}};
+    RowReport report{row, &input, {}, {}, handler_source(row.handler)};
     prober.run(ref_example_request(input), report.facts);
     if (input.form == RefForm::json)
         prober.learn_keys(row.path, report.facts);
@@ -183,6 +224,58 @@ static RowReport probe_row(Prober &prober, const RefRow &row, const RefInputRow 
     drop_repeated(report.facts.takes);
     drop_repeated(report.facts.prints);
     return report;
+}
+
+// ---- what the input must hold ----
+
+// The keys of the row's tables and probe that hold text.
+static std::set<std::string> text_keys(const RowReport &r)
+{
+    std::set<std::string> keys;
+    for (const std::vector<TableKey> &t : r.facts.takes)
+        for (const TableKey &k : t)
+            if (k.kind != "int")
+                keys.insert(k.key);
+    for (const auto &t : r.facts.types)
+        if (t.second == "text")
+            keys.insert(t.first);
+    return keys;
+}
+
+// Every member of a JSON value, nested ones too, with its value.
+static void members(json_object *v, std::vector<std::pair<std::string, json_object *>> &out)
+{
+    if (json_object_is_type(v, json_type_object)) {
+        json_object_object_foreach(v, k, member) {
+            out.emplace_back(k, member);
+            members(member, out);
+        }
+    } else if (json_object_is_type(v, json_type_array)) {
+        for (size_t i = 0; i < json_object_array_length(v); ++i)
+            members(json_object_array_get_idx(v, i), out);
+    }
+}
+
+// What the input lacks for the row: a sentence of what it does, and an
+// example that gives each text key a text.
+static std::vector<std::string> input_faults(const RowReport &r)
+{
+    std::vector<std::string> faults;
+    const RefInputRow &in = *r.input;
+    const std::string where = "line " + std::to_string(in.line) + ": " + r.row.path;
+    if (in.does.empty())
+        faults.push_back(where + " has no 'does' line");
+    if (in.form != RefForm::json || in.example.empty())
+        return faults;
+    JsonPtr example(json_tokener_parse(in.example.c_str()));
+    std::vector<std::pair<std::string, json_object *>> sent;
+    members(example.get(), sent);
+    const std::set<std::string> texts = text_keys(r);
+    for (const auto &m : sent)
+        if (texts.count(m.first) &&
+            (json_object_is_type(m.second, json_type_int) || json_object_is_type(m.second, json_type_double)))
+            faults.push_back(where + "'s example gives the text key " + m.first + " a number");
+    return faults;
 }
 
 // ---- the Markdown ----
@@ -194,13 +287,119 @@ static std::string code(const std::string &text)
     return "`` " + text + " ``";
 }
 
-static std::string table_keys(const std::vector<std::vector<TableKey>> &tables)
+// "int", "text (at most 31 characters)", ... for a field-table kind as the
+// probe writes it ("text:31").
+static std::string kind_text(const std::string &kind)
+{
+    const std::string::size_type colon = kind.find(':');
+    if (colon == std::string::npos)
+        return kind;
+    const std::string name = kind.substr(0, colon), chars = kind.substr(colon + 1);
+    if (name == "secret")
+        return "text (at most " + chars + " characters; a secret: shown empty, kept when sent empty)";
+    return name + " (at most " + chars + " characters)";
+}
+
+// The keys of the tables with their kinds; with `sizes`, a text's length too.
+static std::string table_keys(const std::vector<std::vector<TableKey>> &tables, bool sizes)
 {
     std::string out;
     for (const std::vector<TableKey> &t : tables)
         for (const TableKey &k : t)
-            out += (out.empty() ? "" : ", ") + code(k.key) + " " + k.kind;
+            out += (out.empty() ? "" : ", ") + code(k.key) + " " +
+                   (sizes ? kind_text(k.kind) : k.kind.substr(0, k.kind.find(':')));
     return out;
+}
+
+// A probed member's type: the input's, else how the page read its value.
+static std::string probed_type(const RowReport &r, const std::string &key)
+{
+    for (const RefKeyType &t : r.input->types)
+        if (t.name == key)
+            return t.type;
+    auto at = r.facts.types.find(key);
+    return at != r.facts.types.end() ? at->second : "any (only its presence is checked)";
+}
+
+static std::string bound_text(const std::string &lo_hi)
+{
+    std::istringstream in(lo_hi);
+    long long lo = 0, hi = 0;
+    in >> lo >> hi;
+    if (hi >= INT32_MAX)
+        return lo <= INT32_MIN ? "" : "at least " + std::to_string(lo);
+    if (lo <= INT32_MIN)
+        return "at most " + std::to_string(hi);
+    if (lo == hi)
+        return std::to_string(lo);
+    return std::to_string(lo) + " to " + std::to_string(hi);
+}
+
+// The allowed values: the input's, then the bounds the page checked.
+static std::string values_text(const RowReport &r)
+{
+    std::vector<std::string> parts;
+    std::set<std::string> given;
+    for (const RefKey &v : r.input->values) {
+        parts.push_back(code(v.name) + " " + v.text);
+        given.insert(v.name);
+    }
+    for (const auto &b : r.facts.bounds) {
+        const std::string text = bound_text(b.second);
+        if (!text.empty() && !given.count(b.first))
+            parts.push_back(code(b.first) + " " + text);
+    }
+    std::string out;
+    for (const std::string &p : parts)
+        out += (out.empty() ? "" : "; ") + p;
+    return out;
+}
+
+// The name of each request code, from the list of codes ("REQ_X = 1001,").
+static std::string request_name(int code)
+{
+    static std::map<int, std::string> names;
+    if (names.empty()) {
+        std::ifstream in(std::string(NVR_SOURCE_DIR) + "/platform/kxsocket/req_codes.h");
+        const std::regex entry(R"(^\s*(REQ_\w+)\s*=\s*(\d+))");
+        std::smatch m;
+        for (std::string line; std::getline(in, line);)
+            if (std::regex_search(line, m, entry))
+                names.emplace(std::stoi(m[2]), m[1]);
+    }
+    auto at = names.find(code);
+    return at != names.end() ? "`" + at->second + "` " + std::to_string(code) : "request " + std::to_string(code);
+}
+
+static std::string waits_text(const RowReport &r)
+{
+    std::string out;
+    for (int c : r.facts.waits) {
+        const int tenths = get_ipc_wait_rounds(c) * 40 / 100;
+        out += (out.empty() ? "" : ", ") + request_name(c) + " (up to " +
+               std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s)";
+    }
+    return out;
+}
+
+static std::string body_text(const RefInputRow &in)
+{
+    switch (in.form) {
+    case RefForm::json:
+        return in.method == "POST" ? "JSON object, POST with `Content-Type: application/json`"
+                                   : std::string("JSON object, ") + in.method;
+    case RefForm::query:
+        return in.method == "POST" ? "query, POST with `Content-Type: application/x-www-form-urlencoded`"
+                                   : "query, GET";
+    case RefForm::upload:
+        return "upload, POST as `multipart/form-data` with the file in the form field `file`";
+    case RefForm::number:
+        return in.method == "POST" ? "bare number, POST with `Content-Type: application/json`"
+                                   : std::string("bare number, ") + in.method;
+    case RefForm::none:
+        break;
+    }
+    return std::string("none, ") + in.method;
 }
 
 static std::vector<std::string> probed_only(const ProbeFacts &facts)
@@ -230,21 +429,30 @@ static void write_row(std::ostream &out, const RowReport &r)
 {
     const RefInputRow &in = *r.input;
     out << "### " << code(r.row.path) << " " << code(r.row.handler) << "\n\n";
+    if (!in.does.empty())
+        out << "- Does: " << in.does << "\n";
+    out << "- Source: " << code(r.source) << "\n";
     out << "- Needs: " << ref_access_name(r.row.access) << channel_text(r) << "\n";
-    out << "- Body: " << ref_form_name(in.form) << ", " << in.method << "\n";
-    const std::string taken = table_keys(r.facts.takes);
+    out << "- Body: " << body_text(in) << "\n";
+    const std::string taken = table_keys(r.facts.takes, true);
     if (!taken.empty())
         out << "- Reads (field table, in reply order): " << taken << "\n";
     const std::vector<std::string> probed = probed_only(r.facts);
     if (!probed.empty()) {
         out << "- Reads (found by probing):";
         for (size_t i = 0; i < probed.size(); ++i)
-            out << (i ? ", " : " ") << code(probed[i]);
+            out << (i ? ", " : " ") << code(probed[i]) << " " << probed_type(r, probed[i]);
         out << "\n";
     }
     for (const RefKey &k : in.keys)
         out << "- Key " << code(k.name) << ": " << k.text << "\n";
-    const std::string printed = table_keys(r.facts.prints);
+    const std::string values = values_text(r);
+    if (!values.empty())
+        out << "- Values: " << values << "\n";
+    const std::string waits = waits_text(r);
+    if (!waits.empty())
+        out << "- Waits for the daemon: " << waits << "\n";
+    const std::string printed = table_keys(r.facts.prints, false);
     if (!printed.empty())
         out << "- Answers with (field table): " << printed << "\n";
     if (in.answer == kRefNoOutput)
@@ -260,6 +468,11 @@ static void write_row(std::ostream &out, const RowReport &r)
             << (in.example.empty() ? "" : ", query " + code(in.example)) << "\n";
     else if (!in.example.empty())
         out << "- Example: " << code(in.example) << "\n";
+    if (!in.read_path.empty())
+        out << "- Read back with: " << code(in.read_path)
+            << (in.read_example.empty() ? "" : " " + code(in.read_example)) << "\n";
+    else if (!in.noread.empty())
+        out << "- Read back: no page shows it (" << in.noread << ")\n";
     out << "\n";
 }
 
@@ -330,8 +543,16 @@ int main(int argc, char **argv)
         RefRoot root;
         Prober prober(root, REFPROBE_BINARY);
         std::vector<RowReport> reports;
-        for (size_t i = 0; i < rows.size(); ++i)
+        std::vector<std::string> faults;
+        for (size_t i = 0; i < rows.size(); ++i) {
             reports.push_back(probe_row(prober, rows[i], *inputs[i]));
+            for (const std::string &f : input_faults(reports.back()))
+                faults.push_back(f);
+        }
+        for (const std::string &f : faults)
+            fprintf(stderr, "requestref: %s\n", f.c_str());
+        if (!faults.empty())
+            return 1;
         std::ofstream out(argv[2]);
         write_reference(out, modules, reports);
         out.close();
