@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <regex>
+#include <unistd.h>
 
 // std::regex matches by recursion, about a frame per character of the text:
 // a long reply needs a deeper stack than the main thread's, the more so with
@@ -108,6 +109,22 @@ static std::map<std::string, std::string> stored_tables(const RefRoot &root)
     return tables;
 }
 
+// The tables once the daemon has stored what earlier rows sent it without
+// waiting: a notification's store may land after its page has ended, and
+// must not count as the next row's.
+static std::map<std::string, std::string> settled_tables(const RefRoot &root)
+{
+    std::map<std::string, std::string> tables = stored_tables(root);
+    for (int i = 0; i < 20; ++i) {
+        usleep(100 * 1000);
+        std::map<std::string, std::string> again = stored_tables(root);
+        if (again == tables)
+            break;
+        tables.swap(again);
+    }
+    return tables;
+}
+
 // Every scalar of a JSON value with the key it stands under (an array's
 // elements under the array's key), as text.
 static void leaves(json_object *v, const std::string &key, std::multimap<std::string, std::string> &out)
@@ -175,7 +192,7 @@ TEST(RequestExamples, EveryRowGetsItsAnswer)
             const bool paired = !row.read_path.empty() || !row.noread.empty();
             std::map<std::string, std::string> before;
             if (!paired)
-                before = stored_tables(root);
+                before = settled_tables(root);
             EXPECT_EQ("", answer_fault(row, root.run(ref_example_request(row)))) << where;
             if (!row.read_path.empty()) {
                 auto read = by_path.find(row.read_path);
