@@ -190,7 +190,8 @@ int on_set_motion_with_schedule(char *arg)
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
-    write_motion_schedule(KXDB_PATH, &s, chn);
+    if (write_motion_schedule(KXDB_PATH, &s, chn) != 0)
+        return -1;
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
     send_camera_motion(chn, rows[chn].enableKX);
     reply_ok();
