@@ -141,8 +141,9 @@ int on_set_access_filter(char *arg)
     JsonPtr obj;
     if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
-    set_param_int("access_filter_enable", cgi_json_member_int(obj.get(), "filterEnable"));
-    set_param_int("access_filter_type", cgi_json_member_int(obj.get(), "filterType"));
+    if (set_param_int("access_filter_enable", cgi_json_member_int(obj.get(), "filterEnable")) != 0 ||
+        set_param_int("access_filter_type", cgi_json_member_int(obj.get(), "filterType")) != 0)
+        return -1;
     json_object *list = cgi_json_member(obj.get(), "filterList");
     access_filter rows[ACCESS_FILTER_ROWS];
     memset(rows, 0, sizeof rows);

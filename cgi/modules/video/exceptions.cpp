@@ -101,14 +101,13 @@ int on_set_exception(char *arg)
             return -1;
         take_http_params(params, rows);
     }
-    if (write_trigger_alarms(KXDB_PATH, &words) != 0)
+    // Both are stored before the daemon hears of either.
+    if (write_trigger_alarms(KXDB_PATH, &words) != 0 ||
+        (params && write_http_notification_params_batch(KXDB_PATH, rows, except_table, EXCEPTION_KINDS) != 0))
         return -1;
     page_notify(on_video_ipc_callback, REQ_EXCEPTION_CHANGED, nullptr, 0);
-    if (params) {
-        if (write_http_notification_params_batch(KXDB_PATH, rows, except_table, EXCEPTION_KINDS) != 0)
-            return -1;
+    if (params)
         page_notify(on_video_ipc_callback, REQ_HTTP_NOTIFICATION_CHANGED, nullptr, 0);
-    }
     JsonPtr o(json_object_new_object());
     cgi_json_add_text(o.get(), "status", "CGI SUCCESS");
     reply_json(o.get());

@@ -155,15 +155,16 @@ static int store_motion_dialog(json_object *obj, int chn, bool with_http_and_ptz
     return changes;
 }
 
-int save_motion_dialog_data(json_object *dialog)
+int save_motion_dialog_data(json_object *dialog, int *chn)
 {
-    int chn;
-    if (!page_int_or_reply(dialog, motion_channel, &chn, PAGE_NO_ANSWER))
+    *chn = -1;
+    int id;
+    if (!page_int_or_reply(dialog, motion_channel, &id, PAGE_NO_ANSWER))
         return 0;
-    const int changes = store_motion_dialog(dialog, chn, true);
+    const int changes = store_motion_dialog(dialog, id, true);
     if (changes < 0)
         return -1;
-    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
+    *chn = id;
     return changes;
 }
 
@@ -181,7 +182,8 @@ int on_set_motion_dialog(char *arg)
     int chn;
     if (!page_body_int_or_reply(arg, body, motion_channel, &chn, PAGE_NO_ANSWER))
         return -1;
-    if (save_motion_dialog_data(cgi_json_member(body.get(), "dialog")) < 0)
+    int dialog_chn;
+    if (save_motion_dialog_data(cgi_json_member(body.get(), "dialog"), &dialog_chn) < 0)
         return -1;
 
     const int enable_kx = cgi_json_member_int(body.get(), "enableKX");
@@ -220,6 +222,9 @@ int on_set_motion_dialog(char *arg)
     rec.enableKX = enable_kx;
     if (mask != 0 && (copy_motions(KXDB_PATH, &rec, mask) != 0 || event_copy_tables(motion_source(chn), mask) != 0))
         return -1;
+    // The dialog's channel is announced once the copies are stored too.
+    if (dialog_chn >= 0)
+        event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, dialog_chn);
     cgi_send_log_batch(on_video_ipc_callback, OP_LOG_MAIN_OPERATION, OP_LOG_SETTINGS, OP_LOG_PARAM_MOTION, mask);
 
     page_notify(on_video_ipc_callback, REQ_SET_IPC_MOTION_BATCH, &batch, sizeof batch);

@@ -151,8 +151,9 @@ void on_get_motion_map_cb(int count, const void *payload)
 
 // Takes the keys of `fields` into the stored row of the body's "camId"
 // (the rows read into `rows`), with its channel mask rebuilt from its text
-// when `new_mask`, writes it and notifies; the channel, or -1 when the body
-// names no stored row or the write failed.
+// when `new_mask`, and writes it; the channel, or -1 when the body names no
+// stored row or the write failed. The caller notifies once it has stored
+// all it stores.
 template <size_t N>
 static int write_stored_motion(json_object *body, const record_field<motion> (&fields)[N], bool new_mask,
                                motion (&rows)[MOTION_CHANNELS])
@@ -170,7 +171,6 @@ static int write_stored_motion(json_object *body, const record_field<motion> (&f
     rec.id = chn;
     if (write_motion(KXDB_PATH, &rec) != 0)
         return -1;
-    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
     return chn;
 }
 
@@ -192,6 +192,8 @@ int on_set_motion_with_schedule(char *arg)
     get_plain_schedule_by_json(body.get(), "schedule", &s);
     if (write_motion_schedule(KXDB_PATH, &s, chn) != 0)
         return -1;
+    // Announced once for the row and once for its schedule.
+    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
     send_camera_motion(chn, rows[chn].enableKX);
     reply_ok();
@@ -212,6 +214,7 @@ int on_set_motion_params(char *arg)
     const int chn = write_stored_motion(body.get(), fields, true, rows);
     if (chn < 0)
         return -1;
+    event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
     event_log(on_video_ipc_callback, OP_LOG_PARAM_MOTION, chn);
     reply_ok();
     return 0;

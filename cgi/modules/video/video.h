@@ -104,11 +104,12 @@ uint64_t video_target_mask(const std::vector<int> &ids);
 // Motion detection of a channel (motion.cpp): its event source and the
 // action dialog pages. save_motion_dialog_data stores a dialog object and
 // returns the changes it counted (0 for a missing object or a "chnid"
-// outside 0-63, -1 when a read or write failed).
+// outside 0-63, -1 when a read or write failed), with the dialog's channel
+// in *chn (-1 when it stored none), for the caller to announce.
 struct event_source;
 event_source motion_source(int chn);
 void fill_ipc_allday_schedule(ipc_motion_schedule_req *req);
-int save_motion_dialog_data(json_object *dialog);
+int save_motion_dialog_data(json_object *dialog, int *chn);
 int on_get_movedetect_info(char *arg);
 int on_set_motion_dialog(char *arg);
 int on_set_move_action(char *arg);
