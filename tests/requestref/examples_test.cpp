@@ -7,6 +7,7 @@
 #include "ref_input.h"
 #include "ref_root.h"
 
+#include "db_tables.h"
 #include "json_owner.h"
 #include "kxdb.h"
 
@@ -14,7 +15,6 @@
 
 #include <json-c/json.h>
 #include <pthread.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -78,34 +78,9 @@ static std::string answer_fault(const RefInputRow &row, const CgiResult &r)
 static std::map<std::string, std::string> stored_tables(const RefRoot &root)
 {
     std::map<std::string, std::string> tables;
-    for (const char *device_path : {KXDB_PATH, KXDB_ANPR_PATH}) {
-        sqlite3 *db = nullptr;
-        // Read-write, so that the log of the last run is read as it stands.
-        if (sqlite3_open_v2(root.root().path(device_path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-            SQLITE_OK) {
-            std::vector<std::string> names;
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) ==
-                SQLITE_OK)
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-            sqlite3_finalize(st);
-            for (const std::string &name : names) {
-                std::string &rows = tables[std::string(device_path) + " " + name];
-                const std::string sql = "SELECT * FROM \"" + name + "\" ORDER BY 1";
-                if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-                    while (sqlite3_step(st) == SQLITE_ROW)
-                        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                            const void *blob = sqlite3_column_blob(st, c);
-                            rows.append(static_cast<const char *>(blob ? blob : ""),
-                                        static_cast<size_t>(sqlite3_column_bytes(st, c)));
-                            rows.push_back('\x1f');
-                        }
-                sqlite3_finalize(st);
-            }
-        }
-        sqlite3_close(db);
-    }
+    for (const char *device_path : {KXDB_PATH, KXDB_ANPR_PATH})
+        for (const auto &t : db_tables_of(root.root().path(device_path)))
+            tables[std::string(device_path) + " " + t.first] = t.second;
     return tables;
 }
 

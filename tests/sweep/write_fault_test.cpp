@@ -12,6 +12,7 @@
 // files are put back from a copy of the seeded ones.
 #include "access/dispatchreq.h"
 #include "battery.h"
+#include "db_tables.h"
 #include "db_seed.h"
 #include "machine_folders.h"
 #include "ref_input.h"
@@ -19,7 +20,6 @@
 #include "row_runner.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,39 +39,6 @@ std::string file_bytes(const std::string &path)
     return s.str();
 }
 
-// Every table of a database file: its rows as text, by table name.
-std::map<std::string, std::string> tables_of(const std::string &file)
-{
-    std::map<std::string, std::string> tables;
-    sqlite3 *db = nullptr;
-    // Read-write, so that the journal of a run is read as it stands.
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return tables;
-    }
-    std::vector<std::string> names;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    for (const std::string &name : names) {
-        std::string rows;
-        const std::string sql = "SELECT * FROM \"" + name + "\" ORDER BY 1";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                    const void *blob = sqlite3_column_blob(st, c);
-                    rows.append(static_cast<const char *>(blob ? blob : ""),
-                                static_cast<size_t>(sqlite3_column_bytes(st, c)));
-                    rows.push_back('\x1f');
-                }
-        sqlite3_finalize(st);
-        tables[name] = rows;
-    }
-    sqlite3_close(db);
-    return tables;
-}
 
 // The tables whose rows differ between two snapshots.
 std::vector<std::string> changed_tables(const std::map<std::string, std::string> &before,
@@ -99,7 +66,7 @@ public:
         }).join();
         db_file_ = root_.path(KXDB_PATH);
         seeded_ = file_bytes(db_file_);
-        seeded_tables_ = tables_of(db_file_);
+        seeded_tables_ = db_tables_of(db_file_);
         root_.enter(kRowTimeScale);
         runner_.before_run = [this] { restore(); };
         ASSERT_TRUE(daemon_.start());
@@ -155,14 +122,14 @@ public:
     {
         const std::string &path = req.path_info;
         const RowRun stored = run(req, "");
-        std::vector<std::string> changed = changed_tables(seeded_tables_, tables_of(db_file_));
+        std::vector<std::string> changed = changed_tables(seeded_tables_, db_tables_of(db_file_));
         if (changed.empty() || reports_other_state(path))
             return false;
         // What the row itself stores changes in a second run as well; a
         // table that only one run saw change took a late write of an earlier
         // row's background work (a loaded machine).
         run(req, "");
-        const std::vector<std::string> again = changed_tables(seeded_tables_, tables_of(db_file_));
+        const std::vector<std::string> again = changed_tables(seeded_tables_, db_tables_of(db_file_));
         changed.erase(std::remove_if(changed.begin(), changed.end(),
                                      [&](const std::string &t) {
                                          return std::find(again.begin(), again.end(), t) == again.end();
