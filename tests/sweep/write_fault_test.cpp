@@ -26,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -68,8 +69,26 @@ public:
         seeded_ = file_bytes(db_file_);
         seeded_tables_ = db_tables_of(db_file_);
         root_.enter(kRowTimeScale);
-        runner_.before_run = [this] { restore(); };
+        runner_.before_run = [this] {
+            settle_journal();
+            restore();
+        };
         ASSERT_TRUE(daemon_.start());
+    }
+
+    // Waits until the daemon's journal stops growing: the notifications a
+    // run sends without waiting (64 of them on some rows) may still arrive
+    // after it ends, and must not count as the next run's.
+    void settle_journal() const
+    {
+        size_t seen = daemon_.journal_mark();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            const size_t now = daemon_.journal_mark();
+            if (now == seen)
+                return;
+            seen = now;
+        }
     }
 
     // The seeded database in place, without a journal of an earlier run.
