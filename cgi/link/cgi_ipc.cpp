@@ -168,7 +168,7 @@ int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t
         } else if (!payload || length < route.record_size || length == 0) {
             if (route.short_answer.kind != PAGE_KIND_NONE) {
                 page_answer_write(route.short_answer);
-                g_callback_done.store(1);
+                g_callback_done.store(CGI_REPLY_DONE);
             } else {
                 g_reply_short.store(1);
             }

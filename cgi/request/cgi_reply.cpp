@@ -16,12 +16,17 @@ static const char *kind_header(int kind)
     }
 }
 
+void cgi_kind_header(int kind)
+{
+    fputs(kind_header(kind), cgiOut ? cgiOut : stdout);
+}
+
 int cgi_writeback_webserver(int kind, const char *text)
 {
     if (!text)
         return -1;
     FILE *out = cgiOut ? cgiOut : stdout;
-    fputs(kind_header(kind), out);
+    cgi_kind_header(kind);
     fputs(text, out);
     fflush(out);
     return 0;

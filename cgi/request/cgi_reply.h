@@ -4,6 +4,8 @@
 #define CGI_KIND_TEXT 0
 #define CGI_KIND_JSON 1
 
+// Writes the header of a kind's reply (nothing for another kind).
+void cgi_kind_header(int kind);
 int cgi_writeback_webserver(int kind, const char *text);
 // The common error text of a kind: "CGI ERROR" (text), {status:"CGI ERROR"}
 // (JSON), nothing for another kind. The writer beneath page_answer_write:
