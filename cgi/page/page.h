@@ -17,6 +17,7 @@
 #pragma once
 
 #include "link/cgi_ipc.h"
+#include "page/page_answer.h"
 #include "page/record_json.h"
 #include "request/cgi_reply.h"
 

@@ -41,9 +41,9 @@ int cgi_error_to_webserver(int kind)
     return 0;
 }
 
-void page_answer_write(const page_answer &answer)
+void cgi_answer_write(const cgi_answer &answer)
 {
-    if (answer.kind == PAGE_KIND_NONE)
+    if (answer.kind == CGI_KIND_NONE)
         return;
     if (answer.text)
         cgi_writeback_webserver(answer.kind, answer.text);

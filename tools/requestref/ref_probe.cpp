@@ -153,30 +153,30 @@ bool __wrap__Z11page_int_inP11json_objectRK13page_int_rulePi(json_object *body, 
     return __real__Z11page_int_inP11json_objectRK13page_int_rulePi(body, rule, value);
 }
 
-bool __wrap__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK11page_answer(json_object *body,
+bool __wrap__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK10cgi_answer(json_object *body,
                                                                                  const page_int_rule &rule,
                                                                                  int *value,
                                                                                  const page_answer &fail)
 {
     note_bound(rule.key, rule.lo, rule.hi);
-    return __real__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK11page_answer(body, rule, value, fail);
+    return __real__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK10cgi_answer(body, rule, value, fail);
 }
 
-bool __wrap__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK11page_answer(
+bool __wrap__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK10cgi_answer(
     const char *arg, JsonPtr &body, const page_int_rule &rule, int *value, const page_answer &fail)
 {
     note_bound(rule.key, rule.lo, rule.hi);
-    return __real__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK11page_answer(
+    return __real__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK10cgi_answer(
         arg, body, rule, value, fail);
 }
 
 // The bare number of a page's body is noted as the member "(body)".
-bool __wrap__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK11page_answer(const char *arg,
+bool __wrap__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK10cgi_answer(const char *arg,
                                                                            const page_text_rule &rule,
                                                                            int *value, const page_answer &fail)
 {
     note_bound("(body)", rule.lo, rule.hi);
-    return __real__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK11page_answer(arg, rule, value, fail);
+    return __real__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK10cgi_answer(arg, rule, value, fail);
 }
 
 int __wrap__Z13cgi_start_ipcPFiiPKjPKvEiiS2_i(kx_sock_callback callback, int code, int size,

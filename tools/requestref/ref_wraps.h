@@ -38,12 +38,12 @@ bool __real__Z19cgi_channel_allowed10web_accessi(web_access, int);
 bool __real__Z11page_int_inP11json_objectRK13page_int_rulePi(json_object *, const page_int_rule &, int *);
 int __real__Z13cgi_start_ipcPFiiPKjPKvEiiS2_i(kx_sock_callback, int, int, const void *, int);
 
-bool __real__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK11page_answer(json_object *,
+bool __real__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK10cgi_answer(json_object *,
                                                                                  const page_int_rule &, int *,
                                                                                  const page_answer &);
-bool __real__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK11page_answer(
+bool __real__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK10cgi_answer(
     const char *, JsonPtr &, const page_int_rule &, int *, const page_answer &);
-bool __real__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK11page_answer(const char *, const page_text_rule &,
+bool __real__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK10cgi_answer(const char *, const page_text_rule &,
                                                                            int *, const page_answer &);
 
 size_t __wrap__Z16record_take_rowsP11json_objectPKvmPv13record_absent(json_object *, const void *, size_t,
@@ -54,11 +54,11 @@ bool __wrap__Z19cgi_channel_allowed10web_accessi(web_access, int);
 bool __wrap__Z11page_int_inP11json_objectRK13page_int_rulePi(json_object *, const page_int_rule &, int *);
 int __wrap__Z13cgi_start_ipcPFiiPKjPKvEiiS2_i(kx_sock_callback, int, int, const void *, int);
 
-bool __wrap__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK11page_answer(json_object *,
+bool __wrap__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK10cgi_answer(json_object *,
                                                                                  const page_int_rule &, int *,
                                                                                  const page_answer &);
-bool __wrap__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK11page_answer(
+bool __wrap__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK10cgi_answer(
     const char *, JsonPtr &, const page_int_rule &, int *, const page_answer &);
-bool __wrap__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK11page_answer(const char *, const page_text_rule &,
+bool __wrap__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK10cgi_answer(const char *, const page_text_rule &,
                                                                            int *, const page_answer &);
 }
