@@ -23,7 +23,7 @@ static bool wanted(const log_search_req &req, const op_log_record &row)
 {
     if (row.pts < req.startTime || row.pts > req.endTime)
         return false;
-    if (req.mainType != 1 && row.mainType != req.mainType)
+    if (req.mainType != OP_LOG_MAIN_ALL && row.mainType != req.mainType)
         return false;
     const int n = req.subTypeNum < 0 ? 0 : req.subTypeNum > LOG_SUB_TYPES ? LOG_SUB_TYPES : req.subTypeNum;
     bool sub_ok = n == 0;

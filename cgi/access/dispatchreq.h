@@ -70,6 +70,24 @@ void DispatchWebReq(const char *path, char *arg);
 #define WEB_RES_ORDER_SYSTEM   210
 #define WEB_RES_ORDER_VIDEO    211
 
+// Each module's registration and removal of its table, defined by the
+// module's WEB_RES_MODULE line.
+#define WEB_RES_DECLARE(mod)         \
+    int register_##mod##_web_res();  \
+    int unregister_##mod##_web_res();
+WEB_RES_DECLARE(aging)
+WEB_RES_DECLARE(alarm)
+WEB_RES_DECLARE(camera)
+WEB_RES_DECLARE(network)
+WEB_RES_DECLARE(ptz)
+WEB_RES_DECLARE(record)
+WEB_RES_DECLARE(status)
+WEB_RES_DECLARE(storage)
+WEB_RES_DECLARE(playback)
+WEB_RES_DECLARE(system)
+WEB_RES_DECLARE(video)
+#undef WEB_RES_DECLARE
+
 // Defines register_<mod>_web_res and unregister_<mod>_web_res for `table`
 // and the constructor and destructor that call them.
 #define WEB_RES_MODULE(mod, table, order)                                      \

@@ -160,15 +160,15 @@ int cgi_dispatch_reply(const cgi_reply_routes &routes, int value, const uint32_t
         assert((route.flags & (CGI_ROUTE_BYTES | CGI_ROUTE_CONFIRM)) !=
                (CGI_ROUTE_BYTES | CGI_ROUTE_CONFIRM));
         assert((route.flags & CGI_ROUTE_CONFIRM) ? route.record_size == 0 : route.record_size > 0);
-        assert(route.short_answer.kind == PAGE_KIND_NONE ||
+        assert(route.short_answer.kind == CGI_KIND_NONE ||
                route.short_answer.kind == CGI_KIND_TEXT || route.short_answer.kind == CGI_KIND_JSON);
         if (route.flags & CGI_ROUTE_CONFIRM) {
             if (route.printer)
                 route.printer(0, payload);
         } else if (!payload || length < route.record_size || length == 0) {
-            if (route.short_answer.kind != PAGE_KIND_NONE) {
-                page_answer_write(route.short_answer);
-                g_callback_done.store(1);
+            if (route.short_answer.kind != CGI_KIND_NONE) {
+                cgi_answer_write(route.short_answer);
+                g_callback_done.store(CGI_REPLY_DONE);
             } else {
                 g_reply_short.store(1);
             }

@@ -73,7 +73,7 @@ struct cgi_reply_route {
     uint32_t record_size;
     cgi_reply_printer printer;
     unsigned flags = 0;
-    page_answer short_answer = PAGE_NO_ANSWER;
+    cgi_answer short_answer = CGI_NO_ANSWER;
 };
 
 // The route makers: a module's table is written with them, so that a route's
@@ -83,7 +83,7 @@ struct cgi_reply_route {
 // sizeof(T).
 template <typename T>
 constexpr cgi_reply_route record_route(int code, cgi_reply_printer printer,
-                                       page_answer short_answer = PAGE_NO_ANSWER)
+                                       cgi_answer short_answer = CGI_NO_ANSWER)
 {
     static_assert(std::is_trivially_copyable<T>::value, "reply records are plain bytes");
     return {code, static_cast<uint32_t>(sizeof(T)), printer, 0, short_answer};
@@ -93,20 +93,20 @@ constexpr cgi_reply_route record_route(int code, cgi_reply_printer printer,
 // than what its printer reads of it).
 constexpr cgi_reply_route sized_route(int code, uint32_t size, cgi_reply_printer printer)
 {
-    return {code, size, printer, 0, PAGE_NO_ANSWER};
+    return {code, size, printer, 0, CGI_NO_ANSWER};
 }
 
 // A route of CGI_ROUTE_BYTES: its printer gets the byte length of a reply of
 // at least `min_length` bytes.
 constexpr cgi_reply_route bytes_route(int code, uint32_t min_length, cgi_reply_printer printer)
 {
-    return {code, min_length, printer, CGI_ROUTE_BYTES, PAGE_NO_ANSWER};
+    return {code, min_length, printer, CGI_ROUTE_BYTES, CGI_NO_ANSWER};
 }
 
 // A route of CGI_ROUTE_CONFIRM: its printer is called on the reply's arrival.
 constexpr cgi_reply_route confirm_route(int code, cgi_reply_printer printer)
 {
-    return {code, 0, printer, CGI_ROUTE_CONFIRM, PAGE_NO_ANSWER};
+    return {code, 0, printer, CGI_ROUTE_CONFIRM, CGI_NO_ANSWER};
 }
 
 // A module's reply routes, for its dispatcher and for the checks over all.

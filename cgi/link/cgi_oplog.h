@@ -4,13 +4,14 @@
 #include "kxfs.h"
 #include "link/cgi_ipc.h"
 
-// The codes of the operation log that the pages write: every page names its
-// entry with these (main type OP_LOG_MAIN_OPERATION, 4, beside the record).
+// The codes of the operation log that the pages write and read: every page
+// names its entry with these (the main types, OP_LOG_MAIN_*, are beside the
+// record in op_log_record.h).
 //
-// Main type of an address conflict found by a network change.
-inline constexpr int OP_LOG_MAIN_IP_CONFLICT = 32;
+// In a search, the sub-type that stands for every sub-type of its main type.
+inline constexpr int OP_LOG_SUB_ALL = 10;
 
-// Sub-types of main type 4.
+// Sub-types of main type OP_LOG_MAIN_OPERATION.
 inline constexpr int OP_LOG_RESTART = 200;
 inline constexpr int OP_LOG_LOGIN = 201;
 inline constexpr int OP_LOG_LOGOUT = 202;
@@ -35,7 +36,15 @@ inline constexpr int OP_LOG_DISK_DELETE = 224;
 inline constexpr int OP_LOG_TIME = 225;
 inline constexpr int OP_LOG_REMOTE_USER = 227;
 
-// Sub-type of main type OP_LOG_MAIN_IP_CONFLICT.
+// Main type OP_LOG_MAIN_OPERATION has two blocks of sub-types: 101-144 and
+// the block of those above, 200-228.
+inline constexpr int OP_LOG_OPERATION_FIRST = 101;
+inline constexpr int OP_LOG_OPERATION_LAST = 144;
+inline constexpr int OP_LOG_OPERATION2_FIRST = OP_LOG_RESTART;
+inline constexpr int OP_LOG_OPERATION2_LAST = 228;
+
+// Sub-type of main type OP_LOG_MAIN_EXCEPTION: an address conflict found by
+// a network change.
 inline constexpr int OP_LOG_IP_CONFLICT = 406;
 
 // Parameters: what an entry's sub-type was about.

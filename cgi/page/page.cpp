@@ -55,7 +55,7 @@ void reply_text(const char *text)
 void reply_text_bytes(const char *data, size_t size)
 {
     FILE *out = cgiOut ? cgiOut : stdout;
-    fputs("Content-type: text/plain\r\n\r\n", out);
+    cgi_kind_header(CGI_KIND_TEXT);
     if (data && size > 0)
         fwrite(data, 1, size, out);
     fflush(out);
@@ -122,5 +122,5 @@ void on_cgi_common_text_cb(int ignored, int status, const char *text)
     if (text && n >= 0 && static_cast<size_t>(n) < sizeof buf)
         snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ", data:[%s]", text);
     cgi_writeback_webserver(CGI_KIND_TEXT, buf);
-    g_callback_done.store(1);
+    g_callback_done.store(CGI_REPLY_DONE);
 }

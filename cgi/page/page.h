@@ -17,6 +17,7 @@
 #pragma once
 
 #include "link/cgi_ipc.h"
+#include "page/page_answer.h"
 #include "page/record_json.h"
 #include "request/cgi_reply.h"
 
@@ -89,13 +90,13 @@ void page_reply_record(const record_field<T> (&rows)[N], const T &record)
 void page_reply_short();
 
 // Calls print(args...) and marks the reply handled: g_callback_done is what
-// `print` returns, or 1 when it returns nothing.
+// `print` returns, or CGI_REPLY_DONE when it returns nothing.
 template <typename Print, typename... Args>
 void page_print_done(Print &&print, const Args &...args)
 {
     if constexpr (std::is_void<decltype(print(args...))>::value) {
         print(args...);
-        g_callback_done.store(1);
+        g_callback_done.store(CGI_REPLY_DONE);
     } else {
         g_callback_done.store(print(args...));
     }

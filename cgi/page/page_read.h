@@ -16,6 +16,7 @@
 #pragma once
 
 #include "json_owner.h"
+#include "page/page_answer.h"
 #include "request/cgi_reply.h"
 
 #include <climits>

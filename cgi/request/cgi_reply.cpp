@@ -16,12 +16,17 @@ static const char *kind_header(int kind)
     }
 }
 
+void cgi_kind_header(int kind)
+{
+    fputs(kind_header(kind), cgiOut ? cgiOut : stdout);
+}
+
 int cgi_writeback_webserver(int kind, const char *text)
 {
     if (!text)
         return -1;
     FILE *out = cgiOut ? cgiOut : stdout;
-    fputs(kind_header(kind), out);
+    cgi_kind_header(kind);
     fputs(text, out);
     fflush(out);
     return 0;
@@ -36,9 +41,9 @@ int cgi_error_to_webserver(int kind)
     return 0;
 }
 
-void page_answer_write(const page_answer &answer)
+void cgi_answer_write(const cgi_answer &answer)
 {
-    if (answer.kind == PAGE_KIND_NONE)
+    if (answer.kind == CGI_KIND_NONE)
         return;
     if (answer.text)
         cgi_writeback_webserver(answer.kind, answer.text);

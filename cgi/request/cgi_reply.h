@@ -4,26 +4,27 @@
 #define CGI_KIND_TEXT 0
 #define CGI_KIND_JSON 1
 
+// Writes the header of a kind's reply (nothing for another kind).
+void cgi_kind_header(int kind);
 int cgi_writeback_webserver(int kind, const char *text);
 // The common error text of a kind: "CGI ERROR" (text), {status:"CGI ERROR"}
-// (JSON), nothing for another kind. The writer beneath page_answer_write:
+// (JSON), nothing for another kind. The writer beneath cgi_answer_write:
 // a page spells its failure as page_answer_write(PAGE_TEXT_ERROR) or
 // page_answer_write(PAGE_JSON_ERROR), never with this call.
 int cgi_error_to_webserver(int kind);
 
-// What a page answers when the daemon gives it nothing usable: nothing at
-// all, the common error text of a kind (`text` null), or a text of its own.
-#define PAGE_KIND_NONE (-1)
-struct page_answer {
-    int kind;           // CGI_KIND_TEXT, CGI_KIND_JSON or PAGE_KIND_NONE
+// What a writer answers when it has nothing usable: nothing at all, the
+// common error text of a kind (`text` null), or a text of its own. The pages
+// name theirs with page/page_answer.h.
+#define CGI_KIND_NONE (-1)
+struct cgi_answer {
+    int kind;           // CGI_KIND_TEXT, CGI_KIND_JSON or CGI_KIND_NONE
     const char *text;   // null: "CGI ERROR" (text) or {status:"CGI ERROR"} (JSON)
 };
-inline constexpr page_answer PAGE_NO_ANSWER = {PAGE_KIND_NONE, nullptr};
-inline constexpr page_answer PAGE_TEXT_ERROR = {CGI_KIND_TEXT, nullptr};
-inline constexpr page_answer PAGE_JSON_ERROR = {CGI_KIND_JSON, nullptr};
+inline constexpr cgi_answer CGI_NO_ANSWER = {CGI_KIND_NONE, nullptr};
 
-// Writes the answer; nothing for PAGE_KIND_NONE.
-void page_answer_write(const page_answer &answer);
+// Writes the answer; nothing for CGI_KIND_NONE.
+void cgi_answer_write(const cgi_answer &answer);
 
 // Writes the two download header lines for `filename`.
 void cgi_download_header(const char *filename);

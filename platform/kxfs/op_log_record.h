@@ -8,7 +8,15 @@
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the record is used as it lies in memory");
 
-#define OP_LOG_MAIN_OPERATION 4
+// The main types of the log, one bit each; a search for OP_LOG_MAIN_ALL finds
+// entries of every type. Every entry the web side writes is an operation.
+inline constexpr int OP_LOG_MAIN_ALL = 1;
+inline constexpr int OP_LOG_MAIN_EVENT = 2;
+inline constexpr int OP_LOG_MAIN_OPERATION = 4;
+inline constexpr int OP_LOG_MAIN_INFORMATION = 8;
+inline constexpr int OP_LOG_MAIN_EXCEPTION = 32;
+inline constexpr int OP_LOG_MAIN_DEBUG = 64;
+
 #define OP_LOG_IP_LEN 46
 #define OP_LOG_USER_LEN 64
 #define OP_LOG_DETAIL_LEN 512

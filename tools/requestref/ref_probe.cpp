@@ -17,6 +17,7 @@
 #include "json_owner.h"
 #include "page/page_read.h"
 #include "page/record_json.h"
+#include "ref_wraps.h"
 
 #include <json-c/json.h>
 
@@ -100,13 +101,6 @@ void probe_json_key(const char *key, const json_object *value)
 }
 
 extern "C" {
-int32_t __real_json_object_get_int(const json_object *obj);
-int64_t __real_json_object_get_int64(const json_object *obj);
-double __real_json_object_get_double(const json_object *obj);
-const char *__real_json_object_get_string(json_object *obj);
-json_bool __real_json_object_get_boolean(const json_object *obj);
-size_t __real_json_object_array_length(const json_object *obj);
-
 int32_t __wrap_json_object_get_int(const json_object *obj)
 {
     note_type(obj, "int");
@@ -143,23 +137,6 @@ size_t __wrap_json_object_array_length(const json_object *obj)
     return __real_json_object_array_length(obj);
 }
 
-// The C++ functions by their mangled names (a 64-bit size_t).
-size_t __real__Z16record_take_rowsP11json_objectPKvmPv13record_absent(json_object *, const void *, size_t,
-                                                                      void *, record_absent);
-void __real__Z17record_print_rowsP11json_objectPKvmS2_(json_object *, const void *, size_t,
-                                                        const void *);
-bool __real__Z19cgi_channel_allowed10web_accessi(web_access, int);
-bool __real__Z11page_int_inP11json_objectRK13page_int_rulePi(json_object *, const page_int_rule &, int *);
-int __real__Z13cgi_start_ipcPFiiPKjPKvEiiS2_i(kx_sock_callback, int, int, const void *, int);
-
-bool __real__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK11page_answer(json_object *,
-                                                                                 const page_int_rule &, int *,
-                                                                                 const page_answer &);
-bool __real__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK11page_answer(
-    const char *, JsonPtr &, const page_int_rule &, int *, const page_answer &);
-bool __real__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK11page_answer(const char *, const page_text_rule &,
-                                                                           int *, const page_answer &);
-
 // The readers call each other within their object file, where no call is
 // wrapped: each notes its rule.
 static void note_bound(const char *key, int lo, int hi)
@@ -176,30 +153,30 @@ bool __wrap__Z11page_int_inP11json_objectRK13page_int_rulePi(json_object *body, 
     return __real__Z11page_int_inP11json_objectRK13page_int_rulePi(body, rule, value);
 }
 
-bool __wrap__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK11page_answer(json_object *body,
+bool __wrap__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK10cgi_answer(json_object *body,
                                                                                  const page_int_rule &rule,
                                                                                  int *value,
                                                                                  const page_answer &fail)
 {
     note_bound(rule.key, rule.lo, rule.hi);
-    return __real__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK11page_answer(body, rule, value, fail);
+    return __real__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK10cgi_answer(body, rule, value, fail);
 }
 
-bool __wrap__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK11page_answer(
+bool __wrap__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK10cgi_answer(
     const char *arg, JsonPtr &body, const page_int_rule &rule, int *value, const page_answer &fail)
 {
     note_bound(rule.key, rule.lo, rule.hi);
-    return __real__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK11page_answer(
+    return __real__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK10cgi_answer(
         arg, body, rule, value, fail);
 }
 
 // The bare number of a page's body is noted as the member "(body)".
-bool __wrap__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK11page_answer(const char *arg,
+bool __wrap__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK10cgi_answer(const char *arg,
                                                                            const page_text_rule &rule,
                                                                            int *value, const page_answer &fail)
 {
     note_bound("(body)", rule.lo, rule.hi);
-    return __real__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK11page_answer(arg, rule, value, fail);
+    return __real__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK10cgi_answer(arg, rule, value, fail);
 }
 
 int __wrap__Z13cgi_start_ipcPFiiPKjPKvEiiS2_i(kx_sock_callback callback, int code, int size,

@@ -8,19 +8,6 @@
 #include <memory>
 #include <stdexcept>
 
-// Defined by WEB_RES_MODULE in each module's table file.
-int unregister_aging_web_res();
-int unregister_alarm_web_res();
-int unregister_camera_web_res();
-int unregister_network_web_res();
-int unregister_ptz_web_res();
-int unregister_record_web_res();
-int unregister_status_web_res();
-int unregister_storage_web_res();
-int unregister_playback_web_res();
-int unregister_system_web_res();
-int unregister_video_web_res();
-
 namespace {
 struct ModuleTable {
     const char *name;

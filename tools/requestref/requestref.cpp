@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -532,14 +533,19 @@ static std::vector<const RefInputRow *> match_rows(const std::vector<RefRow> &ro
 
 int main(int argc, char **argv)
 {
+    // --rows: only that the input has the rows of the registry, which needs
+    // no page to run.
+    const bool rows_only = argc == 3 && strcmp(argv[1], "--rows") == 0;
     if (argc != 3) {
-        fprintf(stderr, "usage: %s INPUT OUTPUT\n", argv[0]);
+        fprintf(stderr, "usage: %s INPUT OUTPUT\n       %s --rows INPUT\n", argv[0], argv[0]);
         return 2;
     }
     try {
-        const std::vector<RefModule> modules = ref_read_input(argv[1]);
+        const std::vector<RefModule> modules = ref_read_input(argv[rows_only ? 2 : 1]);
         const std::vector<RefRow> rows = ref_registry_rows();
         const std::vector<const RefInputRow *> inputs = match_rows(rows, modules);
+        if (rows_only)
+            return 0;
         RefRoot root;
         Prober prober(root, REFPROBE_BINARY);
         std::vector<RowReport> reports;

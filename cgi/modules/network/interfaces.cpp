@@ -171,7 +171,7 @@ static void send_conflict_log()
 {
     op_log_record record;
     cgi_init_log_info(&record);
-    record.mainType = OP_LOG_MAIN_IP_CONFLICT;
+    record.mainType = OP_LOG_MAIN_EXCEPTION;
     record.subType = OP_LOG_IP_CONFLICT;
     record.parameter = OP_LOG_PARAM_NETWORK;
     cgi_send_log_info(on_network_ipc_callback, &record);

@@ -110,7 +110,7 @@ static int store_push_rows(json_object *req)
             type = 0;
         rows[i].type = type;
     }
-    const uint64_t mask = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    const uint64_t mask = n == PUSH_MSG_CHANNELS ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
     return write_push_msg_events(KXDB_PATH, rows, n, mask);
 }
 

@@ -8,6 +8,7 @@
 #include "kxbase.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_oplog.h"
 #include "log_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -36,11 +37,11 @@ static int g_export_main_type;
 static const char *log_file_word(int main_type)
 {
     switch (main_type) {
-    case 2: return "Event";
-    case 4: return "Operation";
-    case 8: return "Information";
-    case 32: return "Exception";
-    case 64: return "Debug";
+    case OP_LOG_MAIN_EVENT: return "Event";
+    case OP_LOG_MAIN_OPERATION: return "Operation";
+    case OP_LOG_MAIN_INFORMATION: return "Information";
+    case OP_LOG_MAIN_EXCEPTION: return "Exception";
+    case OP_LOG_MAIN_DEBUG: return "Debug";
     default: return "All";
     }
 }
@@ -72,13 +73,15 @@ std::string log_csv_text(const std::string &text, bool always_quote)
 // base j + k. A missing element selects nothing.
 static void expand_operation_sub_types(log_search_req &req)
 {
-    static const int bases[3] = {101, 131, 200};
+    static constexpr int set_bits = 30;
+    static const int bases[3] = {OP_LOG_OPERATION_FIRST, OP_LOG_OPERATION_FIRST + set_bits,
+                                 OP_LOG_OPERATION2_FIRST};
     int64_t sets[3];
     for (int j = 0; j < 3; ++j)
-        sets[j] = j < req.subTypeNum ? req.subType[j] - 10 : 0;
+        sets[j] = j < req.subTypeNum ? req.subType[j] - OP_LOG_SUB_ALL : 0;
     int n = 0;
     for (int j = 0; j < 3; ++j)
-        for (int k = 0; k < 30; ++k)
+        for (int k = 0; k < set_bits; ++k)
             if (static_cast<uint64_t>(sets[j]) & (uint64_t(1) << k))
                 req.subType[n++] = bases[j] + k;
     for (int i = n; i < LOG_SUB_TYPES; ++i)
@@ -105,7 +108,7 @@ int on_download_logfile(char *arg)
     req.subTypeNum = static_cast<int32_t>(cgi_json_length(subs));
     for (int i = 0; i < req.subTypeNum; ++i)
         req.subType[i] = json_object_get_int(cgi_json_element(subs, static_cast<size_t>(i)));
-    if (req.mainType == 4 && req.subType[0] != 10)
+    if (req.mainType == OP_LOG_MAIN_OPERATION && req.subType[0] != OP_LOG_SUB_ALL)
         expand_operation_sub_types(req);
     on_cgi_get_int_from_json(obj.get(), "na", &req.noChn);
     char channels[65] = "";
@@ -224,14 +227,14 @@ int on_check_download_log(char *)
 // The sub-types /1015 lists for a main type, in the page's order.
 static std::vector<int> log_sub_types(int main_type)
 {
-    std::vector<int> list = {10};
+    std::vector<int> list = {OP_LOG_SUB_ALL};
     auto range = [&list](int from, int to, std::initializer_list<int> without) {
         for (int t = from; t <= to; ++t)
             if (std::find(without.begin(), without.end(), t) == without.end())
                 list.push_back(t);
     };
     switch (main_type) {
-    case 2:
+    case OP_LOG_MAIN_EVENT:
         if (get_param_int("oem_type", 0) == 90)
             range(11, 36, {31, 32});
         else
@@ -241,17 +244,17 @@ static std::vector<int> log_sub_types(int main_type)
             list.insert(list.end(), {37, 42});
         range(43, 44, {});
         break;
-    case 4:
-        range(101, 144, {});
-        range(200, 228, {});
+    case OP_LOG_MAIN_OPERATION:
+        range(OP_LOG_OPERATION_FIRST, OP_LOG_OPERATION_LAST, {});
+        range(OP_LOG_OPERATION2_FIRST, OP_LOG_OPERATION2_LAST, {});
         break;
-    case 8:
+    case OP_LOG_MAIN_INFORMATION:
         range(500, 521, {507, 508, 509, 510});
         break;
-    case 32:
+    case OP_LOG_MAIN_EXCEPTION:
         range(400, 413, {408});
         break;
-    case 64:
+    case OP_LOG_MAIN_DEBUG:
         range(600, 603, {});
         break;
     }
@@ -275,7 +278,8 @@ int on_get_log_type_list(char *arg)
     JsonPtr page(json_object_new_object());
     json_object *mains = json_object_new_array();
     json_object *subs = json_object_new_array();
-    for (int main_type : {1, 2, 4, 8, 32, 64}) {
+    for (int main_type : {OP_LOG_MAIN_ALL, OP_LOG_MAIN_EVENT, OP_LOG_MAIN_OPERATION, OP_LOG_MAIN_INFORMATION,
+                          OP_LOG_MAIN_EXCEPTION, OP_LOG_MAIN_DEBUG}) {
         json_object *m = json_object_new_object();
         json_object_object_add(m, "key", json_object_new_int(main_type));
         json_object_object_add(m, "name",

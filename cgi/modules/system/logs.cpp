@@ -30,10 +30,10 @@ int check_log_search_info(json_object *obj)
     if (on_cgi_get_string_from_json(obj, "language", language, sizeof language) != 0 ||
         !trans_language_is_plain(language))
         return -1;
-    if (!page_int_in(obj, {"mainType", PAGE_INT_PRESENT, 1, 64}))
+    if (!page_int_in(obj, {"mainType", PAGE_INT_PRESENT, OP_LOG_MAIN_ALL, OP_LOG_MAIN_DEBUG}))
         return -1;
     json_object *first = cgi_json_element(cgi_json_member(obj, "subTypeArr"), 0);
-    if (!first || json_object_get_int(first) < 10)
+    if (!first || json_object_get_int(first) < OP_LOG_SUB_ALL)
         return -1;
     for (const char *key : {"startTime", "endTime", "curPageNum"})
         if (!cgi_json_member(obj, key))
@@ -44,12 +44,12 @@ int check_log_search_info(json_object *obj)
 int log_main_type_to_key(int main_type)
 {
     switch (main_type) {
-    case 1: return 1;
-    case 2: return 2;
-    case 4: return 3;
-    case 8: return 4;
-    case 32: return 5;
-    case 64: return 6;
+    case OP_LOG_MAIN_ALL: return 1;
+    case OP_LOG_MAIN_EVENT: return 2;
+    case OP_LOG_MAIN_OPERATION: return 3;
+    case OP_LOG_MAIN_INFORMATION: return 4;
+    case OP_LOG_MAIN_EXCEPTION: return 5;
+    case OP_LOG_MAIN_DEBUG: return 6;
     default: return -1;
     }
 }
@@ -69,9 +69,9 @@ int log_channo_is_disk(int main_type, int sub_type)
         return 0;
     };
     switch (main_type) {
-    case 4: return in(operations, sizeof operations / sizeof operations[0]);
-    case 32: return in(exceptions, sizeof exceptions / sizeof exceptions[0]);
-    case 8: return in(information, sizeof information / sizeof information[0]);
+    case OP_LOG_MAIN_OPERATION: return in(operations, sizeof operations / sizeof operations[0]);
+    case OP_LOG_MAIN_EXCEPTION: return in(exceptions, sizeof exceptions / sizeof exceptions[0]);
+    case OP_LOG_MAIN_INFORMATION: return in(information, sizeof information / sizeof information[0]);
     default: return 0;
     }
 }

@@ -83,7 +83,7 @@ static T stored_record(json_object *body)
     rec.enable = cgi_json_member_int(body, "enable");
     rec.triActions = cgi_json_member_int(body, "triActions");
     on_cgi_get_string_from_json(body, "triChannels", rec.triChannels, sizeof rec.triChannels);
-    for (size_t i = 0; i < 64 && rec.triChannels[i]; ++i)
+    for (size_t i = 0; i < NVR_MAX_CHANNELS && rec.triChannels[i]; ++i)
         if (rec.triChannels[i] == '1')
             rec.chnMask |= uint64_t{1} << i;
     return rec;

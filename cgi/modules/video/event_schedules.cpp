@@ -167,7 +167,7 @@ static uint64_t batch_targets(json_object *body, int limit)
 
 static bool has_bit(uint64_t mask, int id)
 {
-    return id >= 0 && id < 64 && (mask & (uint64_t(1) << id));
+    return id >= 0 && id < NVR_MAX_CHANNELS && (mask & (uint64_t(1) << id));
 }
 
 // All N rows of a keyed family; false when they cannot be read.

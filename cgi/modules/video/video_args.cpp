@@ -43,7 +43,7 @@ uint64_t video_target_mask(const std::vector<int> &ids)
 {
     uint64_t mask = 0;
     for (int id : ids)
-        if (id >= 0 && id < 64)
+        if (id >= 0 && id < NVR_MAX_CHANNELS)
             mask |= uint64_t(1) << id;
     return mask;
 }

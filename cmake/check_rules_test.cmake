@@ -1,0 +1,86 @@
+# The house rules' own test: each case is one file of a small tree with one
+# line, and whether cmake/check_rules.cmake lets the build go on (and, when
+# it refuses, that its message names the file, the line and the rule).
+#
+#   cmake -DNVR_CHECKER=<check_rules.cmake> -DNVR_WORK=<empty folder> -P check_rules_test.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(root ${NVR_WORK}/tree)
+file(REMOVE_RECURSE ${root})
+set(def_head "// Families\nKXDB_SINGLE(display, display)\n")
+file(WRITE ${root}/tools/kxdbtool/factory_tables "# seeded\ndisplay\n")
+file(WRITE ${root}/tools/kxdbtool/factory_empty "# left empty\nuser\n")
+
+# file | line | pass, or the rule's word that the message holds
+set(cases
+  "cgi/modules/video/motion.cpp|JsonPtr body(json_tokener_parse(arg))@SEMI@|reads its body"
+  "cgi/modules/OnVideo.cpp|json_object *o = json_tokener_parse_ex(tok, arg, n)@SEMI@|reads its body"
+  "cgi/modules/video/motion.cpp|// json_tokener_parse is not for modules|pass"
+  "cgi/modules/video/motion.cpp|if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))|pass"
+  "cgi/modules/video/motion.cpp|page_log(on_video_ipc_callback, 204, 913, 0)@SEMI@|log code"
+  "cgi/modules/video/motion.cpp|page_log(on_video_ipc_callback, OP_LOG_SETTINGS, 909, id + 1)@SEMI@|log code"
+  "cgi/modules/video/motion.cpp|cgi_send_log_batch(cb, 4, OP_LOG_SETTINGS, OP_LOG_PARAM_MOTION, mask)@SEMI@|log code"
+  "cgi/modules/video/motion.cpp|page_log(on_video_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_MOTION, id + 1)@SEMI@|pass"
+  "cgi/modules/video/motion.cpp|page_log(on_video_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_MOTION, 0)@SEMI@|pass"
+  "cgi/modules/system/logs.cpp|if (req.mainType == 4 && req.subType[0] != 10)|log code"
+  "cgi/modules/system/logs.cpp|record.subType = 204@SEMI@|log code"
+  "cgi/modules/system/logs.cpp|req.subType[i] = 0@SEMI@|pass"
+  "cgi/modules/system/logs.cpp|if (req.mainType == OP_LOG_MAIN_OPERATION)|pass"
+  "cgi/modules/video/motion.cpp|static constexpr int MAX_CHANNELS = 64@SEMI@|channel count"
+  "cgi/modules/video/motion.h|#define VIDEO_CHN_COUNT 64|channel count"
+  "cgi/modules/network/ports.cpp|const uint64_t mask = n == 64 ? ~uint64_t(0) : 0@SEMI@|channel count"
+  "cgi/modules/video/motion.cpp|for (int i = 0@SEMI@ i < 64 && text[i]@SEMI@ ++i)|channel count"
+  "cgi/modules/video/motion.cpp|if (64 <= id)|channel count"
+  "cgi/modules/video/motion.cpp|char name[64]@SEMI@|pass"
+  "cgi/modules/video/motion.cpp|std::bitset<64> bits@SEMI@|pass"
+  "cgi/modules/video/motion.cpp|#define HTTP_OPTION_FIELD_LEN 64|pass"
+  "cgi/modules/video/motion.cpp|if (id < NVR_MAX_CHANNELS)|pass"
+  "cgi/modules/video/motion.cpp|// writes reach all 64 channels, n == 64 included|pass"
+  "cgi/modules/video/motion.cpp|uint64_t mask = uint64_t(1) << 63@SEMI@|pass"
+  "platform/kxdb/kxdb_families.def|KXDB_BY_ID(user, users, user, 100)|pass"
+  "platform/kxdb/kxdb_families.def|KXDB_KEYED(camera, cameras, camera, 64, id)|factory_tables"
+  "platform/kxdb/kxdb_families.def|KXDB_KEYED_TABLE(video_lost, video_losts, video_loss, 64, id, video_loss)|factory_tables"
+  "platform/kxdb/kxdb_families.def|KXDB_TABLE_NAME(whiteled_esche, lpr_black_whiteled_esche)|pass")
+
+string(ASCII 59 semicolon)
+set(wrong "")
+foreach(c ${cases})
+  string(REPLACE "|" ";" fields "${c}")
+  list(GET fields 0 file)
+  list(GET fields 1 line)
+  list(GET fields 2 want)
+  string(REPLACE "@SEMI@" "${semicolon}" line "${line}")
+  set(text "${line}\n")
+  if(file MATCHES "kxdb_families.def$")
+    set(text "${def_head}${line}\n")
+    set(at 3)
+  else()
+    set(at 1)
+  endif()
+  file(WRITE ${root}/platform/kxdb/kxdb_families.def "${def_head}")
+  file(WRITE ${root}/${file} "${text}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DNVR_ROOT=${root} -P ${NVR_CHECKER}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  file(REMOVE ${root}/${file})
+  if(want STREQUAL "pass")
+    if(NOT rc EQUAL 0)
+      list(APPEND wrong "${file} with \"${line}\": refused, not passed\n${err}")
+    endif()
+  elseif(rc EQUAL 0)
+    list(APPEND wrong "${file} with \"${line}\": passed, not refused for the ${want}")
+  else()
+    string(REPLACE "\n" " " flat "${err}")
+    string(REGEX REPLACE "[ \t]+" " " flat "${flat}")
+    string(FIND "${flat}" "${file}:${at}: " named)
+    string(FIND "${flat}" "${want}" ruled)
+    if(named EQUAL -1 OR ruled EQUAL -1)
+      list(APPEND wrong "${file} with \"${line}\": refused without naming ${file}:${at} and the ${want}\n${err}")
+    endif()
+  endif()
+endforeach()
+
+if(wrong)
+  list(JOIN wrong "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
