@@ -42,11 +42,9 @@ if [ -z "$password" ]; then
 fi
 
 mkdir -p "$demo"
-demo_layout "$demo" "$top" "$build"
-NVR_ADMIN_PASSWORD="$password" demo_seed_admin "$demo" "$build" "$admin" >/dev/null
-demo_seed_settings "$demo" "$build" >/dev/null
-demo_seed_device "$demo" "$build" >/dev/null
-demo_seed_recording "$demo" "$build"
+echo "Laying out the demo in $demo: the database's factory and demo rows, the"
+echo "account '$admin' and a 10 s recording of channel 0 (this takes a while on a busy machine)."
+NVR_ADMIN_PASSWORD="$password" demo_prepare "$demo" "$top" "$build" "$admin"
 
 trap 'demo_stop' EXIT
 trap 'echo; echo "Stopping."; exit 0' INT TERM
