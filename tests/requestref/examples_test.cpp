@@ -3,9 +3,8 @@
 // in the document's order to one fresh demo, laid out as scripts/run.sh lays
 // it out, with an administrator's session: each gets its row's success
 // answer, and a row that stores shows its values on the read row it names,
-// or says why none does. An example relies only on the rows it names as
-// needed, which come before it, and takes the values it names from their
-// answers.
+// or says why none does. The rows an example needs come before it; the
+// values it takes from their answers are filled in.
 #include "ref_example.h"
 #include "ref_input.h"
 #include "ref_root.h"
