@@ -33,8 +33,25 @@ demo_layout() {
     'ubi0:app /mnt/nand ubifs rw 0 0' 'ubi1:oem /mnt/nand2 ubifs rw 0 0' \
     '/dev/sda1 /mnt/hdd1 ext4 rw,relatime 0 0' > "$root/proc/mounts"
   _demo_language_file > "$root/opt/app/www/webfile/json/en.json"
+  # The core daemon's start marker, which the restart-state page reads: the
+  # recorder's core daemon writes it once it runs, and coredaemon runs
+  # whenever the demo does.
+  : > "$root/tmp/kxcore"
   mkdir -p "$demo/www/cgi-bin" "$demo/state/uploads"
   ln -s "$build/cgi/webcgi" "$demo/www/cgi-bin/webcgi"
+}
+
+# demo_prepare DEMO_DIR SOURCE_DIR BUILD_DIR NAME: the demo as scripts/run.sh
+# starts it, before its servers: the layout, the administrator NAME (with
+# NVR_ADMIN_PASSWORD), the factory and demo rows, the device record and the
+# recording of channel 0.
+demo_prepare() {
+  local demo="$1" src="$2" build="$3" name="$4"
+  demo_layout "$demo" "$src" "$build"
+  demo_seed_admin "$demo" "$build" "$name" >/dev/null
+  demo_seed_settings "$demo" "$build" >/dev/null
+  demo_seed_device "$demo" "$build" >/dev/null
+  demo_seed_recording "$demo" "$build"
 }
 
 # The English texts of the login page, as /json serves them by page
@@ -269,16 +286,16 @@ demo_stop() {
 }
 
 # A recording of channel 0 for the download page: a 10 s clip of ffmpeg's
-# test source (H.264 in 4:2:0, which common players and browsers decode; no
-# B-frames, an access-unit delimiter before every frame, a key frame every
-# 2 s) cut into the daemon substitute's frame file, recorded from
+# test source (H.264 in 4:2:0, which common players and browsers decode,
+# with the fastest preset; no B-frames, an access-unit delimiter before
+# every frame, a key frame every 2 s) cut into the daemon substitute's frame file, recorded from
 # 2024-03-07 09:00:00 UTC (1709802000).
 demo_seed_recording() {
   local demo="$1" build="$2" dir="$1/root/mnt/nand/record"
   command -v ffmpeg >/dev/null 2>&1 || return 0
   mkdir -p "$dir"
   ffmpeg -v error -nostdin -f lavfi -i testsrc=size=640x360:rate=25 -t 10 \
-         -c:v libx264 -pix_fmt yuv420p -bf 0 -g 50 -bsf:v h264_metadata=aud=insert \
+         -c:v libx264 -preset ultrafast -pix_fmt yuv420p -bf 0 -g 50 -bsf:v h264_metadata=aud=insert \
          -f h264 -y "$dir/ch0.h264" &&
     "$build/tools/h264frames/h264frames" "$dir/ch0.h264" 640 360 25 "$dir/ch0.frames" 1709802000
   rm -f "$dir/ch0.h264"

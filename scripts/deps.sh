@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the demo need.
-# Idempotent: packages already present are not touched.
+# Installs the Debian packages a job needs. Idempotent: packages already
+# present are not touched.
+#
+#   scripts/deps.sh demo    the demo (scripts/run.sh): the host build, its
+#                           libraries, lighttpd, curl and ffmpeg
+#   scripts/deps.sh [all]   everything the tests and CI need besides: clang
+#                           for the fuzz targets, the ARM cross compiler,
+#                           qemu and the armhf libraries (adds the armhf
+#                           architecture)
 set -euo pipefail
+set_name="${1:-all}"
 
-packages=(
+demo_packages=(
   cmake g++ make pkg-config
   libjson-c-dev libsqlite3-dev libssl-dev zlib1g-dev libdeflate-dev
+  # The build configures its tests too.
   libgtest-dev linux-libc-dev
   lighttpd curl
   ffmpeg
   unzip zip tar coreutils iproute2 procps util-linux
+)
+test_packages=(
   # The fuzz targets: clang with libFuzzer.
   clang libclang-rt-14-dev
   # The 32-bit ARM build: the cross compiler, the armhf libraries through
@@ -20,9 +31,15 @@ packages=(
   libgtest-dev:armhf
 )
 
+case "$set_name" in
+  demo) packages=("${demo_packages[@]}") ;;
+  all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [demo|all]" >&2; exit 2 ;;
+esac
+
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+if [ "$set_name" = all ] && ! dpkg --print-foreign-architectures | grep -qx armhf; then
   $sudo dpkg --add-architecture armhf
 fi
 

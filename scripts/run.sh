@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The run command: the back end on a demo configuration behind lighttpd on
-# 127.0.0.1. Installs what is missing, builds (build/demo), lays out a fresh
+# 127.0.0.1. Installs what the demo needs, builds (build/demo), lays out a fresh
 # demo folder (demo/), seeds one administrator account, starts coredaemon and
 # lighttpd and stays in the foreground until Ctrl-C, which stops both.
 #
@@ -24,7 +24,7 @@ admin="admin"
 build="${NVR_DEMO_BUILD:-$top/build/demo}"
 demo="${NVR_DEMO_DIR:-$top/demo}"
 
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" demo
 
 [ -n "${NVR_DEMO_BUILD:-}" ] ||
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -36,17 +36,18 @@ if [ -z "$password" ] && [ -t 0 ]; then
   read -r -s -p "Password for the demo account '$admin' (empty: generate one): " password
   echo
 fi
+if [ -z "$password" ] && [ ! -t 0 ]; then
+  echo "No terminal to ask on and no NVR_ADMIN_PASSWORD: the password is generated."
+fi
 if [ -z "$password" ]; then
   password="$(head -c 12 /dev/urandom | base64 | tr -d '/+=')"
   generated=1
 fi
 
 mkdir -p "$demo"
-demo_layout "$demo" "$top" "$build"
-NVR_ADMIN_PASSWORD="$password" demo_seed_admin "$demo" "$build" "$admin" >/dev/null
-demo_seed_settings "$demo" "$build" >/dev/null
-demo_seed_device "$demo" "$build" >/dev/null
-demo_seed_recording "$demo" "$build"
+echo "Laying out the demo in $demo: seeding its database and the account '$admin',"
+echo "encoding a 10 s recording of channel 0 (seconds; longer on a busy machine)."
+NVR_ADMIN_PASSWORD="$password" demo_prepare "$demo" "$top" "$build" "$admin"
 
 trap 'demo_stop' EXIT
 trap 'echo; echo "Stopping."; exit 0' INT TERM

@@ -1,9 +1,11 @@
 // Every row's example of the request reference (tools/requestref/
 // requests.in; requestref checks that it holds every registered row), sent
-// in the input's order to one demo-like root with an administrator's
-// session: each gets its row's success answer, and a row that stores shows
-// its values on the read row it names, or says why none does. The rows run
-// in turn, so an example may rely on what an earlier one made.
+// in the document's order to one fresh demo, laid out as scripts/run.sh lays
+// it out, with an administrator's session: each gets its row's success
+// answer, and a row that stores shows its values on the read row it names,
+// or says why none does. The rows an example needs come before it; the
+// values it takes from their answers are filled in.
+#include "ref_example.h"
 #include "ref_input.h"
 #include "ref_root.h"
 
@@ -161,6 +163,7 @@ TEST(RequestExamples, EveryRowGetsItsAnswer)
         for (const RefInputRow &row : m.rows)
             by_path[row.path] = &row;
     RefRoot root;
+    RefAnswers answers(RefRoot::admin_md5());
     for (const RefModule &m : modules)
         for (const RefInputRow &row : m.rows) {
             const std::string where = row.path + " (line " + std::to_string(row.line) + ")";
@@ -168,7 +171,9 @@ TEST(RequestExamples, EveryRowGetsItsAnswer)
             std::map<std::string, std::string> before;
             if (!paired)
                 before = settled_tables(root);
-            EXPECT_EQ("", answer_fault(row, root.run(ref_example_request(row)))) << where;
+            const CgiResult r = root.run(ref_example_request(answers.filled(row)));
+            EXPECT_EQ("", answer_fault(row, r)) << where;
+            answers.keep(row, r.body());
             if (!row.read_path.empty()) {
                 auto read = by_path.find(row.read_path);
                 if (read == by_path.end())

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 void make_dirs(const std::string &path)
 {
@@ -50,6 +51,8 @@ TestRoot::TestRoot()
                           "/proc/net", "/opt/app/www/webfile/json"})
         make_dirs(dir_ + d);
 }
+
+TestRoot::TestRoot(std::string dir) : dir_(std::move(dir)) {}
 
 TestRoot::~TestRoot()
 {

@@ -8,6 +8,9 @@
 class TestRoot {
 public:
     TestRoot();
+    // Takes the folder `dir`, laid out already (a demo's root), as the root;
+    // removed at the end as well.
+    explicit TestRoot(std::string dir);
     ~TestRoot();
     TestRoot(const TestRoot &) = delete;
     TestRoot &operator=(const TestRoot &) = delete;

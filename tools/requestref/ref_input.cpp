@@ -3,6 +3,7 @@
 #include "ref_fixture.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -67,10 +68,12 @@ static void file_line(RefInputRow &row, const std::string &name, const std::stri
         row.file_data = text;
         return;
     }
-    row.file_fixture = text.substr(1);
+    split_word(text.substr(1), row.file_fixture, row.fixture_from);
     if (!ref_fixture_known(row.file_fixture))
         throw input_error(file, line, "no fixture '" + text + "'");
-    row.file_data = ref_fixture_data(row.file_fixture);
+    // Made once the values it is made from are known (ref_example.h).
+    if (row.fixture_from.empty())
+        row.file_data = ref_fixture_data(row.file_fixture);
 }
 
 // Applies a line that belongs to the current row.
@@ -98,6 +101,10 @@ static void row_line(RefInputRow &row, const std::string &word, const std::strin
         row.read_example = text;
     } else if (word == "noread")
         row.noread = rest;
+    else if (word == "needs")
+        row.needs.push_back({name, text});
+    else if (word == "gives")
+        row.gives.push_back({name, text});
     else
         throw input_error(file, line, "unknown line '" + word + "'");
 }
@@ -132,9 +139,15 @@ std::vector<RefModule> ref_read_input(const std::string &file)
         else
             row_line(m.rows.back(), word, rest, file, number);
     }
+    std::set<std::string> earlier;
     for (const RefModule &m : modules)
-        for (const RefInputRow &r : m.rows)
+        for (const RefInputRow &r : m.rows) {
             if (r.answer.empty())
                 throw input_error(file, r.line, r.path + " has no answer");
+            for (const RefKey &need : r.needs)
+                if (!earlier.count(need.name))
+                    throw input_error(file, r.line, r.path + " needs " + need.name + ", which is not an earlier row");
+            earlier.insert(r.path);
+        }
     return modules;
 }

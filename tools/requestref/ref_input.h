@@ -8,8 +8,8 @@
 //   example TEXT           the row's example: the body (POST), the query
 //                          (GET, upload); absent for an empty one
 //   file NAME TEXT         an upload's file: its client name and content,
-//                          or "@fixture" for a file made in code
-//                          (ref_fixture.h)
+//                          or "@fixture [FROM]" for a file made in code
+//                          (ref_fixture.h), FROM what it is made from
 //   answer PATTERN         what the example's reply body matches (an
 //                          ECMAScript regular expression, searched), or
 //                          "(no output)" for a page that answers nothing
@@ -23,6 +23,14 @@
 //                          it stored, and that row's example; the examples'
 //                          test finds this row's values there
 //   noread TEXT            for a row that stores: why no row shows it back
+//   needs PATH TEXT        an earlier row whose request the example relies
+//                          on, and what that request makes
+//   gives NAME PATTERN     a value that later examples take from this row's
+//                          reply: the first group of PATTERN (ECMAScript)
+//
+// An example (or a fixture's FROM) takes a value given earlier as
+// "<NAME from /PATH's answer>", and the demo's password hash as "$md5" (the
+// README's shell variable).
 //
 // Leading blanks are ignored; the lines after a row belong to it.
 #pragma once
@@ -59,6 +67,7 @@ struct RefInputRow {
     std::string file_name;
     std::string file_data;
     std::string file_fixture;   // the fixture file_data comes from, or empty
+    std::string fixture_from;   // what the fixture is made from, or empty
     std::string answer;   // kRefNoOutput, or the pattern
     std::vector<RefKey> keys;
     std::string does;
@@ -67,6 +76,8 @@ struct RefInputRow {
     std::string read_path;      // the row that shows what this one stores
     std::string read_example;   // and its example
     std::string noread;         // or why none does
+    std::vector<RefKey> needs;  // earlier rows the example relies on: path, what it makes
+    std::vector<RefKey> gives;  // values for later examples: name, pattern
     int line = 0;         // where the row starts, for messages
 };
 

@@ -9,6 +9,8 @@
 //   type KEY TYPE              how the page reads a member's value: int,
 //                              number, text, bool, array or object
 //   bound KEY LO HI            an integer member checked within LO..HI
+//   present KEY                an integer member whose check fails when it
+//                              is absent
 //   wait CODE                  a request the page sends and waits for
 // TABLE tells the tables apart within one run (their address).
 #include "access/access.h"
@@ -146,10 +148,17 @@ static void note_bound(const char *key, int lo, int hi)
              nullptr);
 }
 
+static void note_rule(const page_int_rule &rule)
+{
+    note_bound(rule.key, rule.lo, rule.hi);
+    if (rule.key && rule.read != PAGE_INT_OR_ZERO)
+        note("present", nullptr, rule.key, nullptr);
+}
+
 bool __wrap__Z11page_int_inP11json_objectRK13page_int_rulePi(json_object *body, const page_int_rule &rule,
                                                              int *value)
 {
-    note_bound(rule.key, rule.lo, rule.hi);
+    note_rule(rule);
     return __real__Z11page_int_inP11json_objectRK13page_int_rulePi(body, rule, value);
 }
 
@@ -158,14 +167,14 @@ bool __wrap__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK10cgi_answer
                                                                                  int *value,
                                                                                  const page_answer &fail)
 {
-    note_bound(rule.key, rule.lo, rule.hi);
+    note_rule(rule);
     return __real__Z17page_int_or_replyP11json_objectRK13page_int_rulePiRK10cgi_answer(body, rule, value, fail);
 }
 
 bool __wrap__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK10cgi_answer(
     const char *arg, JsonPtr &body, const page_int_rule &rule, int *value, const page_answer &fail)
 {
-    note_bound(rule.key, rule.lo, rule.hi);
+    note_rule(rule);
     return __real__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutERK13page_int_rulePiRK10cgi_answer(
         arg, body, rule, value, fail);
 }

@@ -1,13 +1,13 @@
-// A demo-like root for the reference's runs: the factory database, an
-// administrator's live session, coredaemon with its built-in answers, the
-// tools and fakes a page may start. Requests run one at a time in it.
+// The demo's root for the reference's runs, laid out by the demo's own
+// scripts as scripts/run.sh lays it out (scripts/demo-lib.sh's
+// demo_prepare), with coredaemon and an administrator's live session.
+// Requests run one at a time in it.
 #pragma once
 
 #include "ref_input.h"
 
 #include "cgi_run.h"
 #include "daemon_harness.h"
-#include "db_seed.h"
 #include "request/cgi_env.h"
 #include "test_root.h"
 
@@ -15,7 +15,8 @@
 
 class RefRoot {
 public:
-    // Throws std::runtime_error when the daemon does not start.
+    // Throws std::runtime_error when the demo cannot be laid out or the
+    // daemon does not start.
     RefRoot();
     ~RefRoot();
 
@@ -25,11 +26,24 @@ public:
 
     const TestRoot &root() const { return root_; }
 
+    // The MD5 of the administrator's password: what the README's `$md5`
+    // holds on the demo.
+    static const char *admin_md5();
+
 private:
+    // The demo folder (root/, www/, state/), removed at the end.
+    struct DemoFolder {
+        DemoFolder();
+        ~DemoFolder();
+        DemoFolder(const DemoFolder &) = delete;
+        DemoFolder &operator=(const DemoFolder &) = delete;
+        std::string dir;
+    };
+
     void renew_session();
 
+    DemoFolder demo_;
     TestRoot root_;
-    DbSeed db_;
     DaemonHarness daemon_;
     std::string session_;
 };

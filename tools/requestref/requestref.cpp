@@ -1,7 +1,9 @@
 // requestref INPUT OUTPUT: writes the reference of every request path
 // (docs/requests.md) from the running program's registry, what the pages do
-// with their requests (the reference probe, run in a demo-like root) and
-// the hand-written input: body forms, examples, answers, module notes.
+// with their requests (the reference probe, run on the demo in the input's
+// order) and the hand-written input: body forms, examples, answers, module
+// notes.
+#include "ref_example.h"
 #include "ref_fixture.h"
 #include "ref_input.h"
 #include "ref_registry.h"
@@ -41,6 +43,7 @@ struct ProbeFacts {
     std::map<std::string, std::string> types;   // the first accessor each member was read with
     std::vector<std::pair<std::string, std::string>> bounds;   // member, "lo hi", each once
     std::set<int> waits;   // the request codes the page waited for
+    std::set<std::string> present;   // members whose check fails when absent
 };
 
 struct RowReport {
@@ -49,6 +52,7 @@ struct RowReport {
     ProbeFacts facts;
     std::string bad_body;   // what a bad body gets; empty for a row that reads none
     std::string source;     // the handler's file, from the source tree
+    std::vector<std::string> must_hold;   // the example's keys that a body must hold
 };
 
 } // namespace
@@ -114,6 +118,8 @@ static void read_probe(const std::string &file, ProbeFacts &facts)
                 facts.bounds.push_back(bound);
         } else if (what == "wait")
             facts.waits.insert(std::stoi(a));
+        else if (what == "present")
+            facts.present.insert(a);
     }
     unlink(file.c_str());
 }
@@ -139,7 +145,10 @@ static std::string zero_object(const std::vector<std::string> &keys)
 
 class Prober {
 public:
-    Prober(RefRoot &root, std::string binary) : root_(root), binary_(std::move(binary)) {}
+    Prober(RefRoot &root, std::string binary)
+        : root_(root), binary_(std::move(binary)), answers_(RefRoot::admin_md5())
+    {
+    }
 
     CgiResult run(CgiRequest req, ProbeFacts &facts)
     {
@@ -164,9 +173,29 @@ public:
         }
     }
 
+    // The row's example as sent, with the values it takes from earlier
+    // answers; keeps what its answer gives later rows.
+    void example(const RefInputRow &row, ProbeFacts &facts)
+    {
+        const CgiResult r = run(ref_example_request(answers_.filled(row)), facts);
+        answers_.keep(row, r.body());
+    }
+
+    // The example without its member `key`.
+    CgiResult example_without(const RefInputRow &row, const std::string &key)
+    {
+        RefInputRow sent = answers_.filled(row);
+        JsonPtr body(json_tokener_parse(sent.example.c_str()));
+        json_object_object_del(body.get(), key.c_str());
+        sent.example = json_object_to_json_string_ext(body.get(), JSON_C_TO_STRING_PLAIN);
+        ProbeFacts ignored;
+        return run(ref_example_request(sent), ignored);
+    }
+
 private:
     RefRoot &root_;
     std::string binary_;
+    RefAnswers answers_;
 };
 
 // A request of the row's form that the page cannot read.
@@ -214,14 +243,33 @@ static std::string handler_source(const std::string &handler)
     return at->second;
 }
 
+// The example's members that the page checks for presence and without
+// which it answers as it answers a body it cannot read.
+static std::vector<std::string> must_hold(Prober &prober, const RowReport &report)
+{
+    std::vector<std::string> keys;
+    JsonPtr example(json_tokener_parse(report.input->example.c_str()));
+    if (!json_object_is_type(example.get(), json_type_object))
+        return keys;
+    json_object_object_foreach(example.get(), key, value) {
+        (void)value;
+        if (report.facts.present.count(key) &&
+            describe_answer(prober.example_without(*report.input, key)) == report.bad_body)
+            keys.push_back(key);
+    }
+    return keys;
+}
+
 static RowReport probe_row(Prober &prober, const RefRow &row, const RefInputRow &input)
 {
-    RowReport report{row, &input, {}, {}, handler_source(row.handler)};
-    prober.run(ref_example_request(input), report.facts);
+    RowReport report{row, &input, {}, {}, handler_source(row.handler), {}};
+    prober.example(input, report.facts);
     if (input.form == RefForm::json)
         prober.learn_keys(row.path, report.facts);
     if (input.form != RefForm::none)
         report.bad_body = describe_answer(prober.run(bad_request(input), report.facts));
+    if (input.form == RefForm::json)
+        report.must_hold = must_hold(prober, report);
     drop_repeated(report.facts.takes);
     drop_repeated(report.facts.prints);
     return report;
@@ -433,20 +481,32 @@ static void write_row(std::ostream &out, const RowReport &r)
     if (!in.does.empty())
         out << "- Does: " << in.does << "\n";
     out << "- Source: " << code(r.source) << "\n";
-    out << "- Needs: " << ref_access_name(r.row.access) << channel_text(r) << "\n";
+    out << "- Access: " << ref_access_name(r.row.access) << channel_text(r) << "\n";
+    if (!in.needs.empty()) {
+        out << "- Needs:";
+        for (size_t i = 0; i < in.needs.size(); ++i)
+            out << (i ? ", " : " ") << code(in.needs[i].name) << " (" << in.needs[i].text << ")";
+        out << " first\n";
+    }
     out << "- Body: " << body_text(in) << "\n";
     const std::string taken = table_keys(r.facts.takes, true);
     if (!taken.empty())
         out << "- Reads (field table, in reply order): " << taken << "\n";
     const std::vector<std::string> probed = probed_only(r.facts);
     if (!probed.empty()) {
-        out << "- Reads (found by probing):";
+        out << (taken.empty() ? "- Reads:" : "- Also reads:");
         for (size_t i = 0; i < probed.size(); ++i)
             out << (i ? ", " : " ") << code(probed[i]) << " " << probed_type(r, probed[i]);
         out << "\n";
     }
     for (const RefKey &k : in.keys)
         out << "- Key " << code(k.name) << ": " << k.text << "\n";
+    if (!r.must_hold.empty()) {
+        out << "- Must hold:";
+        for (size_t i = 0; i < r.must_hold.size(); ++i)
+            out << (i ? ", " : " ") << code(r.must_hold[i]);
+        out << " (a body without one gets " << r.bad_body << ")\n";
+    }
     const std::string values = values_text(r);
     if (!values.empty())
         out << "- Values: " << values << "\n";
@@ -473,7 +533,7 @@ static void write_row(std::ostream &out, const RowReport &r)
         out << "- Read back with: " << code(in.read_path)
             << (in.read_example.empty() ? "" : " " + code(in.read_example)) << "\n";
     else if (!in.noread.empty())
-        out << "- Read back: no page shows it (" << in.noread << ")\n";
+        out << "- Read back: " << in.noread << "\n";
     out << "\n";
 }
 
@@ -481,16 +541,28 @@ static void write_reference(std::ostream &out, const std::vector<RefModule> &mod
                             const std::vector<RowReport> &reports)
 {
     out << "# Request paths\n\n"
-           "Written by `requestref` from the program's registry, what each page reads and prints "
-           "(found by running it) and `tools/requestref/requests.in`: edit the latter and build "
-           "the target `requests_md`, never this file.\n\n"
-           "Every path is served as `/cgi-bin/webcgi/<path>`. A request needs what its row says: "
+           "Written by `requestref` from the program's registry, its pages and "
+           "`tools/requestref/requests.in`: edit the latter and build the target `requests_md`, "
+           "never this file.\n\n"
+           "Every path is served as `/cgi-bin/webcgi/<path>`. A request needs what its row's "
+           "\"Access\" says: "
            "public rows need nothing, every other row a live session (the `sessionId` and "
            "`userName` cookies) of an account with that right and a request from the recorder's "
            "own site. A refused request gets no output at all, which the web server answers with "
            "status 500. \"Bad body\" is what the page answers a body of its form that it cannot "
-           "read (the text `x`); \"On success\" is a pattern (a regular expression) that the "
-           "example's reply matches.\n\n";
+           "read (the text `x`).\n\n"
+           "Every example works as sent on a fresh demo (`scripts/run.sh`) with a live session of "
+           "`admin`. A row whose example needs an earlier request says so (\"Needs\") and comes "
+           "after the rows it needs, so the examples also work sent one after another in this file's "
+           "order (log in again where a row ends the session: the logout `/1014`, a restore, a "
+           "configuration import). An example takes a value of an earlier answer where it shows "
+           "`<name from /path's answer>`; `$md5` is the MD5 of the demo account's password, as the "
+           "README's `md5` variable holds it.\n\n"
+           "\"On success\" is a regular expression in ECMAScript syntax (JavaScript's, without "
+           "flags) that the example's reply body contains. It is searched in the whole body at "
+           "once, so it matches across lines: `^` and `$` are the body's start and end, `.` is any "
+           "character but a line end, `[^]` any character at all and `\\d` a digit. A tool that "
+           "matches line by line, such as `grep`, cannot try it as written.\n\n";
     for (const RefModule &m : modules)
         out << "- [" << m.name << "](#" << m.name << ")\n";
     for (const RefModule &m : modules) {
@@ -550,11 +622,17 @@ int main(int argc, char **argv)
         Prober prober(root, REFPROBE_BINARY);
         std::vector<RowReport> reports;
         std::vector<std::string> faults;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            reports.push_back(probe_row(prober, rows[i], *inputs[i]));
-            for (const std::string &f : input_faults(reports.back()))
-                faults.push_back(f);
-        }
+        // In the input's order, the document's, so that each example finds
+        // what the rows before it made.
+        std::map<const RefInputRow *, const RefRow *> registered;
+        for (size_t i = 0; i < rows.size(); ++i)
+            registered[inputs[i]] = &rows[i];
+        for (const RefModule &m : modules)
+            for (const RefInputRow &input : m.rows) {
+                reports.push_back(probe_row(prober, *registered.at(&input), input));
+                for (const std::string &f : input_faults(reports.back()))
+                    faults.push_back(f);
+            }
         for (const std::string &f : faults)
             fprintf(stderr, "requestref: %s\n", f.c_str());
         if (!faults.empty())
