@@ -458,6 +458,9 @@ TEST_F(Kxdb, ALookUpFaultFailsTheReadsOfItsTablesAndNoWrite)
     // Absent tables and rows, then the same reads with their look-up failing.
     const ReadResults absent = {KXDB_NO_ROW, 0, 0, 1, 0, 1, 0};
     expect_reads(absent, read_everything(), "no tables");
+    int cameras = 5;
+    EXPECT_EQ(0, kxdb_param_int("max_cameras", 32, &cameras));
+    EXPECT_EQ(32, cameras);
     const schedule s = sample_schedule(5);
     ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s, 1));
     ASSERT_EQ(0, set_param_int("max_cameras", 16));
@@ -476,6 +479,10 @@ TEST_F(Kxdb, ALookUpFaultFailsTheReadsOfItsTablesAndNoWrite)
     for (const auto &c : cases) {
         setenv("NVR_KXDB_FAULT", c.setting, 1);
         expect_reads(c.want, read_everything(), c.setting);
+        int got = 5;
+        EXPECT_EQ(c.want.param, kxdb_param_int("max_cameras", 32, &got)) << c.setting;
+        EXPECT_EQ(c.want.param == 0 ? 16 : 5, got) << c.setting;
+        EXPECT_EQ(c.want.param == 0 ? 16 : 32, get_param_int("max_cameras", 32)) << c.setting;
         EXPECT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s, 2)) << c.setting;
         EXPECT_EQ(0, set_param_int("max_cameras", 16)) << c.setting;
         unsetenv("NVR_KXDB_FAULT");

@@ -340,9 +340,11 @@ int on_set_nvr_alarm_input(char *arg)
     int id;
     if (!page_body_int_or_reply(arg, body, alarm_in_dialog_id, &id, PAGE_JSON_ERROR))
         return -1;
+    // A copy's tables are read before anything is stored.
+    const bool copying = cgi_json_member_int(body.get(), "copyCnt") >= 1 && cgi_json_member(body.get(), "copyChn");
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
-    if (read_alarm_in(KXDB_PATH, &rec, id) != 0) {
+    if (read_alarm_in(KXDB_PATH, &rec, id) != 0 || (copying && event_check_tables(alarm_in_source(id)) != 0)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

@@ -83,15 +83,22 @@ int check_port_info(json_object *obj)
 
 int is_poe_reserved_port(int port)
 {
-    const int poe = get_param_int("max_poe_num", 0);
+    int poe = 0;
+    if (kxdb_param_int("max_poe_num", 0, &poe) != 0)
+        return -1;
     if (poe != 4 && poe != 8 && poe != 16)
         return 0;
     return port > POE_PORT_BASE && port <= POE_PORT_BASE + poe ? 1 : 0;
 }
 
-bool network_port_refused(int port, int stored)
+int network_port_refused(int port, int stored)
 {
-    return port != stored && (is_poe_reserved_port(port) != 0 || is_port_use(port) != 0);
+    if (port == stored)
+        return 0;
+    const int reserved = is_poe_reserved_port(port);
+    if (reserved != 0)
+        return reserved;
+    return is_port_use(port) != 0 ? 1 : 0;
 }
 
 // The channel rows of "pushTypeArr": a missing entry stores type 0.
@@ -135,9 +142,14 @@ int on_set_port_info(char *arg)
     const port stored = p;
     record_take(req, port_set_fields, p, RECORD_KEEP_ABSENT);
     // A refused port changes nothing at all.
-    if (network_port_refused(p.sshPort, stored.sshPort) ||
-        network_port_refused(p.httpPort, stored.httpPort) ||
-        network_port_refused(p.httpsPort, stored.httpsPort)) {
+    int refused = network_port_refused(p.sshPort, stored.sshPort);
+    if (refused == 0)
+        refused = network_port_refused(p.httpPort, stored.httpPort);
+    if (refused == 0)
+        refused = network_port_refused(p.httpsPort, stored.httpsPort);
+    if (refused < 0)
+        return -1;
+    if (refused > 0) {
         reply_text("POE_Port_Error");
         return -1;
     }
