@@ -13,7 +13,7 @@
 // and starts again when the value changes.
 // NVR_KXDB_TRACE names a file that gets one line per read: the table it
 // reads (so that a test learns which tables a request reads).
-// Both unset or empty on the device. A client cannot set it: CGI passes the
+// Both unset or empty on the device. A client cannot set them: CGI passes the
 // request's headers only as HTTP_* names.
 #pragma once
 

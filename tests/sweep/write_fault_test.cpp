@@ -97,17 +97,21 @@ public:
 
     // Waits until the daemon's journal stops growing: the notifications a
     // run sends without waiting (64 of them on some rows) may still arrive
-    // after it ends, and must not count as the next run's.
-    void settle_journal() const
+    // after it ends, and must not count as the next run's. After a run that
+    // sent something the journal must stay still for longer: a loaded
+    // (sanitized) daemon can pause between two of them.
+    void settle_journal()
     {
         size_t seen = daemon_.journal_mark();
-        for (int i = 0; i < 100; ++i) {
+        const int quiet_rounds = seen != settled_mark_ ? 5 : 1;
+        int quiet = 0;
+        for (int i = 0; i < 100 && quiet < quiet_rounds; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             const size_t now = daemon_.journal_mark();
-            if (now == seen)
-                return;
+            quiet = now == seen ? quiet + 1 : 0;
             seen = now;
         }
+        settled_mark_ = seen;
     }
 
     // The seeded database in place, without a journal of an earlier run.
@@ -245,6 +249,7 @@ public:
     DaemonHarness daemon_{root_};
     RowRunner runner_{root_, daemon_};
     std::string db_file_;
+    size_t settled_mark_ = 0;   // the journal's length when it last settled
     std::string seeded_;
     std::map<std::string, std::string> seeded_tables_;
     int changing_rows_ = 0;
