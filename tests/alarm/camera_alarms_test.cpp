@@ -291,6 +291,22 @@ TEST_F(CameraAlarms, InputSetterWhoseLaterReadFailsStoresNothing)
     }
 }
 
+// A copy's delay times read the name rows of every output: a failed read
+// there stores no schedule first.
+TEST_F(CameraAlarms, OutputSetterWhoseCopyReadFailsStoresNothing)
+{
+    const std::string body = R"({"chnid":4,"alarmCnt":1,"copyCnt":1,"copyChn":[7],"dialog":[{"alarmId":0,"effective":)" +
+                             schedule_body("07:00", "08:00", 1) + R"(}],"alarm":[{"delayTime":20}]})";
+    ASSERT_TRUE(daemon.start());
+    const std::string file = root.path(KXDB_PATH);
+    const auto stored = db_tables_of(file);
+    CgiRequest req = page_post("/6029", body);
+    req.env.emplace_back("NVR_KXDB_FAULT", "read:alarm_chnOut_event_name");
+    EXPECT_EQ(JSON_ERROR, run(req).out);
+    EXPECT_TRUE(journal().empty());
+    EXPECT_TRUE(stored == db_tables_of(file)) << "a table changed";
+}
+
 using CameraAlarmsBare = BareRootPageTest;
 
 // Without stored name rows a copy still lands on each target's own output.
