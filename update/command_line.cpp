@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
-#include <iterator>
+#include <initializer_list>
 #include <vector>
 
 const char *const default_image_path = "/dev/shm/updateFM.bin";
@@ -183,25 +183,43 @@ static int take_image_path(int argc, char *argv[], upfw_options &opts)
     return 0;
 }
 
-bool upfw_command_changes(int argc, char *argv[])
+// The keys of the options before the first one that is not in the tables
+// (where parsing ends), argv left as it is.
+static std::vector<int> option_keys(int argc, char *argv[])
 {
-    // Help, version, show and the image list: they write neither the flash
-    // nor the result log (an analysis writes its failure there, like -u).
-    static const int READING_KEYS[] = {0, 1, 2, 'l'};
     const std::vector<struct option> longs = long_options();
     // getopt reorders the vector it scans: this scan leaves argv as it is.
     std::vector<char *> args(argv, argv + argc);
     args.push_back(nullptr);
     optind = 0;
     opterr = 0;
+    std::vector<int> keys;
     for (int c; (c = getopt_long(argc, args.data(), SHORT_OPTIONS, longs.data(), nullptr)) != -1;) {
         const option_row *row = c == '?' ? nullptr : find_row(c);
         if (!row)
-            return false;
-        if (std::find(std::begin(READING_KEYS), std::end(READING_KEYS), row->key) == std::end(READING_KEYS))
-            return true;
+            break;
+        keys.push_back(row->key);
     }
-    return false;
+    return keys;
+}
+
+static bool is_one_of(int key, std::initializer_list<int> set)
+{
+    return std::find(set.begin(), set.end(), key) != set.end();
+}
+
+bool upfw_command_changes(int argc, char *argv[])
+{
+    // Help, version, show and the image list: they write neither the flash
+    // nor the result log (an analysis writes its failure there, like -u).
+    const std::vector<int> keys = option_keys(argc, argv);
+    return std::any_of(keys.begin(), keys.end(), [](int key) { return !is_one_of(key, {0, 1, 2, 'l'}); });
+}
+
+bool upfw_command_lists_table(int argc, char *argv[])
+{
+    const std::vector<int> keys = option_keys(argc, argv);
+    return std::any_of(keys.begin(), keys.end(), [](int key) { return is_one_of(key, {1, 2}); });
 }
 
 bool upfw_has_image_job(const upfw_options &o)

@@ -27,6 +27,10 @@ bool upfw_has_image_job(const upfw_options &opts);
 // (where parsing ends). Such a run holds the update lock; the image
 // analyses count, since they log their failures.
 bool upfw_command_changes(int argc, char *argv[]);
+// Whether the command line, parsed as above, asks for a listing of the
+// partition table (version, show), whose table read may save the boot
+// loader's record.
+bool upfw_command_lists_table(int argc, char *argv[]);
 
 // The option loop: each setting option acts at once; a failing one prints
 // its failure text and parsing goes on; an option that is not in the tables

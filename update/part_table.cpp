@@ -15,6 +15,13 @@ const char *const g_part_str[PART_COUNT + 1] = {"uboot", "env", "baseparam", "lo
 
 static const char *const RECORD_FORMAT = "name:%s\tver:0x%08x\tsize:%u\tdate:0x%08x ";
 
+static bool g_table_saves = true;
+
+void upfw_set_table_saves(bool on)
+{
+    g_table_saves = on;
+}
+
 int part_name_index(const char *name)
 {
     for (int i = 0; name && i < PART_COUNT; ++i) {
@@ -98,7 +105,8 @@ int get_env_mtd_table(part_table *table)
     uint32_t version = 0;
     if (((uboot.version >> 8) & 0xFF) == 0 && at && parse_uboot_version(at, &version) == 0) {
         uboot.version = version;
-        set_env_partition(PART_UBOOT, &uboot);
+        if (g_table_saves)
+            set_env_partition(PART_UBOOT, &uboot);
     }
     return 0;
 }

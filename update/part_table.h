@@ -37,8 +37,13 @@ struct mtd_part_info {
 int part_name_index(const char *name);
 
 // Fills the table from the loaded environment. 0, or -1 when bootargs or
-// bootcmd has 512 characters or more.
+// bootcmd has 512 characters or more. A "uboot" row without a memory variant
+// is completed from "ver" and, while table reads may save, saved.
 int get_env_mtd_table(part_table *table);
+// Whether the table reads of this run may save the row they complete (on
+// until turned off). A listing beside another run that holds the update
+// lock turns it off: its save could fall between that run's load and save.
+void upfw_set_table_saves(bool on);
 // Saves row `index` under its partition's name (also written into the row).
 int set_env_partition(int index, part_record *row);
 // Saves every row whose name is its partition's name; the OR of the results.

@@ -8,3 +8,8 @@
 // error: "another update is running", or a lock file that cannot be made or
 // locked.
 int upfw_take_lock();
+
+// The same lock taken quietly, for a run that can do without it: true when
+// taken, false when another run holds it or the lock file cannot be made or
+// locked.
+bool upfw_try_lock();

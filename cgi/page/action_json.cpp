@@ -204,10 +204,13 @@ int get_http_params_by_json(int id, http_notification_params *rec, json_object *
         return -1;
     json_object *m = cgi_json_member(obj, key);
     if (!m)
-        return -1;
+        return 1;
     http_notification_params stored;
     memset(&stored, 0, sizeof stored);
-    const bool have_stored = read_http_notification_params(KXDB_PATH, &stored, table, id) == 0;
+    const int read = read_http_notification_params(KXDB_PATH, &stored, table, id);
+    if (read != 0 && read != KXDB_NO_ROW)
+        return -1;
+    const bool have_stored = read == 0;
     memset(rec, 0, sizeof *rec);
     rec->chnId = id;
     // The URL as the page shows it (its password removed) keeps the stored one.

@@ -40,7 +40,8 @@ int get_warning_light_params_by_json(int id, warning_light_params (&rows)[WARNIN
 
 // {"chnId", "url", "username", "password": ""}: the stored password is
 // never shown, nor the password part of the URL. In: an empty or absent
-// password keeps the stored one, the URL as shown keeps the stored URL.
+// password keeps the stored one, the URL as shown keeps the stored URL:
+// 0 taken, 1 when `obj` lacks `key`, -1 when the stored row cannot be read.
 json_object *get_http_params_json_object(int id, const char *table);
 int get_http_params_by_json(int id, http_notification_params *rec, json_object *obj, const char *key,
                             const char *table);

@@ -44,6 +44,12 @@ static param_table_selector selector(const std::string &table, int id)
 int event_save_tables(json_object *dialog, const event_source &src)
 {
     const int id = src.key.id;
+    // The stored HTTP row (its password) is read before anything is written.
+    http_notification_params http;
+    const int http_given =
+        src.http_params.empty() ? 1 : get_http_params_by_json(id, &http, dialog, "httpParams", src.http_params.c_str());
+    if (http_given < 0)
+        return -1;
     int rc = 0;
     schedule s;
     for (size_t i = 0; i < src.schedule_count && rc == 0; ++i)
@@ -67,9 +73,7 @@ int event_save_tables(json_object *dialog, const event_source &src)
     if (rc == 0 && !src.warning_params.empty() &&
         get_warning_light_params_by_json(id, light, dialog, "warningLightInfo") == 0)
         rc = write_warning_light_params_all(KXDB_PATH, light, src.warning_params.c_str(), id);
-    http_notification_params http;
-    if (rc == 0 && !src.http_params.empty() &&
-        get_http_params_by_json(id, &http, dialog, "httpParams", src.http_params.c_str()) == 0)
+    if (rc == 0 && http_given == 0)
         rc = write_http_notification_params(KXDB_PATH, &http, src.http_params.c_str(), id);
     return rc == 0 ? 0 : -1;
 }
@@ -163,6 +167,12 @@ int event_copy_tables(const event_source &src, uint64_t mask)
     if (read_event_tables(src, t) != 0)
         return -1;
     return copy_event_tables(src, t, mask);
+}
+
+int event_check_tables(const event_source &src)
+{
+    event_tables t;
+    return read_event_tables(src, t);
 }
 
 // A schedule that was never stored prints as the cleared one.

@@ -130,6 +130,11 @@ int event_save_ptz(json_object *dialog, const event_source &src);
 // written. 0, or -1 when a read or a copy failed.
 int event_copy_tables(const event_source &src, uint64_t mask);
 
+// Reads every table that event_copy_tables copies from `src`: 0, or -1 when
+// one cannot be read. A page that copies calls it before it stores
+// anything, so that a read that fails leaves every table as it was.
+int event_check_tables(const event_source &src);
+
 // Overlays "triChnAlarms" of `dialog` (the two camera alarm-output texts; a
 // missing element keeps its text) on a record's two texts. 1 when the dialog
 // holds the key, else 0.

@@ -87,6 +87,9 @@ inline int kxdb_cleared_if_absent(int rc)
 
 // Named parameters, in KXDB_PATH.
 int get_param_int(const char *key, int def);              // the stored integer, or def
+// The stored integer into *value (def when the key is absent or holds no
+// integer): 0, or -1 when the database cannot be read (*value left alone).
+int kxdb_param_int(const char *key, int def, int *value);
 int get_param_value(const char *key, char *buf, int size, const char *def);  // 0 stored, -1 def
 int set_param_int(const char *key, int value);             // creates or replaces
 int set_param_value(const char *key, const char *value);   // creates or replaces

@@ -104,8 +104,9 @@ int read_anpr_list_plate(const char *db, anpr_list *row, const char *plate)
         return -1;
     memset(row, 0, sizeof *row);
     return kxdb::sql_read(db, "anpr_list", [&](sqlite3 *h) {
-        if (!kxdb::sql_table_exists(h, "anpr_list"))
-            return 0;
+        const int exists = kxdb::sql_table_exists(h, "anpr_list");
+        if (exists <= 0)
+            return exists;
         kxdb::statement st(h, "SELECT type, plate FROM anpr_list WHERE plate = ?1");
         if (!st)
             return -1;

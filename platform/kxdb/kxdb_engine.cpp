@@ -159,7 +159,7 @@ static bool valid(const table &t, long long id)
     return is_identifier(t.name) && t.size > 0 && id >= 0 && id < t.ids;
 }
 
-static bool table_exists(connection &c, const char *name)
+static int table_exists(connection &c, const char *name)
 {
     return sql_table_exists(c.get(), name);
 }
@@ -220,13 +220,16 @@ static int fetch_row(connection &c, const table &t, long long id, void *out)
     return 1;
 }
 
-bool sql_table_exists(sqlite3 *h, const char *name)
+int sql_table_exists(sqlite3 *h, const char *name)
 {
+    if (fault_trips(fault_lookup, name))
+        return -1;
     statement st(h, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1");
     if (!st)
-        return false;
+        return -1;
     sqlite3_bind_text(st.get(), 1, name, -1, SQLITE_STATIC);
-    return sqlite3_step(st.get()) == SQLITE_ROW;
+    const int rc = sqlite3_step(st.get());
+    return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
 }
 
 int sql_read(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
@@ -252,8 +255,9 @@ int get(const char *db, const table &t, long long id, void *out)
     connection c(db, READ);
     if (!c)
         return -1;
-    if (!table_exists(c, t.name))
-        return KXDB_NO_ROW;
+    const int exists = table_exists(c, t.name);
+    if (exists <= 0)
+        return exists < 0 ? -1 : KXDB_NO_ROW;
     int got = fetch_row(c, t, id, out);
     return got == 1 ? 0 : got == 0 ? KXDB_NO_ROW : -1;
 }
@@ -274,8 +278,9 @@ int get_range(const char *db, const table &t, long long first, int room, void *o
     connection c(db, READ);
     if (!c)
         return -1;
-    if (!table_exists(c, t.name))
-        return 0;
+    const int exists = table_exists(c, t.name);
+    if (exists <= 0)
+        return exists;
     statement st(c.get(), std::string("SELECT id, data FROM ") + sql_name(t.name) +
                               " WHERE id >= ?1 AND id < ?2 ORDER BY id");
     if (!st)
@@ -399,8 +404,9 @@ int list(const char *db, const table &t, std::vector<std::pair<long long, std::s
     connection c(db, READ);
     if (!c)
         return -1;
-    if (!table_exists(c, t.name))
-        return 0;
+    const int exists = table_exists(c, t.name);
+    if (exists <= 0)
+        return exists;
     statement st(c.get(), std::string("SELECT id, data FROM ") + sql_name(t.name) + " ORDER BY id");
     if (!st)
         return -1;
@@ -421,8 +427,9 @@ int param_get(const char *db, const char *key, std::string &value)
     connection c(db, READ);
     if (!c)
         return -1;
-    if (!table_exists(c, "param"))
-        return 1;
+    const int exists = table_exists(c, "param");
+    if (exists <= 0)
+        return exists < 0 ? -1 : 1;
     statement st(c.get(), "SELECT value FROM param WHERE key = ?1");
     if (!st)
         return -1;
@@ -465,8 +472,9 @@ int param_list(const char *db, std::vector<std::pair<std::string, std::string>> 
     connection c(db, READ);
     if (!c)
         return -1;
-    if (!table_exists(c, "param"))
-        return 0;
+    const int exists = table_exists(c, "param");
+    if (exists <= 0)
+        return exists;
     statement st(c.get(), "SELECT key, value FROM param ORDER BY key");
     if (!st)
         return -1;

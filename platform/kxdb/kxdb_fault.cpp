@@ -1,5 +1,6 @@
 #include "kxdb_fault.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -21,9 +22,14 @@ static bool parse(const char *text, fault_setting &out)
         return false;
     const std::string spec = text;
     const std::string kind = spec.substr(0, spec.find(':'));
-    if (kind != "read" && kind != "write")
+    if (kind == "read")
+        out.kind = fault_read;
+    else if (kind == "write")
+        out.kind = fault_write;
+    else if (kind == "lookup")
+        out.kind = fault_lookup;
+    else
         return false;
-    out.kind = kind == "read" ? fault_read : fault_write;
     if (kind.size() == spec.size()) {
         out.any = true;
         return true;
@@ -39,21 +45,34 @@ static bool parse(const char *text, fault_setting &out)
     return true;
 }
 
+static void trace_read(const char *table)
+{
+    const char *file = getenv("NVR_KXDB_TRACE");
+    if (!file || !*file)
+        return;
+    if (FILE *f = fopen(file, "a")) {
+        fprintf(f, "%s\n", table ? table : "");
+        fclose(f);
+    }
+}
+
 bool fault_trips(fault_kind kind, const char *table)
 {
     // A new value starts a new count (tests change it within one process).
     static std::string text;
     static fault_setting setting;
-    static long calls[2] = {0, 0};
+    static long calls[3] = {0, 0, 0};
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
+    if (kind == fault_read)
+        trace_read(table);
     const char *env = getenv("NVR_KXDB_FAULT");
     if (text != (env ? env : "")) {
         text = env ? env : "";
         setting = fault_setting();
         if (!parse(env, setting))
             setting = fault_setting();
-        calls[fault_read] = calls[fault_write] = 0;
+        calls[fault_read] = calls[fault_write] = calls[fault_lookup] = 0;
     }
     if (setting.kind != kind || (!setting.any && setting.nth == 0 && setting.table.empty()))
         return false;

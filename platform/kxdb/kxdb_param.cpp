@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <string>
 
-int get_param_int(const char *key, int def)
+int kxdb_param_int(const char *key, int def, int *value)
 {
     std::string v;
-    if (kxdb::param_get(KXDB_PATH, key, v) != 0)
-        return def;
+    const int got = kxdb::param_get(KXDB_PATH, key, v);
+    if (got < 0 || !value)
+        return -1;
+    *value = def;
+    if (got != 0)
+        return 0;
     const char *s = v.c_str();
     char *end = nullptr;
     errno = 0;
@@ -19,8 +23,15 @@ int get_param_int(const char *key, int def)
     while (end && (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r'))
         ++end;
     if (end == s || !end || *end != '\0' || errno == ERANGE || n < INT_MIN || n > INT_MAX)
-        return def;
-    return static_cast<int>(n);
+        return 0;
+    *value = static_cast<int>(n);
+    return 0;
+}
+
+int get_param_int(const char *key, int def)
+{
+    int value = def;
+    return kxdb_param_int(key, def, &value) == 0 ? value : def;
 }
 
 int get_param_value(const char *key, char *buf, int size, const char *def)

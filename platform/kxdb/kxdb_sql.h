@@ -30,8 +30,9 @@ private:
     sqlite3_stmt *s_ = nullptr;
 };
 
-// True when the database holds the table `name`.
-bool sql_table_exists(sqlite3 *h, const char *name);
+// 1 when the database holds the table `name`, 0 when it does not, -1 when
+// the database cannot tell (busy, unreadable): a failure, never an absence.
+int sql_table_exists(sqlite3 *h, const char *name);
 
 // Runs `body` on the calling thread's read handle of `db` (rooted): its
 // result, or -1 when the database cannot be opened. `table` names what the

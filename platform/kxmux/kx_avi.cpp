@@ -1,6 +1,6 @@
 // A forward-only RIFF AVI writer. The output is a pipe, so no size is patched
-// afterwards: the RIFF and movi sizes stay 0 and the frame count comes from
-// the download's header.
+// afterwards: the RIFF and movi sizes stay 0 and the frame count is worked
+// out from the download's header before the first frame is written.
 #include "kxmux.h"
 
 #include <cstdint>
@@ -60,7 +60,7 @@ static std::string list(const char *type, const std::string &body)
     return chunk("LIST", std::string(type, 4) + body);
 }
 
-static std::string video_strl(const backup_frame &h)
+static std::string video_strl(const backup_frame &h, uint32_t frames)
 {
     const char *handler = h.codec == BACKUP_CODEC_H265 ? "HEVC" : "H264";
     std::string strh;
@@ -72,7 +72,7 @@ static std::string video_strl(const backup_frame &h)
     put32(strh, 1);                 // scale
     put32(strh, u32(h.fps));        // rate
     put32(strh, 0);                 // start
-    put32(strh, u32(h.frame_count)); // length
+    put32(strh, frames);            // length
     put32(strh, 0);                 // suggested buffer size
     put32(strh, 0xffffffffu);       // quality
     put32(strh, 0);                 // sample size
@@ -121,15 +121,26 @@ static std::string audio_strl()
     return list("strl", chunk("strh", strh) + chunk("strf", strf));
 }
 
+// The video frames the file will hold, from its first key frame `h` on: the
+// download's frames less those before it, which are dropped (the download
+// numbers its video frames from 0). Later gaps are filled with empty chunks,
+// so every number up to the last one gets an index entry.
+static uint32_t frames_from(const backup_frame &h)
+{
+    const int64_t left = static_cast<int64_t>(h.frame_count) - h.frame_no;
+    return left > 0 ? static_cast<uint32_t>(left) : 0;
+}
+
 static std::string stream_headers(const backup_frame &h)
 {
+    const uint32_t frames = frames_from(h);
     const bool audio = h.audio_codec == BACKUP_CODEC_G711;
     std::string avih;
     put32(avih, h.fps > 0 ? 1000000u / u32(h.fps) : 0);
     put32(avih, 0);         // max bytes per second
     put32(avih, 0);         // padding granularity
     put32(avih, kHasIndex);
-    put32(avih, u32(h.frame_count));
+    put32(avih, frames);
     put32(avih, 0);         // initial frames
     put32(avih, audio ? 2 : 1);
     put32(avih, 0);         // suggested buffer size
@@ -137,7 +148,7 @@ static std::string stream_headers(const backup_frame &h)
     put32(avih, u32(h.height));
     for (int i = 0; i < 4; ++i)
         put32(avih, 0);
-    std::string hdrl = chunk("avih", avih) + video_strl(h);
+    std::string hdrl = chunk("avih", avih) + video_strl(h, frames);
     if (audio)
         hdrl += audio_strl();
     std::string out;

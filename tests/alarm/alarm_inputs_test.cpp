@@ -119,7 +119,15 @@ TEST_F(AlarmInputs, NameAndInfoPagesChangeTheirFieldsOnly)
     EXPECT_EQ(~0ull, got.triChannelsMask);
     EXPECT_EQ(9, got.interval);
     EXPECT_STREQ("a", got.triChnAlarms[0]);
-    EXPECT_EQ((std::vector<int>{5, 5}), sent_ints(journal(), REQ_ALARMIN_CHANGED));
+    // Without "name" the stored name stays.
+    EXPECT_EQ(TEXT_HEADER "OK",
+              run(page_post("/6064", R"({"alarm":{"id":5,"enable":1,"type":0,"triChannels":"1","triAlarms":1,"interval":20}})"))
+                  .out);
+    got = row<alarm_in>("alarm_in", 5);
+    EXPECT_STREQ("Back", got.name);
+    EXPECT_EQ(20, got.interval);
+    EXPECT_EQ(1ull, got.triChannelsMask);
+    EXPECT_EQ((std::vector<int>{5, 5, 5}), sent_ints(journal(), REQ_ALARMIN_CHANGED));
 }
 
 // The dialog of input 2 with the given members.

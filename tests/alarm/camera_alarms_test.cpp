@@ -2,6 +2,7 @@
 // names, delay times and event actions in the database.
 #include "alarm_fixture.h"
 #include "alarm_records.h"
+#include "db_tables.h"
 
 namespace {
 
@@ -256,6 +257,54 @@ TEST_F(CameraAlarms, OutputSetterWhoseWriteFailsAnswersTheErrorAndSendsNothing)
         EXPECT_EQ(before, journal().size());
         EXPECT_TRUE(stored == db.bytes(c.table, c.row)) << "the row changed";
     }
+}
+
+// A read that fails on a later dialog element, or on a table that only the
+// copy reads, stores nothing: the earlier elements are not saved first.
+TEST_F(CameraAlarms, InputSetterWhoseLaterReadFailsStoresNothing)
+{
+    const std::string dialogs = R"("dialog":[{"alarmId":0,"effective":)" + schedule_body("07:00", "08:00", 1) +
+                                R"(},{"alarmId":1,"audible":)" + schedule_body("09:00", "10:00", 1) +
+                                R"(,"httpParams":{"url":"u","username":"n","password":""}}])";
+    struct Case {
+        const char *what;
+        std::string body;
+        const char *fault;
+    };
+    const std::vector<Case> cases = {
+        {"second input's stored HTTP row", R"({"chnid":4,"alarmCnt":2,)" + dialogs + "}",
+         "read:alarm_chnIn1_http_notification_params"},
+        {"second input's copied table", R"({"chnid":4,"alarmCnt":2,"copyCnt":1,"copyChn":[7],)" + dialogs + "}",
+         "lookup:alarm_chnIn1_whiteled_esche"},
+    };
+    ASSERT_TRUE(daemon.start());
+    const std::string file = root.path(KXDB_PATH);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto stored = db_tables_of(file);
+        CgiRequest req = page_post("/6025", c.body);
+        req.env.emplace_back("NVR_KXDB_FAULT", c.fault);
+        const size_t before = journal().size();
+        EXPECT_EQ(JSON_ERROR, run(req).out);
+        EXPECT_EQ(before, journal().size());
+        EXPECT_TRUE(stored == db_tables_of(file)) << "a table changed";
+    }
+}
+
+// A copy's delay times read the name rows of every output: a failed read
+// there stores no schedule first.
+TEST_F(CameraAlarms, OutputSetterWhoseCopyReadFailsStoresNothing)
+{
+    const std::string body = R"({"chnid":4,"alarmCnt":1,"copyCnt":1,"copyChn":[7],"dialog":[{"alarmId":0,"effective":)" +
+                             schedule_body("07:00", "08:00", 1) + R"(}],"alarm":[{"delayTime":20}]})";
+    ASSERT_TRUE(daemon.start());
+    const std::string file = root.path(KXDB_PATH);
+    const auto stored = db_tables_of(file);
+    CgiRequest req = page_post("/6029", body);
+    req.env.emplace_back("NVR_KXDB_FAULT", "read:alarm_chnOut_event_name");
+    EXPECT_EQ(JSON_ERROR, run(req).out);
+    EXPECT_TRUE(journal().empty());
+    EXPECT_TRUE(stored == db_tables_of(file)) << "a table changed";
 }
 
 using CameraAlarmsBare = BareRootPageTest;

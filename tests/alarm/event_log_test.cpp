@@ -49,7 +49,7 @@ TEST_F(AlarmDemo, EveryPageAnswersOnTheFactoryRows)
         {page_post("/6064", R"({"alarm":{"id":1,"enable":1,"type":0,"triChannels":"1","triAlarms":0,"interval":0}})"), TEXT_HEADER "OK"},
         {page_post("/6026", R"({"alarmId":0})"), JSON_HEADER "{ \"alarmId\": 0"},
         {page_post("/6027", R"({"alarmId":0,"linkageAction":1})"), TEXT_HEADER "OK"},
-        {page_get("/6034"), JSON_HEADER "{ \"nvr\": [ \"\", \"\""},
+        {page_get("/6034"), JSON_HEADER "{ \"nvr\": [ \"\", \"In 2\""},   // /6064 kept the name
         {page_post("/6024", R"({"chnid":12})"), JSON_HEADER "{ \"chnid\": 12, \"alarmCnt\": 2"},
         {page_post("/6025", R"({"chnid":12,"alarmCnt":2,"dialog":[{"alarmId":0,"interval":5}]})"), TEXT_HEADER "OK"},
         {page_post("/6028", R"({"chnid":12})"), JSON_HEADER "{ \"chnid\": 12, \"alarmCnt\": 2"},

@@ -1,12 +1,15 @@
 #include "kxdb.h"
 #include "kxdb_tables.h"
+#include "kxdb_engine.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -400,6 +403,111 @@ TEST_F(Kxdb, FaultSettingFailsTheCallsItNames)
         const schedule &stored = c.first_write == 0 || c.second_write == 0 ? other : before;
         EXPECT_EQ(0, memcmp(&stored, &got, sizeof got)) << c.setting << ": a failed write stores nothing";
     }
+}
+
+// What each read answers when the database cannot say whether its table is
+// there: -1 from every reader, never the answer of an absent row or table.
+struct ReadResults {
+    int get, range, list, param, params, key, plate;
+};
+
+ReadResults read_everything()
+{
+    ReadResults r;
+    schedule s;
+    r.get = kxdb::get(KXDB_PATH, kxdb_table_motion_effective_schedule, 1, &s);
+    schedule rows[4];
+    int filled = 0;
+    r.range = kxdb::get_range(KXDB_PATH, kxdb_table_motion_effective_schedule, 0, 4, rows, &filled);
+    std::vector<std::pair<long long, std::string>> listed;
+    r.list = kxdb::list(KXDB_PATH, kxdb_table_motion_effective_schedule, listed);
+    std::string value;
+    r.param = kxdb::param_get(KXDB_PATH, "max_cameras", value);
+    std::vector<std::pair<std::string, std::string>> params;
+    r.params = kxdb::param_list(KXDB_PATH, params);
+    r.key = check_param_key("max_cameras");
+    anpr_list plate;
+    r.plate = read_anpr_list_plate(KXDB_ANPR_PATH, &plate, "AB123");
+    return r;
+}
+
+void expect_reads(const ReadResults &want, const ReadResults &got, const std::string &what)
+{
+    EXPECT_EQ(want.get, got.get) << what << ": get";
+    EXPECT_EQ(want.range, got.range) << what << ": get_range";
+    EXPECT_EQ(want.list, got.list) << what << ": list";
+    EXPECT_EQ(want.param, got.param) << what << ": param_get";
+    EXPECT_EQ(want.params, got.params) << what << ": param_list";
+    EXPECT_EQ(want.key, got.key) << what << ": check_param_key";
+    EXPECT_EQ(want.plate, got.plate) << what << ": read_anpr_list_plate";
+}
+
+const ReadResults kAllFailed = {-1, -1, -1, -1, -1, -1, -1};
+
+// A damaged file: the look-up's own statement fails.
+TEST_F(Kxdb, ReadsOfADamagedDatabaseFailInsteadOfFindingNoTable)
+{
+    for (const char *db : {KXDB_PATH, KXDB_ANPR_PATH})
+        std::ofstream(root.path(db), std::ios::binary) << std::string(8192, 'x');
+    expect_reads(kAllFailed, read_everything(), "damaged file");
+    EXPECT_EQ(7, get_param_int("max_cameras", 7));
+}
+
+TEST_F(Kxdb, ALookUpFaultFailsTheReadsOfItsTablesAndNoWrite)
+{
+    // Absent tables and rows, then the same reads with their look-up failing.
+    const ReadResults absent = {KXDB_NO_ROW, 0, 0, 1, 0, 1, 0};
+    expect_reads(absent, read_everything(), "no tables");
+    int cameras = 5;
+    EXPECT_EQ(0, kxdb_param_int("max_cameras", 32, &cameras));
+    EXPECT_EQ(32, cameras);
+    const schedule s = sample_schedule(5);
+    ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s, 1));
+    ASSERT_EQ(0, set_param_int("max_cameras", 16));
+    const ReadResults stored = {0, 0, 0, 0, 0, 0, 0};
+    expect_reads(stored, read_everything(), "stored");
+    struct {
+        const char *setting;
+        ReadResults want;
+    } const cases[] = {
+        {"lookup", kAllFailed},
+        {"lookup:1", {-1, 0, 0, 0, 0, 0, 0}},
+        {"lookup:param", {0, 0, 0, -1, -1, -1, 0}},
+        {"lookup:anpr_list", {0, 0, 0, 0, 0, 0, -1}},
+        {"lookup:motion_effective_schedule", {-1, -1, -1, 0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        setenv("NVR_KXDB_FAULT", c.setting, 1);
+        expect_reads(c.want, read_everything(), c.setting);
+        int got = 5;
+        EXPECT_EQ(c.want.param, kxdb_param_int("max_cameras", 32, &got)) << c.setting;
+        EXPECT_EQ(c.want.param == 0 ? 16 : 5, got) << c.setting;
+        EXPECT_EQ(c.want.param == 0 ? 16 : 32, get_param_int("max_cameras", 32)) << c.setting;
+        EXPECT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s, 2)) << c.setting;
+        EXPECT_EQ(0, set_param_int("max_cameras", 16)) << c.setting;
+        unsetenv("NVR_KXDB_FAULT");
+    }
+}
+
+// The trace names the table of every read, faulted or not, and no write.
+TEST_F(Kxdb, TheReadTraceNamesTheTableOfEachRead)
+{
+    const std::string trace = root.path("/tmp/reads");
+    setenv("NVR_KXDB_TRACE", trace.c_str(), 1);
+    setenv("NVR_KXDB_FAULT", "read:param", 1);
+    const schedule s = sample_schedule(5);
+    ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s, 1));
+    read_everything();
+    unsetenv("NVR_KXDB_FAULT");
+    unsetenv("NVR_KXDB_TRACE");
+    std::ifstream in(trace);
+    std::vector<std::string> tables;
+    for (std::string line; std::getline(in, line);)
+        tables.push_back(line);
+    const std::vector<std::string> want = {"motion_effective_schedule", "motion_effective_schedule",
+                                           "motion_effective_schedule", "param", "param", "param",
+                                           "anpr_list"};
+    EXPECT_EQ(want, tables);
 }
 
 } // namespace

@@ -449,19 +449,22 @@ TEST(Access, SessionOfAClearedAccountEnds)
 }
 
 // A database that cannot be read says nothing of the account: the request
-// is refused and the session lives on.
+// is refused and the session lives on. A busy or damaged database fails at
+// the look-up of the accounts' table ("lookup").
 TEST(Access, AFailedAccountReadKeepsTheSession)
 {
     AccountsRoot a(nullptr);
     const TestRoot &root = a.root;
     const CgiRequest req = a.as("admin", page_get("/6070"));
-    CgiRequest failing = req;
-    failing.env.emplace_back("NVR_KXDB_FAULT", "read");
-    EXPECT_EQ("", cgi_run(root, failing).out);
-    const std::string log = root.exists(kLog) ? root.read_file(kLog) : "";
-    EXPECT_NE(std::string::npos, log.find("the session's account cannot be read")) << log;
-    EXPECT_EQ(std::string::npos, log.find("ended")) << log;
-    EXPECT_NE("", cgi_run(root, req).out);
+    for (const char *fault : {"read", "lookup:user"}) {
+        CgiRequest failing = req;
+        failing.env.emplace_back("NVR_KXDB_FAULT", fault);
+        EXPECT_EQ("", cgi_run(root, failing).out) << fault;
+        const std::string log = root.exists(kLog) ? root.read_file(kLog) : "";
+        EXPECT_NE(std::string::npos, log.find("the session's account cannot be read")) << fault << log;
+        EXPECT_EQ(std::string::npos, log.find("ended")) << fault << log;
+        EXPECT_NE("", cgi_run(root, req).out) << fault;
+    }
 }
 
 TEST(Access, ChangingRequestsFromAnotherSiteAreRefused)

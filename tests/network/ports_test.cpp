@@ -143,6 +143,34 @@ TEST_F(PortPage, SetStoresPortsAndPushSettingsThenApplies)
     EXPECT_EQ(JSON_HEADER "{ \"access\": 1 }", run(page_get("/7092")).out);
 }
 
+// A read that fails, or the port write, stores nothing and tells no one:
+// the page reads everything before it stores and stores before it tells.
+TEST_F(PortPage, AFailedReadOrPortWriteStoresAndSendsNothing)
+{
+    db.record("port", 0, stored_ports());
+    push_msg_nvr_event nvr;
+    memset(&nvr, 0, sizeof nvr);
+    snprintf(nvr.pushNvrPos, sizeof nvr.pushNvrPos, "%s", "1,2");
+    db.record("push_msg_nvr_event", 0, nvr);
+    db.param("ch_access", 0);
+    db.param("enable_push_msg", 1);
+    ASSERT_TRUE(daemon.start());
+    const std::string before_port = *db.bytes("port", 0);
+    const std::string body = port_body(22, 80, 443, R"("enableAccess":1,"pushType":3,"pushVideoStream":1)");
+    for (const char *fault : {"read:push_msg_nvr_event", "lookup:push_msg_nvr_event", "read:param",
+                              "lookup:param", "write:port"}) {
+        CgiRequest req = page_post("/7051", body);
+        req.env.emplace_back("NVR_KXDB_FAULT", fault);
+        EXPECT_EQ("", run(req).out) << fault;
+        EXPECT_EQ(before_port, *db.bytes("port", 0)) << fault;
+        EXPECT_STREQ("1,2", db.read<push_msg_nvr_event>("push_msg_nvr_event", 0)->pushNvrPos) << fault;
+        for (const char *key : {"push_type", "video_push_stream"})
+            EXPECT_FALSE(db.param(key)) << fault << " " << key;
+        EXPECT_EQ("0", db.param("ch_access").value_or("")) << fault;
+    }
+    EXPECT_EQ((std::vector<std::string>{}), sent_codes(journal()));
+}
+
 TEST_F(PortPage, UnchangedAccessIsNotSentAndValidatorRefusals)
 {
     db.record("port", 0, stored_ports());

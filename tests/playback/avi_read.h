@@ -24,6 +24,7 @@ struct chunk_out {
 struct avi_out {
     std::string hdrl;
     std::vector<chunk_out> chunks;
+    std::vector<std::string> index_ids;
     std::vector<uint32_t> index_flags;
     std::vector<uint32_t> index_offsets;
     bool padded = true; // every odd chunk followed by a 0 byte
@@ -57,10 +58,40 @@ inline avi_out parse_avi(const std::string &s)
     const uint32_t n = le32(s, at + 4);
     EXPECT_EQ(at + 8 + n, s.size());
     for (size_t e = at + 8; e < at + 8 + n; e += 16) {
+        r.index_ids.push_back(s.substr(e, 4));
         r.index_flags.push_back(le32(s, e + 4));
         const uint32_t off = le32(s, e + 8);
         r.index_offsets.push_back(off);
         EXPECT_EQ(s.substr(movi + off, 4), s.substr(e, 4)) << "index offset points at its chunk";
     }
     return r;
+}
+
+// The header's video frame counts: avih's total frames and the video strh's
+// length.
+struct header_frames {
+    uint32_t total = 0;
+    uint32_t length = 0;
+};
+
+inline header_frames frames_of_header(const avi_out &r)
+{
+    header_frames f;
+    f.total = le32(r.hdrl, 12 + 16);
+    size_t strh = r.hdrl.find("strh");
+    while (strh != std::string::npos && r.hdrl.compare(strh + 8, 4, "vids") != 0)
+        strh = r.hdrl.find("strh", strh + 4);
+    EXPECT_NE(strh, std::string::npos) << "no video strh";
+    if (strh != std::string::npos)
+        f.length = le32(r.hdrl, strh + 8 + 32);
+    return f;
+}
+
+// The video entries ("00dc") of the index.
+inline size_t video_entries(const avi_out &r)
+{
+    size_t n = 0;
+    for (const std::string &id : r.index_ids)
+        n += id == "00dc";
+    return n;
 }

@@ -55,32 +55,45 @@ std::map<std::string, std::string> key_values(const std::string &cmd)
 
 using DownloadStream = PlaybackTest;
 
-// A 2 s clip of the test source without B-frames, an access-unit delimiter
-// before every frame, cut into frames by the demo's tool.
+// A 2 s clip of the test source without B-frames, a key frame every 40
+// frames (1.6 s), an access-unit delimiter before every frame, cut into
+// frames by the demo's tool. A stretch from 1 s holds 25 frames, of which
+// the 10 from the key frame on are written, and lasts as long as they do.
 TEST_F(DownloadStream, FfprobeReadsTheDownloadedClip)
 {
     if (!have_ffmpeg())
         GTEST_SKIP() << "no ffmpeg";
     const std::string clip = root.path("/clip.h264");
     ASSERT_EQ(0, std::system(("ffmpeg -v error -nostdin -f lavfi -i testsrc=size=320x240:rate=25 -t 2 "
-                              "-c:v libx264 -bf 0 -g 25 -bsf:v h264_metadata=aud=insert -f h264 -y " +
-                              clip)
+                              "-c:v libx264 -bf 0 -g 40 -sc_threshold 0 -bsf:v h264_metadata=aud=insert "
+                              "-f h264 -y " + clip)
                                  .c_str()));
     ASSERT_EQ(0, std::system((std::string(NVR_BINARY_DIR) + "/tools/h264frames/h264frames " + clip +
                               " 320 240 25 " + frame_file(root) + " " + std::to_string(kBodyStart))
                                  .c_str()));
-    const auto [r, j] = exchange(full_download(page_post("/4013", kBody)));
-    const std::string avi = root.path("/download.avi");
-    std::ofstream(avi, std::ios::binary) << r.body();
-    const auto info = key_values("ffprobe -v error -count_frames -show_entries "
-                                 "stream=codec_name,width,height,nb_read_frames:format=format_name,duration "
-                                 "-of default=noprint_wrappers=1 " + avi);
-    EXPECT_EQ("avi", info.count("format_name") ? info.at("format_name") : "");
-    EXPECT_EQ("h264", info.count("codec_name") ? info.at("codec_name") : "");
-    EXPECT_EQ("320", info.count("width") ? info.at("width") : "");
-    EXPECT_EQ("240", info.count("height") ? info.at("height") : "");
-    EXPECT_EQ("50", info.count("nb_read_frames") ? info.at("nb_read_frames") : "");
-    EXPECT_EQ("2.000000", info.count("duration") ? info.at("duration") : "");
+    struct Case {
+        const char *body;
+        const char *frames, *duration;
+    } cases[] = {
+        {kBody, "50", "2.000000"},
+        {R"({"id":0,"streamType":0,"startTime":"2024-03-05T08:00:01Z","endTime":"2024-03-05T08:00:03Z"})", "10",
+         "0.400000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto [r, j] = exchange(full_download(page_post("/4013", c.body)));
+        const std::string avi = root.path("/download.avi");
+        std::ofstream(avi, std::ios::binary) << r.body();
+        const auto info = key_values("ffprobe -v error -count_frames -show_entries "
+                                     "stream=codec_name,width,height,nb_read_frames:format=format_name,duration "
+                                     "-of default=noprint_wrappers=1 " + avi);
+        EXPECT_EQ("avi", info.count("format_name") ? info.at("format_name") : "");
+        EXPECT_EQ("h264", info.count("codec_name") ? info.at("codec_name") : "");
+        EXPECT_EQ("320", info.count("width") ? info.at("width") : "");
+        EXPECT_EQ("240", info.count("height") ? info.at("height") : "");
+        EXPECT_EQ(c.frames, info.count("nb_read_frames") ? info.at("nb_read_frames") : "");
+        EXPECT_EQ(c.duration, info.count("duration") ? info.at("duration") : "");
+    }
 }
 
 // A recording from `start` (seconds since the epoch): 25 frames a second, a
@@ -113,7 +126,8 @@ void write_recording(const std::string &path, int frames, size_t frame_bytes, in
 
 // The demo's clip of channel 0: 10 s from 2024-03-07 09:00:00 UTC. A
 // download holds the frames from its start up to its end, counted and
-// numbered from its first; those before its first key frame are dropped.
+// numbered from its first; those before its first key frame are dropped,
+// and the AVI's header counts the frames it holds, as its index does.
 using DownloadRange = PlaybackTest;
 
 TEST_F(DownloadRange, HoldsTheFramesOfTheStretchAlone)
@@ -122,15 +136,16 @@ TEST_F(DownloadRange, HoldsTheFramesOfTheStretchAlone)
     struct Case {
         const char *start, *end;
         size_t chunks;
-        uint32_t first;    // the first frame written
-        uint32_t counted;  // the frame count of the AVI's header
+        uint32_t first; // the first frame written
     } cases[] = {
-        {"09:00:02", "09:00:05", 75, 50, 75},
-        {"09:00:00", "09:00:10", 250, 0, 250},
-        {"08:59:00", "09:00:01", 25, 0, 25},
-        {"09:00:03", "09:00:05", 25, 100, 50},
-        {"09:00:10", "09:01:00", 0, 0, 0}, // after the clip
-        {"09:00:05", "09:00:02", 0, 0, 0}, // reversed
+        {"09:00:02", "09:00:05", 75, 50},
+        {"09:00:00", "09:00:10", 250, 0},
+        {"08:59:00", "09:00:01", 25, 0},
+        {"09:00:03", "09:00:05", 25, 100}, // starts between key frames
+        {"09:00:03", "09:00:07", 75, 100},
+        {"09:00:07", "09:00:20", 50, 200},
+        {"09:00:10", "09:01:00", 0, 0}, // after the clip
+        {"09:00:05", "09:00:02", 0, 0}, // reversed
     };
     for (const Case &c : cases) {
         const std::string body = std::string(R"({"id":0,"streamType":0,"startTime":"2024-03-07T)") + c.start +
@@ -143,7 +158,10 @@ TEST_F(DownloadRange, HoldsTheFramesOfTheStretchAlone)
         }
         const avi_out avi = parse_avi(r.body());
         ASSERT_EQ(c.chunks, avi.chunks.size()) << stretch;
-        EXPECT_EQ(c.counted, le32(avi.hdrl, 12 + 16)) << stretch;
+        EXPECT_EQ(c.chunks, video_entries(avi)) << stretch;
+        const header_frames f = frames_of_header(avi);
+        EXPECT_EQ(c.chunks, f.total) << stretch << ": avih";
+        EXPECT_EQ(c.chunks, f.length) << stretch << ": strh";
         EXPECT_EQ(c.first, le32(avi.chunks.front().data, 0)) << stretch;
         EXPECT_EQ(c.first + c.chunks - 1, le32(avi.chunks.back().data, 0)) << stretch;
     }

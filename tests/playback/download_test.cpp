@@ -154,8 +154,9 @@ TEST_F(Download, BodyIsAnAviOfTheFramesSent)
     ASSERT_EQ(3u, avi.index_flags.size());
     EXPECT_EQ(0x10u, avi.index_flags[0] & 0x10u);
     EXPECT_EQ(0u, avi.index_flags[1] & 0x10u);
-    // avih: the frame count and the size come from the key frame.
-    EXPECT_EQ(4u, le32(avi.hdrl, 12 + 16));
+    // avih: the size comes from the key frame, the frame count is the 3
+    // frames from it on of the download's 4.
+    EXPECT_EQ(3u, le32(avi.hdrl, 12 + 16));
     EXPECT_EQ(320u, le32(avi.hdrl, 12 + 32));
     EXPECT_EQ(240u, le32(avi.hdrl, 12 + 36));
 }

@@ -172,6 +172,32 @@ TEST_F(Nas, ChangeLogsTheKindOfItsType)
     EXPECT_TRUE(new_requests().empty());
 }
 
+// A share whose stored row cannot be read is never written over: the
+// property page and both share pages answer their failure, store nothing
+// and tell no one.
+TEST_F(Nas, AStoredShareThatCannotBeReadIsKept)
+{
+    const disk stored = share_row(5, DISK_TYPE_SMB, "10.0.0.5", "/five", "user5", "secret5");
+    struct Case {
+        const char *path, *body, *answer;
+    } const cases[] = {
+        {"/6101", R"({"portId":5,"property":0,"group":2})", ""},
+        {"/6201", R"({"num":1,"type":10,"port":[5],"address":["10.0.0.9"],"password":[""]})", TEXT_ERROR},
+        {"/6203", R"({"port":5,"type":10,"address":"10.0.0.9","password":""})", TEXT_ERROR},
+    };
+    for (const Case &c : cases)
+        for (const char *fault : {"read:disk", "lookup:disk"}) {
+            db.record("disk", 5, stored);
+            ASSERT_TRUE(daemon.start());
+            CgiRequest req = page_post(c.path, c.body);
+            req.env.emplace_back("NVR_KXDB_FAULT", fault);
+            EXPECT_EQ(c.answer, run(req).out) << c.path << " " << fault;
+            EXPECT_TRUE(new_requests().empty()) << c.path << " " << fault;
+            const disk got = stored_disk(db, 5);
+            EXPECT_EQ(0, memcmp(&stored, &got, sizeof got)) << c.path << " " << fault;
+        }
+}
+
 using NasBareRoot = BareRootPageTest;
 
 TEST_F(NasBareRoot, DeleteLogsOnlyTheSharesItFound)

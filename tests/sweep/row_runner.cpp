@@ -60,6 +60,7 @@ RowRun RowRunner::run_request(CgiRequest req, const std::string &account, const 
     req.time_limit_ms = 30000;
     const size_t mark = daemon_.journal_mark();
     RowRun r;
+    r.session = sid;
     r.result = cgi_run(root_, req, binary);
     r.sent = daemon_.journal_since(mark);
     return r;

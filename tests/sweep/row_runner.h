@@ -19,6 +19,7 @@ constexpr const char *kRowTimeScale = "0.005";
 struct RowRun {
     CgiResult result;
     std::vector<JournalEntry> sent;   // what the daemon received during the run
+    std::string session;              // the id of the run's session
 };
 
 // Gives a registry-wide root the tools its pages run: the machine's own

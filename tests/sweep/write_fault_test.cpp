@@ -1,4 +1,4 @@
-// Every row of the registry with its database writes failing: a row whose
+// Every row of the registry with its database failing: a row whose
 // baseline body (every key it reads set to 0, as the key probe learns them)
 // or whose example of the request reference (tools/requestref/requests.in,
 // a request that changes what a baseline body may leave as it is) changes
@@ -8,9 +8,16 @@
 // run answers "OK" or the reply of the run that stored, and none sends the
 // daemon what the run that stored sent (its change notices, its log entry).
 //
+// The same request is sent once more for each table the run that stored
+// read (the read trace names them), with that table's reads failing before
+// the look-up ("read:TABLE") and at the look-up ("lookup:TABLE", as a busy
+// or damaged database fails). Such a run also leaves every stored byte as
+// it was and the run's session alive.
+//
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
 #include "access/dispatchreq.h"
+#include "access/session_store.h"
 #include "battery.h"
 #include "db_tables.h"
 #include "db_seed.h"
@@ -54,6 +61,18 @@ std::vector<std::string> changed_tables(const std::map<std::string, std::string>
     return changed;
 }
 
+// The tables of a read trace, each once, in the order of their first read.
+std::vector<std::string> traced_tables(const std::string &file)
+{
+    std::vector<std::string> tables;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && std::find(tables.begin(), tables.end(), line) == tables.end())
+            tables.push_back(line);
+    unlink(file.c_str());
+    return tables;
+}
+
 class WriteFaults {
 public:
     void set_up()
@@ -78,17 +97,21 @@ public:
 
     // Waits until the daemon's journal stops growing: the notifications a
     // run sends without waiting (64 of them on some rows) may still arrive
-    // after it ends, and must not count as the next run's.
-    void settle_journal() const
+    // after it ends, and must not count as the next run's. After a run that
+    // sent something the journal must stay still for longer: a loaded
+    // (sanitized) daemon can pause between two of them.
+    void settle_journal()
     {
         size_t seen = daemon_.journal_mark();
-        for (int i = 0; i < 100; ++i) {
+        const int quiet_rounds = seen != settled_mark_ ? 5 : 1;
+        int quiet = 0;
+        for (int i = 0; i < 100 && quiet < quiet_rounds; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             const size_t now = daemon_.journal_mark();
-            if (now == seen)
-                return;
+            quiet = now == seen ? quiet + 1 : 0;
             seen = now;
         }
+        settled_mark_ = seen;
     }
 
     // The seeded database in place, without a journal of an earlier run.
@@ -105,6 +128,39 @@ public:
         if (!fault.empty())
             req.env.emplace_back("NVR_KXDB_FAULT", fault);
         return runner_.run_request(req);
+    }
+
+    // The run without a fault, and the tables it read into `read`.
+    RowRun traced_run(CgiRequest req, std::vector<std::string> &read)
+    {
+        const std::string trace = root_.dir() + "/reads";
+        unlink(trace.c_str());
+        req.env.emplace_back("NVR_KXDB_TRACE", trace);
+        RowRun r = runner_.run_request(req);
+        read = traced_tables(trace);
+        return r;
+    }
+
+    // What a run with a failing read did beyond what a faulted write may.
+    std::string read_fault_of(const RowRun &stored, const RowRun &failed) const
+    {
+        const std::string wrong = fault_of(stored, failed);
+        if (!wrong.empty())
+            return wrong;
+        const std::vector<std::string> changed = changed_tables(seeded_tables_, db_tables_of(db_file_));
+        if (!changed.empty())
+            return "stored in " + changed[0];
+        char user[64];
+        if (session_store_user(failed.session.c_str(), user, sizeof user) != 0)
+            return "ended the session";
+        return "";
+    }
+
+    void report(const CgiRequest &req, const std::string &fault, const std::string &wrong)
+    {
+        if (!wrong.empty())
+            ADD_FAILURE() << req.path_info << " with " << fault << ": " << wrong << " (body "
+                          << req.body.substr(0, 400) << ")";
     }
 
     // The faults of one faulted run against the run that stored.
@@ -140,7 +196,8 @@ public:
     bool check(const CgiRequest &req)
     {
         const std::string &path = req.path_info;
-        const RowRun stored = run(req, "");
+        std::vector<std::string> read;
+        const RowRun stored = traced_run(req, read);
         std::vector<std::string> changed = changed_tables(seeded_tables_, db_tables_of(db_file_));
         if (changed.empty() || reports_other_state(path))
             return false;
@@ -160,12 +217,14 @@ public:
         if (changed.size() > 1)
             for (const std::string &table : changed)
                 faults.push_back("write:" + table);
-        for (const std::string &fault : faults) {
-            const std::string wrong = fault_of(stored, run(req, fault));
-            if (!wrong.empty())
-                ADD_FAILURE() << path << " with " << fault << ": " << wrong << " (body "
-                              << req.body.substr(0, 400) << ")";
-        }
+        for (const std::string &fault : faults)
+            report(req, fault, fault_of(stored, run(req, fault)));
+        for (const std::string &table : read)
+            for (const char *kind : {"read:", "lookup:"}) {
+                const std::string fault = kind + table;
+                report(req, fault, read_fault_of(stored, run(req, fault)));
+                ++read_fault_runs_;
+            }
         return true;
     }
 
@@ -190,15 +249,17 @@ public:
     DaemonHarness daemon_{root_};
     RowRunner runner_{root_, daemon_};
     std::string db_file_;
+    size_t settled_mark_ = 0;   // the journal's length when it last settled
     std::string seeded_;
     std::map<std::string, std::string> seeded_tables_;
     int changing_rows_ = 0;
     int changing_examples_ = 0;
+    int read_fault_runs_ = 0;
 };
 
 } // namespace
 
-TEST(WriteFaults, NoChangingRowAnswersSuccessOrNotifiesWhenItsWritesFail)
+TEST(WriteFaults, NoChangingRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
 {
     WriteFaults t;
     t.set_up();
@@ -210,8 +271,8 @@ TEST(WriteFaults, NoChangingRowAnswersSuccessOrNotifiesWhenItsWritesFail)
     for (const RefModule &m : ref_read_input(REQUESTS_IN))
         for (const RefInputRow &row : m.rows)
             t.check_example(row);
-    printf("[ faults   ] %d rows change the database, %d examples do\n", t.changing_rows_,
-           t.changing_examples_);
+    printf("[ faults   ] %d rows change the database, %d examples do; %d runs with a failing read\n",
+           t.changing_rows_, t.changing_examples_, t.read_fault_runs_);
     // About forty rows change the database with their baseline body and
     // sixty with their example; far fewer would mean the runs no longer
     // reach the pages.

@@ -337,15 +337,20 @@ TEST_F(GeneralInfo, SubOutputInControlAnswersSub)
               journal_codes(journal()));
 }
 
-TEST_F(GeneralInfo, InvalidHostNameIsNotStored)
+// A host name that /1012 would refuse refuses the whole body: nothing is
+// stored or sent.
+TEST_F(GeneralInfo, AnInvalidOrEmptyHostNameRefusesTheBody)
 {
     db.record("display", 0, seeded_display(0));
     db.record("network", 0, seeded_network("kept"));
     ASSERT_TRUE(daemon.start());
-    EXPECT_EQ(TEXT_HEADER "OK",
-              run(page_post("/6081", general_body(",\"hostname\":\"bad name;x\",\"audioVolume\":10"))).out);
+    for (const char *name : {"bad name;x", "bad name!", ""}) {
+        const std::string body = general_body(",\"hostname\":\"" + std::string(name) + "\",\"audioVolume\":10");
+        EXPECT_EQ("", run(page_post("/6081", body)).out) << name;
+    }
     EXPECT_STREQ("kept", db.read<network>("network", 0)->hostName);
-    EXPECT_EQ(10, db.read<display>("display", 0)->audioVolume);
+    EXPECT_EQ(seeded_display(0).audioVolume, db.read<display>("display", 0)->audioVolume);
+    EXPECT_TRUE(journal().empty());
 }
 
 using GeneralInfoOrder = InProcessPageTest;

@@ -1,11 +1,13 @@
 // One changing run at a time: a run that erases or writes the flash or saves
 // the boot environment holds the update lock from before it loads the
 // environment to its end; a second one is refused at once and changes
-// nothing, the first run's log included. Reading runs go on beside it.
+// nothing, the first run's log included. Reading runs go on beside it and
+// save nothing.
 #include "update_root.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -92,6 +94,56 @@ TEST(UpdateLock, ReadingRunsNeedNoLock)
         RunResult r = l.root.run(args);
         EXPECT_EQ(0, r.status) << r.err;
         EXPECT_FALSE(mentions(r.err, "another update is running"));
+    }
+}
+
+// A boot loader record of memory variant 0 while "ver" holds a version:
+// every read of the table completes the record from "ver" and saves it. A
+// listing saves it only under the lock; beside another run it lists the
+// same table and leaves the environment as it was, since its save could
+// fall between the other run's load and save.
+TEST(UpdateLock, ListingsBesideAnotherRunSaveNothing)
+{
+    const std::string stored = record("uboot", 0x48010019, 0x30000);
+    const std::string completed = record("uboot", 0x4801001A, 0x30000); // 72.1.0.26
+    // The record last, where a save puts it: the listings then differ only
+    // in its text.
+    const auto seed = [&](const UpdateRoot &root) {
+        std::vector<std::string> e = root.env_for(1, {"ver=U-Boot 2010.06 (Mar 01 2024) 72.1.0.26"});
+        e.erase(std::remove_if(e.begin(), e.end(), [](const std::string &x) { return x.rfind("uboot=", 0) == 0; }),
+                e.end());
+        e.push_back(stored);
+        root.seed_env(e);
+    };
+    for (const Args &args : {Args{"--show"}, Args{"--version"}}) {
+        SCOPED_TRACE(args[0]);
+        RunResult saved;
+        {
+            UpdateRoot alone;
+            seed(alone);
+            saved = alone.run(args);
+            ASSERT_EQ(0, saved.status) << saved.err;
+            EXPECT_EQ(completed.substr(6), alone.env("uboot")) << "a run alone saves the completed record";
+            EXPECT_TRUE(mentions(saved.out, "uboot:\n\tversion = 72.1.0.26\n")) << saved.out;
+        }
+        UpdateRoot beside;
+        seed(beside);
+        const std::string env0 = beside.read_env(0), env1 = beside.read_env(1);
+        RunResult listed;
+        {
+            HeldLock held(beside);
+            listed = beside.run(args);
+        }
+        EXPECT_EQ(0, listed.status) << listed.err;
+        EXPECT_EQ(saved.err, listed.err);
+        // The same listing; the whole environment that --show prints holds
+        // the record as stored.
+        std::string expected = saved.out;
+        const std::string::size_type at = expected.find(completed);
+        if (at != std::string::npos)
+            expected.replace(at, completed.size(), stored);
+        EXPECT_EQ(expected, listed.out);
+        EXPECT_TRUE(env0 == beside.read_env(0) && env1 == beside.read_env(1)) << "the environment changed";
     }
 }
 

@@ -190,6 +190,12 @@ TEST_F(ActionJson, HttpNotificationKeepsTheStoredPassword)
     JsonPtr b = parse("{\"httpParams\":{\"url\":\"x\"}}");
     ASSERT_EQ(0, get_http_params_by_json(8, &rec, b.get(), "httpParams", table));
     EXPECT_STREQ("", rec.password);
+    // A stored record that cannot be read is a failure, not a missing one.
+    for (const std::string fault : {"read:", "lookup:"}) {
+        setenv("NVR_KXDB_FAULT", (fault + table).c_str(), 1);
+        EXPECT_EQ(-1, get_http_params_by_json(7, &rec, b.get(), "httpParams", table)) << fault;
+        unsetenv("NVR_KXDB_FAULT");
+    }
 
     // Texts are cut to their fields.
     std::string body2 = "{\"h\":{\"url\":\"" + std::string(600, 'u') + "\",\"username\":\"" +
@@ -203,7 +209,7 @@ TEST_F(ActionJson, HttpNotificationKeepsTheStoredPassword)
     // A missing key changes nothing.
     memset(&rec, 0x41, sizeof rec);
     http_notification_params before = rec;
-    EXPECT_EQ(-1, get_http_params_by_json(1, &rec, long_body.get(), "httpParams", table));
+    EXPECT_EQ(1, get_http_params_by_json(1, &rec, long_body.get(), "httpParams", table));
     EXPECT_EQ(-1, get_http_params_by_json(1, nullptr, long_body.get(), "h", table));
     EXPECT_EQ(0, memcmp(&before, &rec, sizeof rec));
 

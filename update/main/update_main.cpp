@@ -3,6 +3,7 @@
 #include "boot_params.h"
 #include "command_line.h"
 #include "fw_env.h"
+#include "part_table.h"
 #include "update_flow.h"
 #include "update_lock.h"
 #include "upfw_image.h"
@@ -56,14 +57,26 @@ static int run_image_job(const upfw_options &opts, int fd, int *written)
     return log_status(status, std::string(upfw_status_text(status)) + "\n" + report.note);
 }
 
+// Takes the lock the run needs from before it loads the environment, so
+// that no save of another run falls between its load and its saves. A
+// changing run holds it or is refused; a listing of the partition table,
+// whose read may save the boot loader's record, takes it when it is free
+// and otherwise lists without saving. 0 or -1.
+static int take_run_lock(int argc, char *argv[])
+{
+    if (upfw_command_changes(argc, argv))
+        return upfw_take_lock();
+    if (upfw_command_lists_table(argc, argv) && !upfw_try_lock())
+        upfw_set_table_saves(false);
+    return 0;
+}
+
 // The whole run: setting options, then the image job and the switch after
 // it; the exit status. `logging` is true while the image job, which ends
 // with the result log, runs.
 static int run_tool(int argc, char *argv[], bool *logging)
 {
-    // A changing run holds the lock from before it loads the environment,
-    // so that no save of another run falls between its load and its saves.
-    if (upfw_command_changes(argc, argv) && upfw_take_lock() != 0)
+    if (take_run_lock(argc, argv) != 0)
         return UPFW_FAILED;
     env_init(); // without an environment the setters and the flow refuse
     upfw_options opts;

@@ -205,10 +205,11 @@ int on_get_alarm_input(char *arg)
 }
 
 // Sets the fields of the older setters from `alarm` (checked) and stores
-// the record; the library's result.
-static int store_alarm_input_info(json_object *alarm, alarm_in &rec)
+// the record; the library's result. `absent`: what a key the request lacks
+// leaves in `rec` (a stored record keeps its fields).
+static int store_alarm_input_info(json_object *alarm, alarm_in &rec, record_absent absent)
 {
-    record_take(alarm, alarm_in_info_fields, rec, RECORD_CLEAR_ABSENT);
+    record_take(alarm, alarm_in_info_fields, rec, absent);
     rec.triChannelsMask = get_channel_mask(rec.triChannels);
     return write_alarm_in(KXDB_PATH, &rec);
 }
@@ -224,7 +225,7 @@ int on_set_alarm_input(char *arg)
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
     rec.enable = cgi_json_member_int(alarm, "enable");
-    if (store_alarm_input_info(alarm, rec) != 0)
+    if (store_alarm_input_info(alarm, rec, RECORD_CLEAR_ABSENT) != 0)
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
@@ -267,7 +268,7 @@ int on_set_alarm_input_info(char *arg)
     const int id = cgi_json_member_int(alarm, "id");
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
-    if (read_alarm_in(KXDB_PATH, &rec, id) != 0 || store_alarm_input_info(alarm, rec) != 0)
+    if (read_alarm_in(KXDB_PATH, &rec, id) != 0 || store_alarm_input_info(alarm, rec, RECORD_KEEP_ABSENT) != 0)
         return -1;
     announce(id);
     return 0;
@@ -339,9 +340,11 @@ int on_set_nvr_alarm_input(char *arg)
     int id;
     if (!page_body_int_or_reply(arg, body, alarm_in_dialog_id, &id, PAGE_JSON_ERROR))
         return -1;
+    // A copy's tables are read before anything is stored.
+    const bool copying = cgi_json_member_int(body.get(), "copyCnt") >= 1 && cgi_json_member(body.get(), "copyChn");
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
-    if (read_alarm_in(KXDB_PATH, &rec, id) != 0) {
+    if (read_alarm_in(KXDB_PATH, &rec, id) != 0 || (copying && event_check_tables(alarm_in_source(id)) != 0)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

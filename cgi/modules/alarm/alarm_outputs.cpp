@@ -93,24 +93,25 @@ int on_get_alarm_output(char *arg)
     return 0;
 }
 
+// Whether the request asks for copies: a "copyCnt" of 1 or more and a
+// "copyChn" list.
+static bool copy_asked(json_object *body)
+{
+    return cgi_json_member_int(body, "copyCnt") >= 1 && cgi_json_member(body, "copyChn");
+}
+
 // Gives the outputs of the first "copyCnt" ids of "copyChn" (0-3, not the
-// source) the source's settings and schedule; *mask := the outputs stored.
-// 0, or -1 when a read or write failed.
-static int copy_alarm_out(json_object *body, const alarm_out &src, uint64_t *mask)
+// source) the source's settings and the schedule `s`; `rows` are the
+// stored outputs (`filled` of them), read before the source was written.
+// *mask := the outputs stored. 0, or -1 when a write failed.
+static int copy_alarm_out(json_object *body, const alarm_out &src, const schedule &s, alarm_out *rows,
+                          int filled, uint64_t *mask)
 {
     *mask = 0;
+    if (!copy_asked(body))
+        return 0;
     const int count = cgi_json_member_int(body, "copyCnt");
     json_object *ids = cgi_json_member(body, "copyChn");
-    if (count < 1 || !ids)
-        return 0;
-    alarm_out rows[ALARM_OUT_ROWS];
-    memset(rows, 0, sizeof rows);
-    int filled = ALARM_OUT_ROWS;
-    schedule s;
-    memset(&s, 0, sizeof s);
-    if (read_alarm_outs(KXDB_PATH, rows, &filled) != 0 ||
-        kxdb_cleared_if_absent(read_alarm_out_schedule(KXDB_PATH, &s, src.id)) != 0)
-        return -1;
     uint64_t targets = 0;
     for (size_t i = 0; i < cgi_json_length(ids) && i < static_cast<size_t>(count); ++i) {
         int target;
@@ -135,20 +136,31 @@ int on_set_alarm_output(char *arg)
     int id = -1;
     if (!page_body_int_or_reply(arg, body, alarm_out_set_id, &id, PAGE_TEXT_ERROR))
         return -1;
+    // Everything the copies take is read before anything is written.
     alarm_out rec;
     memset(&rec, 0, sizeof rec);
-    if (read_alarm_out(KXDB_PATH, &rec, id) != 0) {
+    alarm_out rows[ALARM_OUT_ROWS];
+    memset(rows, 0, sizeof rows);
+    int filled = ALARM_OUT_ROWS;
+    schedule s;
+    memset(&s, 0, sizeof s);
+    if (read_alarm_out(KXDB_PATH, &rec, id) != 0 ||
+        (copy_asked(body.get()) &&
+         (read_alarm_outs(KXDB_PATH, rows, &filled) != 0 ||
+          kxdb_cleared_if_absent(read_alarm_out_schedule(KXDB_PATH, &s, id)) != 0))) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
-    schedule s;
     rec.id = id;
     uint64_t mask = 0;
-    if ((get_schedule_by_json(cgi_json_member(body.get(), "dialog"), "effective", &s) == 0 &&
-         write_alarm_out_schedule(KXDB_PATH, &s, id) != 0) ||
+    schedule given;
+    const bool new_schedule = get_schedule_by_json(cgi_json_member(body.get(), "dialog"), "effective", &given) == 0;
+    if (new_schedule)
+        s = given;
+    if ((new_schedule && write_alarm_out_schedule(KXDB_PATH, &s, id) != 0) ||
         (record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT) > 0 &&
          write_alarm_out(KXDB_PATH, &rec) != 0) ||
-        copy_alarm_out(body.get(), rec, &mask) != 0) {
+        copy_alarm_out(body.get(), rec, s, rows, filled, &mask) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }

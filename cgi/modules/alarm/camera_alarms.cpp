@@ -178,6 +178,23 @@ static bool read_dialog_body(char *arg, JsonPtr &body, int *chn, int *count)
                              PAGE_JSON_ERROR);
 }
 
+// Reads the record and the tables of every dialog element before the first
+// is stored, so that a read that fails leaves every input as it was.
+static bool input_dialogs_readable(json_object *dialogs, int chn, int n)
+{
+    for (int e = 0; e < n; ++e) {
+        const int index = element_index(cgi_json_element(dialogs, static_cast<size_t>(e)), n);
+        if (index < 0)
+            continue;
+        const alarm_chn_key key = {chn, index};
+        alarm_chn_in_event rec;
+        if (read_alarm_chnIn_event(KXDB_PATH, &rec, &key) != 0 ||
+            event_check_tables(chn_in_source(chn, index)) != 0)
+            return false;
+    }
+    return true;
+}
+
 int on_set_camera_alarm_input(char *arg)
 {
     JsonPtr body;
@@ -187,6 +204,10 @@ int on_set_camera_alarm_input(char *arg)
     const int n = std::min(count, CAMERA_ALARM_INPUTS);
     uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
     json_object *dialogs = cgi_json_member(body.get(), "dialog");
+    if (!input_dialogs_readable(dialogs, chn, n)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     for (int e = 0; e < n; ++e) {
         json_object *dialog = cgi_json_element(dialogs, static_cast<size_t>(e));
         const int index = element_index(dialog, n);
@@ -283,6 +304,17 @@ static bool copy_delay_time(int index, int delay, uint64_t mask)
     return write_alarm_chnOut_event_names(KXDB_PATH, rows, ALARM_CHN_CHANNELS, mask) == 0;
 }
 
+// The name rows that a copy of the delay times rewrites, read before
+// anything is stored, so that a read that fails leaves every output as it was.
+static bool output_names_readable(int n, uint64_t mask)
+{
+    alarm_chn_out_event_name rows[ALARM_CHN_CHANNELS];
+    for (int i = 0; mask != 0 && i < n; ++i)
+        if (read_alarm_chnOut_event_names(KXDB_PATH, rows, ALARM_CHN_CHANNELS, i) != 0)
+            return false;
+    return true;
+}
+
 int on_set_camera_alarm_output(char *arg)
 {
     JsonPtr body;
@@ -292,6 +324,10 @@ int on_set_camera_alarm_output(char *arg)
     const int n = std::min(count, CAMERA_ALARM_OUTPUTS);
     uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
     json_object *dialogs = cgi_json_member(body.get(), "dialog");
+    if (!output_names_readable(n, mask)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     for (int e = 0; e < n; ++e) {
         json_object *dialog = cgi_json_element(dialogs, static_cast<size_t>(e));
         const int index = element_index(dialog, CAMERA_ALARM_OUTPUTS);
@@ -299,11 +335,10 @@ int on_set_camera_alarm_output(char *arg)
         if (index < 0 || get_schedule_by_json(dialog, "effective", &s) != 0)
             continue;
         const alarm_chn_key key = {chn, index};
+        // The copy takes the schedule just stored, without reading it back.
         bool stored = write_alarm_chnOut_effective_schedule(KXDB_PATH, &s, &key) == 0;
-        memset(&s, 0, sizeof s);
         if (stored && mask != 0)
-            stored = read_alarm_chnOut_effective_schedule(KXDB_PATH, &s, &key) == 0 &&
-                     copy_alarm_chnOut_effective_schedules(KXDB_PATH, &s, index, mask) == 0;
+            stored = copy_alarm_chnOut_effective_schedules(KXDB_PATH, &s, index, mask) == 0;
         if (!stored) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;

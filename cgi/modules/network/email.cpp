@@ -81,9 +81,12 @@ int on_set_email_info(char *arg)
     JsonPtr obj;
     if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER) || check_email_info(obj.get()) != 0)
         return -1;
+    // Both records are read before either is written.
     email e;
     memset(&e, 0, sizeof e);
-    if (read_email(KXDB_PATH, &e) != 0)
+    port p;
+    memset(&p, 0, sizeof p);
+    if (read_email(KXDB_PATH, &e) != 0 || read_port(KXDB_PATH, &p) != 0)
         return -1;
     record_take(obj.get(), email_fields, e, RECORD_CLEAR_ABSENT);
     // A missing entry (or one that is no object) clears its receiver.
@@ -98,10 +101,6 @@ int on_set_email_info(char *arg)
         record_take(entry, receiver_fields, e.receivers[i], RECORD_CLEAR_ABSENT);
     }
     if (write_email(KXDB_PATH, &e) != 0)
-        return -1;
-    port p;
-    memset(&p, 0, sizeof p);
-    if (read_port(KXDB_PATH, &p) != 0)
         return -1;
     record_take(obj.get(), host_name_fields, p, RECORD_CLEAR_ABSENT);
     if (write_port(KXDB_PATH, &p) != 0)

@@ -53,11 +53,12 @@ int on_get_poe_max(char *arg);
 // 0 when the body holds valid switches and ports, else -1.
 int check_port_info(json_object *obj);
 // 1 when `port` is reserved for the PoE cameras ("max_poe_num" 4, 8 or 16:
-// 23001 up to 23000 + max_poe_num), else 0.
+// 23001 up to 23000 + max_poe_num), else 0; -1 when the count cannot be read.
 int is_poe_reserved_port(int port);
-// True when a port other than the stored one may not be taken: reserved for
-// PoE cameras, or in use by a local service (or not to be told).
-bool network_port_refused(int port, int stored);
+// 1 when a port other than the stored one may not be taken: reserved for
+// PoE cameras, or in use by a local service (or not to be told); else 0;
+// -1 when the PoE count cannot be read.
+int network_port_refused(int port, int stored);
 
 // SNMP agent (snmp.cpp).
 int on_get_snmp_info(char *arg);

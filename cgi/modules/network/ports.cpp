@@ -83,15 +83,22 @@ int check_port_info(json_object *obj)
 
 int is_poe_reserved_port(int port)
 {
-    const int poe = get_param_int("max_poe_num", 0);
+    int poe = 0;
+    if (kxdb_param_int("max_poe_num", 0, &poe) != 0)
+        return -1;
     if (poe != 4 && poe != 8 && poe != 16)
         return 0;
     return port > POE_PORT_BASE && port <= POE_PORT_BASE + poe ? 1 : 0;
 }
 
-bool network_port_refused(int port, int stored)
+int network_port_refused(int port, int stored)
 {
-    return port != stored && (is_poe_reserved_port(port) != 0 || is_port_use(port) != 0);
+    if (port == stored)
+        return 0;
+    const int reserved = is_poe_reserved_port(port);
+    if (reserved != 0)
+        return reserved;
+    return is_port_use(port) != 0 ? 1 : 0;
 }
 
 // The channel rows of "pushTypeArr": a missing entry stores type 0.
@@ -114,12 +121,12 @@ static int store_push_rows(json_object *req)
     return write_push_msg_events(KXDB_PATH, rows, n, mask);
 }
 
-static int store_push_switch(int enabled)
+// `stored`: whether the switch has a stored value (check_param_key).
+static int store_push_switch(int enabled, bool stored)
 {
     char text[10];
     snprintf(text, sizeof text, "%d", enabled);
-    return check_param_key("enable_push_msg") == 0 ? set_param_value("enable_push_msg", text)
-                                                    : add_param_value("enable_push_msg", text);
+    return stored ? set_param_value("enable_push_msg", text) : add_param_value("enable_push_msg", text);
 }
 
 int on_set_port_info(char *arg)
@@ -135,31 +142,42 @@ int on_set_port_info(char *arg)
     const port stored = p;
     record_take(req, port_set_fields, p, RECORD_KEEP_ABSENT);
     // A refused port changes nothing at all.
-    if (network_port_refused(p.sshPort, stored.sshPort) ||
-        network_port_refused(p.httpPort, stored.httpPort) ||
-        network_port_refused(p.httpsPort, stored.httpsPort)) {
+    int refused = network_port_refused(p.sshPort, stored.sshPort);
+    if (refused == 0)
+        refused = network_port_refused(p.httpPort, stored.httpPort);
+    if (refused == 0)
+        refused = network_port_refused(p.httpsPort, stored.httpsPort);
+    if (refused < 0)
+        return -1;
+    if (refused > 0) {
         reply_text("POE_Port_Error");
         return -1;
     }
-    if (set_param_int("push_type", cgi_json_member_int(req, "pushType")) != 0 ||
-        set_param_int("pushmsg_alarmin_type", cgi_json_member_int(req, "PushTypeNvrAlarmIn")) != 0 ||
-        store_push_rows(req) != 0)
-        return -1;
-    // The daemon changes "ch_access" itself.
+    // Everything the page keeps is read before anything is stored, and
+    // everything is stored before anyone is told.
     const int32_t access = cgi_json_member_int(req, "enableAccess");
-    if (access != get_param_int("ch_access", 0))
-        page_notify(on_network_ipc_callback, REQ_SET_CH_ACCESS, &access, sizeof access);
-    const int enabled = push_msg_enabled(cgi_json_member_int(req, "enableMsg"));
+    const int access_key = check_param_key("ch_access");
+    const int switch_key = check_param_key("enable_push_msg");
     // The stored selection stays when the request has none.
     push_msg_nvr_event nvr;
     memset(&nvr, 0, sizeof nvr);
-    read_push_msg_nvr_event(KXDB_PATH, &nvr);
+    const int nvr_read = read_push_msg_nvr_event(KXDB_PATH, &nvr);
+    if (access_key < 0 || switch_key < 0 || (nvr_read != 0 && nvr_read != KXDB_NO_ROW))
+        return -1;
+    const bool access_changed = access != (access_key == 0 ? get_param_int("ch_access", 0) : 0);
     nvr.pushNvrPos[sizeof nvr.pushNvrPos - 1] = '\0';
     on_cgi_get_string_from_json(req, "pushNvrPos", nvr.pushNvrPos, sizeof nvr.pushNvrPos);
-    if (write_port(KXDB_PATH, &p) != 0 || store_push_switch(enabled) != 0 ||
+    const int enabled = push_msg_enabled(cgi_json_member_int(req, "enableMsg"));
+    if (write_port(KXDB_PATH, &p) != 0 ||
+        set_param_int("push_type", cgi_json_member_int(req, "pushType")) != 0 ||
+        set_param_int("pushmsg_alarmin_type", cgi_json_member_int(req, "PushTypeNvrAlarmIn")) != 0 ||
+        store_push_rows(req) != 0 || store_push_switch(enabled, switch_key == 0) != 0 ||
         write_push_msg_nvr_event(KXDB_PATH, &nvr) != 0 ||
         set_param_int("video_push_stream", cgi_json_member_int(req, "pushVideoStream")) != 0)
         return -1;
+    // The daemon changes "ch_access" itself.
+    if (access_changed)
+        page_notify(on_network_ipc_callback, REQ_SET_CH_ACCESS, &access, sizeof access);
     char push[10] = "";
     snprintf(push, sizeof push, "%d", enabled);
     page_notify(on_network_ipc_callback, REQ_SET_PUSH_MSG, push, sizeof push);

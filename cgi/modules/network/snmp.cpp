@@ -71,7 +71,10 @@ int on_set_snmp_info(char *arg)
     const int stored_port = s.port;
     // An absent port keeps the agent where it is.
     record_take(obj.get(), snmp_port_field, s, RECORD_KEEP_ABSENT);
-    if (network_port_refused(s.port, stored_port)) {
+    const int refused = network_port_refused(s.port, stored_port);
+    if (refused < 0)
+        return -1;
+    if (refused > 0) {
         reply_text("POE_Port_Error");
         return -1;
     }

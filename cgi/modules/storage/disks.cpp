@@ -172,7 +172,9 @@ int on_set_disk_info(char *arg)
     // A port without a row gets one: its property and group, the rest 0.
     disk row;
     memset(&row, 0, sizeof row);
-    read_disk(KXDB_PATH, &row, req.port);
+    const int read = read_disk(KXDB_PATH, &row, req.port);
+    if (read != 0 && read != KXDB_NO_ROW)
+        return -1;
     row.port = req.port;
     row.property = req.property;
     row.group = req.group;

@@ -53,12 +53,12 @@ static int nas_port(json_object *value)
     return cgi_json_int_value(value, &port) && port >= 1 && port <= DISK_PORTS ? port : -1;
 }
 
-// The network-disk row of one share: enabled, property 1, the texts cut to
-// their fields; an empty password keeps the port's stored one.
-static disk nas_row(int port, int type, json_object *vendor, json_object *address,
-                    json_object *directory, json_object *user, json_object *password)
+// The network-disk row of one share into `row`: enabled, property 1, the
+// texts cut to their fields; an empty password keeps the port's stored one.
+// False when that stored row cannot be read.
+static bool nas_row(int port, int type, json_object *vendor, json_object *address,
+                    json_object *directory, json_object *user, json_object *password, disk &row)
 {
-    disk row;
     memset(&row, 0, sizeof row);
     row.port = port;
     row.enable = 1;
@@ -69,10 +69,13 @@ static disk nas_row(int port, int type, json_object *vendor, json_object *addres
     copy_field(row.directory, cgi_json_text(directory));
     copy_decoded(row.userName, user);
     copy_decoded(row.password, password);
+    if (row.password[0] != '\0')
+        return true;
     disk stored;
-    if (row.password[0] == '\0' && read_disk(KXDB_PATH, &stored, port) == 0)
+    const int read = read_disk(KXDB_PATH, &stored, port);
+    if (read == 0)
         memcpy(row.password, stored.password, sizeof row.password);
-    return row;
+    return read == 0 || read == KXDB_NO_ROW;
 }
 
 int on_add_disk_nas(char *arg)
@@ -95,17 +98,23 @@ int on_add_disk_nas(char *arg)
         const int port = nas_port(cgi_json_element(ports, at));
         if (port < 0)
             continue;
-        rows.push_back(nas_row(port, type, cgi_json_element(cgi_json_member(o, "vendor"), at),
-                               cgi_json_element(cgi_json_member(o, "address"), at),
-                               cgi_json_element(cgi_json_member(o, "directory"), at),
-                               cgi_json_element(cgi_json_member(o, "userName"), at),
-                               cgi_json_element(cgi_json_member(o, "password"), at)));
-        if (write_disk(KXDB_PATH, &rows.back()) != 0) {
+        rows.emplace_back();
+        if (!nas_row(port, type, cgi_json_element(cgi_json_member(o, "vendor"), at),
+                     cgi_json_element(cgi_json_member(o, "address"), at),
+                     cgi_json_element(cgi_json_member(o, "directory"), at),
+                     cgi_json_element(cgi_json_member(o, "userName"), at),
+                     cgi_json_element(cgi_json_member(o, "password"), at), rows.back())) {
             page_answer_write(PAGE_TEXT_ERROR);
             return -1;
         }
         list.port[list.count++] = port;
     }
+    // Every stored password read before the first row is written.
+    for (const disk &row : rows)
+        if (write_disk(KXDB_PATH, &row) != 0) {
+            page_answer_write(PAGE_TEXT_ERROR);
+            return -1;
+        }
     if (page_exchange(on_storage_ipc_callback, REQ_ADD_NAS, &list, sizeof list, PAGE_TEXT_ERROR) == 0)
         return 0;
     for (const disk &row : rows)
@@ -123,10 +132,11 @@ int on_update_disk_nas(char *arg)
     if (port < 0)
         return -1;
     const int type = cgi_json_member_int(o, "type");
-    disk row = nas_row(port, type, cgi_json_member(o, "vendor"), cgi_json_member(o, "address"),
-                       cgi_json_member(o, "directory"), cgi_json_member(o, "userName"),
-                       cgi_json_member(o, "password"));
-    if (write_disk(KXDB_PATH, &row) != 0) {
+    disk row;
+    if (!nas_row(port, type, cgi_json_member(o, "vendor"), cgi_json_member(o, "address"),
+                 cgi_json_member(o, "directory"), cgi_json_member(o, "userName"),
+                 cgi_json_member(o, "password"), row) ||
+        write_disk(KXDB_PATH, &row) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }

@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 int on_get_quota_info(char *)
 {
@@ -85,25 +86,37 @@ int on_set_group_info(char *arg)
     if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     int32_t mode = cgi_json_member_int(obj.get(), "group_enable");
-    if (mode == 0 || get_param_int("group_mode", 0) == 0) {
-        if (set_param_int("group_mode", mode) != 0)
-            return -1;
-        page_notify(on_storage_ipc_callback, REQ_SET_GROUP_MODE, &mode, sizeof mode);
-    }
+    int stored_mode = 0;
+    if (kxdb_param_int("group_mode", 0, &stored_mode) != 0)
+        return -1;
+    // Every group is read before anything is stored or sent.
+    std::vector<group> groups;
     if (mode != 0) {
         json_object *channels = cgi_json_member(obj.get(), "channel");
         for (size_t i = 0; i < cgi_json_length(channels) && i < GROUP_ROWS; ++i) {
             // A group without its row has no id or name to send.
             group g;
-            if (read_group(KXDB_PATH, &g, static_cast<int>(i)) != 0)
+            const int read = read_group(KXDB_PATH, &g, static_cast<int>(i));
+            if (read == KXDB_NO_ROW)
                 continue;
+            if (read != 0)
+                return -1;
             group out;
             memset(&out, 0, sizeof out);
             out.id = g.id;
             copy_field(out.name, field_text(g.name).c_str());
             copy_field(out.channels, cgi_json_text(cgi_json_element(channels, i)));
-            page_notify(on_storage_ipc_callback, REQ_SET_GROUP, &out, sizeof out);
+            groups.push_back(out);
         }
+    }
+    if (mode == 0 || stored_mode == 0) {
+        if (set_param_int("group_mode", mode) != 0)
+            return -1;
+        page_notify(on_storage_ipc_callback, REQ_SET_GROUP_MODE, &mode, sizeof mode);
+    }
+    if (mode != 0) {
+        for (const group &out : groups)
+            page_notify(on_storage_ipc_callback, REQ_SET_GROUP, &out, sizeof out);
         page_notify(on_storage_ipc_callback, REQ_GROUPS_CHANGED, nullptr, 0);
     }
     reply_ok();

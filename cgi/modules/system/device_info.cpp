@@ -226,7 +226,7 @@ int on_get_general_info(char *)
 int check_general_info(json_object *obj)
 {
     if (!cgi_json_member(obj, "mainResolution") || !cgi_json_member(obj, "subResolution") ||
-        !cgi_json_member(obj, "hostname"))
+        !cgi_json_member(obj, "hostname") || !is_valid_host_name(host_name_of(obj, "hostname").c_str()))
         return -1;
     for (const char *flag : {"audioOutputOn", "hdmiAudioOn", "wizardEnable", "displayMode", "subEnable"})
         if (!page_int_in(obj, {flag, PAGE_INT_OR_ZERO, 0, 1}))
@@ -288,8 +288,7 @@ int on_set_general_info(char *arg)
         int32_t v = sub_enable;
         page_notify(on_system_ipc_callback, REQ_SET_SUB_OUTPUT, &v, sizeof v);
     }
-    std::string host = host_name_of(o, "hostname");
-    if (is_valid_host_name(host.c_str()) && store_host_name(n, host) != 0)
+    if (store_host_name(n, host_name_of(o, "hostname")) != 0)
         return -1;
     const int device_id = cgi_json_member_int(o, "deviceId");
     if (set_param_int("deviceid", device_id) != 0 ||

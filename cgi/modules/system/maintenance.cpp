@@ -245,7 +245,9 @@ int on_set_camera_ip_batch(char *arg)
     const unsigned char *octet = reinterpret_cast<const unsigned char *>(&addr.s_addr);
     const int addresses = cgi_json_member_int(obj.get(), "chnNum");
     const int per_address = cgi_json_member_int(obj.get(), "chnFre");
-    int slots = get_param_int("max_cameras", 32);
+    int slots = 32;
+    if (kxdb_param_int("max_cameras", 32, &slots) != 0)
+        return -1;
     if (slots > CAMERA_SLOTS)
         slots = CAMERA_SLOTS;
     int slot = 0;

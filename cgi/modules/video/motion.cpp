@@ -182,6 +182,9 @@ int on_set_motion_dialog(char *arg)
     int chn;
     if (!page_body_int_or_reply(arg, body, motion_channel, &chn, PAGE_NO_ANSWER))
         return -1;
+    const uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
+    if (mask != 0 && event_check_tables(motion_source(chn)) != 0)
+        return -1;
     int dialog_chn;
     if (save_motion_dialog_data(cgi_json_member(body.get(), "dialog"), &dialog_chn) < 0)
         return -1;
@@ -197,7 +200,6 @@ int on_set_motion_dialog(char *arg)
     batch.detection = cgi_json_member_int(body.get(), "detection");
     on_cgi_get_string_from_json(body.get(), "motionTable", batch.motionTable, sizeof batch.motionTable);
 
-    const uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
     ipc_motion_schedule_req sched;
     memset(&sched, 0, sizeof sched);
     fill_ipc_allday_schedule(&sched);

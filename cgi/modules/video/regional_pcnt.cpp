@@ -168,6 +168,12 @@ static int save_region_schedules(json_object *action, const event_source &src, u
 static int save_region_params(json_object *action, const event_source &src, uint64_t mask)
 {
     const int chn = src.key.id;
+    // The stored HTTP row (its password) is read before the rows are written.
+    http_notification_params http;
+    memset(&http, 0, sizeof http);
+    const int http_given = get_http_params_by_json(chn, &http, action, "httpParams", src.http_params.c_str());
+    if (http_given < 0)
+        return -1;
     ptz_params ptz[PTZ_PARAMS_ROWS];
     json_object *ptz_rows = cgi_json_member(action, "ptzParams");
     if (ptz_rows && get_ptz_params_by_json(chn, src.ptz_type, ptz_rows, ptz) == 0 &&
@@ -184,9 +190,7 @@ static int save_region_params(json_object *action, const event_source &src, uint
         (write_warning_light_params_all(KXDB_PATH, light, src.warning_params.c_str(), chn) != 0 ||
          copy_warning_light_params(KXDB_PATH, src.warning_params.c_str(), light, mask) != 0))
         return -1;
-    http_notification_params http;
-    memset(&http, 0, sizeof http);
-    if (get_http_params_by_json(chn, &http, action, "httpParams", src.http_params.c_str()) == 0 &&
+    if (http_given == 0 &&
         (write_http_notification_params(KXDB_PATH, &http, src.http_params.c_str(), chn) != 0 ||
          copy_http_notification_params(KXDB_PATH, src.http_params.c_str(), &http, mask) != 0))
         return -1;

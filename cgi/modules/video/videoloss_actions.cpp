@@ -108,13 +108,13 @@ int on_set_videoloss_info(char *arg)
     if (!page_body_int_or_reply(arg, body, videoloss_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     const event_source src = videoloss_source(chn);
+    uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt") & ~(uint64_t(1) << chn);
     json_object *dialog = cgi_json_member(body.get(), "dialog");
-    if (dialog && !store_videoloss_dialog(dialog, src)) {
+    if ((mask != 0 && event_check_tables(src) != 0) || (dialog && !store_videoloss_dialog(dialog, src))) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
 
-    uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt") & ~(uint64_t(1) << chn);
     if (mask != 0) {
         // A record that cannot be read is not copied as a cleared one.
         video_loss rec;
