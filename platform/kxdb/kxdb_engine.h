@@ -35,8 +35,9 @@ struct table {
 };
 
 // One row into `out` (t.size bytes). KXDB_NO_ROW (out untouched) when the
-// row or its table is absent; -1 when the row has another size or the
-// database cannot be read.
+// row or its table is absent, or the stored row has another size (a record
+// of another layout, which no page can use); -1 when the database cannot be
+// read.
 int get(const char *db, const table &t, long long id, void *out);
 
 // Creates or replaces one row.
