@@ -156,15 +156,15 @@ int on_set_port_info(char *arg)
     // Everything the page keeps is read before anything is stored, and
     // everything is stored before anyone is told.
     const int32_t access = cgi_json_member_int(req, "enableAccess");
-    const int access_key = check_param_key("ch_access");
+    int stored_access = 0;
+    const int access_read = kxdb_param_int("ch_access", 0, &stored_access);
     const int switch_key = check_param_key("enable_push_msg");
     // The stored selection stays when the request has none.
     push_msg_nvr_event nvr;
     memset(&nvr, 0, sizeof nvr);
     const int nvr_read = read_push_msg_nvr_event(KXDB_PATH, &nvr);
-    if (access_key < 0 || switch_key < 0 || (nvr_read != 0 && nvr_read != KXDB_NO_ROW))
+    if (access_read != 0 || switch_key < 0 || (nvr_read != 0 && nvr_read != KXDB_NO_ROW))
         return -1;
-    const bool access_changed = access != (access_key == 0 ? get_param_int("ch_access", 0) : 0);
     nvr.pushNvrPos[sizeof nvr.pushNvrPos - 1] = '\0';
     on_cgi_get_string_from_json(req, "pushNvrPos", nvr.pushNvrPos, sizeof nvr.pushNvrPos);
     const int enabled = push_msg_enabled(cgi_json_member_int(req, "enableMsg"));
@@ -176,7 +176,7 @@ int on_set_port_info(char *arg)
         set_param_int("video_push_stream", cgi_json_member_int(req, "pushVideoStream")) != 0)
         return -1;
     // The daemon changes "ch_access" itself.
-    if (access_changed)
+    if (access != stored_access)
         page_notify(on_network_ipc_callback, REQ_SET_CH_ACCESS, &access, sizeof access);
     char push[10] = "";
     snprintf(push, sizeof push, "%d", enabled);
