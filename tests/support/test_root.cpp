@@ -18,7 +18,7 @@ void make_dirs(const std::string &path)
     }
 }
 
-static void remove_tree(const std::string &path)
+void remove_tree(const std::string &path)
 {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
@@ -38,15 +38,19 @@ static void remove_tree(const std::string &path)
     }
 }
 
-TestRoot::TestRoot()
+std::string make_temp_dir(const std::string &prefix)
 {
     const char *base = getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/nvrroot.XXXXXX";
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data()))
         throw std::runtime_error("mkdtemp failed");
-    dir_ = buf.data();
+    return buf.data();
+}
+
+TestRoot::TestRoot() : dir_(make_temp_dir("nvrroot"))
+{
     for (const char *d : {"/bin", "/tmp", "/var/run", "/mnt/nand/app", "/mnt/nand2", "/dev/shm",
                           "/proc/net", "/opt/app/www/webfile/json"})
         make_dirs(dir_ + d);

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+// A new empty folder <TMPDIR or /tmp>/<prefix>.XXXXXX; throws
+// std::runtime_error when it cannot be made.
+std::string make_temp_dir(const std::string &prefix);
+// Removes `path` and all below it (links are removed, never followed).
+void remove_tree(const std::string &path);
+
 class TestRoot {
 public:
     TestRoot();

@@ -3,14 +3,15 @@
 #include "access/session_store.h"
 #include "page_requests.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <vector>
+#include <openssl/evp.h>
 
-// The administrator's password on the examples' demo, and its MD5.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+// The administrator's password on the examples' demo.
 static const char admin_password[] = "Demo-2024!";
-static const char admin_password_md5[] = "98e638d3b863389e7628c28931b4934e";
 
 static std::string shell_quoted(const std::string &text)
 {
@@ -20,15 +21,8 @@ static std::string shell_quoted(const std::string &text)
     return out + "'";
 }
 
-RefRoot::DemoFolder::DemoFolder()
+RefRoot::DemoFolder::DemoFolder() : dir(make_temp_dir("nvrdemo"))
 {
-    const char *base = getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/nvrdemo.XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        throw std::runtime_error("mkdtemp failed");
-    dir = buf.data();
     const std::string command = "set -e; . " + shell_quoted(NVR_SOURCE_DIR "/scripts/demo-lib.sh") +
                                 "; NVR_ADMIN_PASSWORD=" + shell_quoted(admin_password) + " demo_prepare " +
                                 shell_quoted(dir) + " " + shell_quoted(NVR_SOURCE_DIR) + " " + shell_quoted(NVR_BINARY_DIR) +
@@ -39,9 +33,8 @@ RefRoot::DemoFolder::DemoFolder()
 
 RefRoot::DemoFolder::~DemoFolder()
 {
-    std::error_code ignored;
     if (!getenv("NVR_KEEP_ROOT"))
-        std::filesystem::remove_all(dir, ignored);
+        remove_tree(dir);
 }
 
 RefRoot::RefRoot() : root_(demo_.dir + "/root"), daemon_(root_)
@@ -57,9 +50,19 @@ RefRoot::~RefRoot()
     daemon_.stop();
 }
 
-const char *RefRoot::admin_md5()
+std::string RefRoot::admin_md5()
 {
-    return admin_password_md5;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(admin_password, strlen(admin_password), digest, &size, EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("MD5 failed");
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        char byte[3];
+        snprintf(byte, sizeof byte, "%02x", digest[i]);
+        hex += byte;
+    }
+    return hex;
 }
 
 void RefRoot::renew_session()

@@ -28,7 +28,7 @@ public:
 
     // The MD5 of the administrator's password: what the README's `$md5`
     // holds on the demo.
-    static const char *admin_md5();
+    static std::string admin_md5();
 
 private:
     // The demo folder (root/, www/, state/), removed at the end.
