@@ -9,10 +9,10 @@
 // daemon what the run that stored sent (its change notices, its log entry).
 //
 // The same request is sent once more for each table the run that stored
-// read (the read trace names them), with that table's reads failing before
-// the look-up ("read:TABLE") and at the look-up ("lookup:TABLE", as a busy
-// or damaged database fails). Such a run also leaves every stored byte as
-// it was and the run's session alive.
+// read (the read trace names them) but the session check's, with that
+// table's reads failing before the look-up ("read:TABLE") and at the
+// look-up ("lookup:TABLE", as a busy or damaged database fails). Such a run
+// also leaves every stored byte as it was and the run's session alive.
 //
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
@@ -93,6 +93,19 @@ public:
             restore();
         };
         ASSERT_TRUE(daemon_.start());
+        learn_session_tables();
+    }
+
+    // The tables that the session check reads before any page runs: a fault
+    // on one of them trips there for every row (the access tests cover it),
+    // never in the page, so the rows' runs leave them out.
+    void learn_session_tables()
+    {
+        CgiRequest req;
+        req.method = "GET";
+        req.path_info = "/dw.cgi";   // the session check and no page
+        traced_run(req, session_tables_);
+        ASSERT_FALSE(session_tables_.empty()) << "the session check reads no table";
     }
 
     // Waits until the daemon's journal stops growing: the notifications a
@@ -221,6 +234,8 @@ public:
             report(req, fault, fault_of(stored, run(req, fault)));
         for (const std::string &table : read)
             for (const char *kind : {"read:", "lookup:"}) {
+                if (std::find(session_tables_.begin(), session_tables_.end(), table) != session_tables_.end())
+                    continue;
                 const std::string fault = kind + table;
                 report(req, fault, read_fault_of(stored, run(req, fault)));
                 ++read_fault_runs_;
@@ -250,6 +265,7 @@ public:
     RowRunner runner_{root_, daemon_};
     std::string db_file_;
     size_t settled_mark_ = 0;   // the journal's length when it last settled
+    std::vector<std::string> session_tables_;   // read by the session check
     std::string seeded_;
     std::map<std::string, std::string> seeded_tables_;
     int changing_rows_ = 0;
