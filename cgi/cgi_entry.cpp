@@ -6,6 +6,7 @@
 #include "access/dispatchreq.h"
 #include "base/text_field.h"
 #include "cgi_upload.h"
+#include "link/cgi_unit.h"
 #include "request/cgi_env.h"
 #include "request/cgi_multipart.h"
 
@@ -74,35 +75,43 @@ void cgiDealPost()
     free(body);
 }
 
+// A request that passed the session check, by its method and media type:
+// -1 for a multipart body that cannot be read, else 0.
+static int serve_request()
+{
+    bool post = cgiSameNoCase(cgiRequestMethod, "post");
+    if (post && (cgiSameNoCase(cgiContentType, "application/x-www-form-urlencoded") ||
+                 cgiSameNoCase(cgiContentType, "application/json"))) {
+        cgiDealPost();
+    } else if (post && cgiSameNoCase(cgiContentType, "multipart/form-data")) {
+        // Paths open to anyone take no file: nothing reaches /tmp
+        // without a session.
+        if (cgi_request_is_public())
+            return 0;
+        // The firmware upload of "/1010" takes the body itself.
+        if (strcmp(cgiPathInfo, "/1010") != 0 && cgiParseMultipart() != 0)
+            return -1;
+        cgiDealUpload();
+    } else if (cgiSameNoCase(cgiRequestMethod, "get")) {
+        cgiContentLength = static_cast<int>(strlen(cgiQueryString));
+        cgiDealGet();
+    }
+    return 0;
+}
+
 int cgiMain()
 {
     cgiReadRequestEnvironment();
+    int rc = 0;
     if (cgiCheckSession()) {
-        bool post = cgiSameNoCase(cgiRequestMethod, "post");
-        if (post && (cgiSameNoCase(cgiContentType, "application/x-www-form-urlencoded") ||
-                     cgiSameNoCase(cgiContentType, "application/json"))) {
-            cgiDealPost();
-        } else if (post && cgiSameNoCase(cgiContentType, "multipart/form-data")) {
-            // Paths open to anyone take no file: nothing reaches /tmp
-            // without a session.
-            if (cgi_request_is_public()) {
-                cgiRemoveUntakenUpload();
-                cgiReleaseAll();
-                return 0;
-            }
-            // The firmware upload of "/1010" takes the body itself.
-            if (strcmp(cgiPathInfo, "/1010") != 0 && cgiParseMultipart() != 0) {
-                cgiRemoveUntakenUpload();
-                cgiReleaseAll();
-                return -1;
-            }
-            cgiDealUpload();
-        } else if (cgiSameNoCase(cgiRequestMethod, "get")) {
-            cgiContentLength = static_cast<int>(strlen(cgiQueryString));
-            cgiDealGet();
-        }
+        // The request's database work is one unit: stored whole or not at
+        // all, and no other request's change lost between a read and a write.
+        const web_res *row = FindWebRes(cgiPathInfo);
+        cgi_begin_unit(row && web_res_changes(*row));
+        rc = serve_request();
+        cgi_end_unit();
     }
     cgiRemoveUntakenUpload();
     cgiReleaseAll();
-    return 0;
+    return rc;
 }

@@ -31,6 +31,12 @@ enum web_access : unsigned {
 };
 #define WEB_ACCESS_MASK 0xffu
 
+// Beside the need, for a row whose need is no right to change settings (a
+// session, nothing, live view, playback, search) but that changes the
+// configuration database all the same (a flag any account may clear, a
+// repair on the way): it takes the database as a changing row does.
+#define WEB_CHANGES 0x100u
+
 struct web_res {
     char path[8];               // "/6100", "/vb.htm": at most 7 characters
     web_req_handler handler;
@@ -40,6 +46,25 @@ struct web_res {
 inline web_access web_res_access(const web_res &row)
 {
     return static_cast<web_access>(row.flags & WEB_ACCESS_MASK);
+}
+
+// True when a request of the row may change the configuration database:
+// the rows of the administrator, of an account's own record and of the
+// rights to change settings, and those marked WEB_CHANGES. Its database
+// work is one transaction that holds the write lock from its first read.
+// The others (public, session, live view, playback, search) only read.
+inline bool web_res_changes(const web_res &row)
+{
+    switch (web_res_access(row)) {
+    case WEB_PUBLIC:
+    case WEB_SESSION:
+    case WEB_RIGHT_LIVE_VIEW:
+    case WEB_RIGHT_PLAYBACK:
+    case WEB_RIGHT_RETRIEVE:
+        return (row.flags & WEB_CHANGES) != 0;
+    default:
+        return true;
+    }
 }
 
 struct web_res_registry {

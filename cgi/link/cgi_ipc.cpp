@@ -1,5 +1,6 @@
 #include "link/cgi_ipc.h"
 
+#include "link/cgi_unit.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
 #include "sysroot.h"
@@ -111,9 +112,14 @@ int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *dat
 {
     if (!callback)
         return -1;
+    const bool stored = cgi_store_unit() == 0;
     kx_sock_init(callback, 0, 3, "/var/run/kxsocket");
     g_callback_done.store(0);
     g_reply_short.store(0);
+    // Changes that could not be stored are not the daemon's to apply: it
+    // hears nothing, and the page answers as when it is silent.
+    if (!stored)
+        return 0;
     // A request that never goes out is not reported: a waiting handler then
     // runs into its time-out answer.
     const bool sent = send_request(code, size, data);

@@ -51,8 +51,14 @@ typedef void (*cgi_reply_printer)(int count, const void *payload);
 // cleared before the send). The wait ends at the store that sets a flag; the
 // budget is a time, scaled by NVR_TIME_SCALE like the pauses. -1 for a null
 // callback (nothing sent), else 0.
+// Before it sends, the request's unit of work stores what it holds
+// (cgi_store_unit, link/cgi_unit.h): the daemon reads what the request
+// stored, and never waits for the request's lock on the database. When the
+// unit could not store (a failed database call, a failed commit), nothing
+// is sent and there is no wait: g_callback_done stays 0.
 int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait);
 int cgi_stop_ipc();
+
 // The wait budget of a request code, in units of 40 ms.
 int get_ipc_wait_rounds(int code);
 

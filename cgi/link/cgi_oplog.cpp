@@ -1,6 +1,7 @@
 #include "link/cgi_oplog.h"
 
 #include "access/session_store.h"
+#include "link/cgi_unit.h"
 #include "req_codes.h"
 #include "request/cgi_env.h"
 #include "request/cgi_form.h"
@@ -53,14 +54,12 @@ int cgi_init_log_info(op_log_record *record)
 
 void cgi_send_log_info(kx_sock_callback dispatcher, const op_log_record *record)
 {
-    if (cgi_start_ipc(dispatcher, REQ_LOG_WRITE, sizeof *record, record, 1) == 0)
-        cgi_stop_ipc();
+    cgi_send_notice(dispatcher, REQ_LOG_WRITE, sizeof *record, record);
 }
 
 void cgi_send_log_mask_info(kx_sock_callback dispatcher, const op_log_mask_record *record)
 {
-    if (cgi_start_ipc(dispatcher, REQ_LOG_WRITE_MASK, sizeof *record, record, 1) == 0)
-        cgi_stop_ipc();
+    cgi_send_notice(dispatcher, REQ_LOG_WRITE_MASK, sizeof *record, record);
 }
 
 int cgi_init_log_mask_info(op_log_mask_record *record, int main_type, int64_t sub_type,

@@ -32,7 +32,7 @@ static const web_res web_res_network[] = {
     {"/7071", on_ip_conflict_by_dev, WEB_SESSION},
     {"/7044", on_get_mac0, WEB_SESSION},
     {"/7080", on_create_https_cert, WEB_RIGHT_SETTINGS},
-    {"/7081", on_get_cert_info, WEB_SESSION},
+    {"/7081", on_get_cert_info, WEB_SESSION | WEB_CHANGES},
     {"/7082", on_download_cert_req, WEB_SESSION},
     {"/7083", on_delete_cert_req, WEB_RIGHT_SETTINGS},
     {"/7084", on_install_cert, WEB_RIGHT_SETTINGS},

@@ -21,7 +21,7 @@ static const web_res web_res_system[] = {
     {"/1002", on_get_log_info, WEB_SESSION},
     {"/1003", on_download_logfile, WEB_SESSION},
     {"/1004", on_restart_device, WEB_RIGHT_SHUTDOWN},
-    {"/1005", on_get_restart_state, WEB_SESSION},
+    {"/1005", on_get_restart_state, WEB_SESSION | WEB_CHANGES},
     {"/1006", on_restore_device, WEB_ADMIN},
     {"/1007", on_export_config, WEB_ADMIN},
     {"/1008", on_import_config, WEB_ADMIN},
@@ -51,7 +51,7 @@ static const web_res web_res_system[] = {
     {"/1030", on_get_upnp_info, WEB_SESSION},
     {"/1031", on_set_upnp_info, WEB_RIGHT_SETTINGS},
     {"/1021", on_get_log_details, WEB_SESSION},
-    {"/1023", on_clear_fs_dbup_flag, WEB_SESSION},
+    {"/1023", on_clear_fs_dbup_flag, WEB_SESSION | WEB_CHANGES},
     {"/1020", on_get_system_info, WEB_SESSION},
     {"/1022", on_check_download_log, WEB_SESSION},
     {"/6075", on_modify_poe_camera_pwd, WEB_RIGHT_SETTINGS},
@@ -78,7 +78,7 @@ static const web_res web_res_system[] = {
     {"/6323", on_del_audio_file, WEB_RIGHT_SETTINGS},
     {"/6324", on_rename_audio_file, WEB_RIGHT_SETTINGS},
     {"/6325", on_audio_file_action, WEB_RIGHT_SETTINGS},
-    {"/1024", on_clear_permission_update, WEB_SESSION},
+    {"/1024", on_clear_permission_update, WEB_SESSION | WEB_CHANGES},
 };
 
 WEB_RES_MODULE(system, web_res_system, WEB_RES_ORDER_SYSTEM)

@@ -2,6 +2,7 @@
 
 #include "json_owner.h"
 #include "link/cgi_oplog.h"
+#include "link/cgi_unit.h"
 #include "request/cgi_env.h"
 
 #include <cstdio>
@@ -20,8 +21,7 @@ int page_exchange(kx_sock_callback module, int code, const void *payload, int le
 
 void page_notify(kx_sock_callback module, int code, const void *payload, int len)
 {
-    if (cgi_start_ipc(module, code, len, payload, 1) == 0)
-        cgi_stop_ipc();
+    cgi_send_notice(module, code, len, payload);
 }
 
 void page_log(kx_sock_callback module, int sub_type, int parameter, int channel)

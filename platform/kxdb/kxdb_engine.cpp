@@ -14,6 +14,13 @@ namespace kxdb {
 // holds it only for one record or one copy.
 static const int BUSY_TIMEOUT_MS = 15000;
 
+// A handle's wait for another process's lock, bounded: a wait that runs out
+// fails the call.
+static int wait_when_busy(void *, int tries)
+{
+    return busy_wait(tries, BUSY_TIMEOUT_MS);
+}
+
 namespace {
 // Open handles per database file and thread, for the life of the thread: a
 // request reads several records, and each open (the file, the WAL and its
@@ -69,7 +76,7 @@ private:
             sqlite3_close_v2(h);
             return nullptr;
         }
-        sqlite3_busy_timeout(h, BUSY_TIMEOUT_MS);
+        sqlite3_busy_handler(h, wait_when_busy, nullptr);
         return h;
     }
 
@@ -81,7 +88,7 @@ private:
             sqlite3_close_v2(h);
             return nullptr;
         }
-        sqlite3_busy_timeout(h, BUSY_TIMEOUT_MS);
+        sqlite3_busy_handler(h, wait_when_busy, nullptr);
         // Persistent in the file; a database left in rollback mode still works.
         sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         // The log is cut to nothing when the last handle closes (and when a
@@ -110,25 +117,105 @@ static handle_cache &handles()
 namespace {
 enum access_mode { READ, WRITE };
 
+// The unit of work of the calling thread (kxdb_unit_begin): while it is on,
+// the calls share one transaction per database file, begun by the first call
+// that reaches the file and ended by kxdb_unit_commit. A changing unit takes
+// the write lock with its first call, so that what it reads stays as read
+// until it has stored; a reading unit reads one state. Other threads (the
+// daemon link's printers) stay outside it, each call its own transaction.
+struct unit_state {
+    bool active = false;
+    bool changing = false;
+    bool failed = false;                 // a call since the last commit failed
+    bool wrote = false;                  // a write since the last commit
+    void (*opened)() = nullptr;          // told when a changing unit opens
+    // The files with a transaction of the unit, and its handle of each.
+    std::vector<std::pair<std::string, sqlite3 *>> open;
+};
+} // namespace
+
+static unit_state &unit()
+{
+    thread_local unit_state state;
+    return state;
+}
+
+static bool exec_on(sqlite3 *h, const char *sql)
+{
+    return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Ends one transaction of the unit: stored (`keep`), or rolled back. False
+// when what it holds is not stored.
+static bool end_unit_transaction(sqlite3 *h, bool keep)
+{
+    if (keep && exec_on(h, "COMMIT"))
+        return true;
+    exec_on(h, "ROLLBACK");
+    return false;
+}
+
+namespace {
 // The calling thread's handle of a database; closed when the thread ends.
+// Inside the thread's unit it is the unit's transaction on the file.
 class connection {
 public:
     connection(const char *db, access_mode mode)
     {
-        if (db && db[0] != '\0') {
-            const std::string path = sysroot_path(db);
-            h_ = mode == READ ? handles().reader(path) : handles().writer(path);
+        if (!db || db[0] == '\0')
+            return;
+        const std::string path = sysroot_path(db);
+        unit_state &u = unit();
+        if (u.active && (u.changing || mode == READ)) {
+            h_ = join_unit(u, path);
+            in_unit_ = true;
+            u.wrote = u.wrote || mode == WRITE;
+            return;
         }
+        // A reading unit that writes after all: what it read is no longer
+        // one state with what it stores, so its transaction ends here and the
+        // write is one of its own.
+        if (u.active)
+            leave_unit(u, path);
+        h_ = mode == READ ? handles().reader(path) : handles().writer(path);
     }
     connection(const connection &) = delete;
     connection &operator=(const connection &) = delete;
 
     explicit operator bool() const { return h_ != nullptr; }
     sqlite3 *get() const { return h_; }
-    bool exec(const char *sql) { return sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // True when the connection is a unit's transaction: its calls neither
+    // begin nor end one.
+    bool in_unit() const { return in_unit_; }
+    bool exec(const char *sql) { return exec_on(h_, sql); }
 
 private:
+    static sqlite3 *join_unit(unit_state &u, const std::string &path)
+    {
+        for (const auto &t : u.open)
+            if (t.first == path)
+                return t.second;
+        sqlite3 *h = u.changing ? handles().writer(path) : handles().reader(path);
+        if (!h || !exec_on(h, u.changing ? "BEGIN IMMEDIATE" : "BEGIN"))
+            return nullptr;
+        if (u.changing && u.open.empty() && u.opened)
+            u.opened();
+        u.open.emplace_back(path, h);
+        return h;
+    }
+
+    static void leave_unit(unit_state &u, const std::string &path)
+    {
+        for (auto it = u.open.begin(); it != u.open.end(); ++it)
+            if (it->first == path) {
+                end_unit_transaction(it->second, true);
+                u.open.erase(it);
+                return;
+            }
+    }
+
     sqlite3 *h_ = nullptr;
+    bool in_unit_ = false;
 };
 } // namespace
 
@@ -178,16 +265,32 @@ static bool create_param_table(connection &c)
 
 // Runs `body` inside BEGIN IMMEDIATE ... COMMIT: the write lock is taken
 // before anything is read, so concurrent writers queue instead of failing.
+// Inside a unit the body runs in the unit's transaction, and a failure rolls
+// the whole unit back when it commits.
 template <typename Body>
 static int write_transaction(connection &c, Body body)
 {
-    if (!c || !c.exec("BEGIN IMMEDIATE"))
+    if (!c)
+        return -1;
+    if (c.in_unit())
+        return body();
+    if (!c.exec("BEGIN IMMEDIATE"))
         return -1;
     int rc = body();
     if (rc < 0 || !c.exec("COMMIT")) {
         c.exec("ROLLBACK");
         return -1;
     }
+    return rc;
+}
+
+// A call's result, noted in the thread's unit: a failure inside it keeps
+// everything the unit stored from being kept.
+template <typename T>
+static T noted(T rc)
+{
+    if (rc < 0 && unit().active)
+        unit().failed = true;
     return rc;
 }
 
@@ -232,7 +335,7 @@ int sql_table_exists(sqlite3 *h, const char *name)
     return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
 }
 
-int sql_read(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
+static int sql_read_call(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
 {
     if (fault_trips(fault_read, table))
         return -1;
@@ -240,7 +343,7 @@ int sql_read(const char *db, const char *table, const std::function<int(sqlite3 
     return c ? body(c.get()) : -1;
 }
 
-int sql_write(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
+static int sql_write_call(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
 {
     if (fault_trips(fault_write, table))
         return -1;
@@ -248,7 +351,7 @@ int sql_write(const char *db, const char *table, const std::function<int(sqlite3
     return write_transaction(c, [&] { return body(c.get()); });
 }
 
-int get(const char *db, const table &t, long long id, void *out)
+static int get_call(const char *db, const table &t, long long id, void *out)
 {
     if (!out || !valid(t, id) || fault_trips(fault_read, t.name))
         return -1;
@@ -269,7 +372,7 @@ int put(const char *db, const table &t, long long id, const void *data)
     return put_each(db, t, {{id, data}});
 }
 
-int get_range(const char *db, const table &t, long long first, int room, void *out, int *filled)
+static int get_range_call(const char *db, const table &t, long long first, int room, void *out, int *filled)
 {
     if (filled)
         *filled = 0;
@@ -300,8 +403,8 @@ int get_range(const char *db, const table &t, long long first, int room, void *o
     return rc == SQLITE_DONE ? 0 : -1;
 }
 
-int put_each(const char *db, const table &t,
-             const std::vector<std::pair<long long, const void *>> &rows)
+static int put_each_call(const char *db, const table &t,
+                         const std::vector<std::pair<long long, const void *>> &rows)
 {
     for (const auto &r : rows)
         if (!r.second || !valid(t, r.first))
@@ -319,8 +422,8 @@ int put_each(const char *db, const table &t,
     });
 }
 
-int update_each(const char *db, const table &t, const std::vector<long long> &ids,
-                const std::function<void(void *)> &change)
+static int update_each_call(const char *db, const table &t, const std::vector<long long> &ids,
+                            const std::function<void(void *)> &change)
 {
     for (long long id : ids)
         if (!valid(t, id))
@@ -346,7 +449,7 @@ int update_each(const char *db, const table &t, const std::vector<long long> &id
     });
 }
 
-int change_row(const char *db, const table &t, long long id, const std::function<int(void *)> &change)
+static int change_row_call(const char *db, const table &t, long long id, const std::function<int(void *)> &change)
 {
     if (!valid(t, id) || !is_identifier(t.name) || fault_trips(fault_write, t.name))
         return -1;
@@ -366,9 +469,9 @@ int change_row(const char *db, const table &t, long long id, const std::function
     return rc < 0 ? -1 : result;
 }
 
-long long put_first_free(const char *db, const table &t,
-                         const std::function<bool(const void *)> &is_free,
-                         const std::function<void(void *, long long)> &fill)
+static long long put_first_free_call(const char *db, const table &t,
+                                     const std::function<bool(const void *)> &is_free,
+                                     const std::function<void(void *, long long)> &fill)
 {
     if (!is_identifier(t.name) || t.size == 0 || fault_trips(fault_write, t.name))
         return -1;
@@ -396,7 +499,7 @@ long long put_first_free(const char *db, const table &t,
     return rc < 0 ? -1 : chosen;
 }
 
-int list(const char *db, const table &t, std::vector<std::pair<long long, std::string>> &rows)
+static int list_call(const char *db, const table &t, std::vector<std::pair<long long, std::string>> &rows)
 {
     rows.clear();
     if (!is_identifier(t.name) || fault_trips(fault_read, t.name))
@@ -420,7 +523,7 @@ int list(const char *db, const table &t, std::vector<std::pair<long long, std::s
     return rc == SQLITE_DONE ? 0 : -1;
 }
 
-int param_get(const char *db, const char *key, std::string &value)
+static int param_get_call(const char *db, const char *key, std::string &value)
 {
     if (!key || fault_trips(fault_read, "param"))
         return -1;
@@ -444,7 +547,7 @@ int param_get(const char *db, const char *key, std::string &value)
     return 0;
 }
 
-int param_put(const char *db, const char *key, const char *value, bool replace)
+static int param_put_call(const char *db, const char *key, const char *value, bool replace)
 {
     if (!key || !value || fault_trips(fault_write, "param"))
         return -1;
@@ -464,7 +567,7 @@ int param_put(const char *db, const char *key, const char *value, bool replace)
     });
 }
 
-int param_list(const char *db, std::vector<std::pair<std::string, std::string>> &rows)
+static int param_list_call(const char *db, std::vector<std::pair<std::string, std::string>> &rows)
 {
     rows.clear();
     if (fault_trips(fault_read, "param"))
@@ -488,6 +591,71 @@ int param_list(const char *db, std::vector<std::pair<std::string, std::string>> 
     return rc == SQLITE_DONE ? 0 : -1;
 }
 
+// The calls as the library offers them: each result noted in the unit.
+int sql_read(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
+{
+    return noted(sql_read_call(db, table, body));
+}
+
+int sql_write(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
+{
+    return noted(sql_write_call(db, table, body));
+}
+
+int get(const char *db, const table &t, long long id, void *out)
+{
+    return noted(get_call(db, t, id, out));
+}
+
+int get_range(const char *db, const table &t, long long first, int room, void *out, int *filled)
+{
+    return noted(get_range_call(db, t, first, room, out, filled));
+}
+
+int put_each(const char *db, const table &t,
+             const std::vector<std::pair<long long, const void *>> &rows)
+{
+    return noted(put_each_call(db, t, rows));
+}
+
+int update_each(const char *db, const table &t, const std::vector<long long> &ids,
+                const std::function<void(void *)> &change)
+{
+    return noted(update_each_call(db, t, ids, change));
+}
+
+int change_row(const char *db, const table &t, long long id, const std::function<int(void *)> &change)
+{
+    return noted(change_row_call(db, t, id, change));
+}
+
+long long put_first_free(const char *db, const table &t,
+                         const std::function<bool(const void *)> &is_free,
+                         const std::function<void(void *, long long)> &fill)
+{
+    return noted(put_first_free_call(db, t, is_free, fill));
+}
+
+int list(const char *db, const table &t, std::vector<std::pair<long long, std::string>> &rows)
+{
+    return noted(list_call(db, t, rows));
+}
+
+int param_get(const char *db, const char *key, std::string &value)
+{
+    return noted(param_get_call(db, key, value));
+}
+
+int param_put(const char *db, const char *key, const char *value, bool replace)
+{
+    return noted(param_put_call(db, key, value, replace));
+}
+
+int param_list(const char *db, std::vector<std::pair<std::string, std::string>> &rows)
+{
+    return noted(param_list_call(db, rows));
+}
+
 std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
 {
     std::vector<long long> ids;
@@ -498,3 +666,50 @@ std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
 }
 
 } // namespace kxdb
+
+int kxdb_unit_begin(int changing, void (*opened)())
+{
+    kxdb::unit_state &u = kxdb::unit();
+    if (u.active)
+        return -1;
+    u = kxdb::unit_state();
+    u.active = true;
+    u.changing = changing != 0;
+    u.opened = opened;
+    return 0;
+}
+
+int kxdb_unit_commit()
+{
+    kxdb::unit_state &u = kxdb::unit();
+    const bool failed = u.failed;
+    const bool storing = u.changing && u.wrote && !u.open.empty();
+    bool stored = !failed && !(storing && kxdb::fault_trips(kxdb::fault_commit, ""));
+    for (const auto &t : u.open)
+        stored = kxdb::end_unit_transaction(t.second, stored) && stored;
+    if (storing && stored)
+        kxdb::trace_commit();
+    u.open.clear();
+    u.failed = false;
+    u.wrote = false;
+    // What a reading unit holds is its view, never a change: a failed read
+    // is its page's to answer.
+    if (!u.changing)
+        return KXDB_UNIT_STORED;
+    if (failed)
+        return KXDB_UNIT_CALL_FAILED;
+    return stored ? KXDB_UNIT_STORED : KXDB_UNIT_COMMIT_FAILED;
+}
+
+int kxdb_unit_end()
+{
+    const int rc = kxdb_unit_commit();
+    kxdb::unit() = kxdb::unit_state();
+    return rc;
+}
+
+bool kxdb_unit_pending()
+{
+    const kxdb::unit_state &u = kxdb::unit();
+    return u.active && u.changing && (u.failed || !u.open.empty());
+}

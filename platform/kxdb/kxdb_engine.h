@@ -2,8 +2,8 @@
 // database path (rooted), one table per record family or named table, each
 // (id INTEGER PRIMARY KEY, data BLOB NOT NULL) holding the record bytes.
 // Table names come only from the fixed family list; every value is bound.
-// Each call opens its own connection, so request processes share nothing but
-// the file: WAL journal, a busy timeout, one transaction per write.
+// Request processes share nothing but the file: WAL journal, a busy timeout,
+// one transaction per write call, or one per file for a unit of work.
 #pragma once
 
 #include <cstddef>
@@ -85,3 +85,32 @@ int param_list(const char *db, std::vector<std::pair<std::string, std::string>> 
 std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit);
 
 } // namespace kxdb
+
+// A unit of work of the calling thread (a request): from kxdb_unit_begin on,
+// the thread's calls share one transaction per database file, begun by the
+// first call that reaches the file. A changing unit (`changing` not 0) takes
+// the file's write lock with that call and holds it, so no other writer
+// changes what the unit read before it stores; a reading unit reads one
+// state. Other threads' calls stay outside, each its own transaction.
+//   kxdb_unit_begin: starts the unit; -1 when one is on already. `opened`
+//     (may be null) is called whenever a changing unit begins a transaction
+//     while it holds none: from then on what it writes is not yet stored.
+//   kxdb_unit_commit: ends the unit's transactions: everything stored when
+//     every call since the last commit succeeded, else nothing of it (a
+//     failed call rolls back what the calls before it stored). The next call
+//     begins new ones. KXDB_UNIT_STORED (also when nothing was held),
+//     KXDB_UNIT_CALL_FAILED (a call failed: its caller saw the failure) or
+//     KXDB_UNIT_COMMIT_FAILED (every call succeeded, the commit did not: a
+//     full disk shows here, as the writes reach the file at the commit).
+//     A reading unit stores nothing: always KXDB_UNIT_STORED.
+//   kxdb_unit_end: kxdb_unit_commit, then the unit is off: calls are their
+//     own transactions again.
+//   kxdb_unit_pending: true while a changing unit holds a transaction or a
+//     failure it has not yet rolled back: what it stores is not yet stored.
+#define KXDB_UNIT_STORED 0
+#define KXDB_UNIT_CALL_FAILED (-1)
+#define KXDB_UNIT_COMMIT_FAILED (-2)
+int kxdb_unit_begin(int changing, void (*opened)() = nullptr);
+int kxdb_unit_commit();
+int kxdb_unit_end();
+bool kxdb_unit_pending();

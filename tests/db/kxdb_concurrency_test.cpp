@@ -98,4 +98,51 @@ TEST_F(KxdbConcurrency, ReadChangeWriteOfOneRowLosesNoUpdate)
     }
 }
 
+TEST_F(KxdbConcurrency, UnitsOfWorkOfSeveralProcessesLoseNoUpdateBetweenTheirCalls)
+{
+    // A request reads a row in one call and writes it back in another: as
+    // one changing unit, no other process stores between the two.
+    const kxdb::table t = {"counters", sizeof(int32_t), 1};
+    const int32_t zero = 0;
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &zero));
+    int failed = in_processes([&](int) {
+        for (int i = 0; i < ROUNDS; ++i) {
+            kxdb_unit_begin(1);
+            int32_t n = -1;
+            if (kxdb::get(KXDB_PATH, t, 0, &n) != 0)
+                return false;
+            ++n;
+            if (kxdb::put(KXDB_PATH, t, 0, &n) != 0 || kxdb_unit_end() != 0)
+                return false;
+        }
+        return true;
+    });
+    EXPECT_EQ(0, failed);
+    int32_t got = -1;
+    ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &got));
+    EXPECT_EQ(PROCESSES * ROUNDS, got);
+}
+
+TEST_F(KxdbConcurrency, AReadingUnitReadsOneStateUntilItCommits)
+{
+    const kxdb::table t = {"counters", sizeof(int32_t), 1};
+    int32_t n = 1;
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &n));
+    ASSERT_EQ(0, kxdb_unit_begin(0));
+    int32_t first = 0, second = 0, after = 0;
+    ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &first));
+    // Another process stores meanwhile; the unit holds no write lock.
+    EXPECT_EQ(0, in_processes([&](int k) {
+        int32_t v = 2;
+        return k != 0 || kxdb::put(KXDB_PATH, t, 0, &v) == 0;
+    }));
+    ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &second));
+    EXPECT_EQ(0, kxdb_unit_commit());
+    ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &after));
+    EXPECT_EQ(0, kxdb_unit_end());
+    EXPECT_EQ(1, first);
+    EXPECT_EQ(1, second);
+    EXPECT_EQ(2, after);
+}
+
 } // namespace

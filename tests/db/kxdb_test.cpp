@@ -490,7 +490,7 @@ TEST_F(Kxdb, ALookUpFaultFailsTheReadsOfItsTablesAndNoWrite)
 }
 
 // The trace names the table of every read, faulted or not, and no write.
-TEST_F(Kxdb, TheReadTraceNamesTheTableOfEachRead)
+TEST_F(Kxdb, TheTraceNamesTheTableOfEachReadAndWrite)
 {
     const std::string trace = root.path("/tmp/reads");
     setenv("NVR_KXDB_TRACE", trace.c_str(), 1);
@@ -504,10 +504,49 @@ TEST_F(Kxdb, TheReadTraceNamesTheTableOfEachRead)
     std::vector<std::string> tables;
     for (std::string line; std::getline(in, line);)
         tables.push_back(line);
-    const std::vector<std::string> want = {"motion_effective_schedule", "motion_effective_schedule",
-                                           "motion_effective_schedule", "param", "param", "param",
-                                           "anpr_list"};
+    const std::vector<std::string> want = {"write:motion_effective_schedule", "motion_effective_schedule",
+                                           "motion_effective_schedule", "motion_effective_schedule",
+                                           "param", "param", "param", "anpr_list"};
     EXPECT_EQ(want, tables);
+}
+
+TEST_F(Kxdb, AUnitOfWorkStoresAllOfItsWritesOrNone)
+{
+    const schedule a = sample_schedule(1), b = sample_schedule(2);
+    struct Case {
+        const char *fault;   // NVR_KXDB_FAULT during the unit
+        bool stored;
+        const char *why;
+    } cases[] = {
+        {"", true, "every call succeeded: both rows stored at the commit"},
+        {"write:2", false, "the second write failed: the first is not kept either"},
+        {"write:1", false, "the first write failed: the second, which went through, is not kept"},
+        {"read:motion_effective_schedule", false, "a failed read between the writes fails the unit"},
+    };
+    int first = 0;   // each case on rows of its own
+    for (const Case &c : cases) {
+        first += 4;
+        ASSERT_EQ(0, kxdb_unit_begin(1));
+        ASSERT_EQ(-1, kxdb_unit_begin(1)) << "one unit at a time";
+        setenv("NVR_KXDB_FAULT", c.fault, 1);
+        write_motion_effective_schedule(KXDB_PATH, &a, first);
+        schedule got;
+        read_motion_effective_schedule(KXDB_PATH, &got, first);
+        write_motion_effective_schedule(KXDB_PATH, &b, first + 1);
+        unsetenv("NVR_KXDB_FAULT");
+        EXPECT_TRUE(kxdb_unit_pending()) << c.why;
+        EXPECT_EQ(c.stored ? 0 : -1, kxdb_unit_end()) << c.why;
+        EXPECT_FALSE(kxdb_unit_pending()) << c.why;
+        const int want = c.stored ? 0 : KXDB_NO_ROW;
+        EXPECT_EQ(want, read_motion_effective_schedule(KXDB_PATH, &got, first)) << c.why;
+        EXPECT_EQ(want, read_motion_effective_schedule(KXDB_PATH, &got, first + 1)) << c.why;
+        // Outside a unit each call is its own transaction again.
+        setenv("NVR_KXDB_FAULT", "write:2", 1);
+        EXPECT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &a, first + 2));
+        EXPECT_EQ(-1, write_motion_effective_schedule(KXDB_PATH, &b, first + 3));
+        unsetenv("NVR_KXDB_FAULT");
+        EXPECT_EQ(0, read_motion_effective_schedule(KXDB_PATH, &got, first + 2)) << c.why;
+    }
 }
 
 } // namespace

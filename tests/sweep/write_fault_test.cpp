@@ -61,13 +61,15 @@ std::vector<std::string> changed_tables(const std::map<std::string, std::string>
     return changed;
 }
 
-// The tables of a read trace, each once, in the order of their first read.
+// The tables of a trace's reads (its writes and commits left out), each
+// once, in the order of their first read.
 std::vector<std::string> traced_tables(const std::string &file)
 {
     std::vector<std::string> tables;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);)
-        if (!line.empty() && std::find(tables.begin(), tables.end(), line) == tables.end())
+        if (!line.empty() && line.compare(0, 6, "write:") != 0 && line != "commit" &&
+            std::find(tables.begin(), tables.end(), line) == tables.end())
             tables.push_back(line);
     unlink(file.c_str());
     return tables;

@@ -1,11 +1,13 @@
 #include "access/session_store.h"
 #include "daemon_harness.h"
+#include "page_requests.h"
 #include "req_codes.h"
 #include "user_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -326,6 +328,30 @@ TEST_F(Users, SessionsEndWithTheirAccountsPasswordOrName)
     EXPECT_EQ(std::string(kText) + "OK", post("/6073", R"({"id":2,"type":1})").out);
     EXPECT_FALSE(live(op_new));
     EXPECT_TRUE(live(cookie));
+}
+
+TEST_F(Users, SessionsOfAChangeThatIsNotStoredStayAndNoOkIsSent)
+{
+    // The change's commit fails (a full disk): the account stays as it was,
+    // so its sessions stay too, and the page answers nothing.
+    std::string op = session_cookie(root, "op");
+    const user before = *row(2);
+    for (const char *body : {R"({"id":2,"password":"0123456789abcdef0123456789abcdef"})",
+                             R"({"id":2,"name":"operator"})"}) {
+        CgiRequest req = json_post("/6072", body, cookie);
+        req.env.emplace_back("NVR_KXDB_FAULT", "commit");
+        EXPECT_EQ("", cgi_run(root, req).out) << body;
+        EXPECT_TRUE(live(op)) << body;
+        const user after = *row(2);
+        EXPECT_EQ(0, memcmp(&before, &after, sizeof before)) << body;
+    }
+    CgiRequest del = json_post("/6073", R"({"id":2,"type":1})", cookie);
+    del.env.emplace_back("NVR_KXDB_FAULT", "commit");
+    EXPECT_EQ("", cgi_run(root, del).out);
+    EXPECT_TRUE(live(op));
+    const user after = *row(2);
+    EXPECT_EQ(0, memcmp(&before, &after, sizeof before));
+    EXPECT_TRUE(sent(stop_daemon(), REQ_USERS_CHANGED).empty());
 }
 
 TEST_F(Users, DeleteFreesTheSlot)

@@ -83,6 +83,19 @@ TEST_F(EventSchedules, EmailScheduleSetterStoresTheRecordFirst)
     EXPECT_EQ("2", text_of(at(dialog.get(), "email_enable")));
 }
 
+TEST_F(EventSchedules, EmailScheduleSetterWhoseScheduleWriteFailsKeepsTheRecordAsItWas)
+{
+    // The record is stored first, then the schedule: a failing schedule
+    // write takes the record's change back with it.
+    const std::string before = db.table_snapshot("motion");
+    CgiRequest req = page_post("/6118", R"({"camId":8,"enable":2,"interval":60,"schedule":)" +
+                                            schedule_body("05:00", "06:00", 1) + "}");
+    req.env.emplace_back("NVR_KXDB_FAULT", "write:motion_email_schedule");
+    EXPECT_EQ(TEXT_ERROR, run(req).out);
+    EXPECT_EQ(before, db.table_snapshot("motion"));
+    EXPECT_TRUE(sent(journal(), REQ_MOTION_CHANGED).empty());
+}
+
 // Ids the test lists with "cnt": "[5]" with cnt 3 is one target.
 std::string targets(int cnt, const std::string &ids)
 {

@@ -201,4 +201,29 @@ TEST_F(RegionalCounting, BadRequestsStoreAndSendNothing)
     EXPECT_TRUE(journal().empty());
 }
 
+TEST_F(RegionalCounting, AFailingReadOfAnyRegionStoresNoRegionOfTheRequest)
+{
+    // Two regions of channel 22, copied to channel 24: the k-th read of the
+    // request fails (region 1's record among them, read after region 0 and
+    // its copy were taken). A request that answers the failure has stored
+    // no region and no copy.
+    ASSERT_TRUE(daemon.start());
+    const std::string before = db.table_snapshot("regional_pcnt_event");
+    const std::string body =
+        R"({"chnid":22,"copyChn":"0000000000000000000000001","action":[{"interval":5},{"interval":6}]})";
+    int page_failures = 0;
+    for (int k = 1; k <= 8; ++k) {
+        CgiRequest req = page_post("/6097", body);
+        req.env.emplace_back("NVR_KXDB_FAULT", "read:" + std::to_string(k));
+        const std::string out = run(req).out;
+        if (out == kTaken)
+            continue;
+        page_failures += out == JSON_ERROR;
+        EXPECT_EQ(before, db.table_snapshot("regional_pcnt_event")) << "read " << k << " failed: " << out;
+    }
+    // The session check's reads fail before the page; at least one failing
+    // read is the page's own.
+    EXPECT_GE(page_failures, 1);
+}
+
 } // namespace

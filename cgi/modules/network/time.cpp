@@ -6,6 +6,7 @@
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
 #include "link/cgi_oplog.h"
+#include "link/cgi_unit.h"
 #include "network_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -88,7 +89,9 @@ int on_set_time_info(char *arg)
     char manual[128] = "";
     on_cgi_get_string_from_json(obj.get(), "manualTime", manual, sizeof manual);
     const int failover = cgi_json_member_int(obj.get(), "failoverMode");
-    if (write_time(KXDB_PATH, &conf) != 0)
+    // Stored before the daemon sets the clock: the log entry below follows
+    // whatever the daemon answers, so a change not stored ends here.
+    if (write_time(KXDB_PATH, &conf) != 0 || cgi_store_unit() != 0)
         return -1;
     // The daemon takes the quoted text as data; it is cut to the field.
     system_time_req req;

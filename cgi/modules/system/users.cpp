@@ -8,6 +8,7 @@
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
 #include "link/cgi_oplog.h"
+#include "link/cgi_unit.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -300,7 +301,8 @@ int on_set_user_info(char *arg)
     take_rights(req.get(), u);
     set_channel_masks(u);
 
-    if (write_user(KXDB_PATH, &u) != 0)
+    // Ended sessions cannot come back: they end once the change is stored.
+    if (write_user(KXDB_PATH, &u) != 0 || cgi_store_unit() != 0)
         return 0;
     // Sessions are held by name: a new password or a new name ends those of
     // the account as it was.
@@ -339,7 +341,7 @@ int on_del_user_info(char *arg)
     user freed;
     memset(&freed, 0, sizeof freed);
     freed.id = id;
-    if (write_user(KXDB_PATH, &freed) != 0)
+    if (write_user(KXDB_PATH, &freed) != 0 || cgi_store_unit() != 0)
         return 0;
     if (in_use)
         session_store_remove_user(field_text(old.name).c_str());

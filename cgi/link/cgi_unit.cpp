@@ -1,0 +1,139 @@
+// The request's unit of work: the database transaction of kxdb_unit_*, and
+// the notifications and reply held until it has stored.
+#include "link/cgi_unit.h"
+
+#include "kxdb_engine.h"
+#include "link/cgi_ipc.h"
+#include "request/cgi_env.h"
+#include "request/cgi_reply.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+struct held_notice {
+    kx_sock_callback callback;
+    int code;
+    std::vector<unsigned char> data;
+};
+
+// The reply written while the unit holds changes: the output's descriptor
+// then leads to a file in memory, so that what the page writes, through
+// cgiOut or the descriptor, waits there.
+struct held_reply {
+    int out = -1;     // the output's descriptor
+    int saved = -1;   // a copy of the real one while held
+    int held = -1;    // the file in memory
+};
+} // namespace
+
+// What the request's thread holds; the link's printers run on a thread of
+// their own, outside the unit, and hold nothing.
+static thread_local std::vector<held_notice> g_held_notices;
+static thread_local held_reply g_held_reply;
+
+static FILE *reply_out()
+{
+    return cgiOut ? cgiOut : stdout;
+}
+
+// Called when the unit begins to hold changes: the reply written from now
+// on says what they are, so it waits until they are stored.
+static void hold_reply()
+{
+    held_reply &r = g_held_reply;
+    if (r.held >= 0)
+        return;
+    fflush(reply_out());
+    r.out = fileno(reply_out());
+    r.held = memfd_create("reply", MFD_CLOEXEC);
+    r.saved = r.held >= 0 && r.out >= 0 ? fcntl(r.out, F_DUPFD_CLOEXEC, 0) : -1;
+    // Without them the reply goes out as it is written.
+    if (r.saved < 0 || dup2(r.held, r.out) < 0) {
+        if (r.saved >= 0)
+            close(r.saved);
+        if (r.held >= 0)
+            close(r.held);
+        r = held_reply();
+    }
+}
+
+static void copy_out(int from, int to)
+{
+    if (lseek(from, 0, SEEK_SET) != 0)
+        return;
+    char block[8192];
+    ssize_t n;
+    while ((n = read(from, block, sizeof block)) > 0)
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(to, block + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return;
+            done += w;
+        }
+}
+
+static void release_reply(bool write)
+{
+    held_reply &r = g_held_reply;
+    if (r.held < 0)
+        return;
+    fflush(reply_out());
+    dup2(r.saved, r.out);
+    close(r.saved);
+    if (write)
+        copy_out(r.held, r.out);
+    close(r.held);
+    r = held_reply();
+}
+
+static void send_notice_now(const held_notice &n)
+{
+    if (cgi_start_ipc(n.callback, n.code, static_cast<int>(n.data.size()),
+                      n.data.empty() ? nullptr : n.data.data(), 1) == 0)
+        cgi_stop_ipc();
+}
+
+void cgi_begin_unit(bool changing)
+{
+    kxdb_unit_begin(changing ? 1 : 0, hold_reply);
+}
+
+int cgi_store_unit()
+{
+    const int rc = kxdb_unit_commit();
+    if (rc == KXDB_UNIT_COMMIT_FAILED)
+        CGI_LOG("the changes could not be stored: the request answers nothing");
+    release_reply(rc != KXDB_UNIT_COMMIT_FAILED);
+    std::vector<held_notice> held;
+    held.swap(g_held_notices);
+    if (rc == KXDB_UNIT_STORED)
+        for (const held_notice &n : held)
+            send_notice_now(n);
+    return rc == KXDB_UNIT_STORED ? 0 : -1;
+}
+
+int cgi_end_unit()
+{
+    const int rc = cgi_store_unit();
+    kxdb_unit_end();
+    return rc;
+}
+
+void cgi_send_notice(kx_sock_callback callback, int code, int size, const void *data)
+{
+    if (!callback)
+        return;
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    held_notice n{callback, code, std::vector<unsigned char>(bytes, bytes + (data && size > 0 ? size : 0))};
+    if (kxdb_unit_pending())
+        g_held_notices.push_back(std::move(n));
+    else
+        send_notice_now(n);
+}
