@@ -164,9 +164,7 @@ static int set_ipc_slot(char *arg, bool add)
         return -1;
     c.id = id;
     o.id = id;
-    char name[sizeof o.name] = "";
-    on_cgi_get_string_from_json(body, "name", name, sizeof name);
-    copy_field(o.name, name);
+    page_string_in(body, "name", PAGE_STRING_ANY, PAGE_CUT_LONG, o.name);
     if (write_osd(KXDB_PATH, &o) != 0)
         return -1;
 
@@ -181,9 +179,9 @@ static int set_ipc_slot(char *arg, bool add)
         take_rtsp_url(body, "subrtspurl", c.subrtspurl);
     }
     if (add) {
-        char mac[sizeof c.mac_addr] = "";
-        on_cgi_get_string_from_json(body, "mac_addr", mac, sizeof mac);
-        copy_field(c.mac_addr, strcmp(mac, "(null)") == 0 ? "" : mac);
+        page_string_in(body, "mac_addr", PAGE_STRING_ANY, PAGE_CUT_LONG, c.mac_addr);
+        if (strcmp(c.mac_addr, "(null)") == 0)
+            c.mac_addr[0] = '\0';
         record_take(body, slot_poe_fields, c, RECORD_CLEAR_ABSENT);
     }
     record_take(body, slot_tail_fields, c, RECORD_CLEAR_ABSENT);
