@@ -6,7 +6,6 @@
 #include "camera_records.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "kxfs.h"
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -102,24 +101,21 @@ static const char *log_transport_name(int transport)
 // OP_LOG_PARAM_STREAM, the parameter of every camera setting.
 static void send_camera_log(int sub_type, int parameter, const camera &c, bool detail)
 {
-    op_log_record record;
-    cgi_init_log_info(&record);
-    record.subType = sub_type;
-    record.parameter = parameter;
-    record.chanNo = c.id + 1;
-    if (detail) {
-        camera_log_detail d;
-        memset(&d, 0, sizeof d);
-        d.parameter = parameter;
-        copy_field(d.ip, field_text(c.ipAddr).c_str());
-        d.port = c.managePort;
-        d.channel = c.id + 1;
-        copy_field(d.protocol, log_protocol_name(c.camProtocol));
-        copy_field(d.transport, log_transport_name(c.transmitProtocol));
-        d.syncTime = static_cast<uint8_t>(c.syncTime & 0xff);
-        kxfs_log_pack_detail(&record, CAMERA_LOG_DETAIL_TYPE, &d, sizeof d);
+    if (!detail) {
+        page_log(on_camera_ipc_callback, sub_type, parameter, c.id + 1);
+        return;
     }
-    cgi_send_log_info(on_camera_ipc_callback, &record);
+    camera_log_detail d;
+    memset(&d, 0, sizeof d);
+    d.parameter = parameter;
+    copy_field(d.ip, field_text(c.ipAddr).c_str());
+    d.port = c.managePort;
+    d.channel = c.id + 1;
+    copy_field(d.protocol, log_protocol_name(c.camProtocol));
+    copy_field(d.transport, log_transport_name(c.transmitProtocol));
+    d.syncTime = static_cast<uint8_t>(c.syncTime & 0xff);
+    page_log_detail(on_camera_ipc_callback, sub_type, parameter, c.id + 1, CAMERA_LOG_DETAIL_TYPE, &d,
+                    sizeof d);
 }
 
 static void notify_camera(int code, int32_t id)

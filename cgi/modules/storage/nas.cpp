@@ -30,7 +30,8 @@ static void log_nas(int sub_type, int kind, const disk &row, const char *kind_te
     copy_field(detail.kind, kind_text);
     copy_field(detail.address, field_text(row.address).c_str());
     copy_field(detail.directory, field_text(row.directory).c_str());
-    storage_log_detail(sub_type, OP_LOG_PARAM_NONE, row.port, kind, &detail, sizeof detail);
+    page_log_detail(on_storage_ipc_callback, sub_type, OP_LOG_PARAM_NONE, row.port, kind, &detail,
+                    sizeof detail);
 }
 
 // A user name or password: the whole request value decoded, then cut to
