@@ -1,3 +1,4 @@
+// The readers of a page's body that answer for themselves: integers and texts within bounds.
 #include "page/page_read.h"
 
 #include "page/json_read.h"
