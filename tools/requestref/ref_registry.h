@@ -13,6 +13,7 @@ struct RefRow {
     std::string module;    // "system", "video", ...
     std::string handler;   // the handler function's name
     web_access access;
+    unsigned flags;        // the row's flags, the access among them
 };
 
 // The rows in registry order. Throws std::runtime_error when a row belongs
