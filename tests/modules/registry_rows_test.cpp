@@ -146,55 +146,20 @@ TEST(RegistryRows, SettingsPageRowsComeFirst)
     }
 }
 
-// The rows that change nothing (or only a flag every account must clear,
-// marked *) and therefore need only a session. Any other row that names
-// WEB_SESSION fails: a changing page must name a right.
-const std::set<std::string> kSessionRows = {
-    "/1002", "/1003", "/1005*", "/1009", "/1011", "/1014", "/1015", "/1016", "/1020", "/1021",
-    "/1022", "/1023*", "/1024*", "/1030", "/1032", "/6070", "/6074", "/6080", "/6087", "/6089",
-    "/6300", "/6320", "/dw.cgi", "/vb.htm",
-    "/3000", "/3004", "/4002", "/4015", "/4016", "/4018", "/4019", "/4021", "/4026",
-    "/2000", "/2001", "/2006", "/2007", "/2012", "/2033",
-    "/6020", "/6021", "/6024", "/6026", "/6028", "/6032", "/6034", "/6060", "/6061", "/6161", "/6000", "/6018", "/6115", "/6116",
-    "/6010", "/6011", "/6014", "/6015", "/6098", "/6120", "/6124", "/6128", "/6129", "/6153", "/6158",
-    "/6166", "/6168", "/6169", "/6174", "/6176", "/6148", "/6151", "/6157", "/6094",
-    "/2000", "/2001", "/2006", "/2007", "/2009", "/2012", "/2033",
-    "/2008", "/2013", "/2016", "/2018", "/2019", "/2021", "/2025", "/2027", "/2028", "/2029",
-    "/2034", "/2037", "/2039", "/2041", "/2043", "/2045", "/2049",
-    "/2035", "/2051", "/2053", "/2054", "/2056", "/2057", "/2058", "/2060", "/2062", "/2063", "/2065",
-    "/2066", "/2069", "/2073", "/2075",
-    "/6020", "/6021", "/6024", "/6026", "/6028", "/6032", "/6034", "/6060", "/6061", "/6161",
-    "/6030", "/6040", "/6042", "/6044", "/6046", "/6047",
-    "/6100", "/6103", "/6108", "/6205", "/6206", "/6208", "/6220", "/6222", "/6223", "/6225", "/6227",
-    "/7000", "/7010", "/7020", "/7030", "/7033", "/7040", "/7042", "/7044", "/7050", "/7060", "/7070",
-    "/7071", "/7090", "/7092", "/7093", "/7094", "/7081", "/7082", "/7087", "/7089",
-    "/7000", "/7033", "/7040", "/7042", "/7044", "/7050", "/7070", "/7071", "/7090", "/7092",
-    "/7093",
-    "/5005", "/5010", "/5011", "/6050", "/6052", "/6053",
-    "/5005", "/5010", "/5011", "/6052",
-    "/6130", "/6999", "/6997", "/6090", "/6092",
-    "/8000", "/8001", "/8002", "/8003", "/8004", "/8008", "/8009", "/8010", "/8011",
-    "/6132", "/6134", "/6136", "/6138", "/6140", "/6142", "/6144", "/6146", "/6172", "/6192", "/6194",
-    "/6179", "/6181", "/6186", "/6189", "/6190",
-    "/6096",
-};
-
-TEST(RegistryRows, EveryRowNamesItsRightAndOnlyReadersNeedJustASession)
+// Every row names one right; only the login pages and the language texts
+// are public. Which rows may need just a session the request reference's
+// input says (RequestReference.RowsOfTheRegistry compares it with the
+// registry): a source of its own, as the registry cannot judge itself.
+TEST(RegistryRows, EveryRowNamesItsRight)
 {
-    std::set<std::string> session_rows, public_rows;
+    std::set<std::string> public_rows;
     for (const web_res *row : registered_rows()) {
         const web_access access = web_res_access(*row);
         EXPECT_GE(access, WEB_PUBLIC) << row->path;
         EXPECT_LT(access, WEB_ACCESS_END) << row->path;
-        if (access == WEB_SESSION)
-            session_rows.insert(row->path);
         if (access == WEB_PUBLIC)
             public_rows.insert(row->path);
     }
-    std::set<std::string> expected;
-    for (const std::string &p : kSessionRows)
-        expected.insert(p.back() == '*' ? p.substr(0, p.size() - 1) : p);
-    EXPECT_EQ(expected, session_rows);
     EXPECT_EQ((std::set<std::string>{"/1000", "/1018", "/json"}), public_rows);
 }
 
