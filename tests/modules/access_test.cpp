@@ -182,7 +182,7 @@ TEST(Access, EveryRowsRightIsTried)
         const bool tried = std::any_of(std::begin(kRights), std::end(kRights),
                                        [&](const auto &r) { return r.access == access; });
         EXPECT_TRUE(tried || access == WEB_PUBLIC || access == WEB_SESSION || access == WEB_OWN_ACCOUNT)
-            << row->path << " needs " << access;
+            << row->path << " needs " << web_access_name(access);
     }
 }
 

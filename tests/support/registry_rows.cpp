@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
 
 std::vector<const web_res *> registered_rows()
 {
@@ -53,6 +54,27 @@ std::vector<const web_res *> module_rows(const std::string &name)
     return rows;
 }
 
+std::string web_access_name(web_access access)
+{
+    switch (access) {
+    case WEB_PUBLIC: return "public";
+    case WEB_SESSION: return "session";
+    case WEB_ADMIN: return "administrator";
+    case WEB_OWN_ACCOUNT: return "administrator, or the account itself";
+    case WEB_RIGHT_SHUTDOWN: return "remoteShutdown";
+    case WEB_RIGHT_SETTINGS: return "remoteSettings";
+    case WEB_RIGHT_CAMERA: return "remoteCamera";
+    case WEB_RIGHT_EVENT: return "remoteEvent";
+    case WEB_RIGHT_SMART_ANALYSIS: return "remoteSmartAnalysis";
+    case WEB_RIGHT_STORAGE: return "remoteStorage";
+    case WEB_RIGHT_LIVE_VIEW: return "remoteLiveView";
+    case WEB_RIGHT_PLAYBACK: return "remotePlayback";
+    case WEB_RIGHT_RETRIEVE: return "remoteRetrieve";
+    case WEB_ACCESS_END: break;
+    }
+    return "unknown (" + std::to_string(static_cast<unsigned>(access)) + ")";
+}
+
 // The known rows each in its place with its right or handler, naming every
 // one that is missing or out of place.
 static void expect_known_rows(const std::string &module, const std::vector<const web_res *> &rows,
@@ -72,7 +94,8 @@ static void expect_known_rows(const std::string &module, const std::vector<const
         if (want.handler) {
             EXPECT_EQ(want.handler, (*at)->handler) << module << ": " << want.path << "'s handler";
         } else if (want.access != web_access{}) {
-            EXPECT_EQ(want.access, web_res_access(**at)) << module << ": " << want.path << "'s right";
+            EXPECT_EQ(web_access_name(want.access), web_access_name(web_res_access(**at)))
+                << module << ": " << want.path << "'s right";
         }
     }
 }
@@ -96,7 +119,7 @@ void expect_module_table(const std::string &module, const std::vector<ExpectedRo
         EXPECT_GE(i, known.size()) << module << ": the new row " << r.path
                                    << " stands among the known rows; a new row goes at the table's end";
         EXPECT_TRUE(rights.count(web_res_access(r)))
-            << module << ": the new row " << r.path << " needs the right " << web_res_access(r)
+            << module << ": the new row " << r.path << " needs " << web_access_name(web_res_access(r))
             << ", which no other row of the module needs";
     }
 }

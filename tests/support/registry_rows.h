@@ -26,6 +26,10 @@ std::vector<std::string> slot_modules();
 // The rows in use that module `name` registered, in registry order.
 std::vector<const web_res *> module_rows(const std::string &name);
 
+// The right a row needs by its name ("public", "session", "administrator",
+// "remoteSettings", ...), as the reference and the tests' messages name it.
+std::string web_access_name(web_access access);
+
 // A row that a module's table test expects: its path, and the right it
 // needs or its handler (the one given is compared), or its path alone.
 struct ExpectedRow {

@@ -45,24 +45,3 @@ std::vector<RefRow> ref_registry_rows()
     }
     return rows;
 }
-
-std::string ref_access_name(web_access access)
-{
-    switch (access) {
-    case WEB_PUBLIC: return "public";
-    case WEB_SESSION: return "session";
-    case WEB_ADMIN: return "administrator";
-    case WEB_OWN_ACCOUNT: return "administrator, or the account itself";
-    case WEB_RIGHT_SHUTDOWN: return "remoteShutdown";
-    case WEB_RIGHT_SETTINGS: return "remoteSettings";
-    case WEB_RIGHT_CAMERA: return "remoteCamera";
-    case WEB_RIGHT_EVENT: return "remoteEvent";
-    case WEB_RIGHT_SMART_ANALYSIS: return "remoteSmartAnalysis";
-    case WEB_RIGHT_STORAGE: return "remoteStorage";
-    case WEB_RIGHT_LIVE_VIEW: return "remoteLiveView";
-    case WEB_RIGHT_PLAYBACK: return "remotePlayback";
-    case WEB_RIGHT_RETRIEVE: return "remoteRetrieve";
-    case WEB_ACCESS_END: break;
-    }
-    return "unknown (" + std::to_string(static_cast<unsigned>(access)) + ")";
-}

@@ -13,6 +13,7 @@
 #include "ref_input.h"
 #include "ref_registry.h"
 #include "ref_root.h"
+#include "registry_rows.h"
 
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
@@ -489,7 +490,7 @@ static void write_row(std::ostream &out, const RowReport &r)
     if (!in.does.empty())
         out << "- Does: " << in.does << "\n";
     out << "- Source: " << code(r.source) << "\n";
-    out << "- Access: " << ref_access_name(r.row.access) << channel_text(r)
+    out << "- Access: " << web_access_name(r.row.access) << channel_text(r)
         << (in.session.empty() ? "" : "; it changes what any account may change: " + in.session) << "\n";
     if (!in.needs.empty()) {
         out << "- Needs:";
