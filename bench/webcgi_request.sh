@@ -5,11 +5,10 @@
 # CGI program, and the yardstick, one that opens the database read-only and
 # reads one row. Further rows split the difference (loading webcgi's shared
 # libraries, its own start-up, the session check, the page itself), time the
-# same request on a build whose registry holds the full program's 421 rows
-# (while the real one holds fewer) and on one linked wholly statically, and
-# pages that wait for the daemon's reply: /1009, which also runs uptime, and
-# /7094, which only waits. The programs take turns round by round; a run
-# gives each one's medians, and the figures are the medians over the runs.
+# same request on a build linked wholly statically, and pages that wait for
+# the daemon's reply: /1009, which also runs uptime, and /7094, which only
+# waits. The programs take turns round by round; a run gives each one's
+# medians, and the figures are the medians over the runs.
 # Then the instructions of one run of each (callgrind, when valgrind is
 # there), and what one process spends on each step of the database open,
 # read-only as the pages that read, and read-write with and without the WAL
@@ -38,11 +37,8 @@ cc -O2 -o "$work/spawn_bench" "$here/spawn_bench.c"
 cc -O2 -o "$work/minimal_cgi" "$here/minimal_cgi.c"
 cc -O2 -o "$work/one_row" "$here/one_row.c" -lsqlite3
 cc -O2 -o "$work/open_steps" "$here/open_steps.c" -lsqlite3
-cmake --build "$build" --target webcgi_rows421 webcgi_static >/dev/null
-rows421="$build/bench/webcgi_rows421"
+cmake --build "$build" --target webcgi_static >/dev/null
 allstatic="$build/bench/webcgi_static"
-read -r rows_real rows_full < <(NVR_BENCH_ROWS=1 "$rows421")
-[ "$rows_full" = 421 ] || { echo "the 421-row build holds $rows_full rows" >&2; exit 1; }
 # The same shared libraries as webcgi, and nothing run from them.
 libs=()
 while read -r lib; do
@@ -89,8 +85,6 @@ variants=(
   -- allstatic "$allstatic" PATH_INFO=/6070 "$cookie"
   -- daemon "$webcgi" PATH_INFO=/1009 "$cookie"
   -- exchange "$webcgi" PATH_INFO=/7094 "$cookie")
-# Only while the real registry is smaller than the full program's.
-[ "$rows_real" -ge 421 ] || variants+=(-- rows421 "$rows421" PATH_INFO=/6070 "$cookie")
 results=""
 for ((run = 1; run <= runs; run++)); do
   results+="$(env -i "${cgi_env[@]}" "$work/spawn_bench" "$rounds" "${variants[@]}" | sed "s/^/$run /")"$'\n'
@@ -100,7 +94,7 @@ echo "webcgi request benchmark: $runs runs of $rounds rounds each${BENCH_CPU:+, 
 echo "takes the median per process of wall time, of CPU time (user and system, which a busy machine's"
 echo "other work stretches less) and of page faults; shown are the medians over the runs, and ratios as"
 echo "the median of the runs' ratios"
-printf '%s' "$results" | awk -v rr="$rows_real" '
+printf '%s' "$results" | awk '
 function median(a, n,   i, j, t) {
   for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
   return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -135,7 +129,6 @@ END {
   row("webcgi, start-up only (no session cookie: not served)", "startup")
   row("webcgi, /dw.cgi with a live session (no database)", "session")
   row("webcgi, /6070 account list with a live session", "full")
-  if (("rows421", 1) in wall) row(sprintf("webcgi with 421 registry rows (%d real), /6070", rr), "rows421")
   row("webcgi linked wholly statically (libc too), /6070", "allstatic")
   row("webcgi, /1009 device information (daemon, and uptime run)", "daemon")
   row("webcgi, /7094 DDNS status (a daemon round trip only)", "exchange")
@@ -148,7 +141,6 @@ END {
   paired("webcgi /6070 : one-row C program", "full", "onerow")
   paired("webcgi /7094 : webcgi /6070", "exchange", "full")
   ratio("webcgi /6070 : minimal CGI", "full", "minimal")
-  if (("rows421", 1) in wall) ratio(sprintf("421 rows : %d rows (/6070)", rr), "rows421", "full")
   ratio("wholly static : webcgi (/6070)", "allstatic", "full")
   ratio("wholly static /6070 : one-row C program", "allstatic", "onerow")
   ratio("webcgi /1009 : webcgi /6070", "daemon", "full")

@@ -9,7 +9,8 @@
 #   factory table  every table of platform/kxdb/kxdb_families.def is in
 #                  tools/kxdbtool/factory_tables (seeded) or factory_empty
 #                  (left empty on purpose)
-# Comments are not read. Each fault names its file, its line and the rule.
+# Comments are not read. Each fault names its file, its line and the rule, or
+# for a family table what it lacks.
 #
 #   cmake -DNVR_ROOT=<tree> [-DNVR_STAMP=<file>] -P check_rules.cmake
 # NVR_STAMP is touched when every rule is kept.
@@ -113,7 +114,7 @@ foreach(e ${lines})
     continue()
   endif()
   if(NOT table IN_LIST listed)
-    list(APPEND faults "platform/kxdb/kxdb_families.def:${n}: the table ${table} is in tools/kxdbtool/factory_tables (seeded) or in factory_empty (left empty)")
+    list(APPEND faults "platform/kxdb/kxdb_families.def:${n}: the table ${table} is in neither tools/kxdbtool/factory_tables nor factory_empty: list it in factory_tables when a page reads its rows from the factory database, else in factory_empty")
   endif()
 endforeach()
 

@@ -39,8 +39,8 @@ set(cases
   "cgi/modules/video/motion.cpp|// writes reach all 64 channels, n == 64 included|pass"
   "cgi/modules/video/motion.cpp|uint64_t mask = uint64_t(1) << 63@SEMI@|pass"
   "platform/kxdb/kxdb_families.def|KXDB_BY_ID(user, users, user, 100)|pass"
-  "platform/kxdb/kxdb_families.def|KXDB_KEYED(camera, cameras, camera, 64, id)|factory_tables"
-  "platform/kxdb/kxdb_families.def|KXDB_KEYED_TABLE(video_lost, video_losts, video_loss, 64, id, video_loss)|factory_tables"
+  "platform/kxdb/kxdb_families.def|KXDB_KEYED(camera, cameras, camera, 64, id)|the table camera is in neither tools/kxdbtool/factory_tables nor factory_empty"
+  "platform/kxdb/kxdb_families.def|KXDB_KEYED_TABLE(video_lost, video_losts, video_loss, 64, id, video_loss)|the table video_loss is in neither"
   "platform/kxdb/kxdb_families.def|KXDB_TABLE_NAME(whiteled_esche, lpr_black_whiteled_esche)|pass")
 
 string(ASCII 59 semicolon)

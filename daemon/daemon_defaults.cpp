@@ -1,3 +1,4 @@
+// The stand-in's table of built-in answers by request code, and the answer helpers.
 #include "daemon_defaults.h"
 
 #include <map>

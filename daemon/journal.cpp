@@ -1,3 +1,4 @@
+// The stand-in's journal: one JSON line per request received.
 #include "journal.h"
 
 #include "json_owner.h"

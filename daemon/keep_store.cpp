@@ -1,3 +1,4 @@
+// What the stand-in keeps of the changes it is sent, by channel or key.
 #include "keep.h"
 #include "nvr_limits.h"
 

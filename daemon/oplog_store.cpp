@@ -1,3 +1,4 @@
+// The stand-in's operation log: the entries it is sent, appended to a file and read back.
 #include "oplog_store.h"
 
 #include "sysroot.h"

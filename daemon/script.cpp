@@ -1,3 +1,4 @@
+// The stand-in's script: the replies a test sets for its request codes.
 #include "script.h"
 
 #include "json_owner.h"

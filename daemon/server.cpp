@@ -1,3 +1,4 @@
+// The stand-in's server: the socket, one connection per client, requests and replies.
 #include "server.h"
 
 #include "daemon_defaults.h"

@@ -65,8 +65,7 @@ _demo_language_file() {
 "password": "Password",
 "login": "Login",
 "forgotPassword": "Forgot password?",
-"errorPassword": "The user name or the password is wrong.",
-"errorLocked": "Too many attempts: the account is locked for a while."
+"errorPassword": "The user name or the password is wrong."
 }//login.json
 EOF
 }

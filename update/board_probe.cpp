@@ -1,3 +1,4 @@
+// The board's hardware identifiers: the Ethernet PHY over MDIO and the PoE controller.
 #include "board_probe.h"
 
 #include "hi_unf_i2c.h"

@@ -1,3 +1,4 @@
+// The boot parameters: the A/B switch of kernel and root file system.
 #include "boot_params.h"
 
 #include "flash_writer.h"

@@ -1,3 +1,4 @@
+// The recorder's model code in the boot environment and the EEPROM.
 #include "chipinfo.h"
 
 #include "fw_env.h"

@@ -1,3 +1,4 @@
+// The update tool's command line: options read and carried out in order.
 #include "command_line.h"
 
 #include "boot_params.h"

@@ -1,3 +1,4 @@
+// CRC-32 as zlib computes it, over libdeflate.
 #include "crc32.h"
 
 #include <libdeflate.h>

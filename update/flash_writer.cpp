@@ -1,3 +1,4 @@
+// Writes one image payload into one flash partition and checks it.
 #include "flash_writer.h"
 
 #include "crc32.h"

@@ -1,3 +1,4 @@
+// Whole reads and writes, retried on EINTR and short transfers.
 #include "full_io.h"
 
 #include <cerrno>

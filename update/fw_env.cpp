@@ -1,3 +1,4 @@
+// The boot environment: its two copies on flash, read, changed and written.
 #include "fw_env.h"
 
 #include "crc32.h"

@@ -1,3 +1,4 @@
+// MD5 over libcrypto.
 #include "md5.h"
 
 #include <openssl/evp.h>

@@ -1,3 +1,4 @@
+// The partition records of the boot environment and the boot loader's version.
 #include "part_table.h"
 
 #include "fw_env.h"

@@ -1,3 +1,4 @@
+// SHA-256 over libcrypto.
 #include "sha256.h"
 
 #include <openssl/evp.h>

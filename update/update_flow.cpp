@@ -1,3 +1,4 @@
+// The update flow: which payloads go where, and the switch to the new pair.
 #include "update_flow.h"
 
 #include "crc32.h"

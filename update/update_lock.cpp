@@ -1,3 +1,4 @@
+// The update lock: one run at a time.
 #include "update_lock.h"
 
 #include "sysroot.h"

@@ -1,3 +1,4 @@
+// The upgrade image: its header, entries and what --show prints of them.
 #include "upfw_image.h"
 
 #include "crc32.h"

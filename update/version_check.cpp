@@ -1,3 +1,4 @@
+// Whether an upgrade image may be installed on this recorder.
 #include "version_check.h"
 
 #include "board_probe.h"

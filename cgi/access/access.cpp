@@ -1,3 +1,4 @@
+// The access check of every request: session, account, right and site, and the channel check.
 #include "access/access.h"
 
 #include "access/session_store.h"

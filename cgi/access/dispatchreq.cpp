@@ -1,3 +1,4 @@
+// The request registry: registration and removal of the modules' tables, look-up and dispatch.
 #include "access/dispatchreq.h"
 
 #include "request/cgi_reply.h"

@@ -1,3 +1,4 @@
+// The session store: one file per live session under a lock, shared by all request processes.
 #include "access/session_store.h"
 
 #include "request/cgi_env.h"

@@ -1,3 +1,4 @@
+// File helpers of the handlers: advisory locks, whole-file reads and writes, existence tests.
 #include "base/web_utils.h"
 
 #include "kxbase.h"

@@ -1,3 +1,4 @@
+// The network interfaces as the kernel reports them: addresses, MAC, link, routes.
 #include "base/netif.h"
 
 #include "base/text_field.h"

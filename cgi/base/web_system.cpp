@@ -1,3 +1,4 @@
+// The program runner of the handlers: commands through the path root, with or without a shell.
 #include "base/web_utils.h"
 
 #include "sysroot.h"

@@ -1,3 +1,4 @@
+// Small helpers of the handlers: the plate-camera check, text sections, URLs without a password.
 #include "base/web_utils.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The daemon link: one request to the core daemon, the wait for its reply and the reply routes.
 #include "link/cgi_ipc.h"
 
 #include "link/cgi_unit.h"

@@ -1,3 +1,4 @@
+// The operation-log entries: the record of this request's user and address, and its sending.
 #include "link/cgi_oplog.h"
 
 #include "access/session_store.h"

@@ -1,9 +1,7 @@
 // The storage module: its request table, registration and reply dispatcher,
 // and the helpers its pages share.
 #include "access/dispatchreq.h"
-#include "kxfs.h"
 #include "link/cgi_ipc.h"
-#include "link/cgi_oplog.h"
 #include "page/page.h"
 #include "req_codes.h"
 #include "storage/storage.h"
@@ -84,18 +82,6 @@ const cgi_reply_routes storage_reply_routes = {
 int on_storage_ipc_callback(int value, const uint32_t *header, const void *payload)
 {
     return cgi_dispatch_reply(storage_reply_routes, value, header, payload);
-}
-
-void storage_log_detail(int sub_type, int parameter, int channel, int kind, const void *detail,
-                        int size)
-{
-    op_log_record record;
-    cgi_init_log_info(&record);
-    record.subType = sub_type;
-    record.parameter = parameter;
-    record.chanNo = channel;
-    kxfs_log_pack_detail(&record, kind, detail, size);
-    cgi_send_log_info(on_storage_ipc_callback, &record);
 }
 
 void storage_print_ok_or_error(int count, const void *payload)

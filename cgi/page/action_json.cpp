@@ -1,3 +1,4 @@
+// Event-action parameters between the database rows and the browser's JSON.
 #include "page/action_json.h"
 
 #include "base/text_field.h"

@@ -1,3 +1,4 @@
+// The disk groups of the quota and status pages, read from the database.
 #include "page/disk_groups.h"
 
 #include "base/text_field.h"

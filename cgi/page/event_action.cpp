@@ -1,3 +1,4 @@
+// The event-action model every event source shares: notices, log entries, action texts.
 #include "page/event_action.h"
 
 #include "link/cgi_oplog.h"

@@ -1,3 +1,4 @@
+// The request for one setting of a camera's own web interface.
 #include "page/ipc_param.h"
 
 #include "base/text_field.h"

@@ -1,3 +1,4 @@
+// The JSON body and member readers of the handlers.
 #include "page/json_read.h"
 
 #include "json_owner.h"

@@ -1,6 +1,8 @@
+// The page blocks: the exchange with the daemon, notices, log entries and the plain answers.
 #include "page/page.h"
 
 #include "json_owner.h"
+#include "kxfs.h"
 #include "link/cgi_oplog.h"
 #include "link/cgi_unit.h"
 #include "request/cgi_env.h"
@@ -24,13 +26,27 @@ void page_notify(kx_sock_callback module, int code, const void *payload, int len
     cgi_send_notice(module, code, len, payload);
 }
 
-void page_log(kx_sock_callback module, int sub_type, int parameter, int channel)
+static op_log_record log_record(int sub_type, int parameter, int channel)
 {
     op_log_record record;
     cgi_init_log_info(&record);
     record.subType = sub_type;
     record.parameter = parameter;
     record.chanNo = channel;
+    return record;
+}
+
+void page_log(kx_sock_callback module, int sub_type, int parameter, int channel)
+{
+    op_log_record record = log_record(sub_type, parameter, channel);
+    cgi_send_log_info(module, &record);
+}
+
+void page_log_detail(kx_sock_callback module, int sub_type, int parameter, int channel, int kind,
+                     const void *detail, int size)
+{
+    op_log_record record = log_record(sub_type, parameter, channel);
+    kxfs_log_pack_detail(&record, kind, detail, size);
     cgi_send_log_info(module, &record);
 }
 

@@ -46,6 +46,11 @@ void page_notify(kx_sock_callback module, int code, const void *payload, int len
 // user, the client address) with the given sub-type, parameter and channel.
 void page_log(kx_sock_callback module, int sub_type, int parameter, int channel);
 
+// The same with a detail: `size` bytes of `detail`, a record of kind `kind`
+// as the log viewer reads it (kxfs_log_pack_detail).
+void page_log_detail(kx_sock_callback module, int sub_type, int parameter, int channel, int kind,
+                     const void *detail, int size);
+
 // The same as one batch entry (REQ_LOG_WRITE_MASK) that also names the
 // instances of `mask`.
 void page_log_mask(kx_sock_callback module, int sub_type, int parameter, int channel,

@@ -1,9 +1,12 @@
+// The readers of a page's body that answer for themselves: integers and texts within bounds.
 #include "page/page_read.h"
 
 #include "page/json_read.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 bool page_body_or_reply(const char *arg, JsonPtr &body, const page_answer &fail)
 {
@@ -110,4 +113,43 @@ bool page_text_int_or_reply(const char *arg, const page_text_rule &rule, int *va
     }
     page_answer_write(fail);
     return false;
+}
+
+// The text `v` gives by `read`; nullptr for none.
+static const char *string_value(json_object *v, page_string_read read)
+{
+    switch (read) {
+    case PAGE_STRING_ANY:
+        return cgi_json_text(v);
+    case PAGE_STRING_PRESENT:
+        return v ? cgi_json_text(v) : nullptr;
+    case PAGE_STRING_ONLY:
+        return json_object_is_type(v, json_type_string) ? cgi_json_text(v) : nullptr;
+    case PAGE_STRING_SET:
+        return json_object_is_type(v, json_type_string) && json_object_get_string_len(v) > 0
+                   ? cgi_json_text(v)
+                   : nullptr;
+    }
+    return nullptr;
+}
+
+bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char *field,
+                    size_t size)
+{
+    const char *text = string_value(v, read);
+    if (!text || size < 1 || (fit == PAGE_REFUSE_LONG && strlen(text) >= size))
+        return false;
+    snprintf(field, size, "%s", text);
+    return true;
+}
+
+bool page_string_in(json_object *body, const char *key, page_string_read read, page_string_fit fit,
+                    char *field, size_t size)
+{
+    return page_string_of(cgi_json_member(body, key), read, fit, field, size);
+}
+
+bool page_string_in(json_object *body, const char *key, page_string_read read)
+{
+    return string_value(cgi_json_member(body, key), read) != nullptr;
 }

@@ -13,6 +13,12 @@
 //
 // The pages read integers in the ways below, each the way a page has always
 // read it; a rule names the way, so two pages that read alike share it.
+// Texts are read into their fields, with what an over-long one gets named
+// at the call:
+//
+//     if (!page_string_or_reply(req, "name", PAGE_STRING_SET, PAGE_CUT_LONG, name,
+//                               PAGE_NO_ANSWER))
+//         return 0;
 #pragma once
 
 #include "json_owner.h"
@@ -20,6 +26,7 @@
 #include "request/cgi_reply.h"
 
 #include <climits>
+#include <cstddef>
 
 // How a member of the body is read as an integer.
 enum page_int_read {
@@ -106,3 +113,56 @@ bool page_body_int_or_reply(const char *arg, JsonPtr &body, const page_int_rule 
 // bound.
 bool page_text_int_or_reply(const char *arg, const page_text_rule &rule, int *value,
                             const page_answer &fail);
+
+// How a JSON value (a member of the body, an element of a list) is read as
+// a text. The text is the value's as the C functions see it, up to a NUL.
+enum page_string_read {
+    PAGE_STRING_ANY,      // a string's value or the JSON text of any other value
+                          // (cgi_json_text: 7 reads "7"); none (absent, null) reads ""
+    PAGE_STRING_PRESENT,  // the same, but none is no value
+    PAGE_STRING_ONLY,     // a JSON string, the empty one too; any other value is none
+    PAGE_STRING_SET,      // a JSON string of at least one character (a NUL counts)
+};
+
+// What a text longer than its field (size - 1 characters) gets.
+enum page_string_fit {
+    PAGE_CUT_LONG,      // cut to the field
+    PAGE_REFUSE_LONG,   // no value
+};
+
+// `v` read by `read` into `field` of `size` bytes, always terminated; false
+// when it gives no value by `read` or `fit`, the field then left as it was.
+bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char *field,
+                    size_t size);
+
+template <size_t N>
+bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char (&field)[N])
+{
+    return page_string_of(v, read, fit, field, N);
+}
+
+// Member `key` of `body` read as page_string_of reads a value.
+bool page_string_in(json_object *body, const char *key, page_string_read read, page_string_fit fit,
+                    char *field, size_t size);
+
+template <size_t N>
+bool page_string_in(json_object *body, const char *key, page_string_read read, page_string_fit fit,
+                    char (&field)[N])
+{
+    return page_string_in(body, key, read, fit, field, N);
+}
+
+// Only whether member `key` gives a text by `read`, of any length, for a
+// page that checks a text it keeps in no field.
+bool page_string_in(json_object *body, const char *key, page_string_read read);
+
+// The same read as page_string_in; false after `fail` when it gives no value.
+template <size_t N>
+bool page_string_or_reply(json_object *body, const char *key, page_string_read read,
+                          page_string_fit fit, char (&field)[N], const page_answer &fail)
+{
+    if (page_string_in(body, key, read, fit, field, N))
+        return true;
+    page_answer_write(fail);
+    return false;
+}

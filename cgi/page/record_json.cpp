@@ -1,3 +1,4 @@
+// Field tables at work: a record printed, taken, copied and compared row by row.
 #include "page/record_json.h"
 
 #include "base/web_utils.h"

@@ -1,3 +1,4 @@
+// Week schedules between the database record and the browser's JSON.
 #include "page/schedule_json.h"
 
 #include "base/text_field.h"

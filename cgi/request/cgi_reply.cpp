@@ -1,3 +1,4 @@
+// The reply writers (header and body of each kind) and the debug log.
 #include "request/cgi_reply.h"
 
 #include "request/cgi_env.h"

@@ -1,3 +1,4 @@
+// The SDK's I2C calls over a device file, or a plain file standing in for the EEPROM.
 #include "hi_unf_i2c.h"
 
 #include "sysroot.h"

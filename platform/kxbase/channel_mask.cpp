@@ -1,3 +1,4 @@
+// Channel masks: one bit per channel.
 #include "kxbase.h"
 
 uint64_t get_channel_mask(const char *text)

@@ -1,3 +1,4 @@
+// Hex coding of bytes, both ways.
 #include "kxbase.h"
 
 #include <cstring>

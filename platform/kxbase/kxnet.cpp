@@ -1,3 +1,4 @@
+// Interface look-ups: IPv4 and IPv6 addresses, netmasks and MAC of an interface.
 #include "kxnet.h"
 
 #include "sysroot.h"

@@ -1,3 +1,4 @@
+// The log-text catalogue: the names of the log's types in the chosen language.
 #include "log_text.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// URL coding of texts, both ways.
 #include "kxbase.h"
 
 #include <cstring>

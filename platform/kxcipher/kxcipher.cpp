@@ -1,3 +1,4 @@
+// The web encryption library: Base64 forms, AES of the web pages, RSA sizes and PEM checks.
 #include "kxcipher.h"
 
 #include <openssl/bio.h>

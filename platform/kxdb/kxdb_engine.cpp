@@ -1,3 +1,4 @@
+// The SQLite storage under the configuration database: files, tables, rows and transactions.
 #include "kxdb_engine.h"
 
 #include "kxdb_fault.h"

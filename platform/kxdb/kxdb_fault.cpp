@@ -1,3 +1,4 @@
+// Database failures on demand for tests, as NVR_KXDB_FAULT names them.
 #include "kxdb_fault.h"
 
 #include <chrono>

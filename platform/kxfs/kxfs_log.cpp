@@ -1,3 +1,4 @@
+// Log details: a record packed into an operation-log entry.
 #include "kxfs.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The link to the core daemon: frames over the local socket and the reader of replies.
 #include "kxsocket.h"
 
 #include "sysroot.h"

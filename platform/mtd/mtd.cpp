@@ -1,3 +1,4 @@
+// MTD partitions: the device's ioctls, or the same calls on an emulated file.
 #include "mtd.h"
 #include "mtd_emul.h"
 #include "sysroot.h"

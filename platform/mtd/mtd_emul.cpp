@@ -1,3 +1,4 @@
+// The emulated partition: a regular file and the side file of its geometry.
 #include "mtd_emul.h"
 
 #include <mtd/mtd-user.h>

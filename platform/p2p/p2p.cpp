@@ -1,3 +1,4 @@
+// The P2P client: TCP sockets with time-outs and keyed messages.
 #include "p2p.h"
 
 #include "kxcipher.h"

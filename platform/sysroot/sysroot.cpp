@@ -1,3 +1,4 @@
+// The path root: rooted device paths, programs from the root's bin/ and the time scale.
 #include "sysroot.h"
 
 #include <cerrno>

@@ -1,16 +1,15 @@
-// The camera module's table: the rows it registers keep the order of the
-// module's full table of 82 paths, and there is no /2002.
+// The camera module's table: its rows keep the order of the module's full
+// table, and there is no /2002.
 #include "access/dispatchreq.h"
 #include "registry_rows.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 namespace {
 
-const std::vector<std::string> kCameraTable = {
+const std::vector<ExpectedRow> kCameraTable = {
     "/2001", "/2003", "/2004", "/2005", "/2006", "/2007", "/2008", "/2000", "/2009", "/2010",
     "/2011", "/2012", "/2013", "/2014", "/2015", "/2018", "/2016", "/2017", "/2019", "/2020",
     "/2021", "/2022", "/2023", "/2024", "/2025", "/2026", "/2027", "/2028", "/2029", "/2030",
@@ -22,30 +21,9 @@ const std::vector<std::string> kCameraTable = {
     "/2081", "/2082",
 };
 
-// The registered rows of the camera paths, in registry order.
-std::vector<std::string> registered_camera_rows()
-{
-    std::vector<std::string> rows;
-    for (const web_res *row : registered_rows()) {
-        const std::string path = row->path;
-        if (path.size() == 5 && path.compare(0, 3, "/20") == 0)
-            rows.push_back(path);
-    }
-    return rows;
-}
-
 TEST(CameraTable, RegisteredRowsKeepTheTablesOrder)
 {
-    ASSERT_EQ(82u, kCameraTable.size());
-    const std::vector<std::string> rows = registered_camera_rows();
-    ASSERT_FALSE(rows.empty());
-    size_t at = 0;
-    for (const std::string &path : rows) {
-        while (at < kCameraTable.size() && kCameraTable[at] != path)
-            ++at;
-        ASSERT_LT(at, kCameraTable.size()) << path << " out of order or not in the table";
-        ++at;
-    }
+    expect_module_table("camera", kCameraTable);
     EXPECT_EQ(nullptr, FindWebRes("/2002"));
 }
 

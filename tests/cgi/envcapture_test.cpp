@@ -1,3 +1,4 @@
+// The environment capture: a request's globals and files written, restored, or refused when broken.
 #include "request/cgi_env.h"
 #include "request/cgi_form.h"
 #include "test_root.h"

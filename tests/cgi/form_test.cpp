@@ -1,3 +1,4 @@
+// The form decoder: fields of a query or a URL-encoded body, as the handlers read them.
 #include "request/cgi_env.h"
 #include "request/cgi_form.h"
 #include "test_root.h"

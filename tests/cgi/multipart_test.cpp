@@ -1,3 +1,4 @@
+// The multipart reader: fields and files of an upload, and bodies it refuses.
 #include "request/cgi_env.h"
 #include "request/cgi_multipart.h"
 #include "test_root.h"

@@ -1,3 +1,4 @@
+// The request entry: GET and POST bodies, methods and media types, and requests not served.
 #include "cgi_entry.h"
 #include "request/cgi_env.h"
 #include "testcgi_fixture.h"

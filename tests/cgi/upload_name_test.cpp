@@ -1,3 +1,4 @@
+// Upload naming: the client's file name cleaned or refused.
 #include "cgi_upload.h"
 #include "request/cgi_env.h"
 #include "request/cgi_upload_file.h"

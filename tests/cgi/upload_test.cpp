@@ -1,3 +1,4 @@
+// Uploads through testcgi: where the file goes and what the handler is handed.
 #include "testcgi_fixture.h"
 #include "text_shape.h"
 

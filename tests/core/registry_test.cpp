@@ -1,3 +1,4 @@
+// The request registry: registration, removal, look-up and dispatch.
 #include "access/dispatchreq.h"
 #include "test_root.h"
 

@@ -1,3 +1,4 @@
+// The reply writers and the debug log's lines.
 #include "request/cgi_env.h"
 #include "request/cgi_reply.h"
 #include "test_root.h"

@@ -1,3 +1,4 @@
+// The session store: ids, look-up, idle ends, removal, concurrent adds, rows the check exempts.
 #include "access/access.h"
 #include "access/dispatchreq.h"
 #include "access/session_store.h"

@@ -1,3 +1,4 @@
+// The path root: paths, programs and the time scale with and without NVR_ROOT.
 #include "sysroot.h"
 #include "test_root.h"
 

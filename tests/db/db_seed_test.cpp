@@ -1,3 +1,4 @@
+// The test harness's database seeding and reading back.
 #include "db_seed.h"
 
 #include <gtest/gtest.h>

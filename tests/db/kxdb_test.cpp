@@ -1,3 +1,4 @@
+// The configuration-database library: records, bulk and batch writes, copies, keys and masks.
 #include "kxdb.h"
 #include "kxdb_tables.h"
 #include "kxdb_engine.h"

@@ -1,3 +1,4 @@
+// kxdbtool: seeding and dumping rows and parameters, and what it refuses.
 #include "db_seed.h"
 #include "sysroot.h"
 #include "test_root.h"

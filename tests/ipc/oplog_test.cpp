@@ -1,3 +1,4 @@
+// The operation-log record: its bytes, the request's user and the packed detail.
 #include "access/session_store.h"
 #include "ipc_fixture.h"
 #include "link/cgi_oplog.h"

@@ -1,3 +1,4 @@
+// The wait budgets, the common printers and the dispatch of replies to them.
 #include "ipc_fixture.h"
 #include "link/cgi_ipc.h"
 #include "page/page.h"

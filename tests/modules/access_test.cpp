@@ -2,10 +2,13 @@
 // (type 2) whose remote rights each case sets; refused requests get no
 // output, change nothing, send nothing and leave a line in the debug log.
 #include "page_requests.h"
+#include "registry_rows.h"
 #include "user_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,278 +95,147 @@ CgiRequest upload(const std::string &path)
     return page_upload(path, "file.bin", "data");
 }
 
-struct RowCase {
-    CgiRequest request;
-    int32_t user::*right;   // nullptr: administrators only
+// What each right of a row is held by: the account's remote right (nullptr:
+// administrators alone).
+const struct {
+    web_access access;
+    int32_t user::*right;
+} kRights[] = {
+    {WEB_ADMIN, nullptr},
+    {WEB_RIGHT_SHUTDOWN, &user::remoteShutdown},
+    {WEB_RIGHT_SETTINGS, &user::remoteSettings},
+    {WEB_RIGHT_CAMERA, &user::remoteCamera},
+    {WEB_RIGHT_EVENT, &user::remoteEvent},
+    {WEB_RIGHT_SMART_ANALYSIS, &user::remoteSmartAnalysis},
+    {WEB_RIGHT_STORAGE, &user::remoteStorage},
+    {WEB_RIGHT_LIVE_VIEW, &user::remoteLiveView},
+    {WEB_RIGHT_PLAYBACK, &user::remotePlayback},
+    {WEB_RIGHT_RETRIEVE, &user::remoteRetrieve},
 };
 
-// Every system row that needs more than a session, with a request the page
-// accepts far enough to act on it.
-std::vector<RowCase> system_rows()
+// The paths of the registry's rows that need `access`.
+std::vector<std::string> rows_needing(web_access access)
 {
-    const auto settings = &user::remoteSettings;
-    return {
-        {page_post("/1001", "{}"), settings},
-        {page_post("/1012", R"({"hostName":"nvr","deviceId":3})"), settings},
-        {page_post("/6081", "{}"), settings},
-        {page_post("/1017", R"({"logRetention":0,"photoRetention":0})"), settings},
-        {upload("/1019"), settings},
-        {page_post("/ipc", R"({"startip":"10.0.0.1","chnNum":1,"chnFre":1})"), settings},
-        {page_post("/1031", "{}"), settings},
-        {page_get("/6075"), settings},
-        {page_get("/6076"), settings},
-        {page_post("/1033", "{}"), settings},
-        {page_post("/6301", "{}"), settings},
-        {upload("/6321"), settings},
-        {page_post("/6322", "{}"), settings},
-        {page_post("/6323", R"({"idMask":1})"), settings},
-        {page_post("/6324", R"({"id":1,"name":"a"})"), settings},
-        {page_post("/6325", R"({"id":1})"), settings},
-        {page_get("/1004"), &user::remoteShutdown},
-        {page_post("/1006", "{}"), nullptr},
-        {page_get("/1007"), nullptr},
-        {upload("/1008"), nullptr},
-        {upload("/1010"), nullptr},
-        {page_get("/1013"), nullptr},
-        {page_post("/6071", R"({"name":"x","password":")" + std::string(kOtherHash) +
-                                R"(","type":0,"permission":0,"remotePermission":0})"),
-         nullptr},
-        {page_post("/6073", R"({"id":5,"type":2})"), nullptr},
-        {page_get("/6077"), nullptr},
-        {upload("/oem"), nullptr},
-        {upload("/6082"), nullptr},
-        {page_get("/6084"), nullptr},
-        {page_post("/6083", R"({"chnid":1})"), nullptr},
-        {page_post("/6085", R"({"type":0,"url":"x"})"), nullptr},
-        {page_post("/6086", R"({"type":0})"), nullptr},
-        {page_get("/6088"), nullptr},
-        {page_get("/1034"), nullptr},
-        {page_get("/6310"), nullptr},
-        {page_get("/6311", "/tmp/x"), nullptr},
-    };
+    std::vector<std::string> paths;
+    for (const web_res *row : registered_rows())
+        if (web_res_access(*row) == access)
+            paths.push_back(row->path);
+    return paths;
 }
 
-// Every camera row that changes a slot or a camera.
-std::vector<RowCase> camera_rows()
+// The access check comes before the body is read: any request of the row
+// is judged alike, and a page that is served reads "{}".
+CgiRequest any_request(const std::string &path)
 {
-    const auto camera = &user::remoteCamera;
-    const std::string slot = R"({"id":1,"name":"a","enable":1,"camProtocol":7,"transmitProtocol":0})";
-    const std::string test = R"({"ipAddr":"10.0.0.9","managePort":80,"camProtocol":0})";
-    return {
-        {page_post("/2003", slot), camera},
-        {page_post("/2004", slot), camera},
-        {page_post("/2005", R"({"chnid":1})"), camera},
-        {page_post("/2011", R"({"macAddr":"m","oldIpcAddr":"a","newIpcAddr":"b","netmask":"n",)"
-                            R"("gateway":"g","primaryDNS":"d","port":80,"username":"u","password":"p",)"
-                            R"("protocol":0})"),
-         camera},
-        {page_post("/2014", test), camera},
-        {page_post("/2015", test), camera},
-        {page_post("/2017", R"({"id":1,"userName":"u","password":"p"})"), camera},
-        {page_post("/2024", R"({"id":1,"httpname":"h","key":"k","value":"v"})"), camera},
-        {page_post("/2031", R"({"id":1,"syncTime":1})"), camera},
-        {page_post("/2032", R"({"cnt":1,"oIPCAddr":[{"macAddr":"m"}]})"), camera},
-        {page_post("/2010", R"({"id":1,"mainFramerate":1,"mainBitrate":1,"subEnable":0,"audioEnable":0,)"
-                            R"("mainResWidth":1,"mainResHeight":1})"),
-         camera},
-        {page_post("/2030", R"({"chans":[1]})"), camera},
-        {page_post("/2020", R"({"channel":[1],"type":0})"), camera},
-        {page_post("/2022", R"({"id":1,"type":0})"), camera},
-        {page_post("/2038", R"({"channel":1,"id":0})"), camera},
-        {page_post("/2040", R"({"cnt":1,"chnid":[1]})"), camera},
-        {page_post("/2042", R"({"channel":[1]})"), camera},
-        {page_post("/2044", R"({"channel":[1]})"), camera},
-        {page_post("/2046", R"({"channel":[1]})"), camera},
-        {page_post("/2047", R"({"cnt":1,"chnid":[1],"type":0})"), camera},
-        {page_post("/2050", R"({"chan_id":1,"area_id":1})"), camera},
-        {page_post("/2048", R"({"channel":1,"exposure":[]})"), camera},
-        // Reads of the camera's own web pages: any of its URLs, under its login.
-        {page_post("/2023", R"({"id":1,"pagename":"p","httpname":"h","key":"k"})"), camera},
-        {page_post("/2068", R"({"chnid":1,"url":"/cgi-bin/set?reboot=1"})"), camera},
-        // A command text for the local display program, and camera firmware.
-        {page_post("/2026", R"({"cmd":"x"})"), nullptr},
-        {page_post("/2078", R"({"chnMask":"1","resetMask":"0","fileSize":1})"), nullptr},
-        {page_get("/2079"), nullptr},
-        {page_post("/2080", R"({"chnAry":[1],"reset":0,"url":"http://x/f.bin"})"), nullptr},
-        {page_post("/2081", R"({"stop":1})"), nullptr},
-        {page_post("/2082", "{}"), nullptr},
-    };
+    return page_post(path, "{}");
 }
 
-// The network rows that change settings.
-std::vector<RowCase> network_rows()
+// The access check's own line for a refused row.
+std::string refusal_of(const std::string &path)
 {
-    const auto settings = &user::remoteSettings;
-    return {
-        {page_post("/7001", R"({"ntpEnable":1,"dstEnable":0,"timeZone":"GMT","timeZoneName":"UTC",)"
-                            R"("syncEnable":0,"syncInterval":0,"syncPc":0})"),
-         settings},
-        {page_post("/7041", R"({"mode":1})"), settings},
-        {page_get("/7043"), settings},
-        {page_post("/7051", R"({"enableSsh":0,"sshPort":22,"httpPort":80,"rtspPort":554,)"
-                            R"("servicePort":6036,"enableMsg":0})"),
-         settings},
-        {page_post("/7091", "{}"), settings},
-        {page_post("/7096", "{}"), settings},
-        {page_post("/7034", "{}"), settings},
-    };
+    return "refused " + path + ": the account lacks the right";
 }
 
-// Every row refuses an operator that holds every right but the row's own.
-void expect_refused_without_the_right(const std::vector<RowCase> &rows)
+// Every row that needs `access` refuses an operator that holds every right
+// but the row's own (changing nothing, sending nothing, reading no body),
+// and serves an operator holding that right alone, or for an
+// administrator's row the administrator.
+void expect_rows_need(web_access access)
 {
+    const auto held = std::find_if(std::begin(kRights), std::end(kRights),
+                                   [&](const auto &r) { return r.access == access; });
+    ASSERT_NE(std::end(kRights), held);
+    const std::vector<std::string> paths = rows_needing(access);
+    ASSERT_FALSE(paths.empty());
     // Refused requests change nothing, so one root serves every row.
     AccountsRoot a(nullptr);
     TestRoot &root = a.root;
-    for (const RowCase &c : rows) {
-        // Even holding every other right.
-        user op = operator_with_rights(1);
-        if (c.right)
-            op.*c.right = 0;
-        seed_user(root, op);
-        const CgiRequest req = a.as("op", c.request);
+    user op = operator_with_rights(1);
+    if (held->right)
+        op.*held->right = 0;
+    seed_user(root, op);
+    for (const std::string &path : paths) {
+        const CgiRequest req = a.as("op", any_request(path));
         const size_t log_before = root.exists(kLog) ? root.read_file(kLog).size() : 0;
         CgiResult r = cgi_run(root, req);
         const std::string log = root.exists(kLog) ? root.read_file(kLog).substr(log_before) : "";
-        EXPECT_EQ("", r.out) << c.request.path_info;
-        EXPECT_NE(std::string::npos, log.find("refused")) << c.request.path_info;
-        if (c.request.method == "POST") {
-            EXPECT_TRUE(r.stdin_untouched(req)) << c.request.path_info;
-        }
+        EXPECT_EQ("", r.out) << path;
+        EXPECT_NE(std::string::npos, log.find(refusal_of(path))) << path << ": " << log;
+        EXPECT_TRUE(r.stdin_untouched(req)) << path;
     }
     a.daemon.stop();
     EXPECT_TRUE(a.daemon.journal().empty());
     EXPECT_FALSE(root.exists("/tmp/kxprofile.log"));
-}
-
-// Every row serves an operator with the row's right, or the administrator.
-void expect_served_with_the_right(const std::vector<RowCase> &rows)
-{
-    for (const RowCase &c : rows) {
-        AccessRun r = c.right ? run_as(make_operator(c.right), "op", c.request)
-                        : run_as(make_operator(), "admin", c.request);
-        EXPECT_EQ(std::string::npos, r.log.find("refused")) << c.request.path_info << r.log;
+    for (const std::string &path : paths) {
+        AccessRun r = held->right ? run_as(make_operator(held->right), "op", any_request(path))
+                                  : run_as(make_operator(), "admin", any_request(path));
+        EXPECT_EQ(std::string::npos, r.log.find("refused " + path)) << path << ": " << r.log;
     }
 }
 
-// One test per module and kind: each stays well within the time-out of a
-// loaded sanitizer run.
-TEST(Access, SystemRowsRefuseTheOperatorWithoutTheRight)
+// Each right's rows are tried below; the other rows need nothing, a
+// session (their site is tried below), or are an account's own.
+TEST(Access, EveryRowsRightIsTried)
 {
-    expect_refused_without_the_right(system_rows());
+    for (const web_res *row : registered_rows()) {
+        const web_access access = web_res_access(*row);
+        const bool tried = std::any_of(std::begin(kRights), std::end(kRights),
+                                       [&](const auto &r) { return r.access == access; });
+        EXPECT_TRUE(tried || access == WEB_PUBLIC || access == WEB_SESSION || access == WEB_OWN_ACCOUNT)
+            << row->path << " needs " << web_access_name(access);
+    }
 }
 
-TEST(Access, SystemRowsServeTheRightOrTheAdministrator)
+// One test per right: each stays well within the time-out of a loaded
+// sanitizer run.
+TEST(Access, AdministratorRowsNeedAnAdministrator)
 {
-    expect_served_with_the_right(system_rows());
+    expect_rows_need(WEB_ADMIN);
 }
 
-TEST(Access, NetworkRowsRefuseTheOperatorWithoutTheRight)
+TEST(Access, ShutdownRowsNeedTheShutdownRight)
 {
-    expect_refused_without_the_right(network_rows());
+    expect_rows_need(WEB_RIGHT_SHUTDOWN);
 }
 
-TEST(Access, NetworkRowsServeTheRightOrTheAdministrator)
+TEST(Access, SettingsRowsNeedTheSettingsRight)
 {
-    expect_served_with_the_right(network_rows());
+    expect_rows_need(WEB_RIGHT_SETTINGS);
 }
 
-TEST(Access, CameraRowsRefuseTheOperatorWithoutTheRight)
+TEST(Access, CameraRowsNeedTheCameraRight)
 {
-    expect_refused_without_the_right(camera_rows());
+    expect_rows_need(WEB_RIGHT_CAMERA);
 }
 
-TEST(Access, CameraRowsServeTheRightOrTheAdministrator)
-{
-    expect_served_with_the_right(camera_rows());
-}
-
-// The changing rows of the alarm and video modules need remoteEvent.
 TEST(Access, EventRowsNeedTheEventRight)
 {
-    const char *paths[] = {"/6022", "/6023", "/6025", "/6027", "/6029", "/6033", "/6062",
-                           "/6063", "/6064", "/6160", "/6162", "/6163", "/6164", "/6012", "/6013",
-                           "/6016", "/6017", "/6112", "/6113", "/6114", "/6117", "/6118", "/6119",
-                           "/6121", "/6122", "/6123", "/6125", "/6126", "/6127", "/6152", "/6159",
-                           "/6165", "/6167", "/6170", "/6175", "/6177", "/6178", "/6095"};
-    AccountsRoot a(nullptr);
-    user op = operator_with_rights(1);
-    op.remoteEvent = 0;
-    seed_user(a.root, op);
-    for (const char *path : paths)
-        EXPECT_EQ("", cgi_run(a.root, a.as("op", page_post(path, "{}"))).out) << path;
-    a.daemon.stop();
-    EXPECT_TRUE(a.daemon.journal().empty());
-    AccessRun served = run_as(make_operator(&user::remoteEvent), "op",
-                              page_post("/6160", R"({"type":1,"chn_id":0})"));
-    EXPECT_EQ(std::string::npos, served.log.find("refused")) << served.log;
+    expect_rows_need(WEB_RIGHT_EVENT);
 }
 
-// Every storage row that needs more than a session, with a request the page
-// acts on; each needs remoteStorage.
-std::vector<CgiRequest> storage_rows()
+TEST(Access, AnalyticsRowsNeedTheSmartAnalysisRight)
 {
-    return {
-        page_post("/6101", R"({"portId":1,"property":1})"),
-        page_post("/6102", "3"),
-        page_post("/6104", R"({"id":10,"enable":1,"level":1,"sata_cnt":2,"sata_port":6})"),
-        page_post("/6105", "10"),
-        page_post("/6106", R"({"port":1,"hotflag":1})"),
-        page_post("/6107", R"({"diskport":1,"raidport":10})"),
-        page_post("/6109", "1"),
-        page_post("/6200", R"({"num":1,"port":[5]})"),
-        page_post("/6201", R"({"num":1,"port":[5]})"),
-        page_post("/6202", R"({"port":5,"serverAddr":"10.0.0.9"})"),
-        page_post("/6203", R"({"port":5,"type":3})"),
-        page_post("/6204", R"({"mode":1})"),
-        page_post("/6207", R"({"port":2,"hddType":1})"),
-        page_post("/6209", R"({"enable":1})"),
-        page_post("/6210", R"({"group_enable":0})"),
-        page_post("/6221", R"({"stopBackup":1})"),
-        page_post("/6224", R"({"port":1})"),
-        page_get("/6226"),
-    };
+    expect_rows_need(WEB_RIGHT_SMART_ANALYSIS);
 }
 
 TEST(Access, StorageRowsNeedTheStorageRight)
 {
-    for (const CgiRequest &req : storage_rows()) {
-        user op = operator_with_rights(1);
-        op.remoteStorage = 0;
-        AccessRun without = run_as(op, "op", req);
-        EXPECT_TRUE(refused(without)) << req.path_info << ": " << without.result.out;
-        AccessRun with = run_as(make_operator(&user::remoteStorage), "op", req);
-        EXPECT_EQ(std::string::npos, with.log.find("refused")) << req.path_info << with.log;
-    }
+    expect_rows_need(WEB_RIGHT_STORAGE);
 }
 
-// A packet capture hands out the network's traffic and its download
-// deletes files: an operator with every right is refused, nothing runs.
-TEST(Access, PacketCaptureNeedsAnAdministrator)
+TEST(Access, LiveViewRowsNeedTheLiveViewRight)
 {
-    const CgiRequest requests[] = {
-        page_post("/8005", R"({"nic":"lo","mntPath":"/mnt/hdd1"})"),
-        page_get("/8006"),
-        page_get("/8007", "/mnt/hdd1/tqpcap-20240307090503"),
-    };
-    for (const CgiRequest &req : requests) {
-        AccessRun r = run_as(operator_with_rights(1), "op", req);
-        EXPECT_TRUE(refused(r)) << req.path_info << ": " << r.result.out;
-    }
+    expect_rows_need(WEB_RIGHT_LIVE_VIEW);
 }
 
-// The changing analytics action pages need remoteSmartAnalysis.
-TEST(Access, AnalyticsActionRowsNeedTheSmartAnalysisRight)
+TEST(Access, PlaybackRowsNeedThePlaybackRight)
 {
-    for (const CgiRequest &req : {page_post("/6149", R"({"chnid":1,"event":2,"interval":3})"),
-                                  page_post("/6150", R"({"channel":1,"event":2,"type":0})")}) {
-        user op = operator_with_rights(1);
-        op.remoteSmartAnalysis = 0;
-        AccessRun without = run_as(op, "op", req);
-        EXPECT_TRUE(refused(without)) << req.path_info << ": " << without.result.out;
-        AccessRun with = run_as(make_operator(&user::remoteSmartAnalysis), "op", req);
-        EXPECT_EQ(std::string::npos, with.log.find("refused")) << req.path_info << with.log;
-    }
+    expect_rows_need(WEB_RIGHT_PLAYBACK);
+}
+
+TEST(Access, RetrieveRowsNeedTheRetrieveRight)
+{
+    expect_rows_need(WEB_RIGHT_RETRIEVE);
 }
 
 TEST(Access, RightsAreReadAtEveryRequest)

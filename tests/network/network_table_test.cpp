@@ -1,4 +1,4 @@
-// The network module as a whole: its 39 request rows in the table's order,
+// The network module as a whole: its request rows in the table's order,
 // each with its handler, and the replies its dispatcher hands to printers.
 #include "link/cgi_ipc.h"
 #include "network/network.h"
@@ -36,8 +36,7 @@ const std::vector<ExpectedRow> kNetworkTable = {
 
 TEST(NetworkTable, RegistersAllRowsInOrderWithTheirHandlers)
 {
-    ASSERT_EQ(39u, kNetworkTable.size());
-    expect_registry_rows(kNetworkTable, {"/7"});
+    expect_module_table("network", kNetworkTable);
 }
 
 TEST(NetworkTable, DispatcherRoutesEveryReplyInOrder)

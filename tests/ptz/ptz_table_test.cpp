@@ -1,4 +1,4 @@
-// The PTZ module's whole table: its 21 rows in the module's order, one after
+// The PTZ module's whole table: its rows in the module's order, one after
 // the other in the registry, each with the right it needs.
 #include "registry_rows.h"
 
@@ -20,9 +20,7 @@ const std::vector<ExpectedRow> kPtzTable = {
 
 TEST(PtzTable, AllRowsInTheModulesOrderWithTheirRights)
 {
-    ASSERT_EQ(21u, kPtzTable.size());
-    // The row after the table belongs to another module.
-    expect_registry_rows(kPtzTable, {"/50", "/605"});
+    expect_module_table("ptz", kPtzTable);
 }
 
 } // namespace

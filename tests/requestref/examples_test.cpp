@@ -2,9 +2,10 @@
 // requests.in; requestref checks that it holds every registered row), sent
 // in the document's order to one fresh demo, laid out as scripts/run.sh lays
 // it out, with an administrator's session: each gets its row's success
-// answer, and a row that stores shows its values on the read row it names,
-// or says why none does. The rows an example needs come before it; the
-// values it takes from their answers are filled in.
+// answer, a row that stores shows its values on the read row it names, or
+// says why none does, and a row that changes nothing leaves the databases as
+// they were. The rows an example needs come before it; the values it takes
+// from their answers are filled in.
 #include "ref_example.h"
 #include "ref_input.h"
 #include "ref_root.h"
@@ -167,9 +168,9 @@ TEST(RequestExamples, EveryRowGetsItsAnswer)
     for (const RefModule &m : modules)
         for (const RefInputRow &row : m.rows) {
             const std::string where = row.path + " (line " + std::to_string(row.line) + ")";
-            const bool paired = !row.read_path.empty() || !row.noread.empty();
+            const bool changes = ref_row_changes(row);
             std::map<std::string, std::string> before;
-            if (!paired)
+            if (!changes)
                 before = settled_tables(root);
             const CgiResult r = root.run(ref_example_request(answers.filled(row)));
             EXPECT_EQ("", answer_fault(row, r)) << where;
@@ -180,9 +181,9 @@ TEST(RequestExamples, EveryRowGetsItsAnswer)
                     ADD_FAILURE() << where << ": no row " << row.read_path;
                 else
                     EXPECT_EQ("", read_back_fault(root, row, *read->second)) << where;
-            } else if (!paired && stored_tables(root) != before) {
-                ADD_FAILURE() << where << " stores its example but names no row that reads it back "
-                              << "(read) nor why there is none (noread)";
+            } else if (!changes && stored_tables(root) != before) {
+                ADD_FAILURE() << where << " stores its example but says it changes nothing: name the row "
+                              << "that reads it back (read) or say why there is none (noread)";
             }
         }
 }

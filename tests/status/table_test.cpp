@@ -1,4 +1,4 @@
-// The status module's table: its 12 rows in order, with the right each needs.
+// The status module's table: its rows in order, with the right each needs.
 #include "registry_rows.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ TEST(StatusTable, HoldsItsRowsInOrderWithTheirRights)
         {"/8004", session}, {"/8005", admin},   {"/8006", admin},   {"/8007", admin},
         {"/8008", session}, {"/8009", session}, {"/8010", session}, {"/8011", session},
     };
-    expect_registry_rows(want);
+    expect_module_table("status", want);
 }
 
 } // namespace

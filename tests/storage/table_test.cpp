@@ -1,4 +1,4 @@
-// The storage module's table: its 29 rows in order, with the right each needs.
+// The storage module's table: its rows in order, with the right each needs.
 #include "registry_rows.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ TEST(StorageTable, HoldsItsRowsInOrderWithTheirRights)
         {"/6223", session}, {"/6224", storage}, {"/6225", session}, {"/6226", storage},
         {"/6227", session},
     };
-    expect_registry_rows(want);
+    expect_module_table("storage", want);
 }
 
 } // namespace

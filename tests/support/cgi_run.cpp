@@ -1,3 +1,4 @@
+// Runs a CGI program with a request's environment and body, and collects what it wrote.
 #include "cgi_run.h"
 
 #include "daemon_harness.h"

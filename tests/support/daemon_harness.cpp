@@ -1,3 +1,4 @@
+// The stand-in daemon in a test: its script, its process and its journal.
 #include "daemon_harness.h"
 
 #include "kxbase.h"

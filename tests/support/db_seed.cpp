@@ -1,3 +1,4 @@
+// Seeds and reads a test root's databases through the project's own kxdb.
 #include "db_seed.h"
 
 #include "kxdb_tables.h"

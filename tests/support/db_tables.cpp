@@ -1,3 +1,4 @@
+// A database file's tables as text, to tell which a run changed.
 #include "db_tables.h"
 
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// The JSON member look-ups of a probe build, noted as they happen.
 #include "json_key_probe.h"
 
 #include <json-c/json.h>

@@ -1,3 +1,4 @@
+// Branding packages built as the browser uploads them.
 #include "oem_package.h"
 
 #include <openssl/evp.h>

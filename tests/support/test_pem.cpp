@@ -1,3 +1,4 @@
+// A key pair and its self-signed certificate in PEM for tests.
 #include "test_pem.h"
 
 #include <openssl/bio.h>

@@ -1,3 +1,4 @@
+// A fresh path root per test: its folders, files, fakes and removal.
 #include "test_root.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Checks of reply texts that are fixed but for runs of a known kind.
 #include "text_shape.h"
 
 #include <cctype>

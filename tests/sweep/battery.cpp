@@ -1,3 +1,4 @@
+// The sweep's battery: the hostile requests each row gets.
 #include "battery.h"
 
 #include "json_owner.h"

@@ -1,3 +1,4 @@
+// The machine's temporary folders, kept apart from the sweep's runs.
 #include "machine_folders.h"
 
 #include "test_root.h"

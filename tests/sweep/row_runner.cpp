@@ -1,3 +1,4 @@
+// Runs one row of the sweep at a time against a root and a daemon that live on.
 #include "row_runner.h"
 
 #include "access/session_store.h"

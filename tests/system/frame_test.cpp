@@ -1,3 +1,4 @@
+// The system frame: small pages of the table, uploads nobody takes, the upgrade's outcome.
 #include "access/dispatchreq.h"
 #include "cgi_run.h"
 #include "link/cgi_ipc.h"

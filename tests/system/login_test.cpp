@@ -1,3 +1,4 @@
+// The login: refused and accepted logins, the reply and the session each makes.
 #include "access/session_store.h"
 #include "daemon_harness.h"
 #include "req_codes.h"

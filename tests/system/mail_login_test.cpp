@@ -1,3 +1,4 @@
+// The e-mail login link: its cookies, redirect and the answers it refuses with.
 #include "daemon_harness.h"
 #include "req_codes.h"
 #include "text_shape.h"

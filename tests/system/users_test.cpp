@@ -1,3 +1,4 @@
+// The account pages: list, add, change and delete, and the last administrator.
 #include "access/session_store.h"
 #include "daemon_harness.h"
 #include "page_requests.h"

@@ -1,3 +1,4 @@
+// The update tool's test root: emulated flash partitions and a rooted /proc/mtd.
 #include "flash_root.h"
 
 #include "fw_env.h"

@@ -1,3 +1,4 @@
+// A recorder ready for an update: partitions, boot environment and images.
 #include "update_root.h"
 
 #include "fw_env.h"

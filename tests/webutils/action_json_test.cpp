@@ -1,3 +1,4 @@
+// Event-action parameters between rows and JSON, both ways.
 #include "json_owner.h"
 #include "page/action_json.h"
 #include "test_root.h"

@@ -1,3 +1,4 @@
+// The JSON body and member readers.
 #include "json_owner.h"
 #include "page/json_read.h"
 

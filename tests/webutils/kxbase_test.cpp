@@ -1,3 +1,4 @@
+// The services library: URL coding, channel masks and network look-ups.
 #include "kxbase.h"
 #include "test_root.h"
 

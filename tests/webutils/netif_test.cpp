@@ -1,3 +1,4 @@
+// The network-interface helpers: routes, addresses, traffic and configuration.
 #include "base/netif.h"
 #include "kxbase.h"
 #include "test_root.h"

@@ -159,4 +159,70 @@ TEST(PageRead, TextReads)
     EXPECT_FALSE(page_text_int_or_reply("-1", {PAGE_TEXT_WHOLE, 0, 16}, &v, PAGE_NO_ANSWER));
 }
 
+// Each read of a member as a text, in a field of 4 bytes (3 characters):
+// what it gives, what an over-long text gets by each fit, and that a failed
+// read leaves the field as it was and answers the page's error.
+TEST(PageRead, StringReads)
+{
+    const char *none = "(none)";   // no value: the field keeps "old"
+    struct Case {
+        const char *body;
+        const char *any, *present, *only, *set;
+    } cases[] = {
+        {R"({"k":"ab"})", "ab", "ab", "ab", "ab"},
+        {R"({"k":""})", "", "", "", none},
+        {R"({"k":7})", "7", "7", none, none},
+        {R"({"k":true})", "true", "true", none, none},
+        {R"({"k":null})", "", none, none, none},
+        {R"({})", "", none, none, none},
+        {R"({"k":[1]})", "[ 1 ]", "[ 1 ]", none, none},
+        // The C text ends at the NUL; the string is no empty one.
+        {R"({"k":"\u0000ab"})", "", "", "", ""},
+        {R"({"k":"a\u0000bcdef"})", "a", "a", "a", "a"},
+        // One character over.
+        {R"({"k":"abcd"})", "abcd", "abcd", "abcd", "abcd"},
+    };
+    for (const Case &c : cases) {
+        JsonPtr body(get_request_tokener_json_object(c.body));
+        ASSERT_TRUE(body) << c.body;
+        const struct {
+            page_string_read read;
+            const char *want;
+        } reads[] = {{PAGE_STRING_ANY, c.any},
+                     {PAGE_STRING_PRESENT, c.present},
+                     {PAGE_STRING_ONLY, c.only},
+                     {PAGE_STRING_SET, c.set}};
+        for (const auto &r : reads) {
+            const std::string want = r.want;
+            const bool has = want != none;
+            const bool fits = want.size() <= 3;
+            EXPECT_EQ(has, page_string_in(body.get(), "k", r.read)) << c.body << " read " << r.read;
+            for (page_string_fit fit : {PAGE_CUT_LONG, PAGE_REFUSE_LONG}) {
+                const bool ok_wanted = has && (fits || fit == PAGE_CUT_LONG);
+                char field[4] = "old";
+                bool ok = false;
+                const std::string out = cgi_out_of([&] {
+                    ok = page_string_or_reply(body.get(), "k", r.read, fit, field, PAGE_JSON_ERROR);
+                });
+                const std::string where = std::string(c.body) + " read " + std::to_string(r.read) +
+                                          " fit " + std::to_string(fit);
+                EXPECT_EQ(ok_wanted, ok) << where;
+                EXPECT_EQ(ok_wanted ? want.substr(0, 3) : "old", std::string(field)) << where;
+                EXPECT_EQ(ok_wanted ? "" : kJsonError, out) << where;
+                char element[4] = "old";
+                EXPECT_EQ(ok_wanted, page_string_of(cgi_json_member(body.get(), "k"), r.read, fit,
+                                                    element))
+                    << where;
+                EXPECT_STREQ(field, element) << where;
+            }
+        }
+    }
+    // A field of exactly the text's size holds it whole.
+    JsonPtr body(get_request_tokener_json_object(R"({"k":"abc"})"));
+    char field[4] = "";
+    EXPECT_TRUE(page_string_in(body.get(), "k", PAGE_STRING_SET, PAGE_REFUSE_LONG, field));
+    EXPECT_STREQ("abc", field);
+    EXPECT_FALSE(page_string_in(nullptr, "k", PAGE_STRING_PRESENT));
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+// Week schedules between the record and JSON, both ways.
 #include "json_owner.h"
 #include "page/schedule_json.h"
 

@@ -1,3 +1,4 @@
+// The handlers' helpers: the program runner, file moves, locks, whole-file reads, text sections.
 #include "base/web_utils.h"
 #include "test_root.h"
 

@@ -1,3 +1,4 @@
+// The branding database an example uploads, made in code.
 #include "ref_fixture.h"
 
 #include "kxdb.h"

@@ -1,3 +1,4 @@
+// The examples as sent: values of earlier answers and the password hash filled in.
 #include "ref_example.h"
 
 #include "ref_fixture.h"

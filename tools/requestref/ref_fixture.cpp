@@ -1,3 +1,4 @@
+// The upload fixtures the reference's examples use, made in code.
 #include "ref_fixture.h"
 
 #include "oem_package.h"

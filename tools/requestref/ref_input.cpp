@@ -1,3 +1,4 @@
+// Reads requests.in, the reference's hand-written input.
 #include "ref_input.h"
 
 #include "ref_fixture.h"
@@ -101,6 +102,10 @@ static void row_line(RefInputRow &row, const std::string &word, const std::strin
         row.read_example = text;
     } else if (word == "noread")
         row.noread = rest;
+    else if (word == "changes" && rest == "nothing")
+        row.changes_nothing = true;
+    else if (word == "session")
+        row.session = rest;
     else if (word == "needs")
         row.needs.push_back({name, text});
     else if (word == "gives")

@@ -22,7 +22,14 @@
 //   read PATH [EXAMPLE]    for a row that stores: the row that shows what
 //                          it stored, and that row's example; the examples'
 //                          test finds this row's values there
-//   noread TEXT            for a row that stores: why no row shows it back
+//   noread TEXT            for a row that stores or acts (on the recorder, its
+//                          cameras, the daemon, files): why no row shows it back
+//   changes nothing        for a row that neither stores nor acts; the
+//                          examples' test finds the database unchanged. Every
+//                          row has one of read, noread and this line
+//   session TEXT           for a row that stores or acts with only a session:
+//                          why any account may (a flag every account clears,
+//                          a repair); a changing row without it needs a right
 //   needs PATH TEXT        an earlier row whose request the example relies
 //                          on, and what that request makes
 //   gives NAME PATTERN     a value that later examples take from this row's
@@ -76,6 +83,8 @@ struct RefInputRow {
     std::string read_path;      // the row that shows what this one stores
     std::string read_example;   // and its example
     std::string noread;         // or why none does
+    bool changes_nothing = false;   // or that it neither stores nor acts
+    std::string session;        // why any account may make its change
     std::vector<RefKey> needs;  // earlier rows the example relies on: path, what it makes
     std::vector<RefKey> gives;  // values for later examples: name, pattern
     int line = 0;         // where the row starts, for messages
@@ -86,6 +95,12 @@ struct RefModule {
     std::vector<std::string> notes;
     std::vector<RefInputRow> rows;
 };
+
+// True for a row that stores or acts: it has a read or a noread line.
+inline bool ref_row_changes(const RefInputRow &row)
+{
+    return !row.read_path.empty() || !row.noread.empty();
+}
 
 // The modules of the input file `file`, in its order. Throws
 // std::runtime_error naming the line of what it cannot read.

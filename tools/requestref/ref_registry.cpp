@@ -1,4 +1,7 @@
+// The registry's rows for the reference: module, handler name and right of each.
 #include "ref_registry.h"
+
+#include "registry_rows.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -7,38 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-
-namespace {
-struct ModuleTable {
-    const char *name;
-    int (*unregister)();
-};
-} // namespace
-
-static const ModuleTable module_tables[] = {
-    {"aging", unregister_aging_web_res},     {"alarm", unregister_alarm_web_res},
-    {"camera", unregister_camera_web_res},   {"network", unregister_network_web_res},
-    {"ptz", unregister_ptz_web_res},         {"record", unregister_record_web_res},
-    {"status", unregister_status_web_res},   {"storage", unregister_storage_web_res},
-    {"playback", unregister_playback_web_res}, {"system", unregister_system_web_res},
-    {"video", unregister_video_web_res},
-};
-
-// The module of every slot: the slots a module's removal empties, each
-// removal made on a copy of the registry that is put back afterwards.
-static std::vector<std::string> slot_modules()
-{
-    std::vector<std::string> modules(MAX_WEBREQ_COUNT);
-    const auto saved = std::make_unique<web_res_registry>(g_web_res_registry);
-    for (const ModuleTable &m : module_tables) {
-        m.unregister();
-        for (int slot = 0; slot < MAX_WEBREQ_COUNT; ++slot)
-            if (saved->used[slot] && !g_web_res_registry.used[slot])
-                modules[static_cast<size_t>(slot)] = m.name;
-        g_web_res_registry = *saved;
-    }
-    return modules;
-}
+#include <string>
 
 // The name of the function at `fn`, from the program's exported symbols
 // (the program is linked with them: -rdynamic), without its parameter list.
@@ -64,7 +36,7 @@ std::vector<RefRow> ref_registry_rows()
             continue;
         const web_res &res = g_web_res_registry.rows[slot];
         RefRow row{res.path, modules[static_cast<size_t>(slot)], function_name(res.handler),
-                   web_res_access(res)};
+                   web_res_access(res), res.flags};
         if (row.module.empty())
             throw std::runtime_error(row.path + ": registered by no module the reference knows");
         if (row.handler.empty())
@@ -72,25 +44,4 @@ std::vector<RefRow> ref_registry_rows()
         rows.push_back(row);
     }
     return rows;
-}
-
-std::string ref_access_name(web_access access)
-{
-    switch (access) {
-    case WEB_PUBLIC: return "public";
-    case WEB_SESSION: return "session";
-    case WEB_ADMIN: return "administrator";
-    case WEB_OWN_ACCOUNT: return "administrator, or the account itself";
-    case WEB_RIGHT_SHUTDOWN: return "remoteShutdown";
-    case WEB_RIGHT_SETTINGS: return "remoteSettings";
-    case WEB_RIGHT_CAMERA: return "remoteCamera";
-    case WEB_RIGHT_EVENT: return "remoteEvent";
-    case WEB_RIGHT_SMART_ANALYSIS: return "remoteSmartAnalysis";
-    case WEB_RIGHT_STORAGE: return "remoteStorage";
-    case WEB_RIGHT_LIVE_VIEW: return "remoteLiveView";
-    case WEB_RIGHT_PLAYBACK: return "remotePlayback";
-    case WEB_RIGHT_RETRIEVE: return "remoteRetrieve";
-    case WEB_ACCESS_END: break;
-    }
-    return "unknown (" + std::to_string(static_cast<unsigned>(access)) + ")";
 }

@@ -13,12 +13,9 @@ struct RefRow {
     std::string module;    // "system", "video", ...
     std::string handler;   // the handler function's name
     web_access access;
+    unsigned flags;        // the row's flags, the access among them
 };
 
 // The rows in registry order. Throws std::runtime_error when a row belongs
 // to no module or its handler has no name in the program's symbols.
 std::vector<RefRow> ref_registry_rows();
-
-// The right a row needs as the reference names it ("public", "session",
-// "administrator", "remoteSettings", ...).
-std::string ref_access_name(web_access access);

@@ -1,3 +1,4 @@
+// The demo root of the reference's runs, laid out by the demo's scripts.
 #include "ref_root.h"
 
 #include "access/session_store.h"

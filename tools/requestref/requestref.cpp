@@ -2,12 +2,18 @@
 // (docs/requests.md) from the running program's registry, what the pages do
 // with their requests (the reference probe, run on the demo in the input's
 // order) and the hand-written input: body forms, examples, answers, module
-// notes.
+// notes. The checks that run no page:
+//   requestref --rows INPUT       the input holds every registered row, each
+//                                 saying what it changes, and a row that
+//                                 changes something needs more than a session
+//                                 unless the input says why any account may
+//   requestref --fresh INPUT DOC  DOC was written from this input and registry
 #include "ref_example.h"
 #include "ref_fixture.h"
 #include "ref_input.h"
 #include "ref_registry.h"
 #include "ref_root.h"
+#include "registry_rows.h"
 
 #include "json_owner.h"
 #include "link/cgi_ipc.h"
@@ -56,6 +62,9 @@ struct RowReport {
 };
 
 } // namespace
+
+// What the document's last line holds: the digest of what it was written from.
+static const char kDigestMark[] = "<!-- written from the input and the registry of digest ";
 
 static void add_unique(std::vector<std::string> &list, const std::string &s)
 {
@@ -481,7 +490,8 @@ static void write_row(std::ostream &out, const RowReport &r)
     if (!in.does.empty())
         out << "- Does: " << in.does << "\n";
     out << "- Source: " << code(r.source) << "\n";
-    out << "- Access: " << ref_access_name(r.row.access) << channel_text(r) << "\n";
+    out << "- Access: " << web_access_name(r.row.access) << channel_text(r)
+        << (in.session.empty() ? "" : "; it changes what any account may change: " + in.session) << "\n";
     if (!in.needs.empty()) {
         out << "- Needs:";
         for (size_t i = 0; i < in.needs.size(); ++i)
@@ -534,16 +544,20 @@ static void write_row(std::ostream &out, const RowReport &r)
             << (in.read_example.empty() ? "" : " " + code(in.read_example)) << "\n";
     else if (!in.noread.empty())
         out << "- Read back: " << in.noread << "\n";
+    else if (in.changes_nothing)
+        out << "- Changes: nothing\n";
     out << "\n";
 }
 
 static void write_reference(std::ostream &out, const std::vector<RefModule> &modules,
-                            const std::vector<RowReport> &reports)
+                            const std::vector<RowReport> &reports, const std::string &digest)
 {
     out << "# Request paths\n\n"
            "Written by `requestref` from the program's registry, its pages and "
            "`tools/requestref/requests.in`: edit the latter and build the target `requests_md`, "
            "never this file.\n\n"
+        << "The program serves " << reports.size() << " request paths in " << modules.size()
+        << " modules. "
            "Every path is served as `/cgi-bin/webcgi/<path>`. A request needs what its row's "
            "\"Access\" says: "
            "public rows need nothing, every other row a live session (the `sessionId` and "
@@ -575,78 +589,165 @@ static void write_reference(std::ostream &out, const std::vector<RefModule> &mod
             if (r.row.module == m.name)
                 write_row(out, r);
     }
+    out << kDigestMark << digest << " -->\n";
 }
 
-// The input row of every registry row; the input's rows must be those of
-// the registry, each under its module.
-static std::vector<const RefInputRow *> match_rows(const std::vector<RefRow> &rows,
-                                                   const std::vector<RefModule> &modules)
+// FNV-1a over the input's bytes and every registry row (path, module,
+// handler, flags): what a reference written from them depends on beside the
+// pages themselves.
+static std::string input_digest(const std::string &input, const std::vector<RefRow> &rows)
+{
+    std::ifstream in(input, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    for (const RefRow &r : rows)
+        text << '\n' << r.path << ' ' << r.module << ' ' << r.handler << ' ' << r.flags;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : text.str())
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    char hex[17];
+    snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+// Empty when `doc` ends with the digest of `input` and `rows`.
+static std::string stale_fault(const std::string &input, const std::string &doc, const std::vector<RefRow> &rows)
+{
+    std::ifstream in(doc);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty())
+            last = line;
+    if (last == kDigestMark + input_digest(input, rows) + " -->")
+        return "";
+    return doc + " was not written from today's " + input +
+           " and registry: build the target requests_md";
+}
+
+// A row's faults in what it says it changes, against the right the registry
+// gives it.
+static void change_faults(const std::string &input, const RefRow &row, const RefInputRow &in,
+                          std::vector<std::string> &faults)
+{
+    const std::string where = input + ":" + std::to_string(in.line) + ": " + row.path;
+    const int says = (!in.read_path.empty() ? 1 : 0) + (!in.noread.empty() ? 1 : 0) + (in.changes_nothing ? 1 : 0);
+    if (says == 0)
+        faults.push_back(where + " says neither what shows its change (read, noread) nor that it changes nothing");
+    else if (says > 1)
+        faults.push_back(where + " says more than one of read, noread and changes nothing");
+    const bool changes = ref_row_changes(in);
+    // A session's right is for rows that only read; a row that changes
+    // something needs a right, or a reason any account may (its session line).
+    if (row.access == WEB_SESSION && changes && in.session.empty())
+        faults.push_back(where + " changes something (its " + (in.read_path.empty() ? "noread" : "read") +
+                         " line) but is registered with only a session's right: register it with the right "
+                         "its change needs, or say with a session line why any account may make it");
+    if (!in.session.empty() && (row.access != WEB_SESSION || !changes))
+        faults.push_back(where + " has a session line, but " +
+                         (changes ? "is registered with a right" : "changes nothing"));
+}
+
+// The input row of every registry row, and every way the input disagrees
+// with the registry: a registered row without its row in the input, a row
+// under another module, a row of the input that is not registered, a row
+// twice, a row that does not say what it changes or changes with only a
+// session's right.
+static std::vector<const RefInputRow *> match_rows(const std::string &input, const std::vector<RefRow> &rows,
+                                                   const std::vector<RefModule> &modules,
+                                                   std::vector<std::string> &faults)
 {
     std::map<std::string, std::pair<const RefInputRow *, std::string>> by_path;
     for (const RefModule &m : modules)
         for (const RefInputRow &r : m.rows)
             if (!by_path.emplace(r.path, std::make_pair(&r, m.name)).second)
-                throw std::runtime_error("line " + std::to_string(r.line) + ": " + r.path + " again");
+                faults.push_back(input + ":" + std::to_string(r.line) + ": " + r.path + " again");
     std::vector<const RefInputRow *> matched;
     for (const RefRow &row : rows) {
         auto at = by_path.find(row.path);
-        if (at == by_path.end())
-            throw std::runtime_error(row.path + " (" + row.module + ") has no row in the input");
+        if (at == by_path.end()) {
+            faults.push_back(row.path + " (" + row.module + ") has no row in " + input);
+            matched.push_back(nullptr);
+            continue;
+        }
         if (at->second.second != row.module)
-            throw std::runtime_error(row.path + " is listed under " + at->second.second + ", not " +
-                                     row.module);
+            faults.push_back(input + ":" + std::to_string(at->second.first->line) + ": " + row.path +
+                             " is listed under " + at->second.second + ", not " + row.module);
+        change_faults(input, row, *at->second.first, faults);
         matched.push_back(at->second.first);
         by_path.erase(at);
     }
-    if (!by_path.empty())
-        throw std::runtime_error(by_path.begin()->first + " is in the input but not registered");
+    for (const auto &left : by_path)
+        faults.push_back(input + ":" + std::to_string(left.second.first->line) + ": " + left.first +
+                         " is in the input but not registered");
     return matched;
+}
+
+static int report(const std::vector<std::string> &faults)
+{
+    for (const std::string &f : faults)
+        fprintf(stderr, "requestref: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
+// Writes the reference of `input` to `output`, after the probe of every row;
+// 1 when a row's input lacks what the reference needs.
+static int write_file(const std::string &input, const std::string &output, const std::vector<RefModule> &modules,
+                      const std::vector<RefRow> &rows, const std::vector<const RefInputRow *> &inputs)
+{
+    RefRoot root;
+    Prober prober(root, REFPROBE_BINARY);
+    std::vector<RowReport> reports;
+    std::vector<std::string> faults;
+    // In the input's order, the document's, so that each example finds what
+    // the rows before it made.
+    std::map<const RefInputRow *, const RefRow *> registered;
+    for (size_t i = 0; i < rows.size(); ++i)
+        registered[inputs[i]] = &rows[i];
+    for (const RefModule &m : modules)
+        for (const RefInputRow &in : m.rows) {
+            reports.push_back(probe_row(prober, *registered.at(&in), in));
+            for (const std::string &f : input_faults(reports.back()))
+                faults.push_back(f);
+        }
+    if (report(faults) != 0)
+        return 1;
+    std::ofstream out(output);
+    write_reference(out, modules, reports, input_digest(input, rows));
+    out.close();
+    if (!out) {
+        fprintf(stderr, "cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int main(int argc, char **argv)
 {
-    // --rows: only that the input has the rows of the registry, which needs
-    // no page to run.
-    const bool rows_only = argc == 3 && strcmp(argv[1], "--rows") == 0;
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s INPUT OUTPUT\n       %s --rows INPUT\n", argv[0], argv[0]);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool rows_only = argc == 3 && mode == "--rows";
+    const bool fresh = argc == 4 && mode == "--fresh";
+    if (!rows_only && !fresh && (argc != 3 || mode.rfind("--", 0) == 0)) {
+        fprintf(stderr, "usage: %s INPUT OUTPUT\n       %s --rows INPUT\n       %s --fresh INPUT DOC\n", argv[0],
+                argv[0], argv[0]);
         return 2;
     }
+    const std::string input = argv[rows_only || fresh ? 2 : 1];
     try {
-        const std::vector<RefModule> modules = ref_read_input(argv[rows_only ? 2 : 1]);
+        const std::vector<RefModule> modules = ref_read_input(input);
         const std::vector<RefRow> rows = ref_registry_rows();
-        const std::vector<const RefInputRow *> inputs = match_rows(rows, modules);
+        if (fresh) {
+            const std::string fault = stale_fault(input, argv[3], rows);
+            return report(fault.empty() ? std::vector<std::string>{} : std::vector<std::string>{fault});
+        }
+        std::vector<std::string> faults;
+        const std::vector<const RefInputRow *> inputs = match_rows(input, rows, modules, faults);
+        if (report(faults) != 0)
+            return 1;
         if (rows_only)
             return 0;
-        RefRoot root;
-        Prober prober(root, REFPROBE_BINARY);
-        std::vector<RowReport> reports;
-        std::vector<std::string> faults;
-        // In the input's order, the document's, so that each example finds
-        // what the rows before it made.
-        std::map<const RefInputRow *, const RefRow *> registered;
-        for (size_t i = 0; i < rows.size(); ++i)
-            registered[inputs[i]] = &rows[i];
-        for (const RefModule &m : modules)
-            for (const RefInputRow &input : m.rows) {
-                reports.push_back(probe_row(prober, *registered.at(&input), input));
-                for (const std::string &f : input_faults(reports.back()))
-                    faults.push_back(f);
-            }
-        for (const std::string &f : faults)
-            fprintf(stderr, "requestref: %s\n", f.c_str());
-        if (!faults.empty())
-            return 1;
-        std::ofstream out(argv[2]);
-        write_reference(out, modules, reports);
-        out.close();
-        if (!out) {
-            fprintf(stderr, "cannot write %s\n", argv[2]);
-            return 1;
-        }
+        return write_file(input, argv[2], modules, rows, inputs);
     } catch (const std::exception &e) {
         fprintf(stderr, "requestref: %s\n", e.what());
         return 1;
     }
-    return 0;
 }

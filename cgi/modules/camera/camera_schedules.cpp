@@ -108,8 +108,7 @@ void on_get_ipc_schedule_c_cb(int count, const void *payload)
 template <size_t N>
 static void period_text(json_object *period, size_t i, char (&field)[N])
 {
-    json_object *v = cgi_json_element(period, i);
-    copy_field(field, v ? cgi_json_text(v) : "");
+    page_string_of(cgi_json_element(period, i), PAGE_STRING_ANY, PAGE_CUT_LONG, field);
 }
 
 static int32_t period_int(json_object *period, size_t i)

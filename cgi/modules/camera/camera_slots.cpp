@@ -6,7 +6,6 @@
 #include "camera_records.h"
 #include "json_owner.h"
 #include "kxdb.h"
-#include "kxfs.h"
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -102,24 +101,21 @@ static const char *log_transport_name(int transport)
 // OP_LOG_PARAM_STREAM, the parameter of every camera setting.
 static void send_camera_log(int sub_type, int parameter, const camera &c, bool detail)
 {
-    op_log_record record;
-    cgi_init_log_info(&record);
-    record.subType = sub_type;
-    record.parameter = parameter;
-    record.chanNo = c.id + 1;
-    if (detail) {
-        camera_log_detail d;
-        memset(&d, 0, sizeof d);
-        d.parameter = parameter;
-        copy_field(d.ip, field_text(c.ipAddr).c_str());
-        d.port = c.managePort;
-        d.channel = c.id + 1;
-        copy_field(d.protocol, log_protocol_name(c.camProtocol));
-        copy_field(d.transport, log_transport_name(c.transmitProtocol));
-        d.syncTime = static_cast<uint8_t>(c.syncTime & 0xff);
-        kxfs_log_pack_detail(&record, CAMERA_LOG_DETAIL_TYPE, &d, sizeof d);
+    if (!detail) {
+        page_log(on_camera_ipc_callback, sub_type, parameter, c.id + 1);
+        return;
     }
-    cgi_send_log_info(on_camera_ipc_callback, &record);
+    camera_log_detail d;
+    memset(&d, 0, sizeof d);
+    d.parameter = parameter;
+    copy_field(d.ip, field_text(c.ipAddr).c_str());
+    d.port = c.managePort;
+    d.channel = c.id + 1;
+    copy_field(d.protocol, log_protocol_name(c.camProtocol));
+    copy_field(d.transport, log_transport_name(c.transmitProtocol));
+    d.syncTime = static_cast<uint8_t>(c.syncTime & 0xff);
+    page_log_detail(on_camera_ipc_callback, sub_type, parameter, c.id + 1, CAMERA_LOG_DETAIL_TYPE, &d,
+                    sizeof d);
 }
 
 static void notify_camera(int code, int32_t id)
@@ -164,9 +160,7 @@ static int set_ipc_slot(char *arg, bool add)
         return -1;
     c.id = id;
     o.id = id;
-    char name[sizeof o.name] = "";
-    on_cgi_get_string_from_json(body, "name", name, sizeof name);
-    copy_field(o.name, name);
+    page_string_in(body, "name", PAGE_STRING_ANY, PAGE_CUT_LONG, o.name);
     if (write_osd(KXDB_PATH, &o) != 0)
         return -1;
 
@@ -181,9 +175,9 @@ static int set_ipc_slot(char *arg, bool add)
         take_rtsp_url(body, "subrtspurl", c.subrtspurl);
     }
     if (add) {
-        char mac[sizeof c.mac_addr] = "";
-        on_cgi_get_string_from_json(body, "mac_addr", mac, sizeof mac);
-        copy_field(c.mac_addr, strcmp(mac, "(null)") == 0 ? "" : mac);
+        page_string_in(body, "mac_addr", PAGE_STRING_ANY, PAGE_CUT_LONG, c.mac_addr);
+        if (strcmp(c.mac_addr, "(null)") == 0)
+            c.mac_addr[0] = '\0';
         record_take(body, slot_poe_fields, c, RECORD_CLEAR_ABSENT);
     }
     record_take(body, slot_tail_fields, c, RECORD_CLEAR_ABSENT);

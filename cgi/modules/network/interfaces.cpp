@@ -159,12 +159,10 @@ static void take_ipv6(json_object *req, network &n, const ipv6_view &v)
     if (on_cgi_get_int_from_json(req, v.type_key, &type) == 0)
         ip6_type(n, v) = type;
     network_ipv6 &b = ip6_block(n, v);
-    if (cgi_json_member(req, v.addr_key))
-        copy_field(b.ip6Addr, cgi_json_text(cgi_json_member(req, v.addr_key)));
-    if (cgi_json_member(req, v.prefix_key))
-        copy_field(b.ip6netmask, cgi_json_text(cgi_json_member(req, v.prefix_key)));
-    if (ip6_type(n, v) != NETWORK_IP6_LIVE && cgi_json_member(req, v.gateway_key))
-        copy_field(b.ip6gateway, cgi_json_text(cgi_json_member(req, v.gateway_key)));
+    page_string_in(req, v.addr_key, PAGE_STRING_PRESENT, PAGE_CUT_LONG, b.ip6Addr);
+    page_string_in(req, v.prefix_key, PAGE_STRING_PRESENT, PAGE_CUT_LONG, b.ip6netmask);
+    if (ip6_type(n, v) != NETWORK_IP6_LIVE)
+        page_string_in(req, v.gateway_key, PAGE_STRING_PRESENT, PAGE_CUT_LONG, b.ip6gateway);
 }
 
 static void send_conflict_log()

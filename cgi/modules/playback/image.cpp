@@ -6,7 +6,6 @@
 #include "access/access.h"
 #include "base/text_field.h"
 #include "json_owner.h"
-#include "kxfs.h"
 #include "link/cgi_ipc.h"
 #include "link/cgi_oplog.h"
 #include "live_records.h"
@@ -93,18 +92,13 @@ static constexpr record_field<image_param_req> image_set_fields[] = {
 // The log entry of an image change: its five values in percent.
 static void log_image_change(const image_param_req &req)
 {
-    op_log_record record;
-    cgi_init_log_info(&record);
-    record.subType = OP_LOG_IMAGE;
-    record.parameter = OP_LOG_PARAM_GENERAL;
-    record.chanNo = req.id + 1;
     const image_log_detail detail = {
         image_value_to_percent(req.brightness), image_value_to_percent(req.contrast),
         image_value_to_percent(req.saturation), image_value_to_percent(req.Sharpness),
         image_value_to_percent(req.NoiseReduction),
     };
-    kxfs_log_pack_detail(&record, IMAGE_LOG_DETAIL_KIND, &detail, sizeof detail);
-    cgi_send_log_info(on_stream_callback, &record);
+    page_log_detail(on_stream_callback, OP_LOG_IMAGE, OP_LOG_PARAM_GENERAL, req.id + 1, IMAGE_LOG_DETAIL_KIND,
+                    &detail, sizeof detail);
 }
 
 int on_set_image_param(char *arg)

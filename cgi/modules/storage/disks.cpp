@@ -198,8 +198,8 @@ int on_format_disk(char *arg)
     memset(&detail, 0, sizeof detail);
     detail.port = port;
     detail.result = done == CGI_REPLY_DONE ? 1 : -1;
-    storage_log_detail(OP_LOG_DISK_FORMAT, OP_LOG_PARAM_GENERAL, port, FORMAT_LOG_DETAIL_KIND,
-                       &detail, sizeof detail);
+    page_log_detail(on_storage_ipc_callback, OP_LOG_DISK_FORMAT, OP_LOG_PARAM_GENERAL, port,
+                    FORMAT_LOG_DETAIL_KIND, &detail, sizeof detail);
     return 0;
 }
 

@@ -30,7 +30,8 @@ static void log_nas(int sub_type, int kind, const disk &row, const char *kind_te
     copy_field(detail.kind, kind_text);
     copy_field(detail.address, field_text(row.address).c_str());
     copy_field(detail.directory, field_text(row.directory).c_str());
-    storage_log_detail(sub_type, OP_LOG_PARAM_NONE, row.port, kind, &detail, sizeof detail);
+    page_log_detail(on_storage_ipc_callback, sub_type, OP_LOG_PARAM_NONE, row.port, kind, &detail,
+                    sizeof detail);
 }
 
 // A user name or password: the whole request value decoded, then cut to
@@ -64,9 +65,9 @@ static bool nas_row(int port, int type, json_object *vendor, json_object *addres
     row.enable = 1;
     row.type = type;
     row.property = 1;
-    copy_field(row.vendor, cgi_json_text(vendor));
-    copy_field(row.address, cgi_json_text(address));
-    copy_field(row.directory, cgi_json_text(directory));
+    page_string_of(vendor, PAGE_STRING_ANY, PAGE_CUT_LONG, row.vendor);
+    page_string_of(address, PAGE_STRING_ANY, PAGE_CUT_LONG, row.address);
+    page_string_of(directory, PAGE_STRING_ANY, PAGE_CUT_LONG, row.directory);
     copy_decoded(row.userName, user);
     copy_decoded(row.password, password);
     if (row.password[0] != '\0')
@@ -195,7 +196,7 @@ int on_search_disk_nas(char *arg)
     nas_search_req req;
     memset(&req, 0, sizeof req);
     req.port = cgi_json_member_int(obj.get(), "port");
-    copy_field(req.serverAddr, cgi_json_text(cgi_json_member(obj.get(), "serverAddr")));
+    page_string_in(obj.get(), "serverAddr", PAGE_STRING_ANY, PAGE_CUT_LONG, req.serverAddr);
     page_exchange(on_storage_ipc_callback, REQ_SEARCH_NAS, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }

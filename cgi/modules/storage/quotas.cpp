@@ -105,7 +105,7 @@ int on_set_group_info(char *arg)
             memset(&out, 0, sizeof out);
             out.id = g.id;
             copy_field(out.name, field_text(g.name).c_str());
-            copy_field(out.channels, cgi_json_text(cgi_json_element(channels, i)));
+            page_string_of(cgi_json_element(channels, i), PAGE_STRING_ANY, PAGE_CUT_LONG, out.channels);
             groups.push_back(out);
         }
     }

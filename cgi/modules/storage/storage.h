@@ -15,9 +15,6 @@ int on_storage_ipc_callback(int value, const uint32_t *header, const void *paylo
 extern const cgi_reply_routes storage_reply_routes;
 
 // Shared by the pages of the module.
-// Sends an operation-log entry with a detail of `kind` (kxfs_log_pack_detail).
-void storage_log_detail(int sub_type, int parameter, int channel, int kind, const void *detail,
-                        int size);
 // The printers of a reply of one int result. "OK" for 0, else "Error": the
 // page's exchange returns CGI_REPLY_DONE for "OK" and CGI_REPLY_REFUSED for
 // "Error".

@@ -24,18 +24,13 @@
 #define LANG_SECTION_SIZE 307200
 #define LANG_LINE_SIZE 1024
 
-static bool non_empty_string(json_object *v)
-{
-    return v && json_object_is_type(v, json_type_string) && json_object_get_string_len(v) > 0;
-}
-
 int check_language_list(const char *body)
 {
     JsonPtr list;
     if (!page_body_or_reply(body, list, PAGE_NO_ANSWER) ||
         !json_object_is_type(list.get(), json_type_object))
         return 0;
-    if (!non_empty_string(cgi_json_member(list.get(), "defaultLan")))
+    if (!page_string_in(list.get(), "defaultLan", PAGE_STRING_SET))
         return 0;
     json_object *entries = cgi_json_member(list.get(), "list");
     if (!entries || !json_object_is_type(entries, json_type_array) || cgi_json_length(entries) < 1)
@@ -45,9 +40,8 @@ int check_language_list(const char *body)
         if (!e || !json_object_is_type(e, json_type_object))
             return 0;
         json_object *isDefault = cgi_json_member(e, "isDefault");
-        if (!non_empty_string(cgi_json_member(e, "value")) ||
-            !non_empty_string(cgi_json_member(e, "name")) || !isDefault ||
-            !json_object_is_type(isDefault, json_type_boolean))
+        if (!page_string_in(e, "value", PAGE_STRING_SET) || !page_string_in(e, "name", PAGE_STRING_SET) ||
+            !isDefault || !json_object_is_type(isDefault, json_type_boolean))
             return 0;
     }
     return 1;

@@ -101,12 +101,6 @@ int log_parse_time(const char *text, const char *pattern, int32_t *seconds)
     return 0;
 }
 
-static std::string member_text(json_object *obj, const char *key, size_t max)
-{
-    std::string s = cgi_json_text(cgi_json_member(obj, key));
-    return s.size() > max ? s.substr(0, max) : s;
-}
-
 int on_get_log_info(char *arg)
 {
     JsonPtr obj;
@@ -119,16 +113,16 @@ int on_get_log_info(char *arg)
     log_search_req req;
     memset(&req, 0, sizeof req);
     json_object *subs = cgi_json_member(obj.get(), "subTypeArr");
-    if (log_parse_time(member_text(obj.get(), "startTime", 31).c_str(), "%Y-%m-%d %H:%M:%S",
-                       &req.startTime) != 0 ||
-        log_parse_time(member_text(obj.get(), "endTime", 31).c_str(), "%Y-%m-%d %H:%M:%S",
-                       &req.endTime) != 0 ||
+    char start[32], end[32];
+    page_string_in(obj.get(), "startTime", PAGE_STRING_ANY, PAGE_CUT_LONG, start);
+    page_string_in(obj.get(), "endTime", PAGE_STRING_ANY, PAGE_CUT_LONG, end);
+    if (log_parse_time(start, "%Y-%m-%d %H:%M:%S", &req.startTime) != 0 ||
+        log_parse_time(end, "%Y-%m-%d %H:%M:%S", &req.endTime) != 0 ||
         cgi_json_length(subs) > LOG_SUB_TYPES) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    snprintf(g_log_language, sizeof g_log_language, "%s",
-             member_text(obj.get(), "language", 31).c_str());
+    page_string_in(obj.get(), "language", PAGE_STRING_ANY, PAGE_CUT_LONG, g_log_language);
     on_cgi_get_int_from_json(obj.get(), "mainType", &req.mainType);
     req.subTypeNum = static_cast<int32_t>(cgi_json_length(subs));
     for (int i = 0; i < req.subTypeNum; ++i)
@@ -136,7 +130,9 @@ int on_get_log_info(char *arg)
     g_log_page = 0;
     on_cgi_get_int_from_json(obj.get(), "curPageNum", &g_log_page);
     req.page = g_log_page;
-    req.chnMask = get_channel_mask(member_text(obj.get(), "chnMask", 64).c_str());
+    char mask[65];
+    page_string_in(obj.get(), "chnMask", PAGE_STRING_ANY, PAGE_CUT_LONG, mask);
+    req.chnMask = get_channel_mask(mask);
     on_cgi_get_int_from_json(obj.get(), "searchNoChn", &req.noChn);
 
     page_exchange(on_system_ipc_callback, REQ_SEARCH_LOG, &req, sizeof req, PAGE_JSON_ERROR);
@@ -241,8 +237,8 @@ int on_get_log_details(char *arg)
         uint32_t be = htobe32(static_cast<uint32_t>(g ? json_object_get_int64(g) : 0));
         memcpy(rec.detail + i * 4, &be, sizeof be);
     }
-    copy_field(rec.ip, cgi_json_text(cgi_json_member(obj.get(), "ip")));
-    copy_field(rec.user, cgi_json_text(cgi_json_member(obj.get(), "user")));
+    page_string_in(obj.get(), "ip", PAGE_STRING_ANY, PAGE_CUT_LONG, rec.ip);
+    page_string_in(obj.get(), "user", PAGE_STRING_ANY, PAGE_CUT_LONG, rec.user);
 
     page_exchange(on_system_ipc_callback, REQ_GET_LOG_DETAIL, &rec, sizeof rec, PAGE_TEXT_ERROR);
     return 0;

@@ -151,7 +151,7 @@ int on_set_access_filter(char *arg)
     for (size_t i = 0; i < cgi_json_length(list) && count < ACCESS_FILTER_ROWS; ++i) {
         json_object *entry = cgi_json_element(list, i);
         rows[count].address_type = cgi_json_member_int(entry, "address_type");
-        copy_field(rows[count].address, cgi_json_text(cgi_json_member(entry, "address")));
+        page_string_in(entry, "address", PAGE_STRING_ANY, PAGE_CUT_LONG, rows[count].address);
         ++count;
     }
     if (write_access_filter(KXDB_PATH, rows, count) != 0)

@@ -113,14 +113,18 @@ static constexpr page_int_rule user_permission = {"permission", PAGE_INT_WHOLE, 
 static constexpr page_int_rule user_remote_permission = {"remotePermission", PAGE_INT_WHOLE, -1,
                                                          INT_MAX};
 
+// A password member as the account pages take it: 32 hexadecimal digits.
+static bool md5_password(json_object *req)
+{
+    char password[33];
+    return page_string_in(req, "password", PAGE_STRING_SET, PAGE_REFUSE_LONG, password) &&
+           is_md5_text(password);
+}
+
 // A name and a password hash that an account can be logged in with.
 static bool usable_credentials(json_object *req)
 {
-    json_object *name = cgi_json_member(req, "name");
-    json_object *password = cgi_json_member(req, "password");
-    return json_object_is_type(name, json_type_string) && json_object_get_string_len(name) > 0 &&
-           json_object_is_type(password, json_type_string) &&
-           is_md5_text(json_object_get_string(password));
+    return page_string_in(req, "name", PAGE_STRING_SET) && md5_password(req);
 }
 
 static int check_add_user_info(json_object *req)
@@ -163,20 +167,18 @@ int on_add_new_user(char *arg)
     if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_add_user_info(req.get()) != 0)
         return 0;
 
-    char name[USER_NAME_LEN];
-    on_cgi_get_string_from_json(req.get(), "name", name, sizeof name);
-    if (user_name_clash(name, -1)) {
+    user u;
+    memset(&u, 0, sizeof u);
+    // Both are there: check_add_user_info found them.
+    if (!page_string_or_reply(req.get(), "name", PAGE_STRING_SET, PAGE_CUT_LONG, u.name, PAGE_NO_ANSWER) ||
+        !page_string_or_reply(req.get(), "password", PAGE_STRING_SET, PAGE_CUT_LONG, u.password,
+                              PAGE_NO_ANSWER))
+        return 0;
+    if (user_name_clash(u.name, -1)) {
         reply_text("SAMEUSER");
         return 0;
     }
-
-    user u;
-    memset(&u, 0, sizeof u);
     u.enable = 1;
-    copy_field(u.name, name);
-    char password[33];
-    on_cgi_get_string_from_json(req.get(), "password", password, sizeof password);
-    copy_field(u.password, password);
     page_int_in(req.get(), user_type, &u.type);
     page_int_in(req.get(), user_permission, &u.permission);
     page_int_in(req.get(), user_remote_permission, &u.remotePermission);
@@ -220,12 +222,11 @@ static bool valid_user_change(json_object *req)
 {
     if (cgi_json_member(req, "type") && !page_int_in(req, user_type))
         return false;
-    json_object *v = cgi_json_member(req, "password");
-    if (v && (!json_object_is_type(v, json_type_string) ||
-              (json_object_get_string_len(v) > 0 && !is_md5_text(json_object_get_string(v)))))
+    if (cgi_json_member(req, "password") &&
+        !(page_string_in(req, "password", PAGE_STRING_SET) ? md5_password(req)
+                                                            : page_string_in(req, "password", PAGE_STRING_ONLY)))
         return false;
-    v = cgi_json_member(req, "name");
-    return !v || (json_object_is_type(v, json_type_string) && json_object_get_string_len(v) > 0);
+    return !cgi_json_member(req, "name") || page_string_in(req, "name", PAGE_STRING_SET);
 }
 
 // True when `id` holds the one enabled administrator left: without it
@@ -281,9 +282,8 @@ int on_set_user_info(char *arg)
     u.id = id;
     u.enable = 1;
 
-    if (cgi_json_member(req.get(), "name")) {
-        char name[USER_NAME_CLASH_LEN + 1];
-        on_cgi_get_string_from_json(req.get(), "name", name, sizeof name);
+    char name[USER_NAME_CLASH_LEN + 1];
+    if (page_string_in(req.get(), "name", PAGE_STRING_SET, PAGE_CUT_LONG, name)) {
         if (user_name_clash(name, id)) {
             reply_text("SAMEUSER");
             return 0;
@@ -292,7 +292,7 @@ int on_set_user_info(char *arg)
     }
     bool password_changed = false;
     char password[33] = "";
-    on_cgi_get_string_from_json(req.get(), "password", password, sizeof password);
+    page_string_in(req.get(), "password", PAGE_STRING_ONLY, PAGE_CUT_LONG, password);
     if (password[0] != '\0') {
         password_changed = strcasecmp(field_text(u.password).c_str(), password) != 0;
         copy_field(u.password, password);

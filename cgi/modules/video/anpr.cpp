@@ -235,7 +235,7 @@ static void fill_anpr_wildcards(json_object *obj, int chn, anpr_wildcards_req &r
             continue;
         req.enable[w] = cgi_json_member_int(card, "enable");
         req.cr_count[w] = cgi_json_member_int(card, "cr_count");
-        copy_field(req.format[w], cgi_json_text(cgi_json_member(card, "format")));
+        page_string_in(card, "format", PAGE_STRING_ANY, PAGE_CUT_LONG, req.format[w]);
     }
 }
 
@@ -271,7 +271,7 @@ static void fill_anpr_settings(json_object *body, int chn, anpr_settings_req &re
     req.irLedExternalSupport = 0;
     json_object *regions = cgi_json_member(body, "region");
     for (size_t i = 0; i < ANPR_REGIONS; ++i)
-        copy_field(req.region[i], cgi_json_text(cgi_json_element(regions, i)));
+        page_string_of(cgi_json_element(regions, i), PAGE_STRING_ANY, PAGE_CUT_LONG, req.region[i]);
     json_object *rois = cgi_json_member(body, "roi");
     for (size_t r = 0; r < ANPR_ROIS; ++r)
         record_take(cgi_json_element(rois, r), anpr_roi_fields, req.roi[r], RECORD_CLEAR_ABSENT);

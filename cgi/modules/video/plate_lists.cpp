@@ -17,15 +17,10 @@
 
 #define ANPR_BATCH_MAX 10000
 
-static void take_text(json_object *v, char *field, size_t size)
-{
-    snprintf(field, size, "%s", cgi_json_text(v));
-}
-
 // The web client sends plates URL-encoded; they are stored decoded.
 static void take_plate(json_object *v, char (&plate)[ANPR_LIST_PLATE_SIZE])
 {
-    take_text(v, plate, sizeof plate);
+    page_string_of(v, PAGE_STRING_ANY, PAGE_CUT_LONG, plate);
     get_url_decode(plate);
 }
 
@@ -71,7 +66,7 @@ static bool replace_plate(json_object *item)
     memset(&old_row, 0, sizeof old_row);
     memset(&new_row, 0, sizeof new_row);
     take_plate(cgi_json_element(item, 0), old_row.plate);
-    take_text(cgi_json_element(item, 1), new_row.type, sizeof new_row.type);
+    page_string_of(cgi_json_element(item, 1), PAGE_STRING_ANY, PAGE_CUT_LONG, new_row.type);
     take_plate(cgi_json_element(item, 2), new_row.plate);
     if (read_anpr_list_plate(KXDB_ANPR_PATH, &stored, new_row.plate) != 0)
         return false;
@@ -101,7 +96,7 @@ int on_set_anpr_add_lpr_plate(char *arg)
     std::unique_ptr<anpr_list[]> rows;
     size_t taken;
     if (!take_batch(arg, rows, &taken, [](json_object *item, anpr_list &row) {
-            take_text(cgi_json_element(item, 0), row.type, sizeof row.type);
+            page_string_of(cgi_json_element(item, 0), PAGE_STRING_ANY, PAGE_CUT_LONG, row.type);
             take_plate(cgi_json_element(item, 1), row.plate);
         }))
         return -1;
