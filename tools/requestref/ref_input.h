@@ -29,7 +29,9 @@
 //                          row has one of read, noread and this line
 //   session TEXT           for a row that stores or acts with only a session:
 //                          why any account may (a flag every account clears,
-//                          a repair); a changing row without it needs a right
+//                          a repair); its registry row is marked
+//                          WEB_CHANGES; a changing row without it needs a
+//                          right
 //   needs PATH TEXT        an earlier row whose request the example relies
 //                          on, and what that request makes
 //   gives NAME PATTERN     a value that later examples take from this row's

@@ -636,15 +636,23 @@ static void change_faults(const std::string &input, const RefRow &row, const Ref
     else if (says > 1)
         faults.push_back(where + " says more than one of read, noread and changes nothing");
     const bool changes = ref_row_changes(in);
+    const bool marked = (row.flags & WEB_CHANGES) != 0;
     // A session's right is for rows that only read; a row that changes
-    // something needs a right, or a reason any account may (its session line).
-    if (row.access == WEB_SESSION && changes && in.session.empty())
+    // something needs a right, or WEB_CHANGES (so that it takes the
+    // database as a changing row) and a reason any account may (its
+    // session line).
+    if (row.access == WEB_SESSION && changes && !marked)
         faults.push_back(where + " changes something (its " + (in.read_path.empty() ? "noread" : "read") +
                          " line) but is registered with only a session's right: register it with the right "
-                         "its change needs, or say with a session line why any account may make it");
-    if (!in.session.empty() && (row.access != WEB_SESSION || !changes))
+                         "its change needs, or mark it WEB_CHANGES and say with a session line why any "
+                         "account may make it");
+    if (marked && in.session.empty())
+        faults.push_back(where + " is marked WEB_CHANGES but has no session line saying why any account may "
+                         "make its change");
+    if (!in.session.empty() && (row.access != WEB_SESSION || !changes || !marked))
         faults.push_back(where + " has a session line, but " +
-                         (changes ? "is registered with a right" : "changes nothing"));
+                         (!changes ? "changes nothing" : row.access != WEB_SESSION ? "is registered with a right"
+                                                                                : "is not marked WEB_CHANGES"));
 }
 
 // The input row of every registry row, and every way the input disagrees
