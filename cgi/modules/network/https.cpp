@@ -279,20 +279,24 @@ int on_install_cert(char *)
     const std::string file = certificates_of_upload();
     if (file.empty())
         return -1;
+    // The daemon checks whatever certificate is in place: unless the previous
+    // one is saved (so that it can come back) and the upload is in its place,
+    // there is nothing to ask it.
     const bool had_cert = ssl_file_exists(SSL_CERT_FILE);
-    if (had_cert)
-        ssl_install_copy(ssl_path(SSL_CERT_FILE), SSL_CERT_SAVE_FILE, 0644);
-    ssl_install_copy(file, SSL_CERT_FILE, 0644);
+    const bool saved = !had_cert || ssl_install_copy(ssl_path(SSL_CERT_FILE), SSL_CERT_SAVE_FILE, 0644);
+    const bool installed = saved && ssl_install_copy(file, SSL_CERT_FILE, 0644);
     unlink(file.c_str());
+    if (!installed) {
+        reply_text(REPLY_ERROR);
+        return -1;
+    }
     const int result = page_exchange(on_network_ipc_callback, REQ_INSTALL_CERT, nullptr, 0,
                                      PAGE_TEXT_ERROR);
     if (result == CGI_REPLY_DONE)
         return 0;
     // The web server must not start on a certificate the daemon has not
     // accepted: the previous one comes back, or none stays.
-    if (had_cert)
-        ssl_install_copy(ssl_path(SSL_CERT_SAVE_FILE), SSL_CERT_FILE, 0644);
-    else
+    if (!had_cert || !ssl_install_copy(ssl_path(SSL_CERT_SAVE_FILE), SSL_CERT_FILE, 0644))
         unlink(ssl_path(SSL_CERT_FILE).c_str());
     return -1;
 }
