@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -175,10 +177,85 @@ static void write_csv_row(FILE *out, int number, const log_export_entry &entry)
     fflush(out);
 }
 
-// The rows of the daemon's export file, up to the last whole entry.
-static void write_csv_rows(FILE *out, const std::string &path)
+// The folders and name of an export file the daemon names: a path below
+// /tmp without an empty, "." or ".." part, and not the export's marker.
+// Empty for any other path.
+static std::vector<std::string> export_file_parts(const std::string &device_path)
 {
-    FILE *in = fopen(path.c_str(), "rb");
+    static const char below[] = "/tmp/";
+    if (device_path.compare(0, strlen(below), below) != 0 || device_path == LOG_EXPORT_MARKER)
+        return {};
+    std::vector<std::string> parts;
+    for (size_t from = strlen(below);;) {
+        const size_t slash = device_path.find('/', from);
+        const std::string part = device_path.substr(from, slash == std::string::npos ? slash : slash - from);
+        if (part.empty() || part == "." || part == "..")
+            return {};
+        parts.push_back(part);
+        if (slash == std::string::npos)
+            return parts;
+        from = slash + 1;
+    }
+}
+
+namespace {
+// The daemon's export file, opened through its folders without following a
+// link; its folder stays open for the removal of that very name.
+class ExportFile {
+public:
+    explicit ExportFile(const std::string &device_path)
+    {
+        const std::vector<std::string> parts = export_file_parts(device_path);
+        if (parts.empty())
+            return;
+        dir_ = open(sysroot_path("/tmp").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (size_t i = 0; dir_ >= 0 && i + 1 < parts.size(); ++i) {
+            const int next = openat(dir_, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            close(dir_);
+            dir_ = next;
+        }
+        if (dir_ < 0)
+            return;
+        // Not blocking: a pipe of that name must not hold the page.
+        const int fd = openat(dir_, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (in_ = fdopen(fd, "rb")))
+            name_ = parts.back();
+        else if (fd >= 0)
+            close(fd);
+    }
+    ~ExportFile()
+    {
+        if (in_)
+            fclose(in_);
+        if (dir_ >= 0)
+            close(dir_);
+    }
+    ExportFile(const ExportFile &) = delete;
+    ExportFile &operator=(const ExportFile &) = delete;
+
+    // The open file, or null when the path is none the page takes.
+    FILE *in() const { return in_; }
+    void remove() const
+    {
+        if (in_)
+            unlinkat(dir_, name_.c_str(), 0);
+    }
+
+private:
+    int dir_ = -1;
+    FILE *in_ = nullptr;
+    std::string name_;
+};
+} // namespace
+
+// The rows of the daemon's export file, up to the last whole entry; the file
+// is removed once read. Any other file the reply names is left alone and
+// gives no rows.
+static void write_csv_rows(FILE *out, const std::string &device_path)
+{
+    const ExportFile file(device_path);
+    FILE *in = file.in();
     if (!in)
         return;
     int32_t n = 0;
@@ -187,8 +264,7 @@ static void write_csv_rows(FILE *out, const std::string &path)
         for (int32_t i = 0; i < n && fread(&entry, sizeof entry, 1, in) == 1; ++i)
             write_csv_row(out, i + 1, entry);
     }
-    fclose(in);
-    unlink(path.c_str());
+    file.remove();
 }
 
 static void print_log_export(const log_export_reply &reply)
@@ -207,9 +283,7 @@ static void print_log_export(const log_export_reply &reply)
         fprintf(out, "%s,", column);
     fputs("\r\n", out);
     fflush(out);
-    std::string path = field_text(reply.path);
-    if (!path.empty())
-        write_csv_rows(out, sysroot_path(path));
+    write_csv_rows(out, field_text(reply.path));
     trans_deinit();
 }
 
