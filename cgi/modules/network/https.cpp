@@ -13,6 +13,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_upload_file.h"
@@ -178,11 +179,14 @@ int on_get_cert_info(char *)
     }
     cert_req rec;
     memset(&rec, 0, sizeof rec);
+    int enable = 0;
     if (read_ssl_params(KXDB_PATH, &rec, SSL_TYPE_CERT) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    cgi_json_add_int(o.get(), "enable", get_param_int(HTTPS_ENABLE_KEY, 0));
+    if (!page_param_or_reply(HTTPS_ENABLE_KEY, 0, &enable, PAGE_JSON_ERROR))
+        return -1;
+    cgi_json_add_int(o.get(), "enable", enable);
     cgi_json_add_text(o.get(), "checkfile", "OK");
     record_print(o.get(), cert_info_fields, rec);
     reply_json(o.get());
@@ -366,8 +370,9 @@ int on_set_https_enable(char *arg)
 
 int on_get_https_enable(char *)
 {
-    JsonPtr o(json_object_new_object());
-    cgi_json_add_int(o.get(), "enable", get_param_int(HTTPS_ENABLE_KEY, 0));
-    reply_json(o.get());
+    int enable = 0;
+    if (!page_param_or_reply(HTTPS_ENABLE_KEY, 0, &enable, PAGE_NO_ANSWER))
+        return -1;
+    reply_int("enable", enable);
     return 0;
 }
