@@ -13,6 +13,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 #include "request/cgi_env.h"
 #include "request/cgi_reply.h"
@@ -267,12 +268,16 @@ static void write_csv_rows(FILE *out, const std::string &device_path)
     file.remove();
 }
 
-static void print_log_export(const log_export_reply &reply)
+static int print_log_export(const log_export_reply &reply)
 {
+    char mac[64] = "";
+    if (kxdb_cleared_if_absent(read_mac_conf(mac)) != 0) {
+        // The export is the daemon's for this request alone.
+        ExportFile(field_text(reply.path)).remove();
+        return page_print_failed();
+    }
     trans_init(g_export_language);
     std::string when = local_time_text(time(nullptr), true);
-    char mac[64] = "";
-    read_mac_conf(mac);
 
     FILE *out = cgiOut ? cgiOut : stdout;
     fputs("Content-Type:application/octet-stream\r\n", out);
@@ -285,6 +290,7 @@ static void print_log_export(const log_export_reply &reply)
     fflush(out);
     write_csv_rows(out, field_text(reply.path));
     trans_deinit();
+    return CGI_REPLY_DONE;
 }
 
 void on_log_web_export_info_cb(int count, const void *payload)
@@ -298,8 +304,9 @@ int on_check_download_log(char *)
     return 0;
 }
 
-// The sub-types /1015 lists for a main type, in the page's order.
-static std::vector<int> log_sub_types(int main_type)
+// The sub-types /1015 lists for a main type, in the page's order; `oem_90`:
+// the recorder's "oem_type" is 90.
+static std::vector<int> log_sub_types(int main_type, bool oem_90)
 {
     std::vector<int> list = {OP_LOG_SUB_ALL};
     auto range = [&list](int from, int to, std::initializer_list<int> without) {
@@ -309,7 +316,7 @@ static std::vector<int> log_sub_types(int main_type)
     };
     switch (main_type) {
     case OP_LOG_MAIN_EVENT:
-        if (get_param_int("oem_type", 0) == 90)
+        if (oem_90)
             range(11, 36, {31, 32});
         else
             range(11, 36, {15, 16, 31, 32});
@@ -345,6 +352,9 @@ int on_get_log_type_list(char *arg)
     // Without a language the catalogue comes in the default one.
     if (!language[0])
         snprintf(language, sizeof language, "%s", LOG_DEFAULT_LANGUAGE);
+    int oem_type = 0;
+    if (!page_param_or_reply("oem_type", 0, &oem_type, PAGE_JSON_ERROR))
+        return -1;
     if (trans_init(language) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
@@ -360,7 +370,7 @@ int on_get_log_type_list(char *arg)
                                json_object_new_string(log_text(log_main_type_to_key(main_type)).c_str()));
         json_object_array_add(mains, m);
         json_object *list = json_object_new_array();
-        for (int sub : log_sub_types(main_type)) {
+        for (int sub : log_sub_types(main_type, oem_type == 90)) {
             json_object *s = json_object_new_object();
             json_object_object_add(s, "key", json_object_new_int(sub));
             json_object_object_add(s, "name", json_object_new_string(log_text(sub).c_str()));

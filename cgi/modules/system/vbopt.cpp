@@ -383,7 +383,10 @@ void http_option_oemclean(const http_option_arg *)
 void http_option_softversion(const http_option_arg *)
 {
     char version[256];
-    get_param_value("software_version", version, sizeof version, "7x.7.0.9");
+    if (kxdb_param_value("software_version", version, sizeof version, "7x.7.0.9") != 0) {
+        reply_text(REPLY_ERROR_CAPS);
+        return;
+    }
     reply_text(version);
 }
 
