@@ -14,10 +14,16 @@
 #include "sysroot.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#define EXPORT_FILE "/tmp/log/log_export.bin"
+// Each export gets a file of its own: the page reads and removes it after
+// the answer, while another export may be under way.
+#define EXPORT_FILE_TEMPLATE "/tmp/log/log_exportXXXXXX"
 
 static bool wanted(const log_search_req &req, const op_log_record &row)
 {
@@ -86,7 +92,11 @@ static void on_export_log(const daemon_request &request, std::vector<daemon_fram
     log_export_reply reply;
     memset(&reply, 0, sizeof reply);
     mkdir(sysroot_path("/tmp/log").c_str(), 0755);
-    FILE *f = fopen(sysroot_path(EXPORT_FILE).c_str(), "wb");
+    std::string file = sysroot_path(EXPORT_FILE_TEMPLATE);
+    const int fd = mkostemp(&file[0], O_CLOEXEC);
+    FILE *f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !f)
+        close(fd);
     if (f) {
         int32_t n = static_cast<int32_t>(rows.size());
         bool ok = fwrite(&n, sizeof n, 1, f) == 1;
@@ -97,8 +107,13 @@ static void on_export_log(const daemon_request &request, std::vector<daemon_fram
             snprintf(entry.detail, sizeof entry.detail, "%s", detail_text(row).c_str());
             ok = fwrite(&entry, sizeof entry, 1, f) == 1 && ok;
         }
+        // The device path: the template with the name mkostemp chose.
+        std::string device_path = EXPORT_FILE_TEMPLATE;
+        device_path.replace(device_path.size() - 6, 6, file.substr(file.size() - 6));
         if (fclose(f) == 0 && ok)
-            snprintf(reply.path, sizeof reply.path, "%s", EXPORT_FILE);
+            snprintf(reply.path, sizeof reply.path, "%s", device_path.c_str());
+        else
+            unlink(file.c_str());
     }
     daemon_put(replies, request, reply);
 }

@@ -5,6 +5,7 @@
 #include "request/cgi_form.h"
 #include "sysroot.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 static std::string store_dir()
 {
@@ -95,6 +97,63 @@ int get_session_id(char *buffer)
     return 0;
 }
 
+static bool is_idle(time_t used, time_t now)
+{
+    return now - used > SESSION_IDLE_SECONDS;
+}
+
+// Marks an entry used now, to the nanosecond: the file times the kernel sets
+// itself are coarser, and the least recently used entry must be told apart.
+static void mark_used(int fd)
+{
+    struct timespec now[2];
+    clock_gettime(CLOCK_REALTIME, &now[0]);
+    now[1] = now[0];
+    futimens(fd, now);
+}
+
+namespace {
+struct stored_session {
+    struct timespec used;
+    std::string path;
+};
+} // namespace
+
+// Under the store's lock: removes the idle entries, then the least recently
+// used ones until fewer than SESSION_STORE_MAX are left.
+static void make_room()
+{
+    const std::string dir = store_dir();
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return;
+    const time_t now = time(nullptr);
+    std::vector<stored_session> live;
+    while (struct dirent *e = readdir(d)) {
+        if (!valid_id(e->d_name))
+            continue;
+        std::string path = dir + "/" + e->d_name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            continue;
+        if (is_idle(st.st_mtime, now))
+            unlink(path.c_str());
+        else
+            live.push_back({st.st_mtim, std::move(path)});
+    }
+    closedir(d);
+    if (live.size() < SESSION_STORE_MAX)
+        return;
+    const size_t surplus = live.size() - SESSION_STORE_MAX + 1;
+    std::partial_sort(live.begin(), live.begin() + static_cast<std::ptrdiff_t>(surplus), live.end(),
+                      [](const stored_session &a, const stored_session &b) {
+                          return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec
+                                                                : a.used.tv_nsec < b.used.tv_nsec;
+                      });
+    for (size_t i = 0; i < surplus; ++i)
+        unlink(live[i].path.c_str());
+}
+
 int session_store_add(const char *session_id, const char *user_name)
 {
     if (!valid_id(session_id) || !user_name)
@@ -102,6 +161,7 @@ int session_store_add(const char *session_id, const char *user_name)
     StoreLock lock(true, true);
     if (!lock.held())
         return -1;
+    make_room();
     std::string path = store_dir() + "/" + session_id;
     std::string tmp = path + ".new";
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -109,6 +169,7 @@ int session_store_add(const char *session_id, const char *user_name)
         return -1;
     size_t len = strnlen(user_name, 63);
     bool ok = write(fd, user_name, len) == static_cast<ssize_t>(len);
+    mark_used(fd);
     ok = (close(fd) == 0) && ok;
     if (!ok || rename(tmp.c_str(), path.c_str()) < 0) {
         unlink(tmp.c_str());
@@ -135,7 +196,7 @@ static bool read_live_entry(const char *session_id, char *user, size_t size)
         struct stat st;
         if (fstat(fd, &st) == 0) {
             time_t now = time(nullptr);
-            if (now - st.st_mtime > SESSION_IDLE_SECONDS) {
+            if (is_idle(st.st_mtime, now)) {
                 expired = true;
             } else {
                 live = true;
@@ -146,7 +207,7 @@ static bool read_live_entry(const char *session_id, char *user, size_t size)
                 name[n] = '\0';
                 if (user && size > 0)
                     snprintf(user, size, "%s", name);
-                futimens(fd, nullptr);
+                mark_used(fd);
             }
         }
         close(fd);

@@ -5,17 +5,23 @@
 // a temporary name and renamed, under the folder's lock, so a look-up sees a
 // whole entry or none. A session that has not been used for
 // SESSION_IDLE_SECONDS is no longer live; every successful look-up renews it.
+// The store holds at most SESSION_STORE_MAX sessions.
 #pragma once
 
 #include <cstddef>
 
 #define SESSION_ID_LEN 32
 #define SESSION_IDLE_SECONDS (30 * 60)
+#define SESSION_STORE_MAX 128
 
 // A new id of 32 decimal digits from the system's random source, NUL-terminated
 // in a buffer of at least 33 bytes. Returns 0, or -1 when no random bytes came.
 int get_session_id(char *buffer);
 
+// Adds the session of a login: first removes the idle sessions and, when the
+// store is full, the least recently used ones, so that the new one fits.
+// 0, or -1 for an id not of 32 digits, a null name or a store that cannot
+// be written.
 int session_store_add(const char *session_id, const char *user_name);
 bool session_store_is_live(const char *session_id);
 int session_store_remove(const char *session_id);

@@ -4,6 +4,7 @@
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
+#include "page/page_stored.h"
 #include "record/record.h"
 #include "record_records.h"
 #include "req_codes.h"
@@ -45,8 +46,7 @@ bool record_row_of_text(const char *arg, int *channel, record &row)
     if (!page_text_int_or_reply(arg, record_channel_text, channel, PAGE_NO_ANSWER))
         return false;
     memset(&row, 0, sizeof row);
-    read_record(KXDB_PATH, &row, *channel);
-    return true;
+    return page_stored_or_reply(read_record(KXDB_PATH, &row, *channel), PAGE_NO_ANSWER);
 }
 
 std::vector<int> record_listed_channels(json_object *obj, size_t max)

@@ -113,13 +113,23 @@ int get_event_chn_alarmout_by_object(int id, json_object *obj, const char *key,
     return 0;
 }
 
+// The result of `read` of a source's named table (0 also when it has no
+// row there): a source without a table of the kind (an empty name) has no
+// rows stored.
+template <typename Read>
+static int read_named_rows(const char *table, Read read)
+{
+    return table && *table ? kxdb_cleared_if_absent(read()) : 0;
+}
+
 json_object *get_white_params_json_object(int id, const char *table)
 {
     whiteled_params rows[WHITELED_PARAMS_ROWS];
     memset(rows, 0, sizeof rows);
     param_table_selector sel = selector(id, table);
     int count = 0;
-    read_whiteled_params(KXDB_PATH, rows, &sel, &count);
+    if (read_named_rows(table, [&] { return read_whiteled_params(KXDB_PATH, rows, &sel, &count); }) != 0)
+        return nullptr;
     return led_rows_json(rows, count);
 }
 
@@ -140,7 +150,8 @@ json_object *get_pcnt_white_params_json_object(int id)
     peoplecnt_wled_params rows[PEOPLECNT_WLED_PARAMS_ROWS];
     memset(rows, 0, sizeof rows);
     int count = 0;
-    read_peoplecnt_wled_params(KXDB_PATH, rows, id, &count);
+    if (kxdb_cleared_if_absent(read_peoplecnt_wled_params(KXDB_PATH, rows, id, &count)) != 0)
+        return nullptr;
     return led_rows_json(rows, count);
 }
 
@@ -160,7 +171,8 @@ json_object *get_warning_light_params_json_object(int id, const char *table)
     memset(rows, 0, sizeof rows);
     param_table_selector sel = selector(id, table);
     int count = 0;
-    read_warning_light_params(KXDB_PATH, rows, &sel, &count);
+    if (read_named_rows(table, [&] { return read_warning_light_params(KXDB_PATH, rows, &sel, &count); }) != 0)
+        return nullptr;
     json_object *arr = json_object_new_array();
     for (int i = 0; i < count && i < WARNING_LIGHT_PARAMS_ROWS; ++i) {
         json_object *o = json_object_new_object();
@@ -189,7 +201,8 @@ json_object *get_http_params_json_object(int id, const char *table)
 {
     http_notification_params rec;
     memset(&rec, 0, sizeof rec);
-    read_http_notification_params(KXDB_PATH, &rec, table, id);
+    if (read_named_rows(table, [&] { return read_http_notification_params(KXDB_PATH, &rec, table, id); }) != 0)
+        return nullptr;
     json_object *o = json_object_new_object();
     json_object_object_add(o, "chnId", json_object_new_int(id));
     json_object_object_add(o, "url", json_object_new_string(url_without_password(field_text(rec.url)).c_str()));
@@ -272,12 +285,13 @@ json_object *get_ptz_params_json_object(int kind, int id)
     if (kind == PTZ_TYPE_PEOPLECNT) {
         ptz_params group[PEOPLECNT_PTZ_PARAMS_ROWS];
         memset(group, 0, sizeof group);
-        read_peoplecnt_ptz_params(KXDB_PATH, group, id, &count);
+        if (kxdb_cleared_if_absent(read_peoplecnt_ptz_params(KXDB_PATH, group, id, &count)) != 0)
+            return nullptr;
         memcpy(rows, group, sizeof group);
         if (count > PEOPLECNT_PTZ_PARAMS_ROWS)
             count = PEOPLECNT_PTZ_PARAMS_ROWS;
-    } else {
-        read_ptz_params(KXDB_PATH, rows, kind, id, &count);
+    } else if (kxdb_cleared_if_absent(read_ptz_params(KXDB_PATH, rows, kind, id, &count)) != 0) {
+        return nullptr;
     }
     json_object *arr = json_object_new_array();
     for (int i = 0; i < count && i < PTZ_PARAMS_ROWS; ++i) {
@@ -300,16 +314,17 @@ int get_smart_event_ptz_type(int index)
     return index >= 0 && index <= 8 ? PTZ_TYPE_SMART_EVENT + index : -1;
 }
 
-int get_audio_file_id_mask()
+json_object *get_audio_file_id_mask_json()
 {
     alarm_audio_file rows[ALARM_AUDIO_FILES];
     memset(rows, 0, sizeof rows);
-    read_alarm_audio_file(KXDB_PATH, rows);
+    if (kxdb_cleared_if_absent(read_alarm_audio_file(KXDB_PATH, rows)) != 0)
+        return nullptr;
     int mask = 0;
     for (int i = 0; i < ALARM_AUDIO_FILES; ++i)
         if (rows[i].enable == 1)
             mask |= 1 << i;
-    return mask;
+    return json_object_new_int(mask);
 }
 
 uint64_t get_copy_flag_by_json(json_object *obj, const char *array_key, const char *count_key)

@@ -20,6 +20,10 @@ json_object *get_event_chn_alarmout_object(const char *text0, const char *text1)
 int get_event_chn_alarmout_by_object(int id, json_object *obj, const char *key,
                                      event_chn_alarmout *rows);
 
+// The ..._json_object printers give a new JSON value, or null when the
+// database cannot be read; rows that are not stored, or a table name that is
+// empty (a source without such rows), print as none.
+
 // Up to 16 {"chnid", "mode", "time"} of source `id` in named table `table`.
 json_object *get_white_params_json_object(int id, const char *table);
 // The rows of member `key`: objects {"chnid", "mode", "time"} when its text
@@ -61,8 +65,9 @@ json_object *get_ptz_params_json_object(int kind, int id);
 // 5 + index for analytics events 0 to 8, else -1.
 int get_smart_event_ptz_type(int index);
 
-// Bit i set for each enabled audio file i (enable exactly 1).
-int get_audio_file_id_mask();
+// An integer with bit i set for each enabled audio file i (enable exactly
+// 1); null when the files cannot be read.
+json_object *get_audio_file_id_mask_json();
 
 // Bits n of the first `count` elements of member `array_key` that are
 // integers 0 to 63 (count from member `count_key`; below 1 or absent: 0).

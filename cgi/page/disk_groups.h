@@ -13,6 +13,6 @@
 //                   else 0 (also for a port without a row);
 //   "max_chan":     the named parameter "max_cameras" (32 when absent);
 //   "group_enable": the named parameter "group_mode" (0 when absent).
-// A database that cannot be read gives the values of absent rows. A null
-// `obj` is ignored.
-void page_add_disk_groups(json_object *obj);
+// True; false, adding nothing, when the database cannot be read or `obj` is
+// null.
+bool page_add_disk_groups(json_object *obj);

@@ -176,45 +176,69 @@ int event_check_tables(const event_source &src)
     return read_event_tables(src, t);
 }
 
-// A schedule that was never stored prints as the cleared one.
-bool event_print_key(json_object *obj, const char *key, const event_source &src)
+// The schedule of `key` of the source as the pages show it: a schedule that
+// was never stored prints as the cleared one. 1 with *value, 0 for a key
+// that names no schedule, -1 when it cannot be read.
+static int event_key_schedule_json(const char *key, const event_source &src, json_object **value)
 {
     const int id = src.key.id;
     schedule s;
     memset(&s, 0, sizeof s);
-    json_object *value = nullptr;
-    bool is_schedule = true;
     const event_schedule_table *kind = nullptr;
     for (size_t i = 0; i < src.schedule_count && !kind; ++i)
         if (strcmp(key, src.schedules[i].key) == 0)
             kind = &src.schedules[i];
+    // A source without a table of the kind (an empty name) has none stored.
+    int rc = KXDB_NO_ROW;
     if (kind) {
-        kind->read(src.key, &s);
+        rc = kind->read(src.key, &s);
     } else if (strcmp(key, "white") == 0) {
         param_table_selector sel = selector(src.white_schedule, id);
-        read_whiteled_effective_schedule(KXDB_PATH, &s, &sel);
+        if (!src.white_schedule.empty())
+            rc = read_whiteled_effective_schedule(KXDB_PATH, &s, &sel);
     } else if (strcmp(key, "warningLight") == 0) {
         param_table_selector sel = selector(src.warning_schedule, id);
-        read_warning_light_effective_schedule(KXDB_PATH, &s, &sel);
+        if (!src.warning_schedule.empty())
+            rc = read_warning_light_effective_schedule(KXDB_PATH, &s, &sel);
     } else if (strcmp(key, "httpSche") == 0) {
-        read_http_notification_schedule(KXDB_PATH, &s, src.http_schedule.c_str(), id);
+        if (!src.http_schedule.empty())
+            rc = read_http_notification_schedule(KXDB_PATH, &s, src.http_schedule.c_str(), id);
     } else {
-        is_schedule = false;
+        return 0;
     }
-    if (is_schedule)
-        value = get_schedule_json_object(&s);
-    else if (strcmp(key, "whiteInfo") == 0)
-        value = get_white_params_json_object(id, src.white_params.c_str());
+    if (kxdb_cleared_if_absent(rc) != 0)
+        return -1;
+    *value = get_schedule_json_object(&s);
+    return 1;
+}
+
+// The parameter rows of `key` (or the audio mask) of the source. 1 with
+// *value, 0 for another key, -1 when they cannot be read.
+static int event_key_rows_json(const char *key, const event_source &src, json_object **value)
+{
+    const int id = src.key.id;
+    if (strcmp(key, "whiteInfo") == 0)
+        *value = get_white_params_json_object(id, src.white_params.c_str());
     else if (strcmp(key, "warningLightInfo") == 0)
-        value = get_warning_light_params_json_object(id, src.warning_params.c_str());
+        *value = get_warning_light_params_json_object(id, src.warning_params.c_str());
     else if (strcmp(key, "httpParams") == 0)
-        value = get_http_params_json_object(id, src.http_params.c_str());
+        *value = get_http_params_json_object(id, src.http_params.c_str());
     else if (strcmp(key, "ptzParams") == 0)
-        value = get_ptz_params_json_object(src.ptz_type, id);
+        *value = get_ptz_params_json_object(src.ptz_type, id);
     else if (strcmp(key, "audioIdMask") == 0)
-        value = json_object_new_int(get_audio_file_id_mask());
+        *value = get_audio_file_id_mask_json();
     else
-        return false;
-    json_object_object_add(obj, key, value);
-    return true;
+        return 0;
+    return *value ? 1 : -1;
+}
+
+int event_print_key(json_object *obj, const char *key, const event_source &src)
+{
+    json_object *value = nullptr;
+    int found = event_key_schedule_json(key, src, &value);
+    if (found == 0)
+        found = event_key_rows_json(key, src, &value);
+    if (found > 0)
+        json_object_object_add(obj, key, value);
+    return found;
 }

@@ -168,17 +168,20 @@ int event_take_triggers(json_object *dialog, const record_field<T> (&fields)[N],
 }
 
 // Adds the member `key` of an event reply to `obj`, for the instance of
-// `src` and its record: a schedule key of the source's tables, "white",
-// "whiteInfo", "warningLight", "warningLightInfo", "httpSche", "httpParams"
-// (its password empty), "ptzParams", "audioIdMask", "triChnAlarms", or a row
-// of `fields`. Returns false (nothing added) for another key.
-bool event_print_key(json_object *obj, const char *key, const event_source &src);
+// `src`: a schedule key of the source's tables, "white", "whiteInfo",
+// "warningLight", "warningLightInfo", "httpSche", "httpParams" (its password
+// empty), "ptzParams" or "audioIdMask", a table without a row of the
+// instance shown as its cleared rows. 1 when added; nothing added and 0 for
+// another key, -1 when its table cannot be read.
+int event_print_key(json_object *obj, const char *key, const event_source &src);
 
 // Adds the members `keys` in their order: the triChnAlarms texts and the rows
-// of `fields` from `rec`, every other key as event_print_key adds it.
+// of `fields` from `rec`, every other key as event_print_key adds it. 0, or
+// -1 at the first table that cannot be read (a page then answers its
+// failure, not what it has added).
 template <typename T, size_t N, size_t K>
-void event_print(json_object *obj, const char *const (&keys)[K], const event_source &src,
-                 const record_field<T> (&fields)[N], const T &rec)
+int event_print(json_object *obj, const char *const (&keys)[K], const event_source &src,
+                const record_field<T> (&fields)[N], const T &rec)
 {
     for (size_t k = 0; k < K; ++k) {
         if (strcmp(keys[k], "triChnAlarms") == 0) {
@@ -186,7 +189,10 @@ void event_print(json_object *obj, const char *const (&keys)[K], const event_sou
                                    get_event_chn_alarmout_object(rec.triChnAlarms[0], rec.triChnAlarms[1]));
             continue;
         }
-        if (event_print_key(obj, keys[k], src))
+        const int added = event_print_key(obj, keys[k], src);
+        if (added < 0)
+            return -1;
+        if (added > 0)
             continue;
         for (const record_field<T> &f : fields) {
             if (strcmp(f.key, keys[k]) == 0) {
@@ -196,4 +202,5 @@ void event_print(json_object *obj, const char *const (&keys)[K], const event_sou
             }
         }
     }
+    return 0;
 }

@@ -119,6 +119,12 @@ void page_reply_short()
     g_reply_short.store(1);
 }
 
+int page_print_failed()
+{
+    page_reply_short();
+    return 0;
+}
+
 void on_cgi_common_json_cb(int count, const void *payload)
 {
     page_print_record<uint32_t>(count, payload, [](uint32_t raw) {

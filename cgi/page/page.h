@@ -94,6 +94,11 @@ void page_reply_record(const record_field<T> (&rows)[N], const T &record)
 // page then writes its error.
 void page_reply_short();
 
+// What a printer returns to page_print_done when it cannot print, a read of
+// its own having failed: the wait ends without an answer (page_reply_short)
+// and the page writes its error. 0, the outcome of no answer.
+int page_print_failed();
+
 // Calls print(args...) and marks the reply handled: g_callback_done is what
 // `print` returns, or CGI_REPLY_DONE when it returns nothing.
 template <typename Print, typename... Args>

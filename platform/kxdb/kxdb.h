@@ -91,6 +91,9 @@ int get_param_int(const char *key, int def);              // the stored integer,
 // integer): 0, or -1 when the database cannot be read (*value left alone).
 int kxdb_param_int(const char *key, int def, int *value);
 int get_param_value(const char *key, char *buf, int size, const char *def);  // 0 stored, -1 def
+// The stored text into `buf` (`size` bytes, cut; def when the key is absent):
+// 0, or -1 when the database cannot be read (`buf` left alone).
+int kxdb_param_value(const char *key, char *buf, int size, const char *def);
 int set_param_int(const char *key, int value);             // creates or replaces
 int set_param_value(const char *key, const char *value);   // creates or replaces
 int check_param_key(const char *key);                      // 0 present, 1 absent, -1 failure
@@ -151,8 +154,9 @@ int read_alarm_audio_file(const char *db, alarm_audio_file (&rows)[ALARM_AUDIO_F
 int write_camera_ip(const char *db, int slot, const char *address);
 
 // The display name of channel `id` (the name of its `osd` record) into
-// `name` (`size` bytes), cut to size - 1 characters. 0, or -1 for a bad
-// argument or a channel without a record (the name is then empty).
+// `name` (`size` bytes), cut to size - 1 characters. 0, KXDB_NO_ROW for a
+// channel without a record, -1 for a bad argument or a failed read (the name
+// is empty but for 0).
 int read_osd_name(const char *db, int id, char *name, int size);
 
 // The HTTP notifications of the exception kinds, row i for kind i in the
@@ -176,7 +180,8 @@ int get_exception_name(int kind, char *buffer, int size);
 
 // The stored factory MAC address of the first interface as bare hexadecimal
 // digits (the named parameter "mac_conf"), cut to 31 characters, into `text`
-// (32 bytes). 0, or -1 when none is stored (the text is then empty).
+// (32 bytes). 0, KXDB_NO_ROW when none is stored, -1 when the database
+// fails (the text is empty but for 0).
 int read_mac_conf(char *text);
 
 // One view of the network record. The bond view is the mode, primaryNet,
@@ -186,24 +191,27 @@ int read_mac_conf(char *text);
 // of the stored record into `rec` and leaves the rest of `rec` as it was; a
 // write stores its view of `rec` into the stored record in one transaction,
 // so the host name, the reserved bytes and the other view stay as stored.
-// 0, or -1 when no record is stored (a write then stores nothing).
+// 0; a read gives KXDB_NO_ROW (`rec` as it was) when no record is stored, a
+// write -1 (it stores nothing); -1 when the database fails.
 int read_network_bond(const char *db, network *rec);
 int read_network_muti(const char *db, network *rec);
 int write_network_bond(const char *db, const network *rec);
 int write_network_muti(const char *db, const network *rec);
-// The stored mode into *mode (unchanged when none is stored); 0 or -1.
+// The stored mode into *mode: 0, KXDB_NO_ROW (*mode unchanged) when no
+// record is stored, -1 when the database fails.
 int read_network_mode(const char *db, int *mode);
 
 // The address-filter rows: up to ACCESS_FILTER_ROWS rows into `rows` and
-// their number into *count (0 when none are stored); the write replaces the
-// whole list with the first `count` rows (at most ACCESS_FILTER_ROWS).
+// their number into *count (0 when none are stored), -1 when the database
+// fails; the write replaces the whole list with the first `count` rows (at
+// most ACCESS_FILTER_ROWS).
 int read_access_filter(const char *db, access_filter (&rows)[ACCESS_FILTER_ROWS], int *count);
 int write_access_filter(const char *db, const access_filter *rows, int count);
 
 // A channel's exposure table (beside the whole-list calls of the family
-// line): up to EXPOSURE_ROWS rows into `rows` and
-// their number into *count (0 when none are stored); the write replaces the
-// channel's table with the first `count` rows (at most EXPOSURE_ROWS). -1
+// line): up to EXPOSURE_ROWS rows into `rows` and their number into *count
+// (0 when none are stored), -1 when the database fails; the write replaces
+// the channel's table with the first `count` rows (at most EXPOSURE_ROWS). -1
 // for a channel outside 0 .. EXPOSURE_CHANNELS - 1 or a bad argument.
 int read_exposure(const char *db, exposure (&rows)[EXPOSURE_ROWS], int channel, int *count);
 int write_exposure(const char *db, const exposure *rows, int channel, int count);
@@ -219,8 +227,9 @@ void release_ipc_protocol(ipc_protocol **list);
 int read_ipc_models_by_protocol(const char *db, ipc_model **list, int protocol, int *count);
 void ipc_destroy(ipc_model *list);
 
-// The recorder's device record (family `device`, one row) into *r; -1 when
-// none is stored (and *r is left as it was).
+// The recorder's device record (family `device`, one row) into *r;
+// KXDB_NO_ROW when none is stored (*r is then left as it was), -1 when the
+// database cannot be read.
 int db_get_device(const char *db, sys_info_reply *r);
 
 // The disk rows of ports 1 to DISK_PORTS: the row of port p goes to slot

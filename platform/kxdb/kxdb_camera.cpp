@@ -15,8 +15,9 @@ int read_osd_name(const char *db, int id, char *name, int size)
         return -1;
     name[0] = '\0';
     osd o;
-    if (read_osd(db, &o, id) != 0)
-        return -1;
+    const int rc = read_osd(db, &o, id);
+    if (rc != 0)
+        return rc;
     snprintf(name, static_cast<size_t>(size), "%.*s", static_cast<int>(strnlen(o.name, sizeof o.name - 1)),
              o.name);
     return 0;
@@ -31,8 +32,9 @@ int read_exposure(const char *db, exposure (&rows)[EXPOSURE_ROWS], int channel, 
         return -1;
     exposure_list list;
     memset(&list, 0, sizeof list);
-    if (read_exposure(db, &list, channel) != 0)
-        return 0;
+    const int rc = read_exposure(db, &list, channel);
+    if (rc != 0)
+        return kxdb_cleared_if_absent(rc);
     const int n = list.count < 0 ? 0 : list.count > EXPOSURE_ROWS ? EXPOSURE_ROWS : list.count;
     for (int i = 0; i < n; ++i)
         rows[i] = list.rows[i];

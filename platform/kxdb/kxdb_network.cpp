@@ -41,8 +41,9 @@ static int read_view(const char *db, network *rec, const std::initializer_list<s
     if (!rec)
         return -1;
     network stored;
-    if (read_network(db, &stored) != 0)
-        return -1;
+    const int rc = read_network(db, &stored);
+    if (rc != 0)
+        return rc;
     copy_spans(view, rec, &stored);
     copy_spans(shown_too, rec, &stored);
     return 0;
@@ -82,9 +83,12 @@ int write_network_muti(const char *db, const network *rec)
 
 int read_network_mode(const char *db, int *mode)
 {
-    network stored;
-    if (!mode || read_network(db, &stored) != 0)
+    if (!mode)
         return -1;
+    network stored;
+    const int rc = read_network(db, &stored);
+    if (rc != 0)
+        return rc;
     *mode = stored.mode;
     return 0;
 }

@@ -44,6 +44,18 @@ int get_param_value(const char *key, char *buf, int size, const char *def)
     return rc;
 }
 
+int kxdb_param_value(const char *key, char *buf, int size, const char *def)
+{
+    if (!buf || size < 1)
+        return -1;
+    std::string v;
+    const int got = kxdb::param_get(KXDB_PATH, key, v);
+    if (got < 0)
+        return -1;
+    snprintf(buf, static_cast<size_t>(size), "%s", got == 0 ? v.c_str() : (def ? def : ""));
+    return 0;
+}
+
 int set_param_int(const char *key, int value)
 {
     return kxdb::param_put(KXDB_PATH, key, std::to_string(value).c_str(), true);

@@ -30,8 +30,9 @@ int read_mac_conf(char *text)
         return -1;
     text[0] = '\0';
     std::string value;
-    if (kxdb::param_get(KXDB_PATH, "mac_conf", value) != 0)
-        return -1;
+    const int rc = kxdb::param_get(KXDB_PATH, "mac_conf", value);
+    if (rc != 0)
+        return rc < 0 ? -1 : KXDB_NO_ROW;
     snprintf(text, 32, "%s", value.c_str());
     return 0;
 }
@@ -43,8 +44,9 @@ int read_access_filter(const char *db, access_filter (&rows)[ACCESS_FILTER_ROWS]
     *count = 0;
     access_filter_list list;
     memset(&list, 0, sizeof list);
-    if (read_access_filter_list(db, &list) != 0)
-        return 0;
+    const int rc = read_access_filter_list(db, &list);
+    if (rc != 0)
+        return kxdb_cleared_if_absent(rc);
     int n = list.count < 0 ? 0 : list.count > ACCESS_FILTER_ROWS ? ACCESS_FILTER_ROWS : list.count;
     for (int i = 0; i < n; ++i) {
         rows[i] = list.rows[i];

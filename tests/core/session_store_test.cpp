@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -93,6 +94,45 @@ TEST_F(SessionStore, IdleSessionsEnd)
     ASSERT_EQ(0, utime(file.c_str(), &old));
     EXPECT_FALSE(session_store_is_live(id));
     EXPECT_FALSE(root_.exists(std::string("/var/run/websession/") + id));
+}
+
+// Logins without logouts once left a file each in /var/run, and idle ones
+// stayed until they were looked up.
+TEST_F(SessionStore, LoginsEndIdleSessionsAndKeepTheStoreBounded)
+{
+    auto add = [] {
+        char id[SESSION_ID_LEN + 1];
+        EXPECT_EQ(0, get_session_id(id));
+        EXPECT_EQ(0, session_store_add(id, "u"));
+        return std::string(id);
+    };
+    const std::string dir = "/var/run/websession/";
+    std::vector<std::string> idle;
+    for (int i = 0; i < 5; ++i)
+        idle.push_back(add());
+    const std::string fresh = add();
+    const time_t back = time(nullptr) - SESSION_IDLE_SECONDS - 60;
+    const struct utimbuf old = {back, back};
+    for (const std::string &id : idle)
+        ASSERT_EQ(0, utime(root_.path(dir + id).c_str(), &old));
+    add();
+    for (const std::string &id : idle)
+        EXPECT_FALSE(root_.exists(dir + id)) << "an idle session outlived a login";
+    EXPECT_TRUE(root_.exists(dir + fresh));
+
+    // A few thousand logins; one session stays in use all along.
+    std::vector<std::string> added;
+    for (int i = 0; i < 2000; ++i) {
+        added.push_back(add());
+        if (i % 16 == 0) {
+            EXPECT_TRUE(session_store_is_live(fresh.c_str())) << "a session in use ended at login " << i;
+        }
+    }
+    std::set<std::string> expected(added.end() - (SESSION_STORE_MAX - 1), added.end());
+    expected.insert(fresh);
+    expected.insert(".lock");
+    const std::vector<std::string> names = root_.list(dir);
+    EXPECT_EQ(expected, std::set<std::string>(names.begin(), names.end()));
 }
 
 TEST_F(SessionStore, RemoveUserEndsAllItsSessions)

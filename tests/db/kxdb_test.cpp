@@ -490,6 +490,81 @@ TEST_F(Kxdb, ALookUpFaultFailsTheReadsOfItsTablesAndNoWrite)
     }
 }
 
+// The reads beside the family calls, each with the result of a row that is
+// not stored, of one that is, and of a read that fails: never one for
+// another.
+struct ViewReads {
+    int mode, bond, mac, name, filter, exposure, device, param;
+};
+
+ViewReads read_views(std::string &param_text)
+{
+    ViewReads r;
+    int mode = -1;
+    r.mode = read_network_mode(KXDB_PATH, &mode);
+    network n;
+    memset(&n, 0, sizeof n);
+    r.bond = read_network_bond(KXDB_PATH, &n);
+    char mac[32];
+    r.mac = read_mac_conf(mac);
+    char name[32];
+    r.name = read_osd_name(KXDB_PATH, 3, name, sizeof name);
+    access_filter filters[ACCESS_FILTER_ROWS];
+    int count = 0;
+    r.filter = read_access_filter(KXDB_PATH, filters, &count);
+    exposure rows[EXPOSURE_ROWS];
+    r.exposure = read_exposure(KXDB_PATH, rows, 3, &count);
+    sys_info_reply device;
+    r.device = db_get_device(KXDB_PATH, &device);
+    char text[16] = "left";
+    r.param = kxdb_param_value("software_version", text, sizeof text, "none");
+    param_text = text;
+    return r;
+}
+
+void expect_views(const ViewReads &want, const std::string &want_text, const std::string &what)
+{
+    std::string text;
+    const ViewReads got = read_views(text);
+    EXPECT_EQ(want.mode, got.mode) << what << ": read_network_mode";
+    EXPECT_EQ(want.bond, got.bond) << what << ": read_network_bond";
+    EXPECT_EQ(want.mac, got.mac) << what << ": read_mac_conf";
+    EXPECT_EQ(want.name, got.name) << what << ": read_osd_name";
+    EXPECT_EQ(want.filter, got.filter) << what << ": read_access_filter";
+    EXPECT_EQ(want.exposure, got.exposure) << what << ": read_exposure";
+    EXPECT_EQ(want.device, got.device) << what << ": db_get_device";
+    EXPECT_EQ(want.param, got.param) << what << ": kxdb_param_value";
+    EXPECT_EQ(want_text, text) << what << ": kxdb_param_value";
+}
+
+TEST_F(Kxdb, ViewReadsTellARowThatIsNotStoredFromAFailedRead)
+{
+    const int none = KXDB_NO_ROW;
+    expect_views({none, none, none, none, 0, 0, none, 0}, "none", "nothing stored");
+    network n;
+    memset(&n, 0, sizeof n);
+    ASSERT_EQ(0, write_network(KXDB_PATH, &n));
+    ASSERT_EQ(0, set_param_value("mac_conf", "00112233AABB"));
+    osd o;
+    memset(&o, 0, sizeof o);
+    o.id = 3;
+    ASSERT_EQ(0, write_osd(KXDB_PATH, &o));
+    const access_filter filter = {};
+    ASSERT_EQ(0, write_access_filter(KXDB_PATH, &filter, 1));
+    const exposure e = {};
+    ASSERT_EQ(0, write_exposure(KXDB_PATH, &e, 3, 1));
+    sys_info_reply device;
+    memset(&device, 0, sizeof device);
+    ASSERT_EQ(0, write_device(KXDB_PATH, &device));
+    ASSERT_EQ(0, set_param_value("software_version", "V1.2"));
+    expect_views({0, 0, 0, 0, 0, 0, 0, 0}, "V1.2", "stored");
+    for (const char *fault : {"read", "lookup"}) {
+        setenv("NVR_KXDB_FAULT", fault, 1);
+        expect_views({-1, -1, -1, -1, -1, -1, -1, -1}, "left", fault);
+        unsetenv("NVR_KXDB_FAULT");
+    }
+}
+
 // The trace names the table of every read, faulted or not, and no write.
 TEST_F(Kxdb, TheTraceNamesTheTableOfEachReadAndWrite)
 {

@@ -3,18 +3,21 @@
 #include "ipc_fixture.h"
 #include "kxsocket.h"
 #include "link/cgi_oplog.h"
+#include "log_records.h"
 #include "oplog_store.h"
 #include "req_codes.h"
 #include "sysroot.h"
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,17 +84,24 @@ int on_note_order(int value, const uint32_t *header, const void *)
     return value;
 }
 
-bool wait_order(size_t n)
+// Waits up to 30 s until `ready()` (called under g_order_mutex) holds.
+template <typename Ready>
+bool wait_until(Ready ready)
 {
     for (int i = 0; i < 6000; ++i) {
         {
             std::lock_guard<std::mutex> lock(g_order_mutex);
-            if (g_order.size() >= n)
+            if (ready())
                 return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+bool wait_order(size_t n)
+{
+    return wait_until([n] { return g_order.size() >= n; });
 }
 
 TEST_F(CoreDaemon, ServesSeveralClientsAtOnce)
@@ -117,6 +127,44 @@ TEST_F(CoreDaemon, ServesSeveralClientsAtOnce)
     ASSERT_EQ(2u, g_order.size());
     EXPECT_EQ(8410u, g_order[0]);
     EXPECT_EQ(8400u, g_order[1]);
+}
+
+// The export files the daemon's answers name, under g_order_mutex.
+std::vector<std::string> g_export_paths;
+
+int on_note_export(int value, const uint32_t *header, const void *payload)
+{
+    log_export_reply r;
+    if (header[KX_HDR_CODE] != static_cast<uint32_t>(req_reply_code(REQ_EXPORT_LOG)) || !payload ||
+        header[KX_HDR_LEN] != sizeof r)
+        return value;
+    memcpy(&r, payload, sizeof r);
+    std::lock_guard<std::mutex> lock(g_order_mutex);
+    g_export_paths.emplace_back(r.path, strnlen(r.path, sizeof r.path));
+    return value;
+}
+
+// Two exports answered before either page has read its file: they once
+// shared one file, so that a download held another export's rows or none.
+TEST_F(CoreDaemon, EachExportGetsAFileOfItsOwn)
+{
+    enter();
+    ASSERT_TRUE(daemon.start());
+    log_search_req req;
+    memset(&req, 0, sizeof req);
+    req.endTime = INT32_MAX;
+    req.mainType = OP_LOG_MAIN_ALL;
+    kx_sock_init(on_note_export, 0, 3, "/var/run/kxsocket");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(0, kx_sock_send_msg(1, REQ_EXPORT_LOG, &req, sizeof req, 0));
+    EXPECT_TRUE(wait_until([] { return g_export_paths.size() >= 2; }));
+    kx_sock_uninit(0);
+    ASSERT_EQ(2u, g_export_paths.size());
+    EXPECT_NE(g_export_paths[0], g_export_paths[1]);
+    for (const std::string &path : g_export_paths) {
+        EXPECT_EQ(0u, path.find("/tmp/log/")) << path;
+        EXPECT_EQ(sizeof(int32_t), root.read_file(path).size()) << path;   // a count of 0
+    }
 }
 
 TEST_F(CoreDaemon, StaleSocketIsReplacedALiveOneIsNot)

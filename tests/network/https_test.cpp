@@ -360,6 +360,39 @@ TEST_F(HttpsPage, RefusedInstallBringsBackThePreviousCertificate)
     }
 }
 
+// On a full /mnt/nand/ssl the page once asked the daemon about the
+// certificate still in place (answering "OK" for an upload it never
+// installed) and, after a refusal, put back a save of an earlier install.
+TEST_F(HttpsPage, InstallThatCannotSaveOrCopyAnswersErrorAndAsksNobody)
+{
+    struct Case {
+        const char *what;
+        const char *blocked;   // the copy whose temporary name is taken
+        DaemonScript script;
+        const char *saved;     // the saved copy afterwards
+    } cases[] = {
+        {"saving the previous", "/ssl_cert_save.pem.new",
+         DaemonScript().reply_record(REQ_INSTALL_CERT, int32_t(0)), "stale"},
+        {"copying the upload", "/ssl_cert.pem.new", DaemonScript(), "previous"},
+    };
+    root.write_file(kKey, test_pem().key);
+    for (const Case &c : cases) {
+        root.write_file(kCert, "previous");
+        root.write_file(kSave, "stale");
+        make_dirs(root.path(kSsl + std::string(c.blocked)));
+        ASSERT_TRUE(daemon.start(c.script));
+        EXPECT_EQ(TEXT_HEADER "Error", run(page_upload("/7084", "c.pem", test_pem().certificate)).out)
+            << c.what;
+        daemon.stop();
+        EXPECT_TRUE(sent(journal(), REQ_INSTALL_CERT).empty()) << c.what;
+        EXPECT_EQ("previous", root.read_file(kCert)) << c.what;
+        EXPECT_EQ(c.saved, root.read_file(kSave)) << c.what;
+        EXPECT_EQ((std::vector<std::string>{"kxprofile.imported", "kxprofile.log"}), root.list("/tmp"))
+            << c.what;
+        rmdir(root.path(kSsl + std::string(c.blocked)).c_str());
+    }
+}
+
 using HttpsKey = InProcessPageTest;
 
 TEST_F(HttpsKey, KeyInstallTakesOnlyAPrivateKeyUpload)

@@ -1,30 +1,39 @@
-// Every row of the registry with its database failing: a row whose
-// baseline body (every key it reads set to 0, as the key probe learns them)
-// or whose example of the request reference (tools/requestref/requests.in,
-// a request that changes what a baseline body may leave as it is) changes
-// the database in a run without the fault is sent the same request with
-// every write failing (NVR_KXDB_FAULT=write) and, when it changed several
-// tables, once per changed table with that table's writes failing. No such
-// run answers "OK" or the reply of the run that stored, and none sends the
-// daemon what the run that stored sent (its change notices, its log entry).
+// Every row of the registry with its database failing.
 //
-// The same request is sent once more for each table the run that stored
-// read (the read trace names them) but the session check's, with that
-// table's reads failing before the look-up ("read:TABLE") and at the
-// look-up ("lookup:TABLE", as a busy or damaged database fails). Such a run
-// also leaves every stored byte as it was and the run's session alive.
+// Writes: a row whose baseline body (every key it reads set to 0, as the key
+// probe learns them) or whose example of the request reference
+// (tools/requestref/requests.in, a request that changes what a baseline body
+// may leave as it is) changes the database in a run without the fault is
+// sent the same request with every write failing (NVR_KXDB_FAULT=write) and,
+// when it changed several tables, once per changed table with that table's
+// writes failing. No such run answers "OK" or the reply of the run that
+// stored, and none sends the daemon what the run that stored sent (its
+// change notices, its log entry). Each keyword option of "/vb.htm" is sent
+// the same way.
+//
+// Reads: every row's example, and every request above, is sent once more
+// for each table its healthy run read (the read trace names them) but the
+// session check's, with that table's reads failing before the look-up
+// ("read:TABLE") and at the look-up ("lookup:TABLE", as a busy or damaged
+// database fails). Such a run answers its failure or nothing: never "OK",
+// never the row's answer of success (its "answer" pattern in requests.in)
+// and never the healthy run's reply. It sends the daemon nothing beyond what
+// the healthy run sent before its first read of the table, leaves every
+// stored byte as it was and keeps the run's session alive.
 //
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
 #include "access/dispatchreq.h"
 #include "access/session_store.h"
 #include "battery.h"
+#include "deep_search.h"
 #include "db_tables.h"
 #include "db_seed.h"
 #include "machine_folders.h"
 #include "ref_input.h"
 #include "ref_root.h"
 #include "row_runner.h"
+#include "system/vbopt.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +41,11 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <chrono>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -61,19 +72,82 @@ std::vector<std::string> changed_tables(const std::map<std::string, std::string>
     return changed;
 }
 
-// The tables of a trace's reads (its writes and commits left out), each
-// once, in the order of their first read.
-std::vector<std::string> traced_tables(const std::string &file)
+// The lines of a read trace (a table per read, "> CODE" per request the
+// send trace saw), removing the file.
+std::vector<std::string> trace_lines(const std::string &file)
 {
-    std::vector<std::string> tables;
+    std::vector<std::string> lines;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line.compare(0, 6, "write:") != 0 && line != "commit" &&
+        if (!line.empty())
+            lines.push_back(line);
+    unlink(file.c_str());
+    return lines;
+}
+
+bool sent_line(const std::string &line)
+{
+    return line.compare(0, 2, "> ") == 0;
+}
+
+// The tables a trace read (its sends, writes and commits left out), each
+// once, in the order of their first read.
+std::vector<std::string> traced_tables(const std::vector<std::string> &trace)
+{
+    std::vector<std::string> tables;
+    for (const std::string &line : trace)
+        if (!sent_line(line) && line.compare(0, 6, "write:") != 0 && line != "commit" &&
             std::find(tables.begin(), tables.end(), line) == tables.end())
             tables.push_back(line);
-    unlink(file.c_str());
     return tables;
 }
+
+// The request codes of a trace before its first read of `table`.
+std::vector<int> sent_before(const std::vector<std::string> &trace, const std::string &table)
+{
+    std::vector<int> codes;
+    for (const std::string &line : trace) {
+        if (line == table)
+            break;
+        if (sent_line(line))
+            codes.push_back(std::stoi(line.substr(2)));
+    }
+    return codes;
+}
+
+// The first request of `sent` beyond the codes of `allowed` (each code as
+// often as it stands there), or 0.
+int sent_beyond(const std::vector<JournalEntry> &sent, std::vector<int> allowed)
+{
+    for (const JournalEntry &e : sent) {
+        auto a = std::find(allowed.begin(), allowed.end(), e.code);
+        if (a == allowed.end())
+            return e.code;
+        allowed.erase(a);
+    }
+    return 0;
+}
+
+// What the request's success answers, as far as its healthy run tells it.
+struct Success {
+    const std::regex *answer = nullptr;   // its row's answer, which the healthy run gave
+    bool missed = false;                  // the healthy run did not give its row's answer
+};
+
+// A run without a fault and its trace.
+struct TracedRun {
+    RowRun run;
+    std::vector<std::string> trace;
+};
+
+// Each keyword option of "/vb.htm" (every row of its option table) with a
+// value it takes.
+const char *const kKeywordOptions[] = {
+    "setlang=2", "setdefault=1", "decode=1", "hotplug=1", "paratest=chipinfo",
+    "chipupdate=KXN000001H01E0000001S00000000001", "modelupdate=H3", "softversion",
+    // Last: it removes the branding files, which no run puts back.
+    "oemclean",
+};
 
 class WriteFaults {
 public:
@@ -106,7 +180,7 @@ public:
         CgiRequest req;
         req.method = "GET";
         req.path_info = "/dw.cgi";   // the session check and no page
-        traced_run(req, session_tables_);
+        session_tables_ = traced_tables(traced_run(req).trace);
         ASSERT_FALSE(session_tables_.empty()) << "the session check reads no table";
     }
 
@@ -145,56 +219,100 @@ public:
         return runner_.run_request(req);
     }
 
-    // The run without a fault, and the tables it read into `read`.
-    RowRun traced_run(CgiRequest req, std::vector<std::string> &read)
+    // The run without a fault, through the send trace.
+    TracedRun traced_run(CgiRequest req)
     {
         const std::string trace = root_.dir() + "/reads";
         unlink(trace.c_str());
         req.env.emplace_back("NVR_KXDB_TRACE", trace);
-        RowRun r = runner_.run_request(req);
-        read = traced_tables(trace);
+        TracedRun r;
+        r.run = runner_.run_request(req, "admin", SENDTRACE_BINARY);
+        r.trace = trace_lines(trace);
         return r;
     }
 
-    // What a run with a failing read did beyond what a faulted write may.
-    std::string read_fault_of(const RowRun &stored, const RowRun &failed) const
+    // True when the database file is the seeded one byte for byte and no
+    // log beside it holds a frame: nothing was stored. Much cheaper than
+    // reading every table, which only a run that wrote something needs.
+    bool untouched() const
     {
-        const std::string wrong = fault_of(stored, failed);
-        if (!wrong.empty())
-            return wrong;
-        const std::vector<std::string> changed = changed_tables(seeded_tables_, db_tables_of(db_file_));
-        if (!changed.empty())
-            return "stored in " + changed[0];
-        char user[64];
-        if (session_store_user(failed.session.c_str(), user, sizeof user) != 0)
-            return "ended the session";
-        return "";
+        struct stat st;
+        if (stat((db_file_ + "-wal").c_str(), &st) == 0 && st.st_size > 0)
+            return false;
+        return file_bytes(db_file_) == seeded_;
+    }
+
+    // The tables whose rows differ from the seeded ones.
+    std::vector<std::string> changed_now() const
+    {
+        if (untouched())
+            return {};
+        return changed_tables(seeded_tables_, db_tables_of(db_file_));
     }
 
     void report(const CgiRequest &req, const std::string &fault, const std::string &wrong)
     {
         if (!wrong.empty())
-            ADD_FAILURE() << req.path_info << " with " << fault << ": " << wrong << " (body "
-                          << req.body.substr(0, 400) << ")";
+            ADD_FAILURE() << req.path_info << " " << req.query << " with " << fault << ": " << wrong
+                          << " (body " << req.body.substr(0, 400) << ")";
     }
 
-    // The faults of one faulted run against the run that stored.
-    static std::string fault_of(const RowRun &stored, const RowRun &failed)
+    // What a faulted run answered that only a success may: "OK", the row's
+    // answer of success (when the healthy run gave it) or, with
+    // `compare_healthy`, the healthy run's reply (unless that was an error
+    // itself: a daemon wait that ran out on a loaded machine is no success to
+    // compare with).
+    static std::string answer_fault(const RowRun &healthy, const Success &success,
+                                    const RowRun &failed, bool compare_healthy)
     {
         const std::string body = failed.result.body();
         if (body == "OK" || body == "OK\n")
             return "answered OK";
-        // A stored run that answered the page's error (a daemon wait that ran
-        // out on a loaded machine) is no success to compare with.
-        const std::string stored_body = stored.result.body();
-        if (!stored_body.empty() && stored_body.find("ERROR") == std::string::npos && body == stored_body)
-            return "answered as when stored: " + body.substr(0, 200);
+        if (success.answer && search_deep(body, *success.answer))
+            return "answered its success: " + body.substr(0, 200);
+        if (!compare_healthy)
+            return "";
+        const std::string healthy_body = healthy.result.body();
+        const bool healthy_error = !success.answer && healthy_body.find("ERROR") != std::string::npos;
+        if (!healthy_body.empty() && !healthy_error && body == healthy_body)
+            return "answered as without the fault: " + body.substr(0, 200);
+        return "";
+    }
+
+    // The faults of a run with a failing write against the run that stored.
+    static std::string write_fault_of(const RowRun &stored, const Success &success,
+                                      const RowRun &failed)
+    {
+        // A row that stored answers no other way when it could not.
+        const std::string wrong = answer_fault(stored, success, failed, true);
+        if (!wrong.empty())
+            return wrong;
         // What the row sends when it stores (its notices, its log entry);
         // a late request of an earlier row's background work is not its own.
         for (const JournalEntry &e : failed.sent)
             for (const JournalEntry &s : stored.sent)
                 if (e.code == s.code)
                     return "sent request " + std::to_string(e.code);
+        return "";
+    }
+
+    // The faults of a run whose reads of `table` failed.
+    std::string read_fault_of(const TracedRun &healthy, const Success &success,
+                              const std::string &table, const RowRun &failed) const
+    {
+        // A healthy run that missed its row's answer may have given the
+        // page's own failure, which a failing read gives too.
+        const std::string wrong = answer_fault(healthy.run, success, failed, !success.missed);
+        if (!wrong.empty())
+            return wrong;
+        if (const int code = sent_beyond(failed.sent, sent_before(healthy.trace, table)))
+            return "sent request " + std::to_string(code) + " after the failed read";
+        const std::vector<std::string> changed = changed_now();
+        if (!changed.empty())
+            return "stored in " + changed[0];
+        char user[64];
+        if (session_store_user(failed.session.c_str(), user, sizeof user) != 0)
+            return "ended the session";
         return "";
     }
 
@@ -206,26 +324,29 @@ public:
         return path == "/1005";
     }
 
-    // Sends `req` without and with the faults; true when it changes the
-    // database (and was checked).
-    bool check(const CgiRequest &req)
+    // The tables that the request, whose healthy run changed `changed`,
+    // changes itself: a table that only one of two runs saw change took a
+    // late write of an earlier row's background work (a loaded machine).
+    std::vector<std::string> own_changes(const CgiRequest &req, std::vector<std::string> changed)
     {
-        const std::string &path = req.path_info;
-        std::vector<std::string> read;
-        const RowRun stored = traced_run(req, read);
-        std::vector<std::string> changed = changed_tables(seeded_tables_, db_tables_of(db_file_));
-        if (changed.empty() || reports_other_state(path))
-            return false;
-        // What the row itself stores changes in a second run as well; a
-        // table that only one run saw change took a late write of an earlier
-        // row's background work (a loaded machine).
+        if (changed.empty() || reports_other_state(req.path_info))
+            return {};
         run(req, "");
-        const std::vector<std::string> again = changed_tables(seeded_tables_, db_tables_of(db_file_));
+        const std::vector<std::string> again = changed_now();
         changed.erase(std::remove_if(changed.begin(), changed.end(),
                                      [&](const std::string &t) {
                                          return std::find(again.begin(), again.end(), t) == again.end();
                                      }),
                       changed.end());
+        return changed;
+    }
+
+    // The write faults of a request that changes the database; true when it
+    // does.
+    bool check_writes(const CgiRequest &req, const TracedRun &stored, const Success &success,
+                      std::vector<std::string> changed)
+    {
+        changed = own_changes(req, std::move(changed));
         if (changed.empty())
             return false;
         std::vector<std::string> faults = {"write"};
@@ -233,18 +354,26 @@ public:
             for (const std::string &table : changed)
                 faults.push_back("write:" + table);
         for (const std::string &fault : faults)
-            report(req, fault, fault_of(stored, run(req, fault)));
-        for (const std::string &table : read)
-            for (const char *kind : {"read:", "lookup:"}) {
-                if (std::find(session_tables_.begin(), session_tables_.end(), table) != session_tables_.end())
-                    continue;
-                const std::string fault = kind + table;
-                report(req, fault, read_fault_of(stored, run(req, fault)));
-                ++read_fault_runs_;
-            }
+            report(req, fault, write_fault_of(stored.run, success, run(req, fault)));
         return true;
     }
 
+    // The read faults of each table the healthy run read.
+    void check_reads(const CgiRequest &req, const TracedRun &healthy, const Success &success)
+    {
+        for (const std::string &table : traced_tables(healthy.trace)) {
+            if (std::find(session_tables_.begin(), session_tables_.end(), table) != session_tables_.end())
+                continue;
+            for (const char *kind : {"read:", "lookup:"}) {
+                const std::string fault = kind + table;
+                report(req, fault, read_fault_of(healthy, success, table, run(req, fault)));
+                ++read_fault_runs_;
+            }
+        }
+    }
+
+    // A registered row with its baseline body: its reads fail too when it
+    // changes the database.
     void check_row(const std::string &path)
     {
         CgiRequest req;
@@ -252,14 +381,53 @@ public:
         req.path_info = path;
         req.content_type = "application/json";
         req.body = sweep_base_body(runner_.keys_of(path));
-        if (check(req))
+        const TracedRun healthy = traced_run(req);
+        if (check_writes(req, healthy, Success{}, changed_now())) {
+            check_reads(req, healthy, Success{});
             ++changing_rows_;
+        }
+    }
+
+    // A request of the reference, `answer` its row's answer of success:
+    // every write and read fault.
+    void check_request(const CgiRequest &req, const std::string &answer, int &changing)
+    {
+        const TracedRun healthy = traced_run(req);
+        const std::vector<std::string> changed = changed_now();
+        // Only a healthy run that gave the answer of success tells it.
+        std::regex pattern;
+        Success success;
+        if (!answer.empty() && answer != kRefNoOutput) {
+            pattern.assign(answer, std::regex::ECMAScript);
+            if (search_deep(healthy.run.result.body(), pattern)) {
+                success.answer = &pattern;
+                ++succeeding_examples_;
+            } else {
+                success.missed = true;
+            }
+        }
+        if (check_writes(req, healthy, success, changed))
+            ++changing;
+        check_reads(req, healthy, success);
     }
 
     void check_example(const RefInputRow &row)
     {
-        if (check(ref_example_request(row)))
-            ++changing_examples_;
+        check_request(ref_example_request(row), row.answer, changing_examples_);
+    }
+
+    // Every keyword option of "/vb.htm", `row` its row of the reference.
+    void check_keyword_options(const RefInputRow &row)
+    {
+        ASSERT_EQ(0, hash_table_init());
+        for (const char *option : kKeywordOptions) {
+            RefInputRow sent = row;
+            sent.example = option;
+            const std::string name = std::string(option).substr(0, std::string(option).find('='));
+            EXPECT_NE(nullptr, http_option_search(name.c_str())) << name;
+            check_request(ref_example_request(sent), "", changing_options_);
+        }
+        hash_table_destory();
     }
 
     TestRoot root_;
@@ -272,12 +440,14 @@ public:
     std::map<std::string, std::string> seeded_tables_;
     int changing_rows_ = 0;
     int changing_examples_ = 0;
+    int changing_options_ = 0;
+    int succeeding_examples_ = 0;
     int read_fault_runs_ = 0;
 };
 
 } // namespace
 
-TEST(WriteFaults, NoChangingRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
+TEST(WriteFaults, NoRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
 {
     WriteFaults t;
     t.set_up();
@@ -286,15 +456,26 @@ TEST(WriteFaults, NoChangingRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
     for (int i = 0; i < MAX_WEBREQ_COUNT; ++i)
         if (g_web_res_registry.used[i])
             t.check_row(g_web_res_registry.rows[i].path);
-    for (const RefModule &m : ref_read_input(REQUESTS_IN))
-        for (const RefInputRow &row : m.rows)
+    const RefInputRow *options = nullptr;
+    const std::vector<RefModule> modules = ref_read_input(REQUESTS_IN);
+    for (const RefModule &m : modules)
+        for (const RefInputRow &row : m.rows) {
             t.check_example(row);
-    printf("[ faults   ] %d rows change the database, %d examples do; %d runs with a failing read\n",
-           t.changing_rows_, t.changing_examples_, t.read_fault_runs_);
-    // About forty rows change the database with their baseline body and
-    // sixty with their example; far fewer would mean the runs no longer
-    // reach the pages.
+            if (row.path == "/vb.htm")
+                options = &row;
+        }
+    ASSERT_NE(nullptr, options);
+    t.check_keyword_options(*options);
+    printf("[ faults   ] %d rows change the database, %d examples and %d keyword options do; "
+           "%d examples succeed; %d runs with a failing read\n",
+           t.changing_rows_, t.changing_examples_, t.changing_options_, t.succeeding_examples_,
+           t.read_fault_runs_);
+    // About forty rows change the database with their baseline body, sixty
+    // with their example, and most examples succeed on the factory
+    // database; far fewer would mean the runs no longer reach the pages.
     EXPECT_GE(t.changing_rows_, 30);
     EXPECT_GE(t.changing_examples_, 45);
+    EXPECT_GE(t.changing_options_, 3);
+    EXPECT_GE(t.succeeding_examples_, 300);
     EXPECT_EQ(0, t.daemon_.stop());
 }

@@ -1,5 +1,6 @@
 // Log export as CSV (/1003), export state (/1022), log type catalogue (/1015).
 #include "json_owner.h"
+#include "kxdb.h"
 #include "page_fixture.h"
 #include "req_codes.h"
 #include "log_records.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -223,6 +225,49 @@ TEST_F(LogExport, ShortAndMissingFilesGiveTheRowsThereAre)
                                  "Content-Disposition: attachment; filename= Operation_log__"));
         daemon.stop();
     }
+}
+
+// A reply naming the database once printed it as CSV rows and removed it:
+// only a regular file below /tmp, reached through no link, is the export.
+TEST_F(LogExport, OnlyAnExportFileBelowTmpIsReadAndRemoved)
+{
+    const std::string rows = export_file(1, {export_entry(1719828000, 201, 900, "admin", "10.0.0.1", 0, "x")});
+    root.write_file("/mnt/nand/elsewhere/exp.bin", rows);
+    make_dirs(root.path("/tmp/log"));
+    ASSERT_EQ(0, symlink(root.path("/mnt/nand/elsewhere/exp.bin").c_str(), root.path("/tmp/log/link.bin").c_str()));
+    ASSERT_EQ(0, symlink(root.path("/mnt/nand/elsewhere").c_str(), root.path("/tmp/folder").c_str()));
+    struct Case {
+        const char *path;   // what the daemon's answer names
+        const char *file;   // a file that must stay as it is, or null
+    } cases[] = {
+        {KXDB_PATH, KXDB_PATH},
+        {"/mnt/nand/elsewhere/exp.bin", "/mnt/nand/elsewhere/exp.bin"},
+        {"/tmp/../mnt/nand/elsewhere/exp.bin", "/mnt/nand/elsewhere/exp.bin"},
+        {"/tmp/log/../../mnt/nand/elsewhere/exp.bin", "/mnt/nand/elsewhere/exp.bin"},
+        {"/tmp/log/link.bin", "/tmp/log/link.bin"},
+        {"/tmp/folder/exp.bin", "/mnt/nand/elsewhere/exp.bin"},
+        {"tmp/log/exp.bin", nullptr},
+        {"/tmp/log", "/tmp/log/link.bin"},
+        {"/tmp/log/log_web", nullptr},
+    };
+    const std::string database = root.read_file(KXDB_PATH);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(daemon.start(DaemonScript().reply(REQ_EXPORT_LOG, export_reply(c.path))));
+        const CgiResult r = run(page_post("/1003", export_body("4", "[10]")));
+        daemon.stop();
+        EXPECT_EQ(kColumns, r.body()) << c.path;
+        if (c.file) {
+            EXPECT_TRUE(root.exists(c.file)) << c.path;
+        }
+    }
+    EXPECT_EQ(database, root.read_file(KXDB_PATH));
+    EXPECT_EQ(rows, root.read_file("/mnt/nand/elsewhere/exp.bin"));
+
+    // Below /tmp the file is read and removed.
+    root.write_file("/tmp/exp.bin", rows);
+    ASSERT_TRUE(daemon.start(DaemonScript().reply(REQ_EXPORT_LOG, export_reply("/tmp/exp.bin"))));
+    EXPECT_EQ(2u, parse_csv(run(page_post("/1003", export_body("4", "[10]"))).body()).size());
+    EXPECT_FALSE(root.exists("/tmp/exp.bin"));
 }
 
 TEST_F(LogExport, ExportsWhatThePagesLogged)

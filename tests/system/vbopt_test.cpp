@@ -121,6 +121,43 @@ TEST(KeywordOptions, DisplayParameters)
     EXPECT_EQ(std::optional<std::string>("4"), db.param("decode"));
 }
 
+CgiResult vb_faulted(const TestRoot &root, const std::string &text, const std::string &fault)
+{
+    CgiRequest req = page_get("/vb.htm", text);
+    req.env.emplace_back("NVR_KXDB_FAULT", fault);
+    return run_page(root, req);
+}
+
+// They once answered "OK" over a parameter they could not store; the
+// branding reset removed the branding first.
+TEST(KeywordOptions, OptionsThatCannotStoreAnswerError)
+{
+    TestRoot root;
+    root.link_tool("cp");
+    root.write_file("/mnt/nand2/logo.jpg", "branded logo");
+    DbSeed db(root);
+    db.param("decode", "0");
+    db.param("oem_type", 3);
+    struct Case {
+        const char *text;
+        const char *fault;
+    } cases[] = {
+        {"decode=1", "write"},
+        {"decode=1", "read:param"},
+        {"hotplug=1", "write"},
+        {"hotplug=1", "lookup:param"},
+        {"oemclean", "write"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TEXT_HEADER "ERROR", vb_faulted(root, c.text, c.fault).out) << c.text << " " << c.fault;
+    EXPECT_EQ(std::optional<std::string>("0"), db.param("decode"));
+    EXPECT_EQ(std::nullopt, db.param("hdmihotplug"));
+    EXPECT_EQ(std::optional<std::string>("3"), db.param("oem_type"));
+    EXPECT_EQ("branded logo", root.read_file("/mnt/nand2/logo.jpg"));
+    for (const char *marker : {"eraseip", "eraseuser", "eraseall"})
+        EXPECT_FALSE(root.exists(std::string("/mnt/nand/app/") + marker)) << marker;
+}
+
 TEST(KeywordOptions, LanguageIsSentWithoutWaiting)
 {
     TestRoot root;

@@ -103,11 +103,12 @@ TEST_F(ActionJson, WhiteLedRowsOutThroughTheDatabase)
     for (int i = 1; i < 16; ++i)
         want += ",{\"chnid\":0,\"mode\":0,\"time\":0}";
     EXPECT_EQ(want + "]", plain_json(out.get()));
-    // Nothing stored, or a table outside the list: an empty list.
+    // Nothing stored: an empty list; a table outside the list is refused,
+    // as a read that fails: no list.
     JsonPtr none(get_white_params_json_object(41, "motion_white_led_params"));
     EXPECT_EQ("[]", plain_json(none.get()));
     JsonPtr bad(get_white_params_json_object(40, "motion_white_led_params; --"));
-    EXPECT_EQ("[]", plain_json(bad.get()));
+    EXPECT_EQ(nullptr, bad.get());
 }
 
 TEST_F(ActionJson, PeopleCountingLedRows)
@@ -402,13 +403,17 @@ TEST_F(ActionJson, CopyMaskFromAList)
 
 TEST_F(ActionJson, AudioFileMaskAndSmartEventTypes)
 {
-    EXPECT_EQ(0, get_audio_file_id_mask());
+    const auto mask = [] {
+        JsonPtr m(get_audio_file_id_mask_json());
+        return m ? json_object_get_int(m.get()) : -1;
+    };
+    EXPECT_EQ(0, mask());
     int enable[ALARM_AUDIO_FILES] = {1, 0, 2, 1, 0, 0, 0, 0, 0, 1};
     for (int i = 0; i < ALARM_AUDIO_FILES; ++i) {
         alarm_audio_file f = {i, enable[i], "f"};
         ASSERT_EQ(0, write_alarm_audio_file(KXDB_PATH, &f));
     }
-    EXPECT_EQ((1 << 0) | (1 << 3) | (1 << 9), get_audio_file_id_mask());
+    EXPECT_EQ((1 << 0) | (1 << 3) | (1 << 9), mask());
 
     for (int i = -1; i <= 9; ++i)
         EXPECT_EQ(i >= 0 && i <= 8 ? 5 + i : -1, get_smart_event_ptz_type(i)) << i;

@@ -12,6 +12,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -164,7 +165,8 @@ int on_get_alarm_inputs(char *)
     alarm_in rows[ALARM_IN_ROWS];
     memset(rows, 0, sizeof rows);
     int count = ALARM_IN_ROWS;
-    read_alarm_ins(KXDB_PATH, rows, &count);
+    if (!page_stored_or_reply(read_alarm_ins(KXDB_PATH, rows, &count), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr list(json_object_new_array());
     for (int i = 0; i < count; ++i) {
         json_object *o = json_object_new_object();
@@ -191,10 +193,9 @@ int on_get_alarm_input(char *arg)
     memset(&rec, 0, sizeof rec);
     schedule s;
     memset(&s, 0, sizeof s);
-    if (is_alarm_in(id)) {
-        read_alarm_in(KXDB_PATH, &rec, id);
-        read_alarm_in_schedule(KXDB_PATH, &s, id);
-    }
+    if (is_alarm_in(id) && (!page_stored_or_reply(read_alarm_in(KXDB_PATH, &rec, id), PAGE_NO_ANSWER) ||
+                            !page_stored_or_reply(read_alarm_in_schedule(KXDB_PATH, &s, id), PAGE_NO_ANSWER)))
+        return -1;
     JsonPtr o(json_object_new_object());
     json_object *alarm = json_object_new_object();
     record_print(alarm, alarm_in_old_fields, rec);
@@ -292,10 +293,14 @@ int on_get_nvr_alarm_input(char *arg)
         return -1;
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
-    read_alarm_in(KXDB_PATH, &rec, id);
+    if (!page_stored_or_reply(read_alarm_in(KXDB_PATH, &rec, id), PAGE_JSON_ERROR))
+        return -1;
     JsonPtr o(json_object_new_object());
     record_print(o.get(), alarm_in_dialog_head, rec);
-    event_print(o.get(), alarm_in_dialog_keys, alarm_in_source(id), alarm_in_triggers, rec);
+    if (event_print(o.get(), alarm_in_dialog_keys, alarm_in_source(id), alarm_in_triggers, rec) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     reply_json(o.get());
     return 0;
 }
@@ -393,16 +398,19 @@ int on_get_all_alarmin_names(char *)
     alarm_in rows[ALARM_IN_ROWS];
     memset(rows, 0, sizeof rows);
     int count = ALARM_IN_ROWS;
-    read_alarm_ins(KXDB_PATH, rows, &count);
+    if (!page_stored_or_reply(read_alarm_ins(KXDB_PATH, rows, &count), PAGE_NO_ANSWER))
+        return -1;
+    alarm_chn_in_event_name names[ALARM_CHN_INPUTS][ALARM_CHN_CHANNELS];
+    memset(names, 0, sizeof names);
+    for (int index = 0; index < ALARM_CHN_INPUTS; ++index)
+        if (!page_stored_or_reply(read_alarm_chnIn_event_names(KXDB_PATH, names[index], ALARM_CHN_CHANNELS, index),
+                                  PAGE_NO_ANSWER))
+            return -1;
     JsonPtr o(json_object_new_object());
     json_object *nvr = json_object_new_array();
     for (int i = 0; i < count; ++i)
         json_object_array_add(nvr, json_field(rows[i].name));
     json_object_object_add(o.get(), "nvr", nvr);
-    alarm_chn_in_event_name names[ALARM_CHN_INPUTS][ALARM_CHN_CHANNELS];
-    memset(names, 0, sizeof names);
-    for (int index = 0; index < ALARM_CHN_INPUTS; ++index)
-        read_alarm_chnIn_event_names(KXDB_PATH, names[index], ALARM_CHN_CHANNELS, index);
     json_object *camera = json_object_new_array();
     for (int chn = 0; chn < ALARM_CHN_CHANNELS; ++chn) {
         json_object *four = json_object_new_array();

@@ -12,6 +12,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -51,19 +52,21 @@ static constexpr page_int_rule alarm_out_get_id =
 static constexpr page_int_rule alarm_out_set_id =
     page_member_index("alarmId", PAGE_INT_PRESENT, ALARM_OUT_ROWS);
 
-// The stored outputs (cleared where none is stored); their count.
+// The stored outputs (cleared where none is stored); their count, or -1
+// (no output written) when they cannot be read.
 static int read_outputs(alarm_out (&rows)[ALARM_OUT_ROWS])
 {
     memset(rows, 0, sizeof rows);
     int count = ALARM_OUT_ROWS;
-    read_alarm_outs(KXDB_PATH, rows, &count);
-    return count;
+    return page_stored_or_reply(read_alarm_outs(KXDB_PATH, rows, &count), PAGE_NO_ANSWER) ? count : -1;
 }
 
 int on_get_alarm_outputs(char *)
 {
     alarm_out rows[ALARM_OUT_ROWS];
     const int count = read_outputs(rows);
+    if (count < 0)
+        return -1;
     JsonPtr list(json_object_new_array());
     for (int i = 0; i < count; ++i) {
         json_object *o = json_object_new_object();
@@ -82,10 +85,11 @@ int on_get_alarm_output(char *arg)
         return -1;
     alarm_out rec;
     memset(&rec, 0, sizeof rec);
-    read_alarm_out(KXDB_PATH, &rec, id);
     schedule s;
     memset(&s, 0, sizeof s);
-    read_alarm_out_schedule(KXDB_PATH, &s, id);
+    if (!page_stored_or_reply(read_alarm_out(KXDB_PATH, &rec, id), PAGE_JSON_ERROR) ||
+        !page_stored_or_reply(read_alarm_out_schedule(KXDB_PATH, &s, id), PAGE_JSON_ERROR))
+        return -1;
     JsonPtr o(json_object_new_object());
     record_print(o.get(), alarm_out_fields, rec);
     json_object_object_add(o.get(), "effective", get_schedule_json_object(&s));
@@ -193,15 +197,19 @@ int on_get_all_alarmout_names(char *)
 {
     alarm_out rows[ALARM_OUT_ROWS];
     const int count = read_outputs(rows);
+    if (count < 0)
+        return -1;
+    alarm_chn_out_event_name names[ALARM_CHN_OUTPUTS][ALARM_CHN_CHANNELS];
+    memset(names, 0, sizeof names);
+    for (int index = 0; index < ALARM_CHN_OUTPUTS; ++index)
+        if (!page_stored_or_reply(read_alarm_chnOut_event_names(KXDB_PATH, names[index], ALARM_CHN_CHANNELS, index),
+                                  PAGE_NO_ANSWER))
+            return -1;
     JsonPtr o(json_object_new_object());
     json_object *nvr = json_object_new_array();
     for (int i = 0; i < count; ++i)
         json_object_array_add(nvr, json_field(rows[i].name));
     json_object_object_add(o.get(), "nvr", nvr);
-    alarm_chn_out_event_name names[ALARM_CHN_OUTPUTS][ALARM_CHN_CHANNELS];
-    memset(names, 0, sizeof names);
-    for (int index = 0; index < ALARM_CHN_OUTPUTS; ++index)
-        read_alarm_chnOut_event_names(KXDB_PATH, names[index], ALARM_CHN_CHANNELS, index);
     json_object *camera = json_object_new_array();
     for (int chn = 0; chn < ALARM_CHN_CHANNELS; ++chn) {
         json_object *pair = json_object_new_array();

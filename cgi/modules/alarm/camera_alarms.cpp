@@ -106,30 +106,33 @@ static const char *const chn_in_event_keys[] = {
     "http_notification_interval", "httpSche", "httpParams",
 };
 
-static void print_camera_inputs(const camera_alarm_in_reply &r)
+static int print_camera_inputs(const camera_alarm_in_reply &r)
 {
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "chnid", r.chnid);
     cgi_json_add_int(o.get(), "alarmCnt", r.alarmCnt);
     json_object *list = json_object_new_array();
+    json_object_object_add(o.get(), "alarm", list);
     for (int i = 0; i < CAMERA_ALARM_INPUTS && i < r.alarmCnt; ++i) {
         const alarm_chn_key key = {r.chnid, i};
         alarm_chn_in_event rec;
         memset(&rec, 0, sizeof rec);
-        read_alarm_chnIn_event(KXDB_PATH, &rec, &key);
         alarm_chn_in_event_name name;
         memset(&name, 0, sizeof name);
-        read_alarm_chnIn_event_name(KXDB_PATH, &name, &key);
+        if (kxdb_cleared_if_absent(read_alarm_chnIn_event(KXDB_PATH, &rec, &key)) != 0 ||
+            kxdb_cleared_if_absent(read_alarm_chnIn_event_name(KXDB_PATH, &name, &key)) != 0)
+            return page_print_failed();
         json_object *in = json_object_new_object();
+        json_object_array_add(list, in);
         cgi_json_add_int(in, "alarmEnable", r.enable[i]);
         cgi_json_add_int(in, "alarmType", r.type[i]);
         cgi_json_add_int(in, "alarmStatus", r.status[i]);
         json_object_object_add(in, "alarmName", json_field(name.name));
-        event_print(in, chn_in_event_keys, chn_in_source(r.chnid, i), chn_in_triggers, rec);
-        json_object_array_add(list, in);
+        if (event_print(in, chn_in_event_keys, chn_in_source(r.chnid, i), chn_in_triggers, rec) != 0)
+            return page_print_failed();
     }
-    json_object_object_add(o.get(), "alarm", list);
     reply_json(o.get());
+    return CGI_REPLY_DONE;
 }
 
 void on_get_camera_alarm_input_cb(int count, const void *payload)
@@ -255,20 +258,22 @@ int on_get_camera_alarm_output(char *arg)
     return 0;
 }
 
-static void print_camera_outputs(const camera_alarm_out_reply &r)
+static int print_camera_outputs(const camera_alarm_out_reply &r)
 {
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "chnid", r.chnid);
     cgi_json_add_int(o.get(), "alarmCnt", r.alarmCnt);
     json_object *list = json_object_new_array();
+    json_object_object_add(o.get(), "alarm", list);
     for (int i = 0; i < CAMERA_ALARM_OUTPUTS; ++i) {
         const alarm_chn_key key = {r.chnid, i};
         alarm_chn_out_event_name name;
         memset(&name, 0, sizeof name);
-        read_alarm_chnOut_event_name(KXDB_PATH, &name, &key);
         schedule s;
         memset(&s, 0, sizeof s);
-        read_alarm_chnOut_effective_schedule(KXDB_PATH, &s, &key);
+        if (kxdb_cleared_if_absent(read_alarm_chnOut_event_name(KXDB_PATH, &name, &key)) != 0 ||
+            kxdb_cleared_if_absent(read_alarm_chnOut_effective_schedule(KXDB_PATH, &s, &key)) != 0)
+            return page_print_failed();
         json_object *out = json_object_new_object();
         cgi_json_add_int(out, "alarmType", r.type[i]);
         cgi_json_add_int(out, "alarmStatus", r.status[i]);
@@ -277,8 +282,8 @@ static void print_camera_outputs(const camera_alarm_out_reply &r)
         json_object_object_add(out, "effective", get_schedule_json_object(&s));
         json_object_array_add(list, out);
     }
-    json_object_object_add(o.get(), "alarm", list);
     reply_json(o.get());
+    return CGI_REPLY_DONE;
 }
 
 void on_get_camera_alarm_output_cb(int count, const void *payload)

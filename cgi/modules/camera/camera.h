@@ -251,14 +251,15 @@ void on_cgi_set_peoplecnt_action_cb(int count, const void *payload);
 void on_cgi_set_peoplecnt_db_reset_cb(int count, const void *payload);
 void on_cgi_set_peoplecnt_liveview_reset_cb(int count, const void *payload);
 // The action block of group 0-8 (a new object the caller owns); nullptr
-// for another group number.
+// for another group number or when a table of the group cannot be read.
 json_object *get_peoplecnt_action_json_object(int group);
 
 // The actions of point-of-sale terminals and face channels, which share the
 // analytics event record (camera_event_actions.cpp).
 struct event_source;
 struct smart_event;
-// A new object of the source's action keys, in the pages' order.
+// A new object of the source's action keys, in the pages' order; null when
+// a table of the source cannot be read.
 json_object *camera_source_action_json(const event_source &src, const smart_event &rec);
 // Stores the schedules, parameter rows and PTZ rows that `action` holds in
 // the source's tables and takes its trigger keys into `rec` (the caller

@@ -1,6 +1,7 @@
 // The actions of the camera-side event sources that share the analytics
 // event record: point-of-sale terminals and face capture.
 #include "camera/camera.h"
+#include "json_owner.h"
 #include "kxdb.h"
 #include "page/event_action.h"
 
@@ -29,9 +30,8 @@ static const char *const source_action_keys[] = {
 
 json_object *camera_source_action_json(const event_source &src, const smart_event &rec)
 {
-    json_object *o = json_object_new_object();
-    event_print(o, source_action_keys, src, source_triggers, rec);
-    return o;
+    JsonPtr o(json_object_new_object());
+    return event_print(o.get(), source_action_keys, src, source_triggers, rec) == 0 ? o.release() : nullptr;
 }
 
 int camera_take_source_action(json_object *action, const event_source &src, smart_event &rec)

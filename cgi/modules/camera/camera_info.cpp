@@ -12,6 +12,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 
 #include <cstdio>
@@ -23,13 +24,14 @@
 // The stored protocol that must not show the model list.
 #define PROTOCOL_WITHOUT_MODEL_LIST 2
 
+// The models of a protocol; null when they cannot be read.
 static json_object *protocol_models_json(int protocol)
 {
-    json_object *models = json_object_new_array();
     ipc_model *list = nullptr;
     int count = 0;
     if (read_ipc_models_by_protocol(KXDB_PATH, &list, protocol, &count) != 0)
-        return models;
+        return nullptr;
+    json_object *models = json_object_new_array();
     for (int i = 0; i < count; ++i) {
         json_object *m = json_object_new_object();
         cgi_json_add_int(m, "id", list[i].id);
@@ -46,9 +48,11 @@ int on_get_ipc_protocols(char *)
 {
     ipc_protocol *list = nullptr;
     int count = 0;
-    read_ipc_protocols(KXDB_PATH, &list, &count);
+    if (!page_stored_or_reply(read_ipc_protocols(KXDB_PATH, &list, &count), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr reply(json_object_new_object());
     json_object *protocols = json_object_new_array();
+    json_object_object_add(reply.get(), "protocols", protocols);
     for (int i = 0; i < count; ++i) {
         ipc_protocol &p = list[i];
         if (p.id == PROTOCOL_WITHOUT_MODEL_LIST && p.display_model == 1) {
@@ -61,11 +65,15 @@ int on_get_ipc_protocols(char *)
         cgi_json_add_int(o, "protocolFunction", p.protocolFunction);
         cgi_json_add_int(o, "enable", p.enable);
         cgi_json_add_int(o, "display_model", p.display_model);
-        json_object_object_add(o, "models", protocol_models_json(p.id));
         json_object_array_add(protocols, o);
+        json_object *models = protocol_models_json(p.id);
+        if (!models) {
+            release_ipc_protocol(&list);
+            return -1;
+        }
+        json_object_object_add(o, "models", models);
     }
     release_ipc_protocol(&list);
-    json_object_object_add(reply.get(), "protocols", protocols);
     reply_json(reply.get());
     return 0;
 }
@@ -92,7 +100,10 @@ int on_get_poe_password(char *)
 
 int on_get_max_poe_num(char *)
 {
-    reply_number(get_param_int("max_poe_num", 0));
+    int max = 0;
+    if (!page_param_or_reply("max_poe_num", 0, &max, PAGE_NO_ANSWER))
+        return -1;
+    reply_number(max);
     return 0;
 }
 

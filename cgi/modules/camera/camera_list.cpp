@@ -8,6 +8,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -77,9 +78,11 @@ static constexpr record_field<camera> ipc_info_tail_fields[] = {
     RECORD_INT(camera, "httpsPort", httpsPort),
 };
 
-static int camera_list_max()
+// The number of cameras the recorder takes into *max; false when it cannot
+// be read.
+static bool camera_list_max(int *max)
 {
-    return get_param_int("max_cameras", 32);
+    return kxdb_param_int("max_cameras", 32, max) == 0;
 }
 
 int on_get_ipc_list(char *)
@@ -99,20 +102,27 @@ void on_get_ipc_list_cb(int length, const void *payload)
     page_print_list<camera_list_reply>(length, payload, [](const std::vector<camera_list_reply> &rows) {
         JsonPtr reply(json_object_new_object());
         json_object *list = json_object_new_array();
+        json_object_object_add(reply.get(), "IPC", list);
         for (const camera_list_reply &r : rows) {
+            // A slot beyond the names has none stored.
+            char name[sizeof(osd::name)] = "";
+            if (r.id >= 0 && r.id < OSD_CHANNELS &&
+                kxdb_cleared_if_absent(read_osd_name(KXDB_PATH, r.id, name, sizeof name)) != 0)
+                return page_print_failed();
             json_object *o = json_object_new_object();
+            json_object_array_add(list, o);
             cgi_json_add_int(o, "id", r.id);
             // Every camera the daemon reports is in use, whatever its slot says.
             cgi_json_add_int(o, "enable", 1);
-            char name[sizeof(osd::name)];
-            read_osd_name(KXDB_PATH, r.id, name, sizeof name);
             cgi_json_add_text(o, "name", name);
             record_print(o, ipc_list_fields, r);
-            json_object_array_add(list, o);
         }
-        json_object_object_add(reply.get(), "IPC", list);
-        cgi_json_add_int(reply.get(), "maxIPCNums", camera_list_max());
+        int max = 0;
+        if (!camera_list_max(&max))
+            return page_print_failed();
+        cgi_json_add_int(reply.get(), "maxIPCNums", max);
         reply_json(reply.get());
+        return CGI_REPLY_DONE;
     });
 }
 
@@ -124,16 +134,19 @@ int on_get_ipc_info(char *arg)
                                 page_member_index("chnid", PAGE_INT_PRESENT, IPC_INFO_CHANNELS),
                                 &channel, PAGE_JSON_ERROR))
         return -1;
-    // Each record starts cleared: a missing row prints zeros and empty texts.
+    // Each record starts cleared: a missing row prints zeros and empty texts,
+    // as does a model number beyond the models.
     osd o;
     memset(&o, 0, sizeof o);
-    read_osd(KXDB_PATH, &o, channel);
     camera c;
     memset(&c, 0, sizeof c);
-    read_camera(KXDB_PATH, &c, channel);
     ipc_model model;
     memset(&model, 0, sizeof model);
-    read_ipc_model(KXDB_PATH, &model, c.camProtocol);
+    if (!page_stored_or_reply(read_osd(KXDB_PATH, &o, channel), PAGE_JSON_ERROR) ||
+        !page_stored_or_reply(read_camera(KXDB_PATH, &c, channel), PAGE_JSON_ERROR) ||
+        (c.camProtocol >= 0 && c.camProtocol < IPC_MODEL_ROWS &&
+         !page_stored_or_reply(read_ipc_model(KXDB_PATH, &model, c.camProtocol), PAGE_JSON_ERROR)))
+        return -1;
 
     JsonPtr reply(json_object_new_object());
     json_object *obj = reply.get();
@@ -151,22 +164,25 @@ int on_get_ipc_info(char *arg)
 
 int on_get_ipc_names(char *)
 {
-    int count = camera_list_max();
+    int count = 0;
+    if (!camera_list_max(&count))
+        return -1;
     if (count > OSD_CHANNELS)
         count = OSD_CHANNELS;
     JsonPtr reply(json_object_new_object());
     json_object *list = json_object_new_array();
+    json_object_object_add(reply.get(), "IPC", list);
     for (int i = 0; i < count; ++i) {
         // Cleared for each channel: one without a row shows no other's name.
         osd o;
         memset(&o, 0, sizeof o);
-        read_osd(KXDB_PATH, &o, i);
+        if (!page_stored_or_reply(read_osd(KXDB_PATH, &o, i), PAGE_NO_ANSWER))
+            return -1;
         json_object *entry = json_object_new_object();
         cgi_json_add_int(entry, "id", i);
         json_object_object_add(entry, "name", json_field(o.name));
         json_object_array_add(list, entry);
     }
-    json_object_object_add(reply.get(), "IPC", list);
     reply_json(reply.get());
     return 0;
 }

@@ -81,24 +81,29 @@ static json_object *stream_block_json(const stream_block &b)
     return obj;
 }
 
-static void print_ipc_stream(const stream_params_reply &r)
+static int print_ipc_stream(const stream_params_reply &r)
 {
     JsonPtr reply(json_object_new_object());
     json_object *o = reply.get();
     cgi_json_add_int(o, "stateCode", r.stateCode);
     if (r.stateCode != 0) {
         reply_json(o);
-        return;
+        return CGI_REPLY_DONE;
     }
+    // A channel or model number beyond its table has nothing stored.
     osd name;
     camera slot;
     ipc_model model;
     memset(&name, 0, sizeof name);
     memset(&slot, 0, sizeof slot);
     memset(&model, 0, sizeof model);
-    read_osd(KXDB_PATH, &name, r.id);
-    read_camera(KXDB_PATH, &slot, r.id);
-    read_ipc_model(KXDB_PATH, &model, slot.camProtocol);
+    const bool channel = r.id >= 0 && r.id < OSD_CHANNELS && r.id < CAMERA_SLOTS;
+    if (channel && (kxdb_cleared_if_absent(read_osd(KXDB_PATH, &name, r.id)) != 0 ||
+                    kxdb_cleared_if_absent(read_camera(KXDB_PATH, &slot, r.id)) != 0))
+        return page_print_failed();
+    if (slot.camProtocol >= 0 && slot.camProtocol < IPC_MODEL_ROWS &&
+        kxdb_cleared_if_absent(read_ipc_model(KXDB_PATH, &model, slot.camProtocol)) != 0)
+        return page_print_failed();
     cgi_json_add_int(o, "id", r.id);
     json_object_object_add(o, "name", json_field(name.name));
     cgi_json_add_int(o, "subEnable", r.subEnable);
@@ -130,6 +135,7 @@ static void print_ipc_stream(const stream_params_reply &r)
     cgi_json_add_int(o, "subGop", r.subGop);
     cgi_json_add_int(o, "thirdGop", r.thirdGop);
     reply_json(o);
+    return CGI_REPLY_DONE;
 }
 
 void on_get_ipc_stream_cb(int count, const void *payload)

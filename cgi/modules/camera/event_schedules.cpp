@@ -6,6 +6,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/schedule_json.h"
 
 #include <algorithm>
@@ -72,7 +73,8 @@ int on_get_event_schedules(char *arg)
     for (int kind = 0; kind < EVENT_SCHEDULE_KINDS; ++kind) {
         schedule s;
         memset(&s, 0, sizeof s);
-        read_event_schedule(channel, kind, &s);
+        if (!page_stored_or_reply(read_event_schedule(channel, kind, &s), PAGE_NO_ANSWER))
+            return -1;
         json_object_object_add(reply.get(), event_schedule_keys[kind], event_schedule_json(s));
     }
     reply_json(reply.get());

@@ -100,32 +100,44 @@ json_object *get_peoplecnt_action_json_object(int group)
         return nullptr;
     peoplecnt_event rec;
     memset(&rec, 0, sizeof rec);
-    read_peoplecnt_event(KXDB_PATH, &rec, group);
+    if (kxdb_cleared_if_absent(read_peoplecnt_event(KXDB_PATH, &rec, group)) != 0)
+        return nullptr;
     const event_source src = peoplecnt_source(group);
-    json_object *o = json_object_new_object();
+    JsonPtr o(json_object_new_object());
     for (const char *key : peoplecnt_action_keys) {
+        int added = 1;
         if (strcmp(key, "chnid") == 0) {
-            cgi_json_add_int(o, key, group);
+            cgi_json_add_int(o.get(), key, group);
         } else if (strcmp(key, "effective") == 0) {
             // A group has no arming schedule: the audible one stands for it.
             schedule s;
             memset(&s, 0, sizeof s);
-            read_peoplecnt_audible_schedule(KXDB_PATH, &s, group);
-            json_object_object_add(o, key, get_schedule_json_object(&s));
+            if (kxdb_cleared_if_absent(read_peoplecnt_audible_schedule(KXDB_PATH, &s, group)) != 0)
+                return nullptr;
+            json_object_object_add(o.get(), key, get_schedule_json_object(&s));
         } else if (strcmp(key, "whiteInfo") == 0) {
-            json_object_object_add(o, key, get_pcnt_white_params_json_object(group));
+            json_object *rows = get_pcnt_white_params_json_object(group);
+            if (!rows)
+                return nullptr;
+            json_object_object_add(o.get(), key, rows);
         } else if (strcmp(key, "triChnAlarms") == 0) {
-            json_object_object_add(o, key, get_event_chn_alarmout_object(rec.triChnAlarms[0], rec.triChnAlarms[1]));
-        } else if (!event_print_key(o, key, src)) {
-            for (const record_field<peoplecnt_event> &f : peoplecnt_triggers) {
-                if (strcmp(f.key, key) == 0) {
-                    const record_field<peoplecnt_event> one[] = {f};
-                    record_print(o, one, rec);
-                }
+            json_object_object_add(o.get(), key,
+                                   get_event_chn_alarmout_object(rec.triChnAlarms[0], rec.triChnAlarms[1]));
+        } else {
+            added = event_print_key(o.get(), key, src);
+        }
+        if (added < 0)
+            return nullptr;
+        if (added > 0)
+            continue;
+        for (const record_field<peoplecnt_event> &f : peoplecnt_triggers) {
+            if (strcmp(f.key, key) == 0) {
+                const record_field<peoplecnt_event> one[] = {f};
+                record_print(o.get(), one, rec);
             }
         }
     }
-    return o;
+    return o.release();
 }
 
 // The body and the 9 stored groups; false after {status:"CGI ERROR"} for a
@@ -151,14 +163,20 @@ int on_cgi_get_peoplecnt_settings(char *arg)
     const bool with_action = cgi_json_member_int(body.get(), "action") != 0;
     JsonPtr reply(json_object_new_object());
     json_object *list = json_object_new_array();
+    json_object_object_add(reply.get(), "groups", list);
     for (int g = 0; g < PEOPLECNT_GROUPS; ++g) {
         json_object *group = json_object_new_object();
-        record_print(group, peoplecnt_group_fields, groups[g]);
-        if (with_action)
-            json_object_object_add(group, "dialog", get_peoplecnt_action_json_object(g));
         json_object_array_add(list, group);
+        record_print(group, peoplecnt_group_fields, groups[g]);
+        if (!with_action)
+            continue;
+        json_object *dialog = get_peoplecnt_action_json_object(g);
+        if (!dialog) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
+        json_object_object_add(group, "dialog", dialog);
     }
-    json_object_object_add(reply.get(), "groups", list);
     reply_json(reply.get());
     return 0;
 }
@@ -200,6 +218,10 @@ int on_cgi_get_peoplecnt_action(char *arg)
     if (!page_body_int_or_reply(arg, body, peoplecnt_group, &group, PAGE_JSON_ERROR))
         return -1;
     JsonPtr block(get_peoplecnt_action_json_object(group));
+    if (!block) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     json_object_object_del(block.get(), "ptzParams");
     reply_json(block.get());
     return 0;

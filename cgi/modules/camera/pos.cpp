@@ -98,7 +98,12 @@ int on_cgi_get_pos_info(char *arg)
         json_object_array_add(list, o);
     }
     json_object_object_add(reply.get(), "pos", list);
-    json_object_object_add(reply.get(), "action", camera_source_action_json(pos_source(id), rec));
+    json_object *action = camera_source_action_json(pos_source(id), rec);
+    if (!action) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
+    json_object_object_add(reply.get(), "action", action);
     reply_json(reply.get());
     return 0;
 }

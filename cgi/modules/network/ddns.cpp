@@ -9,6 +9,7 @@
 #include "page/page.h"
 #include "page/page_read.h"
 #include "page/record_json.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 
 #include <climits>
@@ -43,7 +44,8 @@ int on_get_ddns_info(char *)
 {
     ddns d;
     memset(&d, 0, sizeof d);
-    read_ddns(KXDB_PATH, &d);
+    if (!page_stored_or_reply(read_ddns(KXDB_PATH, &d), PAGE_NO_ANSWER))
+        return -1;
     char eth0[18] = "";
     char eth1[18] = "";
     get_mac_addr(eth0, eth1);

@@ -9,6 +9,7 @@
 #include "page/page.h"
 #include "page/page_read.h"
 #include "page/record_json.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 
 #include <climits>
@@ -44,10 +45,11 @@ int on_get_email_info(char *)
 {
     email e;
     memset(&e, 0, sizeof e);
-    read_email(KXDB_PATH, &e);
     port p;
     memset(&p, 0, sizeof p);
-    read_port(KXDB_PATH, &p);
+    if (!page_stored_or_reply(read_email(KXDB_PATH, &e), PAGE_NO_ANSWER) ||
+        !page_stored_or_reply(read_port(KXDB_PATH, &p), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(json_object_new_object());
     record_print(o.get(), email_fields, e);
     record_print(o.get(), host_name_fields, p);

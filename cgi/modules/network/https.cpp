@@ -13,6 +13,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_upload_file.h"
@@ -178,11 +179,14 @@ int on_get_cert_info(char *)
     }
     cert_req rec;
     memset(&rec, 0, sizeof rec);
+    int enable = 0;
     if (read_ssl_params(KXDB_PATH, &rec, SSL_TYPE_CERT) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    cgi_json_add_int(o.get(), "enable", get_param_int(HTTPS_ENABLE_KEY, 0));
+    if (!page_param_or_reply(HTTPS_ENABLE_KEY, 0, &enable, PAGE_JSON_ERROR))
+        return -1;
+    cgi_json_add_int(o.get(), "enable", enable);
     cgi_json_add_text(o.get(), "checkfile", "OK");
     record_print(o.get(), cert_info_fields, rec);
     reply_json(o.get());
@@ -279,20 +283,24 @@ int on_install_cert(char *)
     const std::string file = certificates_of_upload();
     if (file.empty())
         return -1;
+    // The daemon checks whatever certificate is in place: unless the previous
+    // one is saved (so that it can come back) and the upload is in its place,
+    // there is nothing to ask it.
     const bool had_cert = ssl_file_exists(SSL_CERT_FILE);
-    if (had_cert)
-        ssl_install_copy(ssl_path(SSL_CERT_FILE), SSL_CERT_SAVE_FILE, 0644);
-    ssl_install_copy(file, SSL_CERT_FILE, 0644);
+    const bool saved = !had_cert || ssl_install_copy(ssl_path(SSL_CERT_FILE), SSL_CERT_SAVE_FILE, 0644);
+    const bool installed = saved && ssl_install_copy(file, SSL_CERT_FILE, 0644);
     unlink(file.c_str());
+    if (!installed) {
+        reply_text(REPLY_ERROR);
+        return -1;
+    }
     const int result = page_exchange(on_network_ipc_callback, REQ_INSTALL_CERT, nullptr, 0,
                                      PAGE_TEXT_ERROR);
     if (result == CGI_REPLY_DONE)
         return 0;
     // The web server must not start on a certificate the daemon has not
     // accepted: the previous one comes back, or none stays.
-    if (had_cert)
-        ssl_install_copy(ssl_path(SSL_CERT_SAVE_FILE), SSL_CERT_FILE, 0644);
-    else
+    if (!had_cert || !ssl_install_copy(ssl_path(SSL_CERT_SAVE_FILE), SSL_CERT_FILE, 0644))
         unlink(ssl_path(SSL_CERT_FILE).c_str());
     return -1;
 }
@@ -362,8 +370,9 @@ int on_set_https_enable(char *arg)
 
 int on_get_https_enable(char *)
 {
-    JsonPtr o(json_object_new_object());
-    cgi_json_add_int(o.get(), "enable", get_param_int(HTTPS_ENABLE_KEY, 0));
-    reply_json(o.get());
+    int enable = 0;
+    if (!page_param_or_reply(HTTPS_ENABLE_KEY, 0, &enable, PAGE_NO_ANSWER))
+        return -1;
+    reply_int("enable", enable);
     return 0;
 }

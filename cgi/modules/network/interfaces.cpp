@@ -13,6 +13,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -130,22 +131,23 @@ int on_get_network_info(char *arg)
     int view = atoi(arg);
     if (view < 0 || view > 2) {
         view = -1;
-        read_network_mode(KXDB_PATH, &view);
+        if (!page_stored_or_reply(read_network_mode(KXDB_PATH, &view), PAGE_NO_ANSWER))
+            return -1;
     }
     char mac0[18] = "", mac1[18] = "";
     get_mac_addr(mac0, mac1);
     network n;
     memset(&n, 0, sizeof n);
+    const int rc = view == 1 || view == 2 ? read_network_bond(KXDB_PATH, &n)
+                   : view == 0            ? read_network_muti(KXDB_PATH, &n)
+                                          : read_network(KXDB_PATH, &n);
+    if (!page_stored_or_reply(rc, PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(json_object_new_object());
-    if (view == 1 || view == 2) {
-        read_network_bond(KXDB_PATH, &n);
+    if (view == 1 || view == 2)
         print_bond_view(o.get(), n, mac0);
-    } else if (view == 0) {
-        read_network_muti(KXDB_PATH, &n);
+    else if (view == 0)
         print_muti_view(o.get(), n, mac0, mac1);
-    } else {
-        read_network(KXDB_PATH, &n);
-    }
     cgi_json_add_int(o.get(), "defaultRoute", n.defaultRoute);
     reply_json(o.get());
     return 0;
@@ -235,7 +237,8 @@ int on_set_network_info(char *arg)
 int on_get_network_mode(char *)
 {
     int mode = -1;
-    read_network_mode(KXDB_PATH, &mode);
+    if (!page_stored_or_reply(read_network_mode(KXDB_PATH, &mode), PAGE_NO_ANSWER))
+        return -1;
     char text[16];
     snprintf(text, sizeof text, "%d", mode);
     reply_text(text);
@@ -253,7 +256,8 @@ int on_restart_network(char *)
 int on_get_mac0(char *)
 {
     char digits[32] = "";
-    read_mac_conf(digits);
+    if (!page_stored_or_reply(read_mac_conf(digits), PAGE_NO_ANSWER))
+        return -1;
     char text[32] = "";
     size_t out = 0;
     for (size_t i = 0; digits[i] != '\0' && out < sizeof text - 1; ++i) {

@@ -7,6 +7,7 @@
 #include "page/page.h"
 #include "page/page_read.h"
 #include "page/record_json.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 
 #include <cstring>
@@ -20,7 +21,8 @@ int on_cgi_get_multicast(char *)
 {
     multicast m;
     memset(&m, 0, sizeof m);
-    read_multicast(KXDB_PATH, &m);
+    if (!page_stored_or_reply(read_multicast(KXDB_PATH, &m), PAGE_NO_ANSWER))
+        return -1;
     page_reply_record(multicast_fields, m);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -127,12 +128,10 @@ void on_cgi_p2p_unbind_device_cb(int count, const void *payload)
     page_print_record<int32_t>(count, payload, [](int32_t) { reply_int("res", 0); });
 }
 
-// The first IPv4 address of the P2P server (the "p2p_server" setting) as
-// text; false when none is set or it does not resolve.
-static bool p2p_server_address(char *address, size_t size)
+// The first IPv4 address of the P2P server `host` (the "p2p_server"
+// setting) as text; false when none is set or it does not resolve.
+static bool p2p_server_address(const char *host, char *address, size_t size)
 {
-    char host[256] = "";
-    get_param_value("p2p_server", host, sizeof host, "");
     if (host[0] == '\0')
         return false;
     addrinfo hints;
@@ -148,7 +147,8 @@ static bool p2p_server_address(char *address, size_t size)
     return ok;
 }
 
-static void p2p_test_body_fill(json_object *req, p2p_test_body &body)
+// False when the recorder's identity cannot be read.
+static bool p2p_test_body_fill(json_object *req, p2p_test_body &body)
 {
     memset(&body, 0, sizeof body);
     char eth0[18] = "";
@@ -159,11 +159,13 @@ static void p2p_test_body_fill(json_object *req, p2p_test_body &body)
     on_cgi_get_string_from_json(req, "sn", body.sn, sizeof body.sn);
     p2p_info info;
     memset(&info, 0, sizeof info);
-    read_p2p_info(KXDB_PATH, &info);
+    if (kxdb_cleared_if_absent(read_p2p_info(KXDB_PATH, &info)) != 0)
+        return false;
     memcpy(body.identity1, info.identity1, sizeof body.identity1);
     memcpy(body.identity2, info.identity2, sizeof body.identity2);
     memcpy(body.identity3, info.identity3, sizeof body.identity3);
     memcpy(body.identity4, info.identity4, sizeof body.identity4);
+    return true;
 }
 
 // The exchange over a connected socket; the test's result.
@@ -205,12 +207,15 @@ int on_test_p2p(char *arg)
     if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     p2p_test_body body;
-    p2p_test_body_fill(obj.get(), body);
+    char host[256];
+    if (!p2p_test_body_fill(obj.get(), body) ||
+        !page_param_text_or_reply("p2p_server", host, sizeof host, "", PAGE_NO_ANSWER))
+        return -1;
     int result = P2P_TEST_NETWORK;
     int sock = -1;
     char address[INET_ADDRSTRLEN] = "";
     if (socket_create(AF_INET, SOCK_STREAM, 0, &sock) == 0) {
-        if (p2p_server_address(address, sizeof address) &&
+        if (p2p_server_address(host, address, sizeof address) &&
             socket_connect(sock, address, P2P_TEST_PORT) == 0)
             result = p2p_test_exchange(sock, body);
         socket_destroy(sock);

@@ -11,6 +11,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -47,25 +48,33 @@ int on_get_port_info(char *)
 {
     port p;
     memset(&p, 0, sizeof p);
-    read_port(KXDB_PATH, &p);
-    JsonPtr o(json_object_new_object());
-    record_print(o.get(), port_get_fields, p);
-    cgi_json_add_int(o.get(), "enable_access", get_param_int("ch_access", 0));
     push_msg_event rows[PUSH_MSG_CHANNELS];
     memset(rows, 0, sizeof rows);
-    const int n = clamp_channels(get_param_int("max_cameras", 0));
+    push_msg_nvr_event nvr;
+    memset(&nvr, 0, sizeof nvr);
+    int access = 0, cameras = 0, alarm_in_type = 0, push_msg = 0, push_stream = 0;
+    if (!page_stored_or_reply(read_port(KXDB_PATH, &p), PAGE_NO_ANSWER) ||
+        !page_param_or_reply("ch_access", 0, &access, PAGE_NO_ANSWER) ||
+        !page_param_or_reply("max_cameras", 0, &cameras, PAGE_NO_ANSWER) ||
+        !page_param_or_reply("pushmsg_alarmin_type", 65535, &alarm_in_type, PAGE_NO_ANSWER) ||
+        !page_param_or_reply("enable_push_msg", 0, &push_msg, PAGE_NO_ANSWER) ||
+        !page_param_or_reply("video_push_stream", 0, &push_stream, PAGE_NO_ANSWER))
+        return -1;
+    const int n = clamp_channels(cameras);
     int filled = n;
-    read_push_msg_events(KXDB_PATH, rows, &filled);
+    if (!page_stored_or_reply(read_push_msg_events(KXDB_PATH, rows, &filled), PAGE_NO_ANSWER) ||
+        !page_stored_or_reply(read_push_msg_nvr_event(KXDB_PATH, &nvr), PAGE_NO_ANSWER))
+        return -1;
+    JsonPtr o(json_object_new_object());
+    record_print(o.get(), port_get_fields, p);
+    cgi_json_add_int(o.get(), "enable_access", access);
     json_object *types = json_object_new_array();
     for (int i = 0; i < n; ++i)
         json_object_array_add(types, json_object_new_int(rows[i].type));
     json_object_object_add(o.get(), "PushTypeArr", types);
-    cgi_json_add_int(o.get(), "PushNvrAlarmInType", get_param_int("pushmsg_alarmin_type", 65535));
-    cgi_json_add_int(o.get(), "enableMsg", push_msg_enabled(get_param_int("enable_push_msg", 0)));
-    cgi_json_add_int(o.get(), "push_stream", get_param_int("video_push_stream", 0));
-    push_msg_nvr_event nvr;
-    memset(&nvr, 0, sizeof nvr);
-    read_push_msg_nvr_event(KXDB_PATH, &nvr);
+    cgi_json_add_int(o.get(), "PushNvrAlarmInType", alarm_in_type);
+    cgi_json_add_int(o.get(), "enableMsg", push_msg_enabled(push_msg));
+    cgi_json_add_int(o.get(), "push_stream", push_stream);
     json_object_object_add(o.get(), "pushNvrPos", json_field(nvr.pushNvrPos));
     reply_json(o.get());
     return 0;
@@ -191,18 +200,23 @@ int on_set_port_info(char *arg)
     return 0;
 }
 
+// The page's one parameter as {key: value}; no output when it cannot be
+// read.
+static int reply_param(const char *key, const char *param)
+{
+    int value = 0;
+    if (!page_param_or_reply(param, 0, &value, PAGE_NO_ANSWER))
+        return -1;
+    reply_int(key, value);
+    return 0;
+}
+
 int on_get_access_info(char *)
 {
-    JsonPtr o(json_object_new_object());
-    cgi_json_add_int(o.get(), "access", get_param_int("ch_access", 0));
-    reply_json(o.get());
-    return 0;
+    return reply_param("access", "ch_access");
 }
 
 int on_get_poe_max(char *)
 {
-    JsonPtr o(json_object_new_object());
-    cgi_json_add_int(o.get(), "max_poe_num", get_param_int("max_poe_num", 0));
-    reply_json(o.get());
-    return 0;
+    return reply_param("max_poe_num", "max_poe_num");
 }

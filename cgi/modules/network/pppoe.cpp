@@ -9,6 +9,7 @@
 #include "page/page.h"
 #include "page/page_read.h"
 #include "page/record_json.h"
+#include "page/page_stored.h"
 
 #include <cstring>
 
@@ -25,7 +26,8 @@ int on_get_pppoe_info(char *)
 {
     pppoe p;
     memset(&p, 0, sizeof p);
-    read_pppoe(KXDB_PATH, &p);
+    if (!page_stored_or_reply(read_pppoe(KXDB_PATH, &p), PAGE_NO_ANSWER))
+        return -1;
     char address[32] = "";
     if (net_get_ifaddr("ppp0", address, sizeof address) != 0 || address[0] == '\0')
         snprintf(address, sizeof address, "%s", "0.0.0.0");

@@ -7,6 +7,7 @@
 #include "page/page.h"
 #include "page/page_read.h"
 #include "page/record_json.h"
+#include "page/page_stored.h"
 
 #include <cstring>
 
@@ -47,10 +48,11 @@ int on_get_snmp_info(char *)
 {
     snmp s;
     memset(&s, 0, sizeof s);
-    read_snmp(KXDB_PATH, &s);
     port p;
     memset(&p, 0, sizeof p);
-    read_port(KXDB_PATH, &p);
+    if (!page_stored_or_reply(read_snmp(KXDB_PATH, &s), PAGE_NO_ANSWER) ||
+        !page_stored_or_reply(read_port(KXDB_PATH, &p), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(json_object_new_object());
     record_print(o.get(), snmp_fields, s);
     record_print(o.get(), snmp_port_field, s);

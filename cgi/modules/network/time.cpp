@@ -12,6 +12,7 @@
 #include "page/page.h"
 #include "page/page_read.h"
 #include "page/record_json.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 
 #include <algorithm>
@@ -46,7 +47,8 @@ int on_get_time_info(char *)
 {
     time_conf conf;
     memset(&conf, 0, sizeof conf);
-    read_time(KXDB_PATH, &conf);
+    if (!page_stored_or_reply(read_time(KXDB_PATH, &conf), PAGE_NO_ANSWER))
+        return -1;
     const time_t now = time(nullptr);
     struct tm local;
     memset(&local, 0, sizeof local);

@@ -18,13 +18,18 @@
 #include <cstring>
 
 // The recorder's channel count: the device record's maxCameras cut to
-// 0-NVR_MAX_CHANNELS, or "max_cameras" when no record is stored.
+// 0-NVR_MAX_CHANNELS, or "max_cameras" when no record is stored; -1 when the
+// database cannot be read.
 static int search_channel_count()
 {
     sys_info_reply device;
     memset(&device, 0, sizeof device);
-    const int count = db_get_device(KXDB_PATH, &device) == 0 ? device.maxCameras
-                                                              : get_param_int("max_cameras", 32);
+    int count = 0;
+    const int read = db_get_device(KXDB_PATH, &device);
+    if (read == 0)
+        count = device.maxCameras;
+    else if (read != KXDB_NO_ROW || kxdb_param_int("max_cameras", 32, &count) != 0)
+        return -1;
     return std::clamp(count, 0, NVR_MAX_CHANNELS);
 }
 static_assert(sizeof(search_record_req::chnMask) >= NVR_MAX_CHANNELS,
@@ -60,6 +65,10 @@ int on_search_record(char *arg)
     search_record_req req;
     memset(&req, 0, sizeof req);
     const int count = search_channel_count();
+    if (count < 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     for (int i = 0; i < count; ++i)
         req.chnMask[i] = i == channel ? '1' : '0';
     req.always_one = 1;

@@ -30,11 +30,13 @@
 #define PTZ_FISHEYE_NAME_MAX 31
 
 // "channelId" present, below the recorder's camera count and below
-// NVR_MAX_CHANNELS.
+// NVR_MAX_CHANNELS; false too when the count cannot be read.
 static bool valid_channel(json_object *req)
 {
-    const int limit = std::clamp(get_param_int("max_cameras", 32), 0, NVR_MAX_CHANNELS);
-    return page_int_in(req, page_member_index("channelId", PAGE_INT_PRESENT, limit));
+    int limit = 0;
+    return kxdb_param_int("max_cameras", 32, &limit) == 0 &&
+           page_int_in(req, page_member_index("channelId", PAGE_INT_PRESENT,
+                                              std::clamp(limit, 0, NVR_MAX_CHANNELS)));
 }
 
 int check_ptz_cmd_info(json_object *req)

@@ -7,6 +7,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -43,7 +44,8 @@ int on_get_ptzport_info(char *arg)
         return -1;
     ptz_port port;
     memset(&port, 0, sizeof port);
-    read_ptz_port(KXDB_PATH, &port, chn);
+    if (!page_stored_or_reply(read_ptz_port(KXDB_PATH, &port, chn), PAGE_JSON_ERROR))
+        return -1;
     port.chn = chn;
     page_reply_record(ptz_port_reply_fields, port);
     return 0;

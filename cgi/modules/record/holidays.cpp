@@ -35,7 +35,8 @@ int on_get_holiday_info(char *)
     holiday rows[HOLIDAY_ROWS];
     memset(rows, 0, sizeof rows);
     int count = HOLIDAY_ROWS;
-    read_holidays(KXDB_PATH, rows, &count);
+    if (read_holidays(KXDB_PATH, rows, &count) != 0)
+        return -1;
     JsonPtr o(json_object_new_object());
     json_object *list = json_object_new_array();
     for (int i = 0; i < count; ++i) {

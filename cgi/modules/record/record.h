@@ -23,8 +23,9 @@ inline constexpr page_text_rule record_channel_text =
     page_text_index(PAGE_TEXT_DIGITS, RECORD_CHANNELS);
 
 // The channel the argument names (record_channel_text) into *channel and its
-// record row into `row` (zeroed when it cannot be read); false, answering
-// nothing, when the argument names no channel (OnRecord.cpp).
+// record row into `row` (zeroed when it is not stored); false, answering
+// nothing, when the argument names no channel or the row cannot be read
+// (OnRecord.cpp).
 bool record_row_of_text(const char *arg, int *channel, record &row);
 
 // The channels the body lists in "chnid", within its first "cnt" entries and

@@ -7,6 +7,7 @@
 #include "link/cgi_oplog.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 
 #include <cstring>
@@ -16,8 +17,10 @@ int on_get_record_modes(char *)
     record rows[RECORD_CHANNELS];
     memset(rows, 0, sizeof rows);
     int count = RECORD_CHANNELS;
-    read_records(KXDB_PATH, rows, &count);
-    int shown = get_param_int("max_cameras", 32);
+    int shown = 0;
+    if (read_records(KXDB_PATH, rows, &count) != 0 ||
+        !page_param_or_reply("max_cameras", 32, &shown, PAGE_NO_ANSWER))
+        return -1;
     if (shown > count)
         shown = count;
     JsonPtr o(json_object_new_object());

@@ -8,6 +8,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
 
@@ -34,7 +35,8 @@ int on_get_record_info(char *arg)
         return -1;
     record_schedule sched;
     memset(&sched, 0, sizeof sched);
-    read_record_schedule(KXDB_PATH, &sched, channel);
+    if (!page_stored_or_reply(read_record_schedule(KXDB_PATH, &sched, channel), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "id", row.id);
     json_object *days = json_object_new_array();

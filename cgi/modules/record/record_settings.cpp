@@ -8,6 +8,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "record_records.h"
 #include "req_codes.h"
@@ -33,7 +34,8 @@ int on_get_record_settings(char *arg)
         return -1;
     camera cam;
     memset(&cam, 0, sizeof cam);
-    read_camera(KXDB_PATH, &cam, channel);
+    if (!page_stored_or_reply(read_camera(KXDB_PATH, &cam, channel), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "id", channel);
     record_print(o.get(), record_timing_fields, row);

@@ -62,10 +62,31 @@ static constexpr record_field<online_user_reply> online_user_fields[] = {
     RECORD_TEXT(online_user_reply, "loginTime", loginTime),
 };
 
-// The channels the pages list: "max_cameras" (32 when absent), 0 to 64.
-static int status_channels()
+namespace {
+// What the pages show of a channel's configuration.
+struct stored_channel {
+    camera cam;
+    std::string name;   // the channel's display name
+};
+} // namespace
+
+// The channels the pages list ("max_cameras", 32 when absent, 0 to 64), each
+// with its stored camera and name; false when the database cannot be read.
+static bool read_status_channels(std::vector<stored_channel> &out)
 {
-    return std::clamp(get_param_int("max_cameras", 32), 0, STATUS_CHANNELS);
+    int n = 0;
+    if (kxdb_param_int("max_cameras", 32, &n) != 0)
+        return false;
+    out.assign(static_cast<size_t>(std::clamp(n, 0, STATUS_CHANNELS)), stored_channel{});
+    for (size_t c = 0; c < out.size(); ++c) {
+        memset(&out[c].cam, 0, sizeof out[c].cam);
+        char name[sizeof(osd::name)] = "";
+        if (kxdb_cleared_if_absent(read_camera(KXDB_PATH, &out[c].cam, static_cast<int>(c))) != 0 ||
+            read_osd_name(KXDB_PATH, static_cast<int>(c), name, sizeof name) < 0)
+            return false;
+        out[c].name = name;
+    }
+    return true;
 }
 
 static int mask_bit(uint64_t mask, int bit)
@@ -124,7 +145,8 @@ int on_cgi_get_online_user_status(char *)
 int on_get_group_status(char *)
 {
     JsonPtr obj(json_object_new_object());
-    page_add_disk_groups(obj.get());
+    if (!page_add_disk_groups(obj.get()))
+        return -1;
     reply_json(obj.get());
     return 0;
 }
@@ -183,36 +205,23 @@ static json_object *stream_unknown_json()
     return o;
 }
 
-static camera stored_camera(int channel)
-{
-    camera cam;
-    memset(&cam, 0, sizeof cam);
-    read_camera(KXDB_PATH, &cam, channel);
-    return cam;
-}
-
-static std::string osd_name(int channel)
-{
-    char name[sizeof(osd::name)] = "";
-    read_osd_name(KXDB_PATH, channel, name, sizeof name);
-    return name;
-}
-
 // The daemon lists only the cameras it knows, in ascending channel order:
 // record j belongs to the first channel from j's position on that it names.
 void on_get_camera_status_cb(int count, const void *payload)
 {
     page_print_records<camera_status_reply>(count, payload, [](const std::vector<camera_status_reply> &rows) {
+        std::vector<stored_channel> channels;
+        if (!read_status_channels(channels))
+            return page_print_failed();
         JsonPtr obj(json_object_new_object());
         json_object *list = json_object_new_array();
         size_t j = 0;
-        const int n = status_channels();
-        for (int c = 0; c < n; ++c) {
-            const camera cam = stored_camera(c);
+        for (int c = 0; c < static_cast<int>(channels.size()); ++c) {
+            const camera &cam = channels[static_cast<size_t>(c)].cam;
             const std::string address = field_text(cam.ipAddr);
             json_object *o = json_object_new_object();
             cgi_json_add_int(o, "id", c);
-            cgi_json_add_text(o, "name", osd_name(c));
+            cgi_json_add_text(o, "name", channels[static_cast<size_t>(c)].name);
             cgi_json_add_int(o, "enable", cam.enable);
             cgi_json_add_text(o, "ipAddr", address.empty() ? "--" : address);
             if (j < rows.size() && rows[j].chn == c) {
@@ -231,6 +240,7 @@ void on_get_camera_status_cb(int count, const void *payload)
         }
         json_object_object_add(obj.get(), "IPC", list);
         reply_json(obj.get());
+        return CGI_REPLY_DONE;
     });
 }
 
@@ -242,13 +252,17 @@ struct camera_alarm_names {
 };
 } // namespace
 
-static void read_camera_alarm_names(camera_alarm_names &names)
+// False when the database cannot be read.
+static bool read_camera_alarm_names(camera_alarm_names &names)
 {
     memset(&names, 0, sizeof names);
     for (int k = 0; k < STATUS_CAMERA_INPUTS; ++k)
-        read_alarm_chnIn_event_names(KXDB_PATH, names.in[k], STATUS_CHANNELS, k);
+        if (read_alarm_chnIn_event_names(KXDB_PATH, names.in[k], STATUS_CHANNELS, k) != 0)
+            return false;
     for (int k = 0; k < STATUS_CAMERA_OUTPUTS; ++k)
-        read_alarm_chnOut_event_names(KXDB_PATH, names.out[k], STATUS_CHANNELS, k);
+        if (read_alarm_chnOut_event_names(KXDB_PATH, names.out[k], STATUS_CHANNELS, k) != 0)
+            return false;
+    return true;
 }
 
 // "AlarmInName0" and its kin: the key's stem and the input or output.
@@ -262,12 +276,13 @@ static void add_numbered_text(json_object *o, const char *stem, int k, const std
     cgi_json_add_text(o, (stem + std::to_string(k)).c_str(), text);
 }
 
-static json_object *event_camera_json(const event_status_reply &r, const camera_alarm_names &names, int c)
+static json_object *event_camera_json(const event_status_reply &r, const camera_alarm_names &names,
+                                      const stored_channel &channel, int c)
 {
     json_object *o = json_object_new_object();
     cgi_json_add_int(o, "id", c);
-    cgi_json_add_text(o, "name", osd_name(c));
-    cgi_json_add_text(o, "ipAddr", field_text(stored_camera(c).ipAddr));
+    cgi_json_add_text(o, "name", channel.name);
+    cgi_json_add_text(o, "ipAddr", field_text(channel.cam.ipAddr));
     cgi_json_add_int(o, "videolossOn", mask_bit(r.videoLoss, c));
     cgi_json_add_int(o, "motionOn", mask_bit(r.motion, c));
     cgi_json_add_int(o, "ioOn", 1);
@@ -295,14 +310,16 @@ static json_object *event_camera_json(const event_status_reply &r, const camera_
     return o;
 }
 
+// Null when the database cannot be read.
 static json_object *event_alarm_in_json(uint32_t states)
 {
     alarm_in rows[ALARM_IN_ROWS];
     memset(rows, 0, sizeof rows);
-    int count = ALARM_IN_ROWS;
-    read_alarm_ins(KXDB_PATH, rows, &count);
+    int count = ALARM_IN_ROWS, n = 0;
+    if (read_alarm_ins(KXDB_PATH, rows, &count) != 0 || kxdb_param_int("alarm_in", 16, &n) != 0)
+        return nullptr;
+    n = std::clamp(n, 0, ALARM_IN_ROWS);
     json_object *list = json_object_new_array();
-    const int n = std::clamp(get_param_int("alarm_in", 16), 0, ALARM_IN_ROWS);
     for (int i = 0; i < n; ++i) {
         json_object *o = json_object_new_object();
         cgi_json_add_int(o, "id", i);
@@ -314,14 +331,16 @@ static json_object *event_alarm_in_json(uint32_t states)
     return list;
 }
 
+// Null when the database cannot be read.
 static json_object *event_alarm_out_json(uint32_t states)
 {
     alarm_out rows[ALARM_OUT_ROWS];
     memset(rows, 0, sizeof rows);
-    int count = ALARM_OUT_ROWS;
-    read_alarm_outs(KXDB_PATH, rows, &count);
+    int count = ALARM_OUT_ROWS, n = 0;
+    if (read_alarm_outs(KXDB_PATH, rows, &count) != 0 || kxdb_param_int("alarm_out", 4, &n) != 0)
+        return nullptr;
+    n = std::clamp(n, 0, ALARM_OUT_ROWS);
     json_object *list = json_object_new_array();
-    const int n = std::clamp(get_param_int("alarm_out", 4), 0, ALARM_OUT_ROWS);
     for (int i = 0; i < n; ++i) {
         json_object *o = json_object_new_object();
         cgi_json_add_int(o, "id", i);
@@ -338,16 +357,21 @@ void on_get_event_status_cb(int count, const void *payload)
 {
     page_print_record<event_status_reply>(count, payload, [](const event_status_reply &r) {
         camera_alarm_names names;
-        read_camera_alarm_names(names);
+        std::vector<stored_channel> channels;
+        if (!read_camera_alarm_names(names) || !read_status_channels(channels))
+            return page_print_failed();
+        JsonPtr in(event_alarm_in_json(r.alarmInState)), out(event_alarm_out_json(r.alarmOutState));
+        if (!in || !out)
+            return page_print_failed();
         JsonPtr obj(json_object_new_object());
         json_object *cameras = json_object_new_array();
-        const int n = status_channels();
-        for (int c = 0; c < n; ++c)
-            json_object_array_add(cameras, event_camera_json(r, names, c));
+        for (size_t c = 0; c < channels.size(); ++c)
+            json_object_array_add(cameras, event_camera_json(r, names, channels[c], static_cast<int>(c)));
         json_object_object_add(obj.get(), "cameras", cameras);
-        json_object_object_add(obj.get(), "alarmIn", event_alarm_in_json(r.alarmInState));
-        json_object_object_add(obj.get(), "alarmOut", event_alarm_out_json(r.alarmOutState));
+        json_object_object_add(obj.get(), "alarmIn", in.release());
+        json_object_object_add(obj.get(), "alarmOut", out.release());
         reply_json(obj.get());
+        return CGI_REPLY_DONE;
     });
 }
 

@@ -120,8 +120,9 @@ void on_get_storage_info_cb(int length, const void *payload)
         }
         disk rows[DISK_PORTS];
         memset(rows, 0, sizeof rows);
-        int count = 0;
-        read_disks(KXDB_PATH, rows, &count);
+        int count = 0, esata_type = 0;
+        if (read_disks(KXDB_PATH, rows, &count) != 0 || kxdb_param_int("esata_type", 0, &esata_type) != 0)
+            return page_print_failed();
         for (const disk &row : rows) {
             if (row.enable != 1 || !is_disk_port(row.port))
                 continue;
@@ -144,10 +145,11 @@ void on_get_storage_info_cb(int length, const void *payload)
                 json_object_array_add(list, disk_object(slot));
         const bool none = records == 0 && json_object_array_length(list) == 0;
         json_object_object_add(o.get(), "resultString", json_object_new_string(none ? "NO" : "OK"));
-        cgi_json_add_int(o.get(), "esataType", get_param_int("esata_type", 0));
+        cgi_json_add_int(o.get(), "esataType", esata_type);
         json_object_object_add(o.get(), "HDD", list);
         cgi_json_add_int(o.get(), "maxDiskNum", DISK_PORTS);
         reply_json(o.get());
+        return CGI_REPLY_DONE;
     });
 }
 

@@ -8,6 +8,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "storage_records.h"
@@ -31,7 +32,8 @@ int on_get_esata_auto_backup_info(char *)
 {
     esata_auto_backup conf;
     memset(&conf, 0, sizeof conf);
-    read_esata_auto_backup(KXDB_PATH, &conf);
+    if (!page_stored_or_reply(read_esata_auto_backup(KXDB_PATH, &conf), PAGE_NO_ANSWER))
+        return -1;
     page_reply_record(esata_fields, conf);
     return 0;
 }

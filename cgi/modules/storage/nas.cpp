@@ -168,7 +168,13 @@ int on_del_disk_nas(char *arg)
         list.port[list.count++] = port;
         disk row;
         memset(&row, 0, sizeof row);
-        if (read_disk(KXDB_PATH, &row, port) == 0 && row.port != 0)
+        // Shares are dropped only when the log can name them.
+        const int read = read_disk(KXDB_PATH, &row, port);
+        if (read < 0) {
+            page_answer_write(PAGE_TEXT_ERROR);
+            return -1;
+        }
+        if (read == 0 && row.port != 0)
             rows.push_back(row);
     }
     if (page_exchange(on_storage_ipc_callback, REQ_DEL_NAS, &list, sizeof list, PAGE_TEXT_ERROR) == 0)

@@ -47,8 +47,10 @@ void on_get_quota_info_cb(int length, const void *payload)
             json_object_array_add(list, entry);
         }
         json_object_object_add(o.get(), "quota_array", list);
-        page_add_disk_groups(o.get());
+        if (!page_add_disk_groups(o.get()))
+            return page_print_failed();
         reply_json(o.get());
+        return CGI_REPLY_DONE;
     });
 }
 

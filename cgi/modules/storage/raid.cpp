@@ -6,6 +6,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 #include "storage_records.h"
 
@@ -92,8 +93,11 @@ int on_rebuild_raid(char *arg)
 
 int on_get_raid_mode(char *)
 {
+    int mode = 0;
+    if (!page_param_or_reply("raidmode", 0, &mode, PAGE_NO_ANSWER))
+        return -1;
     char text[16];
-    snprintf(text, sizeof text, "%d", get_param_int("raidmode", 0));
+    snprintf(text, sizeof text, "%d", mode);
     reply_text(text);
     return 0;
 }

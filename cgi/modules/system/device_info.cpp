@@ -11,6 +11,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -42,14 +43,6 @@ int get_uptime_text(char *buffer, int size)
         return -1;
     buffer[cut < 0 ? 0 : cut] = '\0';
     return 0;
-}
-
-static std::string param_text(const char *key, int size, const char *def)
-{
-    std::vector<char> buf(static_cast<size_t>(size), '\0');
-    get_param_value(key, buf.data(), size, def);
-    buf.back() = '\0';
-    return buf.data();
 }
 
 int on_get_system_info(char *)
@@ -85,8 +78,9 @@ static constexpr record_field<sys_info_reply> sys_info_resource_fields[] = {
     RECORD_INT(sys_info_reply, "masRs485", masRs485),
 };
 
-static void print_system_info(const sys_info_reply &r)
+static int print_system_info(const sys_info_reply &r)
 {
+    page_params params;
     char uptime[64];
     get_uptime_text(uptime, sizeof uptime);
 
@@ -94,21 +88,24 @@ static void print_system_info(const sys_info_reply &r)
     json_object *o = info.get();
     cgi_json_add_text(o, "hostName", "");
     record_print(o, sys_info_fields, r);
-    cgi_json_add_text(o, "pluginVersion", param_text("plugin_version", 32, "1.0"));
-    cgi_json_add_text(o, "mpluginVersion", param_text("mplugin_version", 32, "1.0"));
+    cgi_json_add_text(o, "pluginVersion", params.text("plugin_version", 32, "1.0"));
+    cgi_json_add_text(o, "mpluginVersion", params.text("mplugin_version", 32, "1.0"));
     record_print(o, sys_info_network_fields, r);
     cgi_json_add_text(o, "uptime", uptime);
     cgi_json_add_text(o, "sncode", field_text(r.sn));
     json_object *res = json_object_new_object();
     record_print(res, sys_info_resource_fields, r);
     json_object_object_add(o, "resource", res);
-    cgi_json_add_int(o, "kxfsDbup", get_param_int("kxfs_dbup", 0));
-    cgi_json_add_int(o, "transProtocol", get_param_int("transport_protocol", 0));
-    cgi_json_add_int(o, "streamInfo", get_param_int("stream_information", 0));
-    cgi_json_add_int(o, "oemonlineupdate", get_param_int("oemupdateonline", 0));
-    cgi_json_add_text(o, "company", param_text("company", 64, "Vantrelle"));
+    cgi_json_add_int(o, "kxfsDbup", params.integer("kxfs_dbup", 0));
+    cgi_json_add_int(o, "transProtocol", params.integer("transport_protocol", 0));
+    cgi_json_add_int(o, "streamInfo", params.integer("stream_information", 0));
+    cgi_json_add_int(o, "oemonlineupdate", params.integer("oemupdateonline", 0));
+    cgi_json_add_text(o, "company", params.text("company", 64, "Vantrelle"));
     cgi_json_add_int(o, "isSupportTalk", r.isSupportTalk);
+    if (params.failed())
+        return page_print_failed();
     reply_json(o);
+    return CGI_REPLY_DONE;
 }
 
 void on_get_system_info_cb(int count, const void *payload)
@@ -188,37 +185,42 @@ int on_set_system_info(char *arg)
     return 0;
 }
 
-static int param_text_int(const char *key, const char *def)
+// A parameter stored as text, read as an integer.
+static int param_text_int(page_params &params, const char *key, const char *def)
 {
-    return atoi(param_text(key, 8, def).c_str());
+    return atoi(params.text(key, 8, def).c_str());
 }
 
 int on_get_general_info(char *)
 {
     display d;
     memset(&d, 0, sizeof d);
-    read_display(KXDB_PATH, &d);
     network n;
     memset(&n, 0, sizeof n);
-    read_network(KXDB_PATH, &n);
+    if (!page_stored_or_reply(read_display(KXDB_PATH, &d), PAGE_NO_ANSWER) ||
+        !page_stored_or_reply(read_network(KXDB_PATH, &n), PAGE_NO_ANSWER))
+        return -1;
 
+    page_params params;
     JsonPtr info(json_object_new_object());
     json_object *o = info.get();
-    cgi_json_add_int(o, "displayMode", param_text_int("display_mode", "0"));
-    cgi_json_add_int(o, "hdmihotplug", param_text_int("hdmihotplug", "1"));
+    cgi_json_add_int(o, "displayMode", param_text_int(params, "display_mode", "0"));
+    cgi_json_add_int(o, "hdmihotplug", param_text_int(params, "hdmihotplug", "1"));
     cgi_json_add_int(o, "mainResolution", d.mainResolution);
     cgi_json_add_int(o, "hdmiAudioOn", d.hdmiAudioOn);
-    cgi_json_add_int(o, "homologous", get_param_int("homologous", 1));
+    cgi_json_add_int(o, "homologous", params.integer("homologous", 1));
     cgi_json_add_int(o, "curControl", d.curControl);
     cgi_json_add_int(o, "subEnable", d.subEnable);
     cgi_json_add_int(o, "subResolution", d.subResolution);
     cgi_json_add_int(o, "audioOutputOn", d.audioOutputOn);
     cgi_json_add_int(o, "audioVolume", d.audioVolume);
-    cgi_json_add_int(o, "deviceId", param_text_int("deviceid", "255"));
+    cgi_json_add_int(o, "deviceId", param_text_int(params, "deviceid", "255"));
     cgi_json_add_text(o, "hostname", field_text(n.hostName));
-    cgi_json_add_int(o, "wizardEnable", param_text_int("wizard_enable", "0"));
-    cgi_json_add_int(o, "hideTaskBar", param_text_int("hide_taskbar", "0"));
-    cgi_json_add_int(o, "hideToolBar", param_text_int("hide_toolbar", "0"));
+    cgi_json_add_int(o, "wizardEnable", param_text_int(params, "wizard_enable", "0"));
+    cgi_json_add_int(o, "hideTaskBar", param_text_int(params, "hide_taskbar", "0"));
+    cgi_json_add_int(o, "hideToolBar", param_text_int(params, "hide_toolbar", "0"));
+    if (params.failed())
+        return -1;
     reply_json(o);
     return 0;
 }

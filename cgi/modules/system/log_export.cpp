@@ -13,6 +13,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 #include "request/cgi_env.h"
 #include "request/cgi_reply.h"
@@ -22,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -175,10 +178,85 @@ static void write_csv_row(FILE *out, int number, const log_export_entry &entry)
     fflush(out);
 }
 
-// The rows of the daemon's export file, up to the last whole entry.
-static void write_csv_rows(FILE *out, const std::string &path)
+// The folders and name of an export file the daemon names: a path below
+// /tmp without an empty, "." or ".." part, and not the export's marker.
+// Empty for any other path.
+static std::vector<std::string> export_file_parts(const std::string &device_path)
 {
-    FILE *in = fopen(path.c_str(), "rb");
+    static const char below[] = "/tmp/";
+    if (device_path.compare(0, strlen(below), below) != 0 || device_path == LOG_EXPORT_MARKER)
+        return {};
+    std::vector<std::string> parts;
+    for (size_t from = strlen(below);;) {
+        const size_t slash = device_path.find('/', from);
+        const std::string part = device_path.substr(from, slash == std::string::npos ? slash : slash - from);
+        if (part.empty() || part == "." || part == "..")
+            return {};
+        parts.push_back(part);
+        if (slash == std::string::npos)
+            return parts;
+        from = slash + 1;
+    }
+}
+
+namespace {
+// The daemon's export file, opened through its folders without following a
+// link; its folder stays open for the removal of that very name.
+class ExportFile {
+public:
+    explicit ExportFile(const std::string &device_path)
+    {
+        const std::vector<std::string> parts = export_file_parts(device_path);
+        if (parts.empty())
+            return;
+        dir_ = open(sysroot_path("/tmp").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (size_t i = 0; dir_ >= 0 && i + 1 < parts.size(); ++i) {
+            const int next = openat(dir_, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            close(dir_);
+            dir_ = next;
+        }
+        if (dir_ < 0)
+            return;
+        // Not blocking: a pipe of that name must not hold the page.
+        const int fd = openat(dir_, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (in_ = fdopen(fd, "rb")))
+            name_ = parts.back();
+        else if (fd >= 0)
+            close(fd);
+    }
+    ~ExportFile()
+    {
+        if (in_)
+            fclose(in_);
+        if (dir_ >= 0)
+            close(dir_);
+    }
+    ExportFile(const ExportFile &) = delete;
+    ExportFile &operator=(const ExportFile &) = delete;
+
+    // The open file, or null when the path is none the page takes.
+    FILE *in() const { return in_; }
+    void remove() const
+    {
+        if (in_)
+            unlinkat(dir_, name_.c_str(), 0);
+    }
+
+private:
+    int dir_ = -1;
+    FILE *in_ = nullptr;
+    std::string name_;
+};
+} // namespace
+
+// The rows of the daemon's export file, up to the last whole entry; the file
+// is removed once read. Any other file the reply names is left alone and
+// gives no rows.
+static void write_csv_rows(FILE *out, const std::string &device_path)
+{
+    const ExportFile file(device_path);
+    FILE *in = file.in();
     if (!in)
         return;
     int32_t n = 0;
@@ -187,16 +265,19 @@ static void write_csv_rows(FILE *out, const std::string &path)
         for (int32_t i = 0; i < n && fread(&entry, sizeof entry, 1, in) == 1; ++i)
             write_csv_row(out, i + 1, entry);
     }
-    fclose(in);
-    unlink(path.c_str());
+    file.remove();
 }
 
-static void print_log_export(const log_export_reply &reply)
+static int print_log_export(const log_export_reply &reply)
 {
+    char mac[64] = "";
+    if (kxdb_cleared_if_absent(read_mac_conf(mac)) != 0) {
+        // The export is the daemon's for this request alone.
+        ExportFile(field_text(reply.path)).remove();
+        return page_print_failed();
+    }
     trans_init(g_export_language);
     std::string when = local_time_text(time(nullptr), true);
-    char mac[64] = "";
-    read_mac_conf(mac);
 
     FILE *out = cgiOut ? cgiOut : stdout;
     fputs("Content-Type:application/octet-stream\r\n", out);
@@ -207,10 +288,9 @@ static void print_log_export(const log_export_reply &reply)
         fprintf(out, "%s,", column);
     fputs("\r\n", out);
     fflush(out);
-    std::string path = field_text(reply.path);
-    if (!path.empty())
-        write_csv_rows(out, sysroot_path(path));
+    write_csv_rows(out, field_text(reply.path));
     trans_deinit();
+    return CGI_REPLY_DONE;
 }
 
 void on_log_web_export_info_cb(int count, const void *payload)
@@ -224,8 +304,9 @@ int on_check_download_log(char *)
     return 0;
 }
 
-// The sub-types /1015 lists for a main type, in the page's order.
-static std::vector<int> log_sub_types(int main_type)
+// The sub-types /1015 lists for a main type, in the page's order; `oem_90`:
+// the recorder's "oem_type" is 90.
+static std::vector<int> log_sub_types(int main_type, bool oem_90)
 {
     std::vector<int> list = {OP_LOG_SUB_ALL};
     auto range = [&list](int from, int to, std::initializer_list<int> without) {
@@ -235,7 +316,7 @@ static std::vector<int> log_sub_types(int main_type)
     };
     switch (main_type) {
     case OP_LOG_MAIN_EVENT:
-        if (get_param_int("oem_type", 0) == 90)
+        if (oem_90)
             range(11, 36, {31, 32});
         else
             range(11, 36, {15, 16, 31, 32});
@@ -271,6 +352,9 @@ int on_get_log_type_list(char *arg)
     // Without a language the catalogue comes in the default one.
     if (!language[0])
         snprintf(language, sizeof language, "%s", LOG_DEFAULT_LANGUAGE);
+    int oem_type = 0;
+    if (!page_param_or_reply("oem_type", 0, &oem_type, PAGE_JSON_ERROR))
+        return -1;
     if (trans_init(language) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
@@ -286,7 +370,7 @@ int on_get_log_type_list(char *arg)
                                json_object_new_string(log_text(log_main_type_to_key(main_type)).c_str()));
         json_object_array_add(mains, m);
         json_object *list = json_object_new_array();
-        for (int sub : log_sub_types(main_type)) {
+        for (int sub : log_sub_types(main_type, oem_type == 90)) {
             json_object *s = json_object_new_object();
             json_object_object_add(s, "key", json_object_new_int(sub));
             json_object_object_add(s, "name", json_object_new_string(log_text(sub).c_str()));

@@ -8,6 +8,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "request/cgi_reply.h"
 #include "sysroot.h"
 #include "system/system.h"
@@ -73,14 +74,29 @@ static int login_type(const char *name, const char (&md5)[33], const user &accou
     return account.type;
 }
 
-static void add_param_text(json_object *o, const char *key, const char *param, char *buf, int size,
-                           const char *def)
+namespace {
+// What a login answers of the recorder beside the account.
+struct login_device {
+    int failover_mode = 0;
+    int same_channel = 0;   // "same_channel_exist" is 2
+    std::string hardware, software, model;
+};
+} // namespace
+
+// False when the database cannot be read.
+static bool read_login_device(login_device &d)
 {
-    get_param_value(param, buf, size, def);
-    json_object_object_add(o, key, json_object_new_string(buf));
+    page_params params;
+    d.failover_mode = params.integer("failover_mode", 0);
+    d.same_channel = params.integer("same_channel_exist", 0) == 2 ? 1 : 0;
+    d.hardware = params.text("hardware_version", 32, "V1.1");
+    d.software = params.text("software_version", 256, "7x.7.0.9");
+    d.model = params.text("model", 256, "");
+    return !params.failed();
 }
 
-static void add_account(json_object *o, const user &account, const char *session_id)
+static void add_account(json_object *o, const user &account, const login_device &device,
+                        const char *session_id)
 {
     json_object_object_add(o, "userName", json_field(account.name));
     cgi_json_add_int(o, "permission", account.permission);
@@ -89,13 +105,11 @@ static void add_account(json_object *o, const user &account, const char *session
     cgi_json_add_int(o, "remotePermisson", account.remotePermission);
     record_print(o, user_remote_fields, account);
     json_object_object_add(o, "sessionId", json_object_new_string(session_id));
-    cgi_json_add_int(o, "failoverMode", get_param_int("failover_mode", 0));
-    cgi_json_add_int(o, "sameChannel", get_param_int("same_channel_exist", 0) == 2 ? 1 : 0);
-    char hardware[32];
-    add_param_text(o, "hardwareVersion", "hardware_version", hardware, sizeof hardware, "V1.1");
-    char text[256];
-    add_param_text(o, "softwareVersion", "software_version", text, sizeof text, "7x.7.0.9");
-    add_param_text(o, "model", "model", text, sizeof text, "");
+    cgi_json_add_int(o, "failoverMode", device.failover_mode);
+    cgi_json_add_int(o, "sameChannel", device.same_channel);
+    cgi_json_add_text(o, "hardwareVersion", device.hardware);
+    cgi_json_add_text(o, "softwareVersion", device.software);
+    cgi_json_add_text(o, "model", device.model);
 }
 
 static void send_login_log(const char *name)
@@ -124,7 +138,12 @@ int on_user_login(char *arg)
     user account;
     memset(&account, 0, sizeof account);
     account.id = -1;
-    read_user_by_name(KXDB_PATH, &account, name);
+    login_device device;
+    // An account or a setting that cannot be read is no refused password.
+    if (read_user_by_name(KXDB_PATH, &account, name) < 0 || !read_login_device(device)) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return 0;
+    }
     int type = login_type(name, md5, account);
 
     char session_id[SESSION_ID_LEN + 1] = "";
@@ -142,7 +161,7 @@ int on_user_login(char *arg)
     JsonPtr reply(json_object_new_object());
     cgi_json_add_int(reply.get(), "type", type);
     if (type >= 0) {
-        add_account(reply.get(), account, session_id);
+        add_account(reply.get(), account, device, session_id);
         send_login_log(name);
     }
     reply_text(json_object_to_json_string(reply.get()));

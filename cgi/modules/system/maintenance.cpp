@@ -9,6 +9,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -50,7 +51,8 @@ int on_get_auto_maintenance(char *)
 {
     disk_maintain_info info;
     memset(&info, 0, sizeof info);
-    read_disk_maintain_info(KXDB_PATH, &info);
+    if (!page_stored_or_reply(read_disk_maintain_info(KXDB_PATH, &info), PAGE_NO_ANSWER))
+        return -1;
     page_reply_record(retention_fields, info);
     return 0;
 }
@@ -91,7 +93,8 @@ int on_get_auto_reboot(char *)
 {
     autoreboot_conf conf;
     memset(&conf, 0, sizeof conf);
-    read_autoreboot_conf(KXDB_PATH, &conf);
+    if (!page_stored_or_reply(read_autoreboot_conf(KXDB_PATH, &conf), PAGE_NO_ANSWER))
+        return -1;
     page_reply_record(autoreboot_fields, conf);
     return 0;
 }
@@ -119,11 +122,14 @@ int on_get_access_filter(char *)
 {
     access_filter rows[ACCESS_FILTER_ROWS];
     memset(rows, 0, sizeof rows);
-    int count = 0;
-    read_access_filter(KXDB_PATH, rows, &count);
+    int count = 0, enable = 0, type = 0;
+    if (read_access_filter(KXDB_PATH, rows, &count) != 0 ||
+        !page_param_or_reply("access_filter_enable", 0, &enable, PAGE_NO_ANSWER) ||
+        !page_param_or_reply("access_filter_type", 1, &type, PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(json_object_new_object());
-    cgi_json_add_int(o.get(), "filterEnable", get_param_int("access_filter_enable", 0));
-    cgi_json_add_int(o.get(), "filterType", get_param_int("access_filter_type", 1));
+    cgi_json_add_int(o.get(), "filterEnable", enable);
+    cgi_json_add_int(o.get(), "filterType", type);
     json_object *list = json_object_new_array();
     for (int i = 0; i < count; ++i) {
         json_object *row = json_object_new_object();
@@ -165,10 +171,11 @@ int on_get_upnp_info(char *)
 {
     upnp u;
     memset(&u, 0, sizeof u);
-    read_upnp(KXDB_PATH, &u);
     port p;
     memset(&p, 0, sizeof p);
-    read_port(KXDB_PATH, &p);
+    if (!page_stored_or_reply(read_upnp(KXDB_PATH, &u), PAGE_NO_ANSWER) ||
+        !page_stored_or_reply(read_port(KXDB_PATH, &p), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(json_object_new_object());
     record_print(o.get(), upnp_get_fields, u);
     cgi_json_add_int(o.get(), "http_port", p.httpPort);

@@ -73,25 +73,28 @@ int on_restart_device(char *)
     return 0;
 }
 
-// Channel 0's motion intervals start at 20 where they are still 0.
-void fix_motion_defaults()
+// Channel 0's motion intervals start at 20 where they are still 0. False
+// when the row cannot be read (a row not stored is left so).
+bool fix_motion_defaults()
 {
     motion m;
     memset(&m, 0, sizeof m);
-    if (read_motion(KXDB_PATH, &m, 0) != 0)
-        return;
+    const int read = read_motion(KXDB_PATH, &m, 0);
+    if (read != 0)
+        return read == KXDB_NO_ROW;
     m.id = 0;
     if (m.interval == 0)
         m.interval = 20;
     if (m.email_interval == 0)
         m.email_interval = 20;
     write_motion(KXDB_PATH, &m);
+    return true;
 }
 
 int on_get_restart_state(char *)
 {
-    fix_motion_defaults();
-    bool started = access(sysroot_path(KXCORE_FILE).c_str(), R_OK) == 0;
+    // A database that cannot be read is no started recorder to the browser.
+    const bool started = fix_motion_defaults() && access(sysroot_path(KXCORE_FILE).c_str(), R_OK) == 0;
     reply_ok_or(started, "NO OK");
     return 0;
 }

@@ -129,7 +129,7 @@ int on_export_diagnosis(char *arg);
 int on_download_diagnosis(char *arg);
 // Gets the reply's byte length.
 void on_export_diagnosis_cb(int length, const void *payload);
-void fix_motion_defaults();
+bool fix_motion_defaults();
 
 // Device information and general settings.
 int on_get_system_info(char *arg);

@@ -300,24 +300,25 @@ void http_option_setdefault(const http_option_arg *)
 {
 }
 
+// "OK" once the parameter holds the text, "ERROR" when it could not be
+// stored.
 static void store_param_text(const char *key, const char *value)
 {
-    if (check_param_key(key) == 1)
-        add_param_value(key, value);
-    else
-        set_param_value(key, value);
+    const int present = check_param_key(key);
+    const int rc = present == 1 ? add_param_value(key, value)
+                   : present == 0 ? set_param_value(key, value)
+                                  : -1;
+    reply_ok_or(rc == 0, REPLY_ERROR_CAPS);
 }
 
 void http_option_decode(const http_option_arg *arg)
 {
     store_param_text("decode", arg->value);
-    reply_ok();
 }
 
 void http_option_hotplug(const http_option_arg *arg)
 {
     store_param_text("hdmihotplug", arg->value);
-    reply_ok();
 }
 
 // Creates the file or renews its times, as touch does.
@@ -359,6 +360,12 @@ static void run_quiet(const std::vector<std::string> &argv)
 
 void http_option_oemclean(const http_option_arg *)
 {
+    // The stock branding type first: a database that cannot store it leaves
+    // the branding as it is.
+    if (set_param_int("oem_type", 0) != 0) {
+        reply_text(REPLY_ERROR_CAPS);
+        return;
+    }
     // Back to the stock logo, interface resources and web pages; the markers
     // tell the next start to clear addresses, users and all settings.
     run_quiet({"cp", sysroot_path("/mnt/nand2/logo.jpg_bk"), sysroot_path("/opt/app/bin/logo.jpg")});
@@ -368,7 +375,6 @@ void http_option_oemclean(const http_option_arg *)
                sysroot_path("/opt/app/www") + "/"});
     touch_file("/mnt/nand/app/eraseip");
     touch_file("/mnt/nand/app/eraseuser");
-    set_param_int("oem_type", 0);
     touch_file("/mnt/nand/app/eraseall");
     sync();
     reply_ok();
@@ -377,7 +383,10 @@ void http_option_oemclean(const http_option_arg *)
 void http_option_softversion(const http_option_arg *)
 {
     char version[256];
-    get_param_value("software_version", version, sizeof version, "7x.7.0.9");
+    if (kxdb_param_value("software_version", version, sizeof version, "7x.7.0.9") != 0) {
+        reply_text(REPLY_ERROR_CAPS);
+        return;
+    }
     reply_text(version);
 }
 

@@ -15,6 +15,7 @@
 #include "video/video.h"
 
 #include <cstring>
+#include <initializer_list>
 
 // ---------------------------------------------------------------------------
 // The actions of a list mode
@@ -345,23 +346,45 @@ json_object *get_anpr_schedule(int channel, int mode, int kind)
 {
     schedule s;
     memset(&s, 0, sizeof s);
+    int rc = 0;
     switch (kind) {
     case 0:
-        read_anpr_audible_schedule(KXDB_PATH, &s, channel, mode);
+        rc = read_anpr_audible_schedule(KXDB_PATH, &s, channel, mode);
         break;
     case 1:
-        read_anpr_mail_schedule(KXDB_PATH, &s, channel, mode);
+        rc = read_anpr_mail_schedule(KXDB_PATH, &s, channel, mode);
         break;
     case 2:
-        read_anpr_ptz_schedule(KXDB_PATH, &s, channel, mode);
+        rc = read_anpr_ptz_schedule(KXDB_PATH, &s, channel, mode);
         break;
     case 3:
-        read_anpr_effective_schedule(KXDB_PATH, &s, channel, mode);
+        rc = read_anpr_effective_schedule(KXDB_PATH, &s, channel, mode);
         break;
     default:
         break;
     }
-    return get_schedule_json_object(&s);
+    return kxdb_cleared_if_absent(rc) == 0 ? get_schedule_json_object(&s) : nullptr;
+}
+
+namespace {
+struct anpr_schedule_key {
+    int kind;   // of get_anpr_schedule
+    const char *key;
+};
+} // namespace
+
+// Adds the schedules of (chn, mode) under their keys, in order; false at the
+// first that cannot be read.
+static bool add_anpr_schedules(json_object *obj, int chn, int mode,
+                               std::initializer_list<anpr_schedule_key> schedules)
+{
+    for (const anpr_schedule_key &s : schedules) {
+        json_object *value = get_anpr_schedule(chn, mode, s.kind);
+        if (!value)
+            return false;
+        json_object_object_add(obj, s.key, value);
+    }
+    return true;
 }
 
 int save_anpr_dialog_data(json_object *dialog, anpr_event *record, int mode, int channel)
@@ -386,7 +409,10 @@ int on_get_anpr_mode_params(char *arg)
     cgi_json_add_int(obj.get(), "chnid", chn);
     cgi_json_add_int(obj.get(), "mode", mode);
     if (mode == ANPR_MODE_ANY) {
-        json_object_object_add(obj.get(), "effective", get_anpr_schedule(chn, mode, 3));
+        if (!add_anpr_schedules(obj.get(), chn, mode, {{3, "effective"}})) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
         reply_json(obj.get());
         return 0;
     }
@@ -398,12 +424,12 @@ int on_get_anpr_mode_params(char *arg)
     }
     const event_source src = anpr_source(chn, mode);
     cgi_json_add_int(obj.get(), "enable", rec.enable);
-    event_print(obj.get(), anpr_record_keys, src, anpr_action_fields, rec);
-    json_object_object_add(obj.get(), "effective", get_anpr_schedule(chn, mode, 3));
-    json_object_object_add(obj.get(), "audible", get_anpr_schedule(chn, mode, 0));
-    json_object_object_add(obj.get(), "email", get_anpr_schedule(chn, mode, 1));
-    json_object_object_add(obj.get(), "ptz", get_anpr_schedule(chn, mode, 2));
-    event_print(obj.get(), anpr_table_keys, src, anpr_action_fields, rec);
+    if (event_print(obj.get(), anpr_record_keys, src, anpr_action_fields, rec) != 0 ||
+        !add_anpr_schedules(obj.get(), chn, mode, {{3, "effective"}, {0, "audible"}, {1, "email"}, {2, "ptz"}}) ||
+        event_print(obj.get(), anpr_table_keys, src, anpr_action_fields, rec) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     reply_json(obj.get());
     return 0;
 }

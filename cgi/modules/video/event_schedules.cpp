@@ -12,6 +12,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -24,9 +25,10 @@ typedef int (*schedule_copy)(const char *, const schedule *, uint64_t);
 
 // --- Getters: the instance as decimal text, the schedule as JSON. ---
 
-// `limit`: ids from it up get no reply (0: every id is read; one without a
-// row prints the cleared schedule).
-static int print_event_schedule(const char *arg, schedule_read read, int limit = 0)
+// The schedule of instance `id` of a table of `rows` instances. `limit`: ids
+// from it up get no reply (0: every id is answered; one beyond the table or
+// without a row prints the cleared schedule).
+static int print_event_schedule(const char *arg, schedule_read read, int rows, int limit = 0)
 {
     const page_text_rule rule = limit > 0 ? page_text_index(PAGE_TEXT_LEADING_SET, limit)
                                           : page_text_any(PAGE_TEXT_LEADING_SET);
@@ -35,7 +37,8 @@ static int print_event_schedule(const char *arg, schedule_read read, int limit =
         return -1;
     schedule s;
     memset(&s, 0, sizeof s);
-    read(KXDB_PATH, &s, id);
+    if (id >= 0 && id < rows && !page_stored_or_reply(read(KXDB_PATH, &s, id), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(get_schedule_json_object(&s));
     reply_json(o.get());
     return 0;
@@ -43,47 +46,47 @@ static int print_event_schedule(const char *arg, schedule_read read, int limit =
 
 int on_get_move_effective_sche(char *arg)
 {
-    return print_event_schedule(arg, read_motion_effective_schedule);
+    return print_event_schedule(arg, read_motion_effective_schedule, MOTION_CHANNELS);
 }
 
 int on_get_move_email_sche(char *arg)
 {
-    return print_event_schedule(arg, read_motion_email_schedule);
+    return print_event_schedule(arg, read_motion_email_schedule, MOTION_CHANNELS);
 }
 
 int on_get_move_ptz_sche(char *arg)
 {
-    return print_event_schedule(arg, read_motion_ptz_schedule);
+    return print_event_schedule(arg, read_motion_ptz_schedule, MOTION_CHANNELS);
 }
 
 int on_get_videolost_email_sche(char *arg)
 {
-    return print_event_schedule(arg, read_videoloss_email_schedule);
+    return print_event_schedule(arg, read_videoloss_email_schedule, VIDEO_LOSS_CHANNELS);
 }
 
 int on_get_videoloss_ptz_sche(char *arg)
 {
-    return print_event_schedule(arg, read_videoloss_ptz_schedule);
+    return print_event_schedule(arg, read_videoloss_ptz_schedule, VIDEO_LOSS_CHANNELS);
 }
 
 int on_get_alarmin_email_sche(char *arg)
 {
-    return print_event_schedule(arg, read_alarmin_email_schedule);
+    return print_event_schedule(arg, read_alarmin_email_schedule, ALARM_IN_ROWS);
 }
 
 int on_get_alarmin_audible_sche(char *arg)
 {
-    return print_event_schedule(arg, read_alarmin_audible_schedule, NVR_MAX_CHANNELS);
+    return print_event_schedule(arg, read_alarmin_audible_schedule, ALARM_IN_ROWS, NVR_MAX_CHANNELS);
 }
 
 int on_get_alarmin_ptz_sche(char *arg)
 {
-    return print_event_schedule(arg, read_alarmin_ptz_schedule);
+    return print_event_schedule(arg, read_alarmin_ptz_schedule, ALARM_IN_ROWS);
 }
 
 int on_get_alarmin_effective_sche(char *arg)
 {
-    return print_event_schedule(arg, read_alarmin_effective_schedule);
+    return print_event_schedule(arg, read_alarmin_effective_schedule, ALARM_IN_ROWS);
 }
 
 // --- Single-instance setters. ---

@@ -7,6 +7,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -60,9 +61,11 @@ int on_get_exception(char *)
 {
     trigger_alarms words;
     memset(&words, 0, sizeof words);
-    read_trigger_alarms(KXDB_PATH, &words);
     http_notification_params rows[EXCEPTION_KINDS];
-    read_http_notification_params_init(KXDB_PATH, except_table, rows, EXCEPTION_KINDS);
+    if (!page_stored_or_reply(read_trigger_alarms(KXDB_PATH, &words), PAGE_NO_ANSWER) ||
+        !page_stored_or_reply(read_http_notification_params_init(KXDB_PATH, except_table, rows, EXCEPTION_KINDS),
+                              PAGE_NO_ANSWER))
+        return -1;
 
     JsonPtr o(json_object_new_object());
     json_object_object_add(o.get(), "httpParams", http_params_json(rows));

@@ -12,6 +12,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "req_codes.h"
 
@@ -123,9 +124,13 @@ int on_get_movedetect_info(char *arg)
         return -1;
     motion rec;
     memset(&rec, 0, sizeof rec);
-    read_motion(KXDB_PATH, &rec, chn);
     JsonPtr o(json_object_new_object());
-    event_print(o.get(), motion_dialog_keys, motion_source(chn), motion_dialog_fields, rec);
+    if (!page_stored_or_reply(read_motion(KXDB_PATH, &rec, chn), PAGE_JSON_ERROR))
+        return -1;
+    if (event_print(o.get(), motion_dialog_keys, motion_source(chn), motion_dialog_fields, rec) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     reply_json(o.get());
     return 0;
 }

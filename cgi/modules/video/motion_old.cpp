@@ -11,6 +11,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -47,7 +48,10 @@ int OnGetMotionSchedule(char *arg)
         return -1;
     schedule s;
     memset(&s, 0, sizeof s);
-    read_motion_audible_schedule(KXDB_PATH, &s, chn);
+    // A channel beyond the table has no schedule: it shows the cleared one.
+    if (chn >= 0 && chn < MOTION_CHANNELS &&
+        !page_stored_or_reply(read_motion_audible_schedule(KXDB_PATH, &s, chn), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(get_schedule_json_object(&s));
     reply_json(o.get());
     return 0;

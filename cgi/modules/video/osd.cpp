@@ -7,6 +7,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 
 #include <climits>
@@ -65,7 +66,8 @@ int on_get_osd_info(char *arg)
         return -1;
     osd rec;
     memset(&rec, 0, sizeof rec);
-    read_osd(KXDB_PATH, &rec, ch);
+    if (!page_stored_or_reply(read_osd(KXDB_PATH, &rec, ch), PAGE_NO_ANSWER))
+        return -1;
     rec.name[sizeof rec.name - 1] = '\0';
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "camId", rec.id);

@@ -7,6 +7,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 #include "video_records.h"
 
@@ -111,7 +112,8 @@ int on_get_privacy_masks(char *)
         m.id = -1;
     }
     int count = PRIVACY_MASK_CHANNELS;
-    read_privacy_masks(KXDB_PATH, list.data(), &count);
+    if (!page_stored_or_reply(read_privacy_masks(KXDB_PATH, list.data(), &count), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr out(json_object_new_array());
     for (int i = 0; i < count && i < PRIVACY_MASK_CHANNELS; ++i) {
         const privacy_mask &m = list[static_cast<size_t>(i)];

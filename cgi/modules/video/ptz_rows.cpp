@@ -9,6 +9,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 
 #include <cstring>
 
@@ -77,14 +78,17 @@ int on_get_ptz_params(char *arg)
     ptz_params rows[PTZ_PARAMS_ROWS];
     memset(rows, 0, sizeof rows);
     int count = 0;
+    int rc;
     if (type == PTZ_TYPE_PEOPLECNT) {
         ptz_params group[PEOPLECNT_PTZ_PARAMS_ROWS];
         memset(group, 0, sizeof group);
-        read_peoplecnt_ptz_params(KXDB_PATH, group, chn_id, &count);
+        rc = read_peoplecnt_ptz_params(KXDB_PATH, group, chn_id, &count);
         memcpy(rows, group, sizeof group);
     } else {
-        read_ptz_params(KXDB_PATH, rows, type, chn_id, &count);
+        rc = read_ptz_params(KXDB_PATH, rows, type, chn_id, &count);
     }
+    if (!page_stored_or_reply(rc, PAGE_TEXT_ERROR))
+        return -1;
     JsonPtr o(json_object_new_object());
     json_object *list = json_object_new_array();
     for (int i = 0; i < count && i < PTZ_PARAMS_ROWS; ++i) {

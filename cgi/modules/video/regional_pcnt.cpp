@@ -120,17 +120,20 @@ static smart_event_store region_store(int chn, int region)
             }};
 }
 
+// The actions of one region; null when they cannot be read.
 static json_object *region_actions_json(int chn, int region)
 {
     regional_pcnt_event rec;
     memset(&rec, 0, sizeof rec);
-    read_regional_pcnt_event(KXDB_PATH, &rec, chn, region);
-    json_object *o = json_object_new_object();
-    event_print(o, regional_action_keys, region_store(chn, region).src, regional_action_fields, rec);
-    return o;
+    if (kxdb_cleared_if_absent(read_regional_pcnt_event(KXDB_PATH, &rec, chn, region)) != 0)
+        return nullptr;
+    JsonPtr o(json_object_new_object());
+    if (event_print(o.get(), regional_action_keys, region_store(chn, region).src, regional_action_fields, rec) != 0)
+        return nullptr;
+    return o.release();
 }
 
-static void print_regional_info(const regional_pcnt_req &r)
+static int print_regional_info(const regional_pcnt_req &r)
 {
     JsonPtr o(json_object_new_object());
     cgi_json_add_int(o.get(), "result", r.result);
@@ -145,10 +148,15 @@ static void print_regional_info(const regional_pcnt_req &r)
     json_object_object_add(o.get(), "effective", get_schedule_json_object_ipc(&r.effective));
     // The actions of the channel the camera reports.
     json_object *actions = json_object_new_array();
-    for (int region = 0; region < REGIONAL_PCNT_EVENT_REGIONS; ++region)
-        json_object_array_add(actions, region_actions_json(r.chnid, region));
     json_object_object_add(o.get(), "action", actions);
+    for (int region = 0; region < REGIONAL_PCNT_EVENT_REGIONS; ++region) {
+        json_object *one = region_actions_json(r.chnid, region);
+        if (!one)
+            return page_print_failed();
+        json_object_array_add(actions, one);
+    }
     reply_json(o.get());
+    return CGI_REPLY_DONE;
 }
 
 // Writes a schedule, a row block or a record for the region and copies it to

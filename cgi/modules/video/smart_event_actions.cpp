@@ -7,6 +7,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 #include "video.h"
 
@@ -74,15 +75,20 @@ int on_get_smart_event_schedule(char *arg)
     }
     smart_event rec;
     memset(&rec, 0, sizeof rec);
-    read_smart_event(KXDB_PATH, &rec, chn, event);
-    json_object *action = json_object_new_object();
-    json_object_object_add(action, "chnid", json_object_new_int(chn));
-    json_object_object_add(action, "event", json_object_new_int(event));
-    event_print(action, smart_action_keys, smart_event_store_of(chn, event).src, smart_action_fields, rec);
+    if (!page_stored_or_reply(read_smart_event(KXDB_PATH, &rec, chn, event), PAGE_JSON_ERROR))
+        return -1;
     JsonPtr o(json_object_new_object());
     json_object *list = json_object_new_array();
-    json_object_array_add(list, action);
     json_object_object_add(o.get(), "action", list);
+    json_object *action = json_object_new_object();
+    json_object_array_add(list, action);
+    json_object_object_add(action, "chnid", json_object_new_int(chn));
+    json_object_object_add(action, "event", json_object_new_int(event));
+    if (event_print(action, smart_action_keys, smart_event_store_of(chn, event).src, smart_action_fields, rec) !=
+        0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     reply_json(o.get());
     return 0;
 }

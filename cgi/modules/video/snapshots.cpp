@@ -7,6 +7,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -37,6 +38,12 @@ static snapshot_chn_list snapshot_list(json_object *body)
     return list;
 }
 
+// A channel beyond the tables has nothing stored: it shows the cleared rows.
+static bool is_snapshot_channel(int chn)
+{
+    return chn >= 0 && chn < SNAPSHOT_CHANNELS;
+}
+
 int on_get_snapshot_schedule(char *arg)
 {
     int chn;
@@ -44,7 +51,9 @@ int on_get_snapshot_schedule(char *arg)
         return -1;
     snapshot_schedule s;
     memset(&s, 0, sizeof s);
-    read_snapshot_schedule(KXDB_PATH, &s, chn);
+    if (is_snapshot_channel(chn) &&
+        !page_stored_or_reply(read_snapshot_schedule(KXDB_PATH, &s, chn), PAGE_TEXT_ERROR))
+        return -1;
     JsonPtr o(get_schedule_json_object(&s.s));
     reply_json(o.get());
     return 0;
@@ -82,7 +91,8 @@ int on_get_snapshot_setting_params(char *arg)
         return -1;
     snapshot rec;
     memset(&rec, 0, sizeof rec);
-    read_snapshot(KXDB_PATH, &rec, chn);
+    if (is_snapshot_channel(chn) && !page_stored_or_reply(read_snapshot(KXDB_PATH, &rec, chn), PAGE_TEXT_ERROR))
+        return -1;
     page_reply_record(snapshot_fields, rec);
     return 0;
 }

@@ -182,7 +182,8 @@ int on_set_snapshot_batch_setting(char *arg);
 // dialog or record, a mode or channel outside the table, -1 when a write
 // failed). get_anpr_schedule
 // gives schedule `kind` of (channel, mode) as JSON: 0 audible, 1 mail,
-// 2 PTZ, 3 effective, another kind the empty schedule.
+// 2 PTZ, 3 effective, another kind the empty schedule; null when it cannot
+// be read.
 int save_anpr_dialog_data(json_object *dialog, anpr_event *record, int mode, int channel);
 json_object *get_anpr_schedule(int channel, int mode, int kind);
 int on_get_anpr_mode_params(char *arg);

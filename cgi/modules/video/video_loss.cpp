@@ -9,6 +9,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "page/record_json.h"
 #include "page/schedule_json.h"
 #include "req_codes.h"
@@ -54,7 +55,8 @@ int on_get_videolost_info(char *arg)
         return -1;
     video_loss rec;
     memset(&rec, 0, sizeof rec);
-    read_video_lost(KXDB_PATH, &rec, chn);
+    if (!page_stored_or_reply(read_video_lost(KXDB_PATH, &rec, chn), PAGE_NO_ANSWER))
+        return -1;
     page_reply_record(videolost_fields, rec);
     return 0;
 }
@@ -66,7 +68,8 @@ int on_get_videolost_schedule(char *arg)
         return -1;
     schedule s;
     memset(&s, 0, sizeof s);
-    read_videoloss_audible_schedule(KXDB_PATH, &s, chn);
+    if (!page_stored_or_reply(read_videoloss_audible_schedule(KXDB_PATH, &s, chn), PAGE_NO_ANSWER))
+        return -1;
     JsonPtr o(get_schedule_json_object(&s));
     reply_json(o.get());
     return 0;

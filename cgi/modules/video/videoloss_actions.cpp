@@ -9,6 +9,7 @@
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
+#include "page/page_stored.h"
 #include "req_codes.h"
 
 #include <cstring>
@@ -93,10 +94,14 @@ int on_get_videoloss_info(char *arg)
         return -1;
     video_loss rec;
     memset(&rec, 0, sizeof rec);
-    read_video_lost(KXDB_PATH, &rec, chn);
+    if (!page_stored_or_reply(read_video_lost(KXDB_PATH, &rec, chn), PAGE_JSON_ERROR))
+        return -1;
     JsonPtr o(json_object_new_object());
     json_object_object_add(o.get(), "chnid", json_object_new_int(chn));
-    event_print(o.get(), videoloss_keys, videoloss_source(chn), videoloss_fields, rec);
+    if (event_print(o.get(), videoloss_keys, videoloss_source(chn), videoloss_fields, rec) != 0) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     reply_json(o.get());
     return 0;
 }
