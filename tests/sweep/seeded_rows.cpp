@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -106,8 +107,18 @@ std::map<std::string, std::string> SeededRows::tables() const
     return db_tables_of(db_file_);
 }
 
+bool SeededRows::untouched() const
+{
+    struct stat st;
+    if (stat((db_file_ + "-wal").c_str(), &st) == 0 && st.st_size > 0)
+        return false;
+    return file_bytes(db_file_) == seeded_;
+}
+
 std::vector<std::string> SeededRows::changed() const
 {
+    if (untouched())
+        return {};
     return changed_tables(seeded_tables_, tables());
 }
 

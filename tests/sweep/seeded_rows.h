@@ -41,6 +41,10 @@ public:
     // The database as it is now, and the tables that differ from the seeded.
     std::map<std::string, std::string> tables() const;
     std::vector<std::string> changed() const;
+    // True when the database file is the seeded one byte for byte and no
+    // log beside it holds a frame: nothing was stored. Much cheaper than
+    // reading every table, which only a run that wrote something needs.
+    bool untouched() const;
 
     // The seeded database in place, without a journal of an earlier run.
     void restore() const;

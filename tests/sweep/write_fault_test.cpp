@@ -33,6 +33,7 @@
 #include "ref_input.h"
 #include "ref_root.h"
 #include "row_runner.h"
+#include "seeded_rows.h"
 #include "system/vbopt.h"
 
 #include <gtest/gtest.h>
@@ -49,28 +50,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string file_bytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-
-// The tables whose rows differ between two snapshots.
-std::vector<std::string> changed_tables(const std::map<std::string, std::string> &before,
-                                        const std::map<std::string, std::string> &after)
-{
-    std::vector<std::string> changed;
-    for (const auto &t : after) {
-        auto b = before.find(t.first);
-        if (b == before.end() ? !t.second.empty() : b->second != t.second)
-            changed.push_back(t.first);
-    }
-    return changed;
-}
 
 // The lines of a read trace (a table per read, "> CODE" per request the
 // send trace saw), removing the file.
@@ -153,22 +132,13 @@ class WriteFaults {
 public:
     void set_up()
     {
-        add_row_tools(root_);
-        // Seeded on a thread of its own: its database handles close with it,
-        // so the files hold every row when they are copied.
-        std::thread([this] {
-            DbSeed(root_).factory_settings();
-            session_cookie(root_, "admin");   // the administrator's account
-        }).join();
-        db_file_ = root_.path(KXDB_PATH);
-        seeded_ = file_bytes(db_file_);
-        seeded_tables_ = db_tables_of(db_file_);
-        root_.enter(kRowTimeScale);
-        runner_.before_run = [this] {
-            settle_journal();
-            restore();
+        rows_.set_up();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        rows_.runner.before_run = [this] {
+            rows_.settle_journal();
+            rows_.restore();
         };
-        ASSERT_TRUE(daemon_.start());
         learn_session_tables();
     }
 
@@ -184,70 +154,24 @@ public:
         ASSERT_FALSE(session_tables_.empty()) << "the session check reads no table";
     }
 
-    // Waits until the daemon's journal stops growing: the notifications a
-    // run sends without waiting (64 of them on some rows) may still arrive
-    // after it ends, and must not count as the next run's. After a run that
-    // sent something the journal must stay still for longer: a loaded
-    // (sanitized) daemon can pause between two of them.
-    void settle_journal()
-    {
-        size_t seen = daemon_.journal_mark();
-        const int quiet_rounds = seen != settled_mark_ ? 5 : 1;
-        int quiet = 0;
-        for (int i = 0; i < 100 && quiet < quiet_rounds; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            const size_t now = daemon_.journal_mark();
-            quiet = now == seen ? quiet + 1 : 0;
-            seen = now;
-        }
-        settled_mark_ = seen;
-    }
-
-    // The seeded database in place, without a journal of an earlier run.
-    void restore() const
-    {
-        std::ofstream(db_file_, std::ios::binary | std::ios::trunc) << seeded_;
-        unlink((db_file_ + "-wal").c_str());
-        unlink((db_file_ + "-shm").c_str());
-    }
-
     // The request's run with `fault` in effect (none when empty).
     RowRun run(CgiRequest req, const std::string &fault)
     {
         if (!fault.empty())
             req.env.emplace_back("NVR_KXDB_FAULT", fault);
-        return runner_.run_request(req);
+        return rows_.runner.run_request(req);
     }
 
     // The run without a fault, through the send trace.
     TracedRun traced_run(CgiRequest req)
     {
-        const std::string trace = root_.dir() + "/reads";
+        const std::string trace = rows_.root.dir() + "/reads";
         unlink(trace.c_str());
         req.env.emplace_back("NVR_KXDB_TRACE", trace);
         TracedRun r;
-        r.run = runner_.run_request(req, "admin", SENDTRACE_BINARY);
+        r.run = rows_.runner.run_request(req, "admin", SENDTRACE_BINARY);
         r.trace = trace_lines(trace);
         return r;
-    }
-
-    // True when the database file is the seeded one byte for byte and no
-    // log beside it holds a frame: nothing was stored. Much cheaper than
-    // reading every table, which only a run that wrote something needs.
-    bool untouched() const
-    {
-        struct stat st;
-        if (stat((db_file_ + "-wal").c_str(), &st) == 0 && st.st_size > 0)
-            return false;
-        return file_bytes(db_file_) == seeded_;
-    }
-
-    // The tables whose rows differ from the seeded ones.
-    std::vector<std::string> changed_now() const
-    {
-        if (untouched())
-            return {};
-        return changed_tables(seeded_tables_, db_tables_of(db_file_));
     }
 
     void report(const CgiRequest &req, const std::string &fault, const std::string &wrong)
@@ -307,21 +231,13 @@ public:
             return wrong;
         if (const int code = sent_beyond(failed.sent, sent_before(healthy.trace, table)))
             return "sent request " + std::to_string(code) + " after the failed read";
-        const std::vector<std::string> changed = changed_now();
+        const std::vector<std::string> changed = rows_.changed();
         if (!changed.empty())
             return "stored in " + changed[0];
         char user[64];
         if (session_store_user(failed.session.c_str(), user, sizeof user) != 0)
             return "ended the session";
         return "";
-    }
-
-    // Rows whose reply reports something else than their write.
-    static bool reports_other_state(const std::string &path)
-    {
-        // The core daemon's start state; the motion defaults it mends on the
-        // way are a repair, not what the page answers for.
-        return path == "/1005";
     }
 
     // The tables that the request, whose healthy run changed `changed`,
@@ -332,7 +248,7 @@ public:
         if (changed.empty() || reports_other_state(req.path_info))
             return {};
         run(req, "");
-        const std::vector<std::string> again = changed_now();
+        const std::vector<std::string> again = rows_.changed();
         changed.erase(std::remove_if(changed.begin(), changed.end(),
                                      [&](const std::string &t) {
                                          return std::find(again.begin(), again.end(), t) == again.end();
@@ -380,9 +296,9 @@ public:
         req.method = "POST";
         req.path_info = path;
         req.content_type = "application/json";
-        req.body = sweep_base_body(runner_.keys_of(path));
+        req.body = sweep_base_body(rows_.runner.keys_of(path));
         const TracedRun healthy = traced_run(req);
-        if (check_writes(req, healthy, Success{}, changed_now())) {
+        if (check_writes(req, healthy, Success{}, rows_.changed())) {
             check_reads(req, healthy, Success{});
             ++changing_rows_;
         }
@@ -393,7 +309,7 @@ public:
     void check_request(const CgiRequest &req, const std::string &answer, int &changing)
     {
         const TracedRun healthy = traced_run(req);
-        const std::vector<std::string> changed = changed_now();
+        const std::vector<std::string> changed = rows_.changed();
         // Only a healthy run that gave the answer of success tells it.
         std::regex pattern;
         Success success;
@@ -430,14 +346,8 @@ public:
         hash_table_destory();
     }
 
-    TestRoot root_;
-    DaemonHarness daemon_{root_};
-    RowRunner runner_{root_, daemon_};
-    std::string db_file_;
-    size_t settled_mark_ = 0;   // the journal's length when it last settled
+    SeededRows rows_;
     std::vector<std::string> session_tables_;   // read by the session check
-    std::string seeded_;
-    std::map<std::string, std::string> seeded_tables_;
     int changing_rows_ = 0;
     int changing_examples_ = 0;
     int changing_options_ = 0;
@@ -477,5 +387,5 @@ TEST(WriteFaults, NoRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
     EXPECT_GE(t.changing_examples_, 45);
     EXPECT_GE(t.changing_options_, 3);
     EXPECT_GE(t.succeeding_examples_, 300);
-    EXPECT_EQ(0, t.daemon_.stop());
+    EXPECT_EQ(0, t.rows_.daemon.stop());
 }
