@@ -15,11 +15,13 @@
 // for each table its healthy run read (the read trace names them) but the
 // session check's, with that table's reads failing before the look-up
 // ("read:TABLE") and at the look-up ("lookup:TABLE", as a busy or damaged
-// database fails). Such a run answers its failure or nothing: never "OK",
-// never the row's answer of success (its "answer" pattern in requests.in)
-// and never the healthy run's reply. It sends the daemon nothing beyond what
-// the healthy run sent before its first read of the table, leaves every
-// stored byte as it was and keeps the run's session alive.
+// database fails; the sanitizer build sends a request that changes nothing
+// one of the two per table). Such a run answers its failure or nothing:
+// never "OK", never the row's answer of success (its "answer" pattern in
+// requests.in) and never the healthy run's reply. It sends the daemon
+// nothing beyond what the healthy run sent before its first read of the
+// table, leaves every stored byte as it was and keeps the run's session
+// alive.
 //
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
@@ -118,6 +120,18 @@ struct TracedRun {
     RowRun run;
     std::vector<std::string> trace;
 };
+
+// The two ways a read fails, before the look-up and at it.
+const char *const kReadFaults[] = {"read:", "lookup:"};
+
+// The sanitizer build's runs are several times dearer: there a request that
+// changes nothing gets one of the two faults per table, in turn, and the
+// plain build sends both.
+#ifdef NVR_WRITE_FAULTS_LEAN
+constexpr bool kLeanReads = true;
+#else
+constexpr bool kLeanReads = false;
+#endif
 
 // Each keyword option of "/vb.htm" (every row of its option table) with a
 // value it takes.
@@ -274,17 +288,22 @@ public:
         return true;
     }
 
-    // The read faults of each table the healthy run read.
-    void check_reads(const CgiRequest &req, const TracedRun &healthy, const Success &success)
+    // The read faults of each table the healthy run read; `lean`: one kind
+    // per table, the two in turn.
+    void check_reads(const CgiRequest &req, const TracedRun &healthy, const Success &success, bool lean)
     {
+        size_t turn = 0;
         for (const std::string &table : traced_tables(healthy.trace)) {
             if (std::find(session_tables_.begin(), session_tables_.end(), table) != session_tables_.end())
                 continue;
-            for (const char *kind : {"read:", "lookup:"}) {
-                const std::string fault = kind + table;
+            for (size_t k = 0; k < 2; ++k) {
+                if (lean && k != turn % 2)
+                    continue;
+                const std::string fault = kReadFaults[k] + table;
                 report(req, fault, read_fault_of(healthy, success, table, run(req, fault)));
                 ++read_fault_runs_;
             }
+            ++turn;
         }
     }
 
@@ -299,7 +318,7 @@ public:
         req.body = sweep_base_body(rows_.runner.keys_of(path));
         const TracedRun healthy = traced_run(req);
         if (check_writes(req, healthy, Success{}, rows_.changed())) {
-            check_reads(req, healthy, Success{});
+            check_reads(req, healthy, Success{}, false);
             ++changing_rows_;
         }
     }
@@ -322,9 +341,10 @@ public:
                 success.missed = true;
             }
         }
-        if (check_writes(req, healthy, success, changed))
+        const bool changes = check_writes(req, healthy, success, changed);
+        if (changes)
             ++changing;
-        check_reads(req, healthy, success);
+        check_reads(req, healthy, success, kLeanReads && !changes);
     }
 
     void check_example(const RefInputRow &row)
