@@ -106,8 +106,7 @@ int cgiMain()
     if (cgiCheckSession()) {
         // The request's database work is one unit: stored whole or not at
         // all, and no other request's change lost between a read and a write.
-        const web_res *row = FindWebRes(cgiPathInfo);
-        cgi_begin_unit(row && web_res_changes(*row));
+        cgi_begin_unit(cgi_request_changes());
         rc = serve_request();
         cgi_end_unit();
     }

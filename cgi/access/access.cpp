@@ -13,6 +13,7 @@ static user g_session_account;
 static bool g_have_account = false;
 // What the request's row needs, as cgiCheckSession found it (0: no row).
 static web_access g_request_access = static_cast<web_access>(0);
+static bool g_request_changes = false;
 
 const user *cgi_session_account()
 {
@@ -163,6 +164,11 @@ bool cgi_request_is_public()
     return g_request_access == WEB_PUBLIC;
 }
 
+bool cgi_request_changes()
+{
+    return g_request_changes;
+}
+
 bool cgiCheckSession()
 {
     g_have_account = false;
@@ -170,6 +176,7 @@ bool cgiCheckSession()
     const web_res *row = row_in_use(path);
     const web_access access = row ? web_res_access(*row) : static_cast<web_access>(0);
     g_request_access = access;
+    g_request_changes = row && web_res_changes(*row);
     if (access == WEB_PUBLIC)
         return true;
     if (!row || !read_session_account())

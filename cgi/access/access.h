@@ -17,6 +17,10 @@ bool cgiCheckSession();
 // (WEB_PUBLIC); false before it ran.
 bool cgi_request_is_public();
 
+// True when cgiCheckSession found the request's row one that changes the
+// database (web_res_changes); false before it ran.
+bool cgi_request_changes();
+
 // The account of this request's session as read by cgiCheckSession;
 // nullptr for a public row or before the check.
 const user *cgi_session_account();

@@ -2,12 +2,12 @@
 // the notifications and reply held until it has stored.
 #include "link/cgi_unit.h"
 
+#include "kxbase.h"
 #include "kxdb_engine.h"
 #include "link/cgi_ipc.h"
 #include "request/cgi_env.h"
 #include "request/cgi_reply.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -62,23 +62,6 @@ static void hold_reply()
     }
 }
 
-static void copy_out(int from, int to)
-{
-    if (lseek(from, 0, SEEK_SET) != 0)
-        return;
-    char block[8192];
-    ssize_t n;
-    while ((n = read(from, block, sizeof block)) > 0)
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(to, block + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return;
-            done += w;
-        }
-}
-
 static void release_reply(bool write)
 {
     held_reply &r = g_held_reply;
@@ -87,8 +70,8 @@ static void release_reply(bool write)
     fflush(reply_out());
     dup2(r.saved, r.out);
     close(r.saved);
-    if (write)
-        copy_out(r.held, r.out);
+    if (write && lseek(r.held, 0, SEEK_SET) == 0)
+        kx_spliced_copy_ex(r.held, r.out);
     close(r.held);
     r = held_reply();
 }
