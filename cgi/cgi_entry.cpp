@@ -106,7 +106,7 @@ int cgiMain()
     if (cgiCheckSession()) {
         // The request's database work is one unit: stored whole or not at
         // all, and no other request's change lost between a read and a write.
-        cgi_begin_unit(cgi_request_changes());
+        cgi_begin_unit(cgi_request_unit());
         rc = serve_request();
         cgi_end_unit();
     }

@@ -17,9 +17,9 @@ bool cgiCheckSession();
 // (WEB_PUBLIC); false before it ran.
 bool cgi_request_is_public();
 
-// True when cgiCheckSession found the request's row one that changes the
-// database (web_res_changes); false before it ran.
-bool cgi_request_changes();
+// How the request's row takes the database (web_res_unit), as
+// cgiCheckSession found it; WEB_UNIT_READS before it ran.
+web_unit cgi_request_unit();
 
 // The account of this request's session as read by cgiCheckSession;
 // nullptr for a public row or before the check.

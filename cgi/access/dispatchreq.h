@@ -33,9 +33,27 @@ enum web_access : unsigned {
 
 // Beside the need, for a row whose need is no right to change settings (a
 // session, nothing, live view, playback, search) but that changes the
-// configuration database all the same (a flag any account may clear, a
-// repair on the way): it takes the database as a changing row does.
+// configuration database all the same (a flag any account may clear): it
+// takes the database as a changing row does.
 #define WEB_CHANGES 0x100u
+// Beside a session's need, for a read page that mends a stored value on the
+// way (a repair, a default) and answers its read whatever becomes of the
+// repair: it reads as a reading row and takes the write lock only to
+// repair, which is dropped when another request holds the lock or has
+// stored meanwhile.
+#define WEB_REPAIRS 0x200u
+// Beside a right to change settings, for a row whose work stores nothing in
+// the configuration database (it asks the core daemon, which stores in its
+// own time, or acts on a camera): it reads as a reading row, so that it
+// never waits for another's write lock.
+#define WEB_STORES_NOTHING 0x400u
+
+// How a request of a row takes the configuration database (web_res_unit).
+enum web_unit {
+    WEB_UNIT_READS,     // one state, no write lock
+    WEB_UNIT_CHANGES,   // the write lock from the first read until stored
+    WEB_UNIT_REPAIRS,   // one state, the write lock only for a repair
+};
 
 struct web_res {
     char path[8];               // "/6100", "/vb.htm": at most 7 characters
@@ -50,9 +68,10 @@ inline web_access web_res_access(const web_res &row)
 
 // True when a request of the row may change the configuration database:
 // the rows of the administrator, of an account's own record and of the
-// rights to change settings, and those marked WEB_CHANGES. Its database
-// work is one transaction that holds the write lock from its first read.
-// The others (public, session, live view, playback, search) only read.
+// rights to change settings but those marked WEB_STORES_NOTHING, and those
+// marked WEB_CHANGES. Its database work is one transaction that holds the
+// write lock from its first read. The others (public, session, live view,
+// playback, search) only read.
 inline bool web_res_changes(const web_res &row)
 {
     switch (web_res_access(row)) {
@@ -63,8 +82,15 @@ inline bool web_res_changes(const web_res &row)
     case WEB_RIGHT_RETRIEVE:
         return (row.flags & WEB_CHANGES) != 0;
     default:
-        return true;
+        return (row.flags & WEB_STORES_NOTHING) == 0;
     }
+}
+
+inline web_unit web_res_unit(const web_res &row)
+{
+    if (web_res_changes(row))
+        return WEB_UNIT_CHANGES;
+    return (row.flags & WEB_REPAIRS) != 0 ? WEB_UNIT_REPAIRS : WEB_UNIT_READS;
 }
 
 struct web_res_registry {

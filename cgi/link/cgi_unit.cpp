@@ -83,16 +83,24 @@ static void send_notice_now(const held_notice &n)
         cgi_stop_ipc();
 }
 
-void cgi_begin_unit(bool changing)
+void cgi_begin_unit(web_unit kind)
 {
-    kxdb_unit_begin(changing ? 1 : 0, hold_reply);
+    kxdb_unit_begin(kind == WEB_UNIT_CHANGES   ? KXDB_UNIT_CHANGE
+                    : kind == WEB_UNIT_REPAIRS ? KXDB_UNIT_REPAIR
+                                               : KXDB_UNIT_READ,
+                    hold_reply);
+}
+
+void cgi_unit_reads_only()
+{
+    kxdb_unit_reading();
 }
 
 int cgi_store_unit()
 {
     const int rc = kxdb_unit_commit();
     if (rc == KXDB_UNIT_COMMIT_FAILED)
-        CGI_LOG("the changes could not be stored: the request answers nothing");
+        CGI_LOG("the changes could not be stored: the reply written for them is dropped");
     release_reply(rc != KXDB_UNIT_COMMIT_FAILED);
     std::vector<held_notice> held;
     held.swap(g_held_notices);

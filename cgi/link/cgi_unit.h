@@ -6,11 +6,17 @@
 // waits for them: its notifications to the core daemon and its reply.
 #pragma once
 
+#include "access/dispatchreq.h"
 #include "kxsocket.h"
 
-// Starts the unit on the request's thread, after the session check:
-// `changing` for a row that changes the database (web_res_changes).
-void cgi_begin_unit(bool changing);
+// Starts the unit on the request's thread, after the session check, as the
+// request's row takes the database (web_res_unit).
+void cgi_begin_unit(web_unit kind);
+
+// For a request of a changing row that turns out to store nothing (an
+// option that only reads): before its first database call, its unit
+// becomes a reading one, so that it never waits for another's write lock.
+void cgi_unit_reads_only();
 
 // Stores what the unit holds. Then its held notifications are sent in the
 // order of their sends, and its held reply is written. When a database call

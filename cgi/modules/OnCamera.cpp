@@ -24,7 +24,7 @@ static const web_res web_res_camera[] = {
     {"/2005", on_delete_ipc, WEB_RIGHT_CAMERA},
     {"/2006", on_search_ipc, WEB_SESSION},
     {"/2007", on_get_ipc_list_ex, WEB_SESSION},
-    {"/2008", on_get_ipc_protocols, WEB_SESSION | WEB_CHANGES},
+    {"/2008", on_get_ipc_protocols, WEB_SESSION | WEB_REPAIRS},
     {"/2000", on_get_ipc_info, WEB_SESSION},
     {"/2009", on_get_ipc_stream, WEB_SESSION},
     {"/2010", on_set_ipc_stream, WEB_RIGHT_CAMERA},

@@ -10,7 +10,7 @@
 // setting need the camera right.
 static const web_res web_res_ptz[] = {
     {"/5000", on_send_ptz_cmd, WEB_RIGHT_LIVE_VIEW},
-    {"/5001", on_preset_op, WEB_RIGHT_CAMERA},
+    {"/5001", on_preset_op, WEB_RIGHT_CAMERA | WEB_STORES_NOTHING},
     {"/6050", on_get_ptzport_info, WEB_SESSION},
     {"/6051", on_set_ptzport_info, WEB_RIGHT_CAMERA},
     {"/6052", on_get_ptzsupport_info, WEB_SESSION},

@@ -21,7 +21,7 @@ static const web_res web_res_storage[] = {
     {"/6107", on_rebuild_raid, WEB_RIGHT_STORAGE},
     {"/6108", on_get_raid_mode, WEB_SESSION},
     {"/6109", on_set_raid_mode, WEB_RIGHT_STORAGE},
-    {"/6200", on_del_disk_nas, WEB_RIGHT_STORAGE},
+    {"/6200", on_del_disk_nas, WEB_RIGHT_STORAGE | WEB_STORES_NOTHING},
     {"/6201", on_add_disk_nas, WEB_RIGHT_STORAGE},
     {"/6202", on_search_disk_nas, WEB_RIGHT_STORAGE},
     {"/6203", on_update_disk_nas, WEB_RIGHT_STORAGE},

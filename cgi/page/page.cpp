@@ -21,6 +21,11 @@ int page_exchange(kx_sock_callback module, int code, const void *payload, int le
     return done;
 }
 
+bool page_store()
+{
+    return cgi_store_unit() == 0;
+}
+
 void page_notify(kx_sock_callback module, int code, const void *payload, int len)
 {
     cgi_send_notice(module, code, len, payload);

@@ -39,6 +39,16 @@
 int page_exchange(kx_sock_callback module, int code, const void *payload, int len,
                   page_answer error);
 
+// Stores what the request has changed so far (its unit of work) before the
+// page decides its answer: true when stored, or when nothing was changed.
+// The disk may take a change at its writes and refuse it at the commit (a
+// full disk fails there); a page whose answer says that its change is
+// stored asks for it in the condition of its last write,
+//     if (write_motion(KXDB_PATH, &rec) != 0 || !page_store())
+// so that such a change answers as a failed write does, and nothing of it
+// is stored or sent.
+bool page_store();
+
 // Sends request `code` without waiting for a reply, and closes the link.
 void page_notify(kx_sock_callback module, int code, const void *payload, int len);
 

@@ -126,7 +126,8 @@ enum access_mode { READ, WRITE };
 // daemon link's printers) stay outside it, each call its own transaction.
 struct unit_state {
     bool active = false;
-    bool changing = false;
+    bool changing = false;               // its writes join it
+    bool repair = false;                 // the write lock only at a write
     bool failed = false;                 // a call since the last commit failed
     bool wrote = false;                  // a write since the last commit
     void (*opened)() = nullptr;          // told when a changing unit opens
@@ -197,9 +198,9 @@ private:
             if (t.first == path)
                 return t.second;
         sqlite3 *h = u.changing ? handles().writer(path) : handles().reader(path);
-        if (!h || !exec_on(h, u.changing ? "BEGIN IMMEDIATE" : "BEGIN"))
+        if (!h || !exec_on(h, u.changing && !u.repair ? "BEGIN IMMEDIATE" : "BEGIN"))
             return nullptr;
-        if (u.changing && u.open.empty() && u.opened)
+        if (u.changing && !u.repair && u.open.empty() && u.opened)
             u.opened();
         u.open.emplace_back(path, h);
         return h;
@@ -668,15 +669,26 @@ std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
 
 } // namespace kxdb
 
-int kxdb_unit_begin(int changing, void (*opened)())
+int kxdb_unit_begin(int kind, void (*opened)())
 {
     kxdb::unit_state &u = kxdb::unit();
     if (u.active)
         return -1;
     u = kxdb::unit_state();
     u.active = true;
-    u.changing = changing != 0;
+    u.changing = kind == KXDB_UNIT_CHANGE || kind == KXDB_UNIT_REPAIR;
+    u.repair = kind == KXDB_UNIT_REPAIR;
     u.opened = opened;
+    return 0;
+}
+
+int kxdb_unit_reading()
+{
+    kxdb::unit_state &u = kxdb::unit();
+    if (!u.active || !u.open.empty() || u.failed)
+        return -1;
+    u.changing = false;
+    u.repair = false;
     return 0;
 }
 

@@ -88,13 +88,22 @@ std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
 
 // A unit of work of the calling thread (a request): from kxdb_unit_begin on,
 // the thread's calls share one transaction per database file, begun by the
-// first call that reaches the file. A changing unit (`changing` not 0) takes
-// the file's write lock with that call and holds it, so no other writer
-// changes what the unit read before it stores; a reading unit reads one
-// state. Other threads' calls stay outside, each its own transaction.
+// first call that reaches the file. Its kind:
+//   KXDB_UNIT_CHANGE takes the file's write lock with that call and holds
+//     it, so no other writer changes what the unit read before it stores;
+//   KXDB_UNIT_READ reads one state (a write is a transaction of its own);
+//   KXDB_UNIT_REPAIR reads one state and takes the write lock only when it
+//     writes (a repair on the way of a read): it never waits for the lock,
+//     and its write fails (-1, nothing stored) when another writer holds
+//     the lock or has stored since the unit's first read, so that a repair
+//     never overwrites a change it did not read.
+// Other threads' calls stay outside, each its own transaction.
 //   kxdb_unit_begin: starts the unit; -1 when one is on already. `opened`
 //     (may be null) is called whenever a changing unit begins a transaction
 //     while it holds none: from then on what it writes is not yet stored.
+//   kxdb_unit_reading: makes a changing unit that holds no transaction yet
+//     a reading one (a request that turns out to store nothing); -1 when it
+//     holds one already, or no unit is on.
 //   kxdb_unit_commit: ends the unit's transactions: everything stored when
 //     every call since the last commit succeeded, else nothing of it (a
 //     failed call rolls back what the calls before it stored). The next call
@@ -110,7 +119,11 @@ std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
 #define KXDB_UNIT_STORED 0
 #define KXDB_UNIT_CALL_FAILED (-1)
 #define KXDB_UNIT_COMMIT_FAILED (-2)
-int kxdb_unit_begin(int changing, void (*opened)() = nullptr);
+#define KXDB_UNIT_READ 0
+#define KXDB_UNIT_CHANGE 1
+#define KXDB_UNIT_REPAIR 2
+int kxdb_unit_begin(int kind, void (*opened)() = nullptr);
+int kxdb_unit_reading();
 int kxdb_unit_commit();
 int kxdb_unit_end();
 bool kxdb_unit_pending();

@@ -6,6 +6,9 @@
 #include "camera_info_records.h"
 #include "req_codes.h"
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +56,35 @@ TEST_F(CameraFacts, ProtocolsListTheirModelsAndProtocolTwoHidesItsList)
               plain_json(run(page_get("/2008"))));
     EXPECT_EQ(0, db.read<ipc_protocol>("ipc_protocol", 2)->display_model);
     EXPECT_EQ(1, db.read<ipc_protocol>("ipc_protocol", 1)->display_model);
+}
+
+// The list does not depend on the repair of protocol 2: a disk that cannot
+// store it, or another request holding the database, leaves the repair for
+// the next read, and the list comes at once.
+TEST_F(CameraFacts, ProtocolsAnswerTheirListWhenTheRepairCannotBeStored)
+{
+    db.record("ipc_protocol", 2, make_protocol(2, "RTSP", 1));
+    const std::string list = R"({"protocols":[{"id":2,"name":"RTSP","protocolFunction":3,"enable":1,)"
+                             R"("display_model":0,"models":[]}]})";
+    const std::string waited = root.path("/tmp/waited");
+    for (const char *how : {"commit", "lock"}) {
+        CgiRequest req = page_get("/2008");
+        req.env.emplace_back("NVR_KXDB_BUSY", waited);
+        sqlite3 *other = nullptr;
+        if (std::string(how) == "commit") {
+            req.env.emplace_back("NVR_KXDB_FAULT", "commit");
+        } else {
+            ASSERT_EQ(SQLITE_OK, sqlite3_open(root.path(KXDB_PATH).c_str(), &other));
+            ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+        }
+        EXPECT_EQ(list, plain_json(run(req))) << how;
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_NE(0, access(waited.c_str(), F_OK)) << how << ": it waited for the write lock";
+        EXPECT_EQ(1, db.read<ipc_protocol>("ipc_protocol", 2)->display_model) << how;
+    }
+    EXPECT_EQ(list, plain_json(run(page_get("/2008"))));
+    EXPECT_EQ(0, db.read<ipc_protocol>("ipc_protocol", 2)->display_model);
 }
 
 TEST_F(CameraFacts, PlainFactsOfTheRecorder)

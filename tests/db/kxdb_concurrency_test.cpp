@@ -3,11 +3,14 @@
 #include "test_root.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -143,6 +146,74 @@ TEST_F(KxdbConcurrency, AReadingUnitReadsOneStateUntilItCommits)
     EXPECT_EQ(1, first);
     EXPECT_EQ(1, second);
     EXPECT_EQ(2, after);
+}
+
+TEST_F(KxdbConcurrency, ARepairTakesTheWriteLockOnlyToWriteAndNeverOverAnotherChange)
+{
+    // A read page mends a row it read. It must not wait for another
+    // writer's lock, and must not put back what it read over a change
+    // stored after its read.
+    const kxdb::table t = {"counters", sizeof(int32_t), 1};
+    const std::string waited = root.path("/tmp/waited");
+    setenv("NVR_KXDB_BUSY", waited.c_str(), 1);
+    struct stat st;
+    const int32_t one = 1, mended = 7;
+    struct Case {
+        const char *why;
+        int other;          // 0: nobody else, 1: holds the lock, 2: stores after the read
+        int32_t want;       // the row afterwards
+    } cases[] = {
+        {"alone: the repair is stored", 0, mended},
+        {"another holds the lock: the repair fails at once", 1, one},
+        {"another stored after the read: its change stays", 2, 2},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &one));
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(root.path(KXDB_PATH).c_str(), &other));
+        if (c.other == 1) {
+            ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+        }
+        ASSERT_EQ(0, kxdb_unit_begin(KXDB_UNIT_REPAIR));
+        int32_t n = 0;
+        EXPECT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &n)) << c.why;
+        EXPECT_EQ(1, n) << c.why;
+        if (c.other == 2) {
+            // A thread of its own: its calls are outside the unit.
+            std::thread([&] {
+                const int32_t v = 2;
+                EXPECT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &v)) << c.why;
+            }).join();
+        }
+        EXPECT_EQ(c.other == 0 ? 0 : -1, kxdb::put(KXDB_PATH, t, 0, &mended)) << c.why;
+        EXPECT_EQ(c.other == 0 ? KXDB_UNIT_STORED : KXDB_UNIT_CALL_FAILED, kxdb_unit_end()) << c.why;
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_NE(0, stat(waited.c_str(), &st)) << c.why << ": it waited for the lock";
+        ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &n));
+        EXPECT_EQ(c.want, n) << c.why;
+    }
+    unsetenv("NVR_KXDB_BUSY");
+}
+
+TEST_F(KxdbConcurrency, AChangingUnitThatHoldsNothingYetCanTurnReading)
+{
+    const kxdb::table t = {"counters", sizeof(int32_t), 1};
+    const int32_t one = 1;
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &one));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(root.path(KXDB_PATH).c_str(), &other));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    ASSERT_EQ(0, kxdb_unit_begin(KXDB_UNIT_CHANGE));
+    EXPECT_EQ(0, kxdb_unit_reading());
+    int32_t n = 0;
+    // Another's write lock does not hold up the read.
+    EXPECT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &n));
+    EXPECT_EQ(-1, kxdb_unit_reading()) << "it holds a transaction now";
+    EXPECT_EQ(KXDB_UNIT_STORED, kxdb_unit_end());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(1, n);
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 //   afterwards the database holds what it held before, the page answers no
 //   success and the daemon got none of the requests that the healthy run
 //   sent. A row that needs no right to change settings writes nothing,
-//   unless it is marked WEB_CHANGES.
+//   unless it is marked WEB_CHANGES or WEB_REPAIRS, and neither does a row
+//   marked WEB_STORES_NOTHING.
 // - Two changing requests sent at once end as one of their two orders one
 //   after the other. The first is held before its first write
 //   (NVR_KXDB_HOLD) until the second has ended or waits for the database
@@ -163,9 +164,10 @@ private:
         // as a reader: its writes would be transactions of their own.
         const web_res *row = FindWebRes(req.path_info.c_str());
         for (const std::string &line : trace)
-            if (row && !web_res_changes(*row) && line.compare(0, 6, "write:") == 0) {
+            if (row && web_res_unit(*row) == WEB_UNIT_READS && line.compare(0, 6, "write:") == 0) {
                 ADD_FAILURE() << req.path_info << " writes " << line.substr(6)
-                              << " but its row only reads: it needs a right to change or WEB_CHANGES";
+                              << " but its row only reads: it needs a right to change (without "
+                                 "WEB_STORES_NOTHING), WEB_CHANGES or WEB_REPAIRS";
                 break;
             }
         if (rows_.changed().empty() || reports_other_state(req.path_info))

@@ -74,6 +74,22 @@ TEST_F(Restart, StateFillsTheMotionIntervalsOfChannelZero)
     EXPECT_FALSE(DbSeed(fresh).bytes("motion", 0));
 }
 
+// The state is the core daemon's: a repair of the intervals that the disk
+// cannot store is left for the next read.
+TEST_F(Restart, StateAnswersAsTheDaemonIsWhenTheRepairCannotBeStored)
+{
+    motion m;
+    memset(&m, 0, sizeof m);
+    db.record("motion", 0, m);
+    root.write_file("/tmp/kxcore", "");
+    CgiRequest req = page_get("/1005");
+    req.env.emplace_back("NVR_KXDB_FAULT", "commit");
+    EXPECT_EQ(TEXT_HEADER "OK", run(req).out);
+    EXPECT_EQ(0, db.read<motion>("motion", 0)->interval);
+    EXPECT_EQ(TEXT_HEADER "OK", run(page_get("/1005")).out);
+    EXPECT_EQ(20, db.read<motion>("motion", 0)->interval);
+}
+
 TEST_F(Restart, RestoreSendsItsRequestsInOrder)
 {
     ASSERT_TRUE(daemon.start());

@@ -572,6 +572,11 @@ static void write_reference(std::ostream &out, const std::vector<RefModule> &mod
            "configuration import). An example takes a value of an earlier answer where it shows "
            "`<name from /path's answer>`; `$md5` is the MD5 of the demo account's password, as the "
            "README's `md5` variable holds it.\n\n"
+           "A change is stored whole or not at all. When the database cannot take it (a full or "
+           "failing disk), at one of its writes or as it is stored, nothing of it is stored, the "
+           "core daemon is not told, and the page answers as it answers any failed write: its "
+           "error text, or no output where the page answers none. A page that only reads answers "
+           "its read, also when a repair it makes on the way cannot be stored.\n\n"
            "\"On success\" is a regular expression in ECMAScript syntax (JavaScript's, without "
            "flags) that the example's reply body contains. It is searched in the whole body at "
            "once, so it matches across lines: `^` and `$` are the body's start and end, `.` is any "
@@ -636,23 +641,27 @@ static void change_faults(const std::string &input, const RefRow &row, const Ref
     else if (says > 1)
         faults.push_back(where + " says more than one of read, noread and changes nothing");
     const bool changes = ref_row_changes(in);
-    const bool marked = (row.flags & WEB_CHANGES) != 0;
+    const bool marked = (row.flags & (WEB_CHANGES | WEB_REPAIRS)) != 0;
     // A session's right is for rows that only read; a row that changes
-    // something needs a right, or WEB_CHANGES (so that it takes the
-    // database as a changing row) and a reason any account may (its
-    // session line).
+    // something needs a right, or WEB_CHANGES or WEB_REPAIRS (so that it
+    // takes the database as a changing or a repairing row) and a reason any
+    // account may (its session line).
     if (row.access == WEB_SESSION && changes && !marked)
         faults.push_back(where + " changes something (its " + (in.read_path.empty() ? "noread" : "read") +
                          " line) but is registered with only a session's right: register it with the right "
-                         "its change needs, or mark it WEB_CHANGES and say with a session line why any "
-                         "account may make it");
+                         "its change needs, or mark it WEB_CHANGES (or WEB_REPAIRS) and say with a session "
+                         "line why any account may make it");
     if (marked && in.session.empty())
-        faults.push_back(where + " is marked WEB_CHANGES but has no session line saying why any account may "
-                         "make its change");
+        faults.push_back(where + " is marked " + ((row.flags & WEB_CHANGES) ? "WEB_CHANGES" : "WEB_REPAIRS") +
+                         " but has no session line saying why any account may make its change");
     if (!in.session.empty() && (row.access != WEB_SESSION || !changes || !marked))
         faults.push_back(where + " has a session line, but " +
                          (!changes ? "changes nothing" : row.access != WEB_SESSION ? "is registered with a right"
                                                                                 : "is not marked WEB_CHANGES"));
+    // A row that stores nothing has no row that shows what it stored.
+    if ((row.flags & WEB_STORES_NOTHING) && !in.read_path.empty())
+        faults.push_back(where + " is marked WEB_STORES_NOTHING but names the row that shows what it stores "
+                         "(its read line): it stores after all, or says noread or changes nothing");
 }
 
 // The input row of every registry row, and every way the input disagrees

@@ -383,7 +383,7 @@ int on_set_nvr_alarm_input(char *arg)
     }
     uint64_t mask = 0;
     if (!stored || (changes > 0 && write_alarm_in(KXDB_PATH, &rec) != 0) ||
-        copy_alarm_in(body.get(), rec, &mask) != 0) {
+        copy_alarm_in(body.get(), rec, &mask) != 0 || !page_store()) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

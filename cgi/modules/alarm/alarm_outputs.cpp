@@ -164,7 +164,7 @@ int on_set_alarm_output(char *arg)
     if ((new_schedule && write_alarm_out_schedule(KXDB_PATH, &s, id) != 0) ||
         (record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT) > 0 &&
          write_alarm_out(KXDB_PATH, &rec) != 0) ||
-        copy_alarm_out(body.get(), rec, s, rows, filled, &mask) != 0) {
+        copy_alarm_out(body.get(), rec, s, rows, filled, &mask) != 0 || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }

@@ -237,6 +237,10 @@ int on_set_camera_alarm_input(char *arg)
             return -1;
         }
     }
+    if (!page_store()) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     req.alarmCnt = count;
     kx_set_bit(&mask, chn);
     req.mask = mask;
@@ -367,6 +371,10 @@ int on_set_camera_alarm_output(char *arg)
             page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
+    }
+    if (!page_store()) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
     }
     req.alarmCnt = count;
     kx_set_bit(&mask, chn);

@@ -196,7 +196,7 @@ int on_set_ipc_exposure(char *arg)
         rows[count].exposureTime = cgi_json_member_int(row, "exposureTime");
         rows[count].gainLevel = cgi_json_member_int(row, "gainLevel");
     }
-    if (write_exposure(KXDB_PATH, rows, channel, count) != 0) {
+    if (write_exposure(KXDB_PATH, rows, channel, count) != 0 || !page_store()) {
         page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }

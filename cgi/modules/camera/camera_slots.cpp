@@ -253,7 +253,7 @@ int on_delete_ipc(char *arg)
     copy_field(o.name, name);
 
     if (write_privacy_mask(KXDB_PATH, &mask) != 0 || write_camera(KXDB_PATH, &c) != 0 ||
-        write_osd(KXDB_PATH, &o) != 0) {
+        write_osd(KXDB_PATH, &o) != 0 || !page_store()) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

@@ -168,7 +168,7 @@ int on_get_cert_info(char *)
     JsonPtr o(json_object_new_object());
     if (!ssl_file_exists(SSL_CERT_FILE)) {
         // The answer says HTTPS is off: only once the switch is stored so.
-        if (set_param_int(HTTPS_ENABLE_KEY, 0) != 0) {
+        if (set_param_int(HTTPS_ENABLE_KEY, 0) != 0 || !page_store()) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }

@@ -68,7 +68,7 @@ int on_set_record_modes(char *arg)
         rows[i].mode = cgi_json_member_int(cgi_json_element(list, static_cast<size_t>(i)), "mode");
         mask |= uint64_t{1} << i;
     }
-    if (write_records(KXDB_PATH, rows, count, mask) != 0) {
+    if (write_records(KXDB_PATH, rows, count, mask) != 0 || !page_store()) {
         reply_text(REPLY_ERROR_CAPS);
         return -1;
     }

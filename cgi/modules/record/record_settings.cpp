@@ -111,7 +111,8 @@ int on_set_record_settings(char *arg)
     }
     if (write_records(KXDB_PATH, rows, RECORD_CHANNELS, record_mask) != 0 ||
         copy_table_column_int(KXDB_PATH, "camera", "anr", anr, anr_mask, "id") != 0 ||
-        copy_table_column_int(KXDB_PATH, "camera", "record_stream", stream, stream_mask, "id") != 0)
+        copy_table_column_int(KXDB_PATH, "camera", "record_stream", stream, stream_mask, "id") != 0 ||
+        !page_store())
         return -1;
     page_notify(on_record_ipc_callback, REQ_RECORD_SETTINGS_CHANGED, &changed, sizeof changed);
     page_log(on_record_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_RECORD_SETTINGS, 0);

@@ -187,7 +187,7 @@ int on_add_new_user(char *arg)
     set_channel_masks(u);
 
     // Taken by another request since the count above, or not stored.
-    if (add_user(KXDB_PATH, &u) != 0) {
+    if (add_user(KXDB_PATH, &u) != 0 || !page_store()) {
         reply_text("FAILED_FULL");
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "access/access.h"
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
+#include "link/cgi_unit.h"
 #include "page/page.h"
 #include "req_codes.h"
 #include "request/cgi_reply.h"
@@ -308,7 +309,7 @@ static void store_param_text(const char *key, const char *value)
     const int rc = present == 1 ? add_param_value(key, value)
                    : present == 0 ? set_param_value(key, value)
                                   : -1;
-    reply_ok_or(rc == 0, REPLY_ERROR_CAPS);
+    reply_ok_or(rc == 0 && page_store(), REPLY_ERROR_CAPS);
 }
 
 void http_option_decode(const http_option_arg *arg)
@@ -360,9 +361,9 @@ static void run_quiet(const std::vector<std::string> &argv)
 
 void http_option_oemclean(const http_option_arg *)
 {
-    // The stock branding type first: a database that cannot store it leaves
-    // the branding as it is.
-    if (set_param_int("oem_type", 0) != 0) {
+    // The stock branding type first, stored: a database that cannot store
+    // it leaves the branding as it is.
+    if (set_param_int("oem_type", 0) != 0 || !page_store()) {
         reply_text(REPLY_ERROR_CAPS);
         return;
     }
@@ -427,14 +428,20 @@ int on_http_option_request(char *arg)
             return 0;
         }
     }
+    bool writes = false;
     for (int i = 0; i < count; ++i) {
-        if (http_option_writes(entries[i].key) &&
-            !(cgi_session_is_admin() && cgi_request_same_site())) {
+        if (!http_option_writes(entries[i].key))
+            continue;
+        writes = true;
+        if (!(cgi_session_is_admin() && cgi_request_same_site())) {
             CGI_LOG("refused: a writing keyword option needs an administrator of this site");
             hash_table_destory();
             return 0;
         }
     }
+    // Options that only read never wait for another request's write lock.
+    if (!writes)
+        cgi_unit_reads_only();
     for (int i = 0; i < count; ++i) {
         const HttpOptionTable *row = http_option_search(entries[i].key);
         if (!row) {

@@ -453,7 +453,7 @@ int on_set_anpr_mode_params(char *arg)
         rec.enable = cgi_json_member_int(body.get(), "enable");
         ++changes;
     }
-    if (changes < 0 || (changes > 0 && write_anpr_event(KXDB_PATH, &rec, mode) != 0)) {
+    if (changes < 0 || (changes > 0 && write_anpr_event(KXDB_PATH, &rec, mode) != 0) || !page_store()) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

@@ -108,7 +108,7 @@ static int set_one_schedule(const char *arg, int limit, schedule_write write, in
         return -1;
     schedule s;
     get_plain_schedule_by_json(body.get(), "schedule", &s);
-    if (write(KXDB_PATH, &s, id) != 0) {
+    if (write(KXDB_PATH, &s, id) != 0 || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
@@ -377,7 +377,7 @@ static int set_ptz_batch(const char *arg, int type, int limit, schedule_copy cop
             return -1;
         }
     }
-    if (targets && copy(KXDB_PATH, &s, targets) != 0) {
+    if ((targets && copy(KXDB_PATH, &s, targets) != 0) || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }

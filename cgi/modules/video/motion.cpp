@@ -249,7 +249,7 @@ int on_set_move_action(char *arg)
     int chn;
     if (!page_body_int_or_reply(arg, body, motion_channel, &chn, PAGE_JSON_ERROR))
         return -1;
-    if (store_motion_dialog(body.get(), chn, false) < 0) {
+    if (store_motion_dialog(body.get(), chn, false) < 0 || !page_store()) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
@@ -279,7 +279,7 @@ int on_set_move_others(char *arg)
     } else if (type == 2) {
         rec.triAlarms = cgi_json_member_int(body.get(), "triAlarms");
     }
-    if (write_motion(KXDB_PATH, &rec) != 0) {
+    if (write_motion(KXDB_PATH, &rec) != 0 || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }

@@ -83,7 +83,8 @@ int on_set_anpr_del_lpr_plate(char *arg)
     size_t taken;
     if (!take_batch(arg, rows, &taken, [](json_object *plate, anpr_list &row) { take_plate(plate, row.plate); }))
         return -1;
-    if (taken == 0 || delete_anpr_lists(KXDB_ANPR_PATH, rows.get(), static_cast<int>(taken)) != 0) {
+    if (taken == 0 || delete_anpr_lists(KXDB_ANPR_PATH, rows.get(), static_cast<int>(taken)) != 0 ||
+        !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
@@ -102,7 +103,7 @@ int on_set_anpr_add_lpr_plate(char *arg)
         return -1;
     const int written =
         taken ? write_anpr_list_replace_batch(KXDB_ANPR_PATH, rows.get(), static_cast<int>(taken)) : -1;
-    if (written < 0) {
+    if (written < 0 || !page_store()) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
@@ -133,6 +134,10 @@ int on_set_anpr_update_lpr_plate(char *arg)
             page_answer_write(PAGE_TEXT_ERROR);
             return -1;
         }
+    }
+    if (!page_store()) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
     }
     reply_ok();
     return 0;

@@ -51,7 +51,7 @@ static bool read_ptz_source(const char *arg, JsonPtr &body, int *type, int *chn_
 
 static void reply_result(int rc)
 {
-    if (rc == 0)
+    if (rc == 0 && page_store())
         reply_ok();
     else
         page_answer_write(PAGE_TEXT_ERROR);

@@ -117,8 +117,9 @@ int on_set_smart_event_schedule(char *arg)
         return -1;
     }
     rec.chnid = chn;
-    if (event_take_triggers(body.get(), smart_action_fields, rec) > 0 &&
-        write_smart_event(KXDB_PATH, &rec, event) != 0) {
+    if ((event_take_triggers(body.get(), smart_action_fields, rec) > 0 &&
+         write_smart_event(KXDB_PATH, &rec, event) != 0) ||
+        !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
@@ -157,7 +158,7 @@ int on_set_vca_allrtm_others(char *arg)
     default:
         break;
     }
-    if (write_smart_event(KXDB_PATH, &rec, event) != 0) {
+    if (write_smart_event(KXDB_PATH, &rec, event) != 0 || !page_store()) {
         reply_text(trigger_set_error);
         return -1;
     }

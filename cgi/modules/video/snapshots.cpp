@@ -75,7 +75,7 @@ int on_set_snapshot_schedule(char *arg)
     const snapshot_chn_list list = snapshot_list(body.get());
     for (int i = 0; i < list.count; ++i)
         slots[static_cast<size_t>(list.chn[i])] = given;
-    if (write_snapshot_schedules(KXDB_PATH, slots.get(), &list) != 0) {
+    if (write_snapshot_schedules(KXDB_PATH, slots.get(), &list) != 0 || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
@@ -109,7 +109,7 @@ int on_set_snapshot_setting_params(char *arg)
     uint64_t mask = 0;
     for (int i = 0; i < list.count; ++i)
         mask |= uint64_t(1) << list.chn[i];
-    if (mask && copy_snapshots(KXDB_PATH, &rec, mask) != 0) {
+    if ((mask && copy_snapshots(KXDB_PATH, &rec, mask) != 0) || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }

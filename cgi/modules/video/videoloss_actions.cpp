@@ -130,6 +130,10 @@ int on_set_videoloss_info(char *arg)
             return -1;
         }
     }
+    if (!page_store()) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     kx_set_bit(&mask, chn);
     event_notify_mask(on_video_ipc_callback, REQ_VIDEOLOSS_CHANGED_MASK, mask);
     reply_ok();
