@@ -9,19 +9,28 @@
 // writes failing. No such run answers "OK" or the reply of the run that
 // stored, and none sends the daemon what the run that stored sent (its
 // change notices, its log entry). Each keyword option of "/vb.htm" is sent
-// the same way.
+// the same way. The plain build also sends each such request with its
+// first write failing ("write:1") and with its commit failing ("commit",
+// as on a full disk): the two answer alike, and neither stores anything
+// or sends what the stored run sent.
 //
 // Reads: every row's example, and every request above, is sent once more
-// for each table its healthy run read (the read trace names them) but the
-// session check's, with that table's reads failing before the look-up
-// ("read:TABLE") and at the look-up ("lookup:TABLE", as a busy or damaged
-// database fails; the sanitizer build sends a request that changes nothing
-// one of the two per table). Such a run answers its failure or nothing:
-// never "OK", never the row's answer of success (its "answer" pattern in
-// requests.in) and never the healthy run's reply. It sends the daemon
-// nothing beyond what the healthy run sent before its first read of the
-// table, leaves every stored byte as it was and keeps the run's session
-// alive.
+// for each table its healthy run read (the read trace names them), with
+// that table's reads failing before the look-up ("read:TABLE") and at the
+// look-up ("lookup:TABLE", as a busy or damaged database fails; the
+// sanitizer build sends a request that changes nothing one of the two per
+// table). A table that the session check reads too fails at the page's
+// first read of it, counted from the session check's reads on ("read:K").
+// Such a run answers its failure or nothing: never "OK", never the row's
+// answer of success (its "answer" pattern in requests.in), never the
+// healthy run's reply and never an empty list. It sends the daemon nothing
+// beyond what the healthy run sent before its first read of the table,
+// leaves every stored byte as it was and keeps the run's session alive.
+//
+// Another's lock: the plain build sends every example whose healthy run
+// stores nothing while another process holds the write lock of the
+// database files (the core daemon writes them too): it must not wait for
+// the lock, and answers as the healthy run did.
 //
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
@@ -39,11 +48,14 @@
 #include "system/vbopt.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <chrono>
@@ -96,6 +108,31 @@ std::vector<int> sent_before(const std::vector<std::string> &trace, const std::s
     return codes;
 }
 
+bool read_line(const std::string &line)
+{
+    return !sent_line(line) && line.compare(0, 6, "write:") != 0 && line != "commit";
+}
+
+// The reads of a trace: what NVR_KXDB_FAULT's "read:K" counts.
+size_t read_count(const std::vector<std::string> &trace)
+{
+    return static_cast<size_t>(std::count_if(trace.begin(), trace.end(), read_line));
+}
+
+// The request codes of a trace before its `k`-th read (1 for the first).
+std::vector<int> sent_before_read(const std::vector<std::string> &trace, size_t k)
+{
+    std::vector<int> codes;
+    size_t reads = 0;
+    for (const std::string &line : trace) {
+        if (read_line(line) && ++reads == k)
+            break;
+        if (sent_line(line))
+            codes.push_back(std::stoi(line.substr(2)));
+    }
+    return codes;
+}
+
 // The first request of `sent` beyond the codes of `allowed` (each code as
 // often as it stands there), or 0.
 int sent_beyond(const std::vector<JournalEntry> &sent, std::vector<int> allowed)
@@ -119,6 +156,41 @@ struct Success {
 struct TracedRun {
     RowRun run;
     std::vector<std::string> trace;
+};
+
+// Another process's write lock on the database files (the core daemon
+// writes the same files), from after the seeded files are put back until the
+// run has waited for it, or has ended.
+class WriteLock {
+public:
+    explicit WriteLock(const std::vector<std::string> &files)
+    {
+        for (const std::string &f : files) {
+            struct stat st;
+            sqlite3 *h = nullptr;
+            if (stat(f.c_str(), &st) != 0 || sqlite3_open_v2(f.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                sqlite3_close(h);
+                continue;
+            }
+            if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+                held_.push_back(h);
+            else
+                sqlite3_close(h);
+        }
+    }
+    ~WriteLock() { release(); }
+    size_t files() const { return held_.size(); }
+    void release()
+    {
+        for (sqlite3 *h : held_) {
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        }
+        held_.clear();
+    }
+
+private:
+    std::vector<sqlite3 *> held_;
 };
 
 // The two ways a read fails, before the look-up and at it.
@@ -164,7 +236,9 @@ public:
         CgiRequest req;
         req.method = "GET";
         req.path_info = "/dw.cgi";   // the session check and no page
-        session_tables_ = traced_tables(traced_run(req).trace);
+        const std::vector<std::string> trace = traced_run(req).trace;
+        session_tables_ = traced_tables(trace);
+        session_reads_ = read_count(trace);
         ASSERT_FALSE(session_tables_.empty()) << "the session check reads no table";
     }
 
@@ -234,16 +308,23 @@ public:
         return "";
     }
 
-    // The faults of a run whose reads of `table` failed.
+    // The faults of a run whose reads of `table` failed (or its `nth` read,
+    // when not 0).
     std::string read_fault_of(const TracedRun &healthy, const Success &success,
-                              const std::string &table, const RowRun &failed) const
+                              const std::string &table, const RowRun &failed, size_t nth = 0) const
     {
         // A healthy run that missed its row's answer may have given the
         // page's own failure, which a failing read gives too.
         const std::string wrong = answer_fault(healthy.run, success, failed, !success.missed);
         if (!wrong.empty())
             return wrong;
-        if (const int code = sent_beyond(failed.sent, sent_before(healthy.trace, table)))
+        // An empty list is what a page shows of rows that are not stored,
+        // never of rows it could not read.
+        const std::string body = failed.result.body();
+        if ((body == "[ ]" || body == "[]") && healthy.run.result.body() != body)
+            return "answered an empty list";
+        const std::vector<int> before = nth ? sent_before_read(healthy.trace, nth) : sent_before(healthy.trace, table);
+        if (const int code = sent_beyond(failed.sent, before))
             return "sent request " + std::to_string(code) + " after the failed read";
         const std::vector<std::string> changed = rows_.changed();
         if (!changed.empty())
@@ -285,7 +366,32 @@ public:
                 faults.push_back("write:" + table);
         for (const std::string &fault : faults)
             report(req, fault, write_fault_of(stored.run, success, run(req, fault)));
+        if (!kLeanReads)
+            check_commit(req, stored, success);
         return true;
+    }
+
+    // A change that the disk takes at its writes but not at its commit (a
+    // full disk fails there) answers as when its first write fails, and
+    // neither run stores anything or tells the daemon what the stored run
+    // told it.
+    void check_commit(const CgiRequest &req, const TracedRun &stored, const Success &success)
+    {
+        const RowRun first_write = run(req, "write:1");
+        report(req, "write:1", write_fault_of(stored.run, success, first_write));
+        std::vector<std::string> changed = rows_.changed();
+        if (!changed.empty())
+            report(req, "write:1", "stored in " + changed[0]);
+        const RowRun commit = run(req, "commit");
+        report(req, "commit", write_fault_of(stored.run, success, commit));
+        changed = rows_.changed();
+        if (!changed.empty())
+            report(req, "commit", "stored in " + changed[0]);
+        if (commit.result.body() != first_write.result.body())
+            report(req, "commit", "answered \"" + commit.result.body().substr(0, 200) +
+                                      "\" where a failing first write answers \"" +
+                                      first_write.result.body().substr(0, 200) + "\"");
+        ++commit_runs_;
     }
 
     // The read faults of each table the healthy run read; `lean`: one kind
@@ -294,8 +400,10 @@ public:
     {
         size_t turn = 0;
         for (const std::string &table : traced_tables(healthy.trace)) {
-            if (std::find(session_tables_.begin(), session_tables_.end(), table) != session_tables_.end())
+            if (std::find(session_tables_.begin(), session_tables_.end(), table) != session_tables_.end()) {
+                check_session_table_read(req, healthy, success, table);
                 continue;
+            }
             for (size_t k = 0; k < 2; ++k) {
                 if (lean && k != turn % 2)
                     continue;
@@ -304,6 +412,23 @@ public:
                 ++read_fault_runs_;
             }
             ++turn;
+        }
+    }
+
+    // A table that the session check reads too fails, by table, in the
+    // check for every row; the page's own first read of it fails by its
+    // count from the session check's reads on.
+    void check_session_table_read(const CgiRequest &req, const TracedRun &healthy, const Success &success,
+                                  const std::string &table)
+    {
+        size_t reads = 0;
+        for (const std::string &line : healthy.trace) {
+            if (!read_line(line) || ++reads <= session_reads_ || line != table)
+                continue;
+            const std::string fault = "read:" + std::to_string(reads);
+            report(req, fault + " (" + table + ")", read_fault_of(healthy, success, table, run(req, fault), reads));
+            ++read_fault_runs_;
+            return;
         }
     }
 
@@ -325,10 +450,13 @@ public:
 
     // A request of the reference, `answer` its row's answer of success:
     // every write and read fault.
-    void check_request(const CgiRequest &req, const std::string &answer, int &changing)
+    void check_request(const CgiRequest &req, const std::string &answer, int &changing,
+                       bool under_lock = false)
     {
         const TracedRun healthy = traced_run(req);
         const std::vector<std::string> changed = rows_.changed();
+        if (under_lock && !kLeanReads)
+            check_without_lock(req, healthy);
         // Only a healthy run that gave the answer of success tells it.
         std::regex pattern;
         Success success;
@@ -347,9 +475,62 @@ public:
         check_reads(req, healthy, success, kLeanReads && !changes);
     }
 
+    // A request whose healthy run stored nothing, sent while another
+    // process holds the write lock: it never waits for the lock, and answers
+    // as the healthy run did. The lock goes as soon as the run waits for it,
+    // so that a row that does costs no time-out.
+    void check_without_lock(const CgiRequest &healthy_req, const TracedRun &healthy)
+    {
+        for (const std::string &line : healthy.trace)
+            if (line.compare(0, 6, "write:") == 0)
+                return;
+        CgiRequest req = healthy_req;
+        const std::string waited = rows_.root.dir() + "/waited";
+        unlink(waited.c_str());
+        req.env.emplace_back("NVR_KXDB_BUSY", waited);
+        const std::vector<std::string> files = {rows_.root.path(KXDB_PATH), rows_.root.path(KXDB_ANPR_PATH),
+                                                rows_.root.path(KXDB_OEM_PATH)};
+        std::unique_ptr<WriteLock> lock;
+        size_t held_files = 0;
+        std::atomic<bool> done{false};
+        std::thread watcher;
+        auto before = rows_.runner.before_run;
+        rows_.runner.before_run = [&] {
+            before();
+            lock.reset(new WriteLock(files));
+            held_files = lock->files();
+            watcher = std::thread([&] {
+                struct stat st;
+                while (!done && stat(waited.c_str(), &st) != 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (!done.exchange(true))
+                    lock->release();
+            });
+        };
+        const RowRun r = rows_.runner.run_request(req);
+        rows_.runner.before_run = before;
+        const bool waited_for_lock = done.exchange(true);
+        if (watcher.joinable())
+            watcher.join();
+        lock.reset();
+        ASSERT_GT(held_files, 0u) << "no write lock could be taken";
+        ++locked_runs_;
+        struct stat st;
+        if (waited_for_lock || stat(waited.c_str(), &st) == 0)
+            report(req, "another's write lock", "waited for the write lock, though it stores nothing");
+        else if (r.result.body() != healthy.run.result.body() &&
+                 // A reply that changes from run to run (a session number,
+                 // a file that the first run took) is no reply to compare.
+                 run(healthy_req, "").result.body() == healthy.run.result.body())
+            report(req, "another's write lock", "answered \"" + r.result.body().substr(0, 200) +
+                                                    "\" where the healthy run answered \"" +
+                                                    healthy.run.result.body().substr(0, 200) + "\"");
+        unlink(waited.c_str());
+    }
+
     void check_example(const RefInputRow &row)
     {
-        check_request(ref_example_request(row), row.answer, changing_examples_);
+        check_request(ref_example_request(row), row.answer, changing_examples_, true);
     }
 
     // Every keyword option of "/vb.htm", `row` its row of the reference.
@@ -368,11 +549,14 @@ public:
 
     SeededRows rows_;
     std::vector<std::string> session_tables_;   // read by the session check
+    size_t session_reads_ = 0;                  // its reads
     int changing_rows_ = 0;
     int changing_examples_ = 0;
     int changing_options_ = 0;
     int succeeding_examples_ = 0;
     int read_fault_runs_ = 0;
+    int commit_runs_ = 0;
+    int locked_runs_ = 0;
 };
 
 } // namespace
@@ -397,9 +581,10 @@ TEST(WriteFaults, NoRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
     ASSERT_NE(nullptr, options);
     t.check_keyword_options(*options);
     printf("[ faults   ] %d rows change the database, %d examples and %d keyword options do; "
-           "%d examples succeed; %d runs with a failing read\n",
+           "%d examples succeed; %d runs with a failing read, %d with a failing commit, "
+           "%d under another's write lock\n",
            t.changing_rows_, t.changing_examples_, t.changing_options_, t.succeeding_examples_,
-           t.read_fault_runs_);
+           t.read_fault_runs_, t.commit_runs_, t.locked_runs_);
     // About forty rows change the database with their baseline body, sixty
     // with their example, and most examples succeed on the factory
     // database; far fewer would mean the runs no longer reach the pages.
