@@ -4,7 +4,6 @@
 #include "json_owner.h"
 #include "kxfs.h"
 #include "link/cgi_oplog.h"
-#include "link/cgi_unit.h"
 #include "request/cgi_env.h"
 
 #include <cstdio>
