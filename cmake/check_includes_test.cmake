@@ -1,5 +1,7 @@
 # The include rule's own test: each case is one file of a small tree with
-# one include, and whether cmake/check_includes.cmake lets the build go on.
+# one include, and whether cmake/check_includes.cmake lets the build go on;
+# then a few files whose includes go round a circle or not, and that a
+# circle is refused naming each include of it.
 #
 #   cmake -DNVR_CHECKER=<check_includes.cmake> -DNVR_WORK=<empty folder> -P check_includes_test.cmake
 
@@ -53,6 +55,73 @@ foreach(c ${cases})
   endif()
   if(NOT got STREQUAL want)
     list(APPEND wrong "${file} including \"${inc}\": ${got}, not ${want}\n${err}")
+  endif()
+endforeach()
+
+# files with their include (file>include, several joined by ","; file>>include
+# for one that leads off the circle, which the message need not name) | pass
+# or refuse
+set(circles
+  "cgi/link/ipc.cpp>link/unit.h,cgi/link/unit.cpp>link/ipc.h|refuse"
+  "cgi/link/ipc.cpp>link/unit.h,cgi/link/unit.cpp>>base/text.h,cgi/link/unit.cpp>link/ipc.h|refuse"
+  "cgi/link/ipc.cpp>link/unit.h,cgi/link/unit.cpp>base/text.h|pass"
+  "cgi/link/ipc.cpp>link/unit.h,cgi/link/unit.h>queue.h,cgi/link/queue.cpp>ipc.h|refuse"
+  "cgi/page/a.h>page/b.h,cgi/page/b.h>page/c.h,cgi/page/c.cpp>page/a.h|refuse"
+  "cgi/page/a.h>page/b.h,cgi/page/b.h>page/c.h,cgi/page/a.cpp>page/c.h|pass"
+  "cgi/page/a.h>page/b.h,cgi/page/b.cpp>page/a.h|refuse"
+  "cgi/page/a.cpp>page/a.h,cgi/page/a.h>page/b.h|pass")
+foreach(c ${circles})
+  string(REPLACE "|" ";" fields "${c}")
+  list(GET fields 0 pairs)
+  list(GET fields 1 want)
+  string(REPLACE "," ";" pairs "${pairs}")
+  set(written "")
+  set(named "")
+  foreach(p ${pairs})
+    set(aside FALSE)
+    if(p MATCHES ">>")
+      set(aside TRUE)
+    endif()
+    string(REGEX REPLACE ">+" ";" p "${p}")
+    list(GET p 0 file)
+    list(GET p 1 inc)
+    get_filename_component(dir ${file} DIRECTORY)
+    get_filename_component(header ${root}/cgi/${inc} ABSOLUTE)
+    if(NOT inc MATCHES "/")
+      get_filename_component(header ${root}/${dir}/${inc} ABSOLUTE)
+    endif()
+    foreach(f ${root}/${file} ${header})
+      if(NOT EXISTS ${f})
+        file(WRITE ${f} "#pragma once\n")
+        list(APPEND written ${f})
+      endif()
+    endforeach()
+    file(APPEND ${root}/${file} "#include \"${inc}\"\n")
+    file(RELATIVE_PATH target ${root} ${header})
+    if(NOT aside)
+      list(APPEND named "${file} includes ${target}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DNVR_ROOT=${root} -DNVR_PLATFORM_DIRS=${root}/platform/kxdb
+                          -P ${NVR_CHECKER}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  file(REMOVE ${written})
+  string(REPLACE "\n" " " flat "${err}")
+  string(REGEX REPLACE "[ \t]+" " " flat "${flat}")
+  if(rc EQUAL 0)
+    set(got pass)
+  else()
+    set(got refuse)
+  endif()
+  if(NOT got STREQUAL want)
+    list(APPEND wrong "${c}: ${got}, not ${want}\n${err}")
+  elseif(want STREQUAL "refuse")
+    foreach(n ${named})
+      string(FIND "${flat}" "${n}" at)
+      if(at EQUAL -1)
+        list(APPEND wrong "${c}: refused without naming \"${n}\"\n${err}")
+      endif()
+    endforeach()
   endif()
 endforeach()
 

@@ -9,11 +9,19 @@
 #   factory table  every table of platform/kxdb/kxdb_families.def is in
 #                  tools/kxdbtool/factory_tables (seeded) or factory_empty
 #                  (left empty on purpose)
+#   local name     a name local to its file (in an anonymous namespace, or
+#                  static) is defined by no other file that its target
+#                  compiles in batches: any two of them may share a batch
 # Comments are not read. Each fault names its file, its line and the rule, or
-# for a family table what it lacks.
+# for a family table what it lacks; a name defined twice, both places.
 #
-#   cmake -DNVR_ROOT=<tree> [-DNVR_STAMP=<file>] -P check_rules.cmake
-# NVR_STAMP is touched when every rule is kept.
+#   cmake -DNVR_ROOT=<tree> [-DNVR_UNITY=<file> [-DNVR_NAMES_ONLY=ON]] [-DNVR_STAMP=<file>]
+#         -P check_rules.cmake
+# NVR_UNITY (written by CMakeLists.txt) lists the groups of files compiled in
+# batches: nvr_unity_groups, and for each group G the files nvr_unity_G,
+# relative to NVR_ROOT; without it the local names are not checked, with
+# NVR_NAMES_ONLY only they are. NVR_STAMP is touched when every rule checked
+# is kept.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -55,68 +63,186 @@ macro(add_faults name entries rule)
   endforeach()
 endmacro()
 
-set(log_calls "(page_log|page_log_mask|cgi_send_log_batch|cgi_init_log_mask_info|cgi_init_log_info)[ \t]*\\(")
-set(compare "(==|!=|<=|>=|<|>)")
+# The rules of the modules and of the factory database; a build runs the rule
+# of local names apart (NVR_NAMES_ONLY), as every source's change concerns it.
+if(NOT NVR_NAMES_ONLY)
+  set(log_calls "(page_log|page_log_mask|cgi_send_log_batch|cgi_init_log_mask_info|cgi_init_log_info)[ \t]*\\(")
+  set(compare "(==|!=|<=|>=|<|>)")
 
-file(GLOB_RECURSE modules LIST_DIRECTORIES false ${NVR_ROOT}/cgi/modules/*.cpp ${NVR_ROOT}/cgi/modules/*.h)
-foreach(file ${modules})
-  file(RELATIVE_PATH name ${NVR_ROOT} ${file})
-  file(READ ${file} text)
+  file(GLOB_RECURSE modules LIST_DIRECTORIES false ${NVR_ROOT}/cgi/modules/*.cpp ${NVR_ROOT}/cgi/modules/*.h)
+  foreach(file ${modules})
+    file(RELATIVE_PATH name ${NVR_ROOT} ${file})
+    file(READ ${file} text)
+    string(REPLACE ";" "@SEMI@" text "${text}")
+    if(NOT text MATCHES "json_tokener_|page_log|cgi_send_log|cgi_init_log|mainType|subType|parameter|64")
+      continue()
+    endif()
+
+    lines_matching(hits "${text}" "json_tokener_[a-z_]*")
+    add_faults(${name} "${hits}"
+               "a module reads its body only through the readers of page/page_read.h, not json_tokener_*")
+
+    # A log call's bare number: an argument that is a literal other than 0.
+    lines_matching(hits "${text}" "${log_calls}")
+    set(bare "")
+    foreach(e ${hits})
+      if(e MATCHES "[(,][ \t]*[1-9][0-9]*[ \t]*(,|\\)|@SEMI@|$)")
+        list(APPEND bare "${e}")
+      endif()
+    endforeach()
+    lines_matching(fields "${text}" "(\\.|->)(mainType|subType|parameter)(\\[[A-Za-z0-9_ +]*\\])?[ \t]*(=|==|!=)[ \t]*[1-9]")
+    add_faults(${name} "${bare};${fields}"
+               "a log code is named from link/cgi_oplog.h (OP_LOG_*), not spelt as a number")
+
+    lines_matching(counts "${text}" "[ \t]${compare}[ \t]+64([^0-9]|$)")
+    lines_matching(counts_left "${text}" "[^0-9.]64[ \t]+${compare}[ \t]")
+    string(TOUPPER "${text}" upper)
+    lines_matching(named "${upper}" "(CONSTEXPR|#[ \t]*DEFINE|CONST|ENUM)[^=\n]*(CHANNEL|CHN|CAM)[A-Z_0-9]*([ \t]*=[ \t]*|[ \t]+)64([^0-9]|$)")
+    add_faults(${name} "${counts};${counts_left};${named}"
+               "the channel count is NVR_MAX_CHANNELS (nvr_limits.h), not 64")
+  endforeach()
+
+  # Every table of a family is seeded or left empty on purpose.
+  set(def ${NVR_ROOT}/platform/kxdb/kxdb_families.def)
+  set(listed "")
+  foreach(list_file factory_tables factory_empty)
+    file(STRINGS ${NVR_ROOT}/tools/kxdbtool/${list_file} names REGEX "^[ \t]*[^# \t]")
+    foreach(n ${names})
+      string(STRIP "${n}" n)
+      list(APPEND listed ${n})
+    endforeach()
+  endforeach()
+  file(READ ${def} text)
   string(REPLACE ";" "@SEMI@" text "${text}")
-  if(NOT text MATCHES "json_tokener_|page_log|cgi_send_log|cgi_init_log|mainType|subType|parameter|64")
-    continue()
-  endif()
-
-  lines_matching(hits "${text}" "json_tokener_[a-z_]*")
-  add_faults(${name} "${hits}"
-             "a module reads its body only through the readers of page/page_read.h, not json_tokener_*")
-
-  # A log call's bare number: an argument that is a literal other than 0.
-  lines_matching(hits "${text}" "${log_calls}")
-  set(bare "")
-  foreach(e ${hits})
-    if(e MATCHES "[(,][ \t]*[1-9][0-9]*[ \t]*(,|\\)|@SEMI@|$)")
-      list(APPEND bare "${e}")
+  lines_matching(lines "${text}" "KXDB_[A-Z_]+\\(")
+  foreach(e ${lines})
+    string(REGEX REPLACE "\\|.*$" "" n "${e}")
+    if(e MATCHES "^[0-9]+\\|KXDB_KEYED_TABLE\\(([^,]*,)+[ \t]*([A-Za-z0-9_]+)[ \t]*\\)")
+      set(table ${CMAKE_MATCH_2})
+    elseif(e MATCHES "^[0-9]+\\|KXDB_(SINGLE|BY_ID|KEYED|BLOCK|TYPED_BLOCK|PAIRED|PAIRED_CHN|PAIRED_KEYED)\\(([A-Za-z0-9_]+)")
+      set(table ${CMAKE_MATCH_2})
+    else()
+      continue()
+    endif()
+    if(NOT table IN_LIST listed)
+      list(APPEND faults "platform/kxdb/kxdb_families.def:${n}: the table ${table} is in neither tools/kxdbtool/factory_tables nor factory_empty: list it in factory_tables when a page reads its rows from the factory database, else in factory_empty")
     endif()
   endforeach()
-  lines_matching(fields "${text}" "(\\.|->)(mainType|subType|parameter)(\\[[A-Za-z0-9_ +]*\\])?[ \t]*(=|==|!=)[ \t]*[1-9]")
-  add_faults(${name} "${bare};${fields}"
-             "a log code is named from link/cgi_oplog.h (OP_LOG_*), not spelt as a number")
+endif()
 
-  lines_matching(counts "${text}" "[ \t]${compare}[ \t]+64([^0-9]|$)")
-  lines_matching(counts_left "${text}" "[^0-9.]64[ \t]+${compare}[ \t]")
-  string(TOUPPER "${text}" upper)
-  lines_matching(named "${upper}" "(CONSTEXPR|#[ \t]*DEFINE|CONST|ENUM)[^=\n]*(CHANNEL|CHN|CAM)[A-Z_0-9]*([ \t]*=[ \t]*|[ \t]+)64([^0-9]|$)")
-  add_faults(${name} "${counts};${counts_left};${named}"
-             "the channel count is NVR_MAX_CHANNELS (nvr_limits.h), not 64")
-endforeach()
-
-# Every table of a family is seeded or left empty on purpose.
-set(def ${NVR_ROOT}/platform/kxdb/kxdb_families.def)
-set(listed "")
-foreach(list_file factory_tables factory_empty)
-  file(STRINGS ${NVR_ROOT}/tools/kxdbtool/${list_file} names REGEX "^[ \t]*[^# \t]")
-  foreach(n ${names})
-    string(STRIP "${n}" n)
-    list(APPEND listed ${n})
+# The names local to the file `rel` (under NVR_ROOT), set as the list
+# local_<id> (<id> the file's name as an identifier), with each name's
+# first line of definition in local_<id>_<name>. What is read: the lines
+# that start in the first column (a file-scope definition does, what is
+# inside it is indented) in an anonymous namespace, and those that start
+# with `static`; of each the name it defines: a type (struct, class, union,
+# enum, using), or the name before the first `(`, `=`, `[`, `{` or `;`,
+# unqualified (a member defined outside its class is no file's name), also
+# after the `}` that ends a type without a name.
+function(local_names rel id)
+  file(READ ${NVR_ROOT}/${rel} text)
+  string(REPLACE ";" "@SEMI@" text "${text}")
+  string(REGEX REPLACE "\nnamespace[ \t]*{" "\nnamespace {" rest "\n${text}")
+  string(REGEX MATCHALL "\nstatic[ \t][^\n]*" heads "${rest}")
+  # Each anonymous namespace up to its closing line, `} // namespace`.
+  while(TRUE)
+    string(FIND "${rest}" "\nnamespace {" open)
+    if(open EQUAL -1)
+      break()
+    endif()
+    math(EXPR open "${open} + 12")
+    string(SUBSTRING "${rest}" ${open} -1 rest)
+    set(close -1)
+    if(rest MATCHES "\n}[ \t]*//[ \t]*namespace[ \t]*(\n|$)")
+      string(FIND "${rest}" "${CMAKE_MATCH_0}" close)
+    endif()
+    string(SUBSTRING "${rest}" 0 ${close} region)
+    # A macro's line (a test's TEST) defines no name of the file's own.
+    string(REGEX REPLACE "\n([A-Z][A-Z0-9_]*[ \t]*\\()" "\n \\1" region "${region}")
+    string(REGEX MATCHALL "\n([^ \t\n}{)#/]|}[ \t]*[A-Za-z_])[^\n]*" found "${region}")
+    list(APPEND heads ${found})
+    if(close EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${rest}" ${close} -1 rest)
+  endwhile()
+  set(found "")
+  foreach(h IN LISTS heads)
+    string(SUBSTRING "${h}" 1 -1 h)
+    if(h MATCHES "^(extern|friend|namespace|static_assert|using[ \t]+namespace)")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]*//.*$" "" code "${h}")
+    string(REGEX REPLACE "^template[ \t]*<.*>[ \t]*" "" code "${code}")
+    string(REGEX REPLACE "^(\\[\\[[a-z_]+\\]\\][ \t]*|(static|inline|constexpr|const|thread_local|volatile)[ \t]+)+" ""
+           code "${code}")
+    set(name "")
+    # The end of a type without a name, and the name of its object.
+    if(code MATCHES "^}[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\[|=|{|@SEMI@)")
+      set(name ${CMAKE_MATCH_1})
+    elseif(code MATCHES "^(struct|class|union|enum)([ \t]+(class|struct))?[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*(final[ \t]*)?({|:|@SEMI@|$)")
+      set(name ${CMAKE_MATCH_4})
+    elseif(code MATCHES "^using[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*=")
+      set(name ${CMAKE_MATCH_1})
+    elseif(code MATCHES "^typedef[ \t].*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\)[ \t]*\\(.*)?@SEMI@")
+      set(name ${CMAKE_MATCH_1})
+    else()
+      # Template arguments hold no name defined here, nor a delimiter.
+      if(code MATCHES "<")
+        foreach(round 1 2 3)
+          string(REGEX REPLACE "<[^<>]*>" "" code "${code}")
+        endforeach()
+      endif()
+      if(code MATCHES "^[^=({[]*[ \t*&]([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\(|=|\\[|{|@SEMI@)")
+        set(name ${CMAKE_MATCH_1})
+      endif()
+    endif()
+    if(name AND NOT name STREQUAL "operator" AND NOT DEFINED local_${id}_${name})
+      list(APPEND found ${name})
+      set(local_${id}_${name} "${h}" PARENT_SCOPE)
+      set(local_${id}_${name} "${h}")
+    endif()
   endforeach()
-endforeach()
-file(READ ${def} text)
-string(REPLACE ";" "@SEMI@" text "${text}")
-lines_matching(lines "${text}" "KXDB_[A-Z_]+\\(")
-foreach(e ${lines})
-  string(REGEX REPLACE "\\|.*$" "" n "${e}")
-  if(e MATCHES "^[0-9]+\\|KXDB_KEYED_TABLE\\(([^,]*,)+[ \t]*([A-Za-z0-9_]+)[ \t]*\\)")
-    set(table ${CMAKE_MATCH_2})
-  elseif(e MATCHES "^[0-9]+\\|KXDB_(SINGLE|BY_ID|KEYED|BLOCK|TYPED_BLOCK|PAIRED|PAIRED_CHN|PAIRED_KEYED)\\(([A-Za-z0-9_]+)")
-    set(table ${CMAKE_MATCH_2})
-  else()
-    continue()
-  endif()
-  if(NOT table IN_LIST listed)
-    list(APPEND faults "platform/kxdb/kxdb_families.def:${n}: the table ${table} is in neither tools/kxdbtool/factory_tables nor factory_empty: list it in factory_tables when a page reads its rows from the factory database, else in factory_empty")
-  endif()
-endforeach()
+  set(local_${id} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The line of `head` (a line as local_names keeps it) in the file `rel`.
+function(line_of out rel head)
+  file(READ ${NVR_ROOT}/${rel} text)
+  string(REPLACE ";" "@SEMI@" text "${text}")
+  string(FIND "\n${text}" "\n${head}" pos)
+  string(SUBSTRING "${text}" 0 ${pos} before)
+  string(REGEX MATCHALL "\n" breaks "${before}")
+  list(LENGTH breaks n)
+  math(EXPR n "${n} + 1")
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
+# Each group's local names, each file read once.
+if(DEFINED NVR_UNITY)
+  include(${NVR_UNITY})
+  foreach(group ${nvr_unity_groups})
+    string(MAKE_C_IDENTIFIER "${group}" gid)
+    foreach(rel ${nvr_unity_${group}})
+      string(MAKE_C_IDENTIFIER "${rel}" id)
+      if(NOT DEFINED local_${id})
+        local_names(${rel} ${id})
+      endif()
+      foreach(name ${local_${id}})
+        if(NOT DEFINED first_${gid}_${name})
+          set(first_${gid}_${name} ${rel})
+          continue()
+        endif()
+        set(other ${first_${gid}_${name}})
+        string(MAKE_C_IDENTIFIER "${other}" other_id)
+        line_of(at ${rel} "${local_${id}_${name}}")
+        line_of(other_at ${other} "${local_${other_id}_${name}}")
+        string(REGEX REPLACE "\\.(C|CXX)$" "" target "${group}")
+        list(APPEND faults "${rel}:${at}: the name ${name} is local to this file and to ${other}:${other_at}, which ${target} compiles in batches too: one batch may hold both, rename one")
+      endforeach()
+    endforeach()
+  endforeach()
+endif()
 
 if(faults)
   list(JOIN faults "\n  " text)

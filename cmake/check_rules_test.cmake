@@ -1,6 +1,7 @@
 # The house rules' own test: each case is one file of a small tree with one
 # line, and whether cmake/check_rules.cmake lets the build go on (and, when
-# it refuses, that its message names the file, the line and the rule).
+# it refuses, that its message names the file, the line and the rule); then
+# two files of one target, or of two, that define names local to each.
 #
 #   cmake -DNVR_CHECKER=<check_rules.cmake> -DNVR_WORK=<empty folder> -P check_rules_test.cmake
 
@@ -77,6 +78,75 @@ foreach(c ${cases})
     if(named EQUAL -1 OR ruled EQUAL -1)
       list(APPEND wrong "${file} with \"${line}\": refused without naming ${file}:${at} and the ${want}\n${err}")
     endif()
+  endif()
+endforeach()
+
+# The first file's text | the second's | one target or two | pass, or the
+# name and the lines of its two definitions. open_ns and close_ns open and
+# close a file's anonymous namespace.
+set(open_ns "namespace {\n")
+set(close_ns "} // namespace\n")
+set(local_cases
+  "${open_ns}const std::string kOk = \"a\"@SEMI@\n${close_ns}|${open_ns}const std::string kOk = \"b\"@SEMI@\n${close_ns}|one|kOk 2 2"
+  "${open_ns}const std::string kOk = \"a\"@SEMI@\n${close_ns}|${open_ns}const std::string kPosOk = \"b\"@SEMI@\n${close_ns}|one|pass"
+  "${open_ns}const std::string kOk = \"a\"@SEMI@\n${close_ns}|${open_ns}const std::string kOk = \"b\"@SEMI@\n${close_ns}|two|pass"
+  "#include <string>\n\nstatic int helper(int v)\n{\n    return v@SEMI@\n}\n|${open_ns}\nint helper(const char *s)\n{\n    return s[0]@SEMI@\n}\n${close_ns}|one|helper 3 3"
+  "static const char *const kNames[] = {\"a\"}@SEMI@\n|static std::vector<std::pair<int, int>> kNames = {}@SEMI@\n|one|kNames 1 1"
+  "${open_ns}struct Fixture : ::testing::Test {\n}@SEMI@\n${close_ns}|${open_ns}class Fixture {\n}@SEMI@\n${close_ns}|one|Fixture 2 2"
+  "${open_ns}using Args = std::vector<std::string>@SEMI@\n${close_ns}|${open_ns}template <typename T>\nusing Args = std::vector<T>@SEMI@\n${close_ns}|one|Args 2 3"
+  "${open_ns}const struct {\n    int a@SEMI@\n} kRights[] = {{1}}@SEMI@\n${close_ns}|${open_ns}enum kRights { A }@SEMI@\n${close_ns}|one|kRights 4 2"
+  "${open_ns}std::function<void(int)> g_sink@SEMI@\n${close_ns}|static std::map<int, std::string> g_sink@SEMI@\n|one|g_sink 2 1"
+  "int helper(int v)@SEMI@\n|int helper(int v)@SEMI@\n|one|pass"
+  "namespace kxdb {\nbool store_row()@SEMI@\n} // namespace kxdb\n|namespace kxdb {\nbool store_row()@SEMI@\n} // namespace kxdb\n|one|pass"
+  "${open_ns}void Fixture::SetUp()\n{\n}\n${close_ns}|${open_ns}void Fixture::SetUp()\n{\n}\n${close_ns}|one|pass"
+  "${open_ns}TEST(Suite, Name)\n{\n}\n${close_ns}|${open_ns}TEST(Suite, Name)\n{\n}\n${close_ns}|one|pass"
+  "static_assert(sizeof(int) == 4, \"int\")@SEMI@\n|static_assert(sizeof(int) == 4, \"int\")@SEMI@\n|one|pass"
+  "// static int helper(int v)@SEMI@\n|static int helper(int v)@SEMI@\n|one|pass"
+  "${open_ns}void run()\n{\n    int local = 0@SEMI@\n}\n${close_ns}|${open_ns}void go()\n{\n    int local = 1@SEMI@\n}\n${close_ns}|one|pass"
+  "${open_ns}int a@SEMI@\n${close_ns}\nint shared@SEMI@\n|${open_ns}int shared@SEMI@\n${close_ns}|one|pass")
+
+file(REMOVE_RECURSE ${root})
+set(a tests/area/a_test.cpp)
+set(b tests/area/b_test.cpp)
+foreach(c ${local_cases})
+  string(REPLACE "|" ";" fields "${c}")
+  list(GET fields 0 text_a)
+  list(GET fields 1 text_b)
+  list(GET fields 2 targets)
+  list(GET fields 3 want)
+  string(REPLACE "\n" " " shown "${text_a} | ${text_b}")
+  string(REPLACE "@SEMI@" "${semicolon}" text_a "${text_a}")
+  string(REPLACE "@SEMI@" "${semicolon}" text_b "${text_b}")
+  file(WRITE ${root}/${a} "${text_a}")
+  file(WRITE ${root}/${b} "${text_b}")
+  if(targets STREQUAL "one")
+    file(WRITE ${root}/unity.cmake "set(nvr_unity_groups area_tests.CXX)\nset(nvr_unity_area_tests.CXX \"${a}${semicolon}${b}\")\n")
+  else()
+    file(WRITE ${root}/unity.cmake "set(nvr_unity_groups \"a_tests.CXX${semicolon}b_tests.CXX\")\n"
+                                   "set(nvr_unity_a_tests.CXX ${a})\nset(nvr_unity_b_tests.CXX ${b})\n")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DNVR_ROOT=${root} -DNVR_UNITY=${root}/unity.cmake -DNVR_NAMES_ONLY=ON
+                          -P ${NVR_CHECKER}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(want STREQUAL "pass")
+    if(NOT rc EQUAL 0)
+      list(APPEND wrong "${shown} (${targets} target): refused, not passed\n${err}")
+    endif()
+  elseif(rc EQUAL 0)
+    list(APPEND wrong "${shown} (${targets} target): passed, not refused for the name ${want}")
+  else()
+    string(REPLACE " " ";" want "${want}")
+    list(GET want 0 name)
+    list(GET want 1 at_a)
+    list(GET want 2 at_b)
+    string(REPLACE "\n" " " flat "${err}")
+    string(REGEX REPLACE "[ \t]+" " " flat "${flat}")
+    foreach(part "the name ${name} " "${a}:${at_a}" "${b}:${at_b}")
+      string(FIND "${flat}" "${part}" named)
+      if(named EQUAL -1)
+        list(APPEND wrong "${shown}: refused without naming ${part}\n${err}")
+      endif()
+    endforeach()
   endif()
 endforeach()
 

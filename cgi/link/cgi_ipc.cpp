@@ -1,4 +1,5 @@
-// The daemon link: one request to the core daemon, the wait for its reply and the reply routes.
+// The daemon link: one request to the core daemon, the wait for its reply,
+// the notifications held for the unit's store and the reply routes.
 #include "link/cgi_ipc.h"
 
 #include "link/cgi_unit.h"
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 cgi_reply_flag g_callback_done;
 cgi_reply_flag g_reply_short;
@@ -140,6 +142,19 @@ int cgi_stop_ipc()
 {
     kx_sock_uninit(0);
     return 0;
+}
+
+void cgi_send_notice(kx_sock_callback callback, int code, int size, const void *data)
+{
+    if (!callback)
+        return;
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    std::vector<unsigned char> copy(bytes, bytes + (data && size > 0 ? size : 0));
+    cgi_after_store([callback, code, copy = std::move(copy)] {
+        if (cgi_start_ipc(callback, code, static_cast<int>(copy.size()), copy.empty() ? nullptr : copy.data(),
+                          1) == 0)
+            cgi_stop_ipc();
+    });
 }
 
 int cgi_reply_count(uint32_t length, uint32_t record_size)

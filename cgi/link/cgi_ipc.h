@@ -59,6 +59,12 @@ typedef void (*cgi_reply_printer)(int count, const void *payload);
 int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait);
 int cgi_stop_ipc();
 
+// A notification with its link (cgi_start_ipc with `nowait` 1, then
+// cgi_stop_ipc), held while the request's unit holds changes not yet stored
+// (cgi_after_store): sent when it stores them, in the order of the calls,
+// never when it stores nothing.
+void cgi_send_notice(kx_sock_callback callback, int code, int size, const void *data);
+
 // The wait budget of a request code, in units of 40 ms.
 int get_ipc_wait_rounds(int code);
 

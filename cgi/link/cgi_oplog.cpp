@@ -2,7 +2,6 @@
 #include "link/cgi_oplog.h"
 
 #include "access/session_store.h"
-#include "link/cgi_unit.h"
 #include "req_codes.h"
 #include "request/cgi_env.h"
 #include "request/cgi_form.h"

@@ -1,10 +1,9 @@
 // The request's unit of work: the database transaction of kxdb_unit_*, and
-// the notifications and reply held until it has stored.
+// the reply and the actions held until it has stored.
 #include "link/cgi_unit.h"
 
 #include "kxbase.h"
 #include "kxdb_engine.h"
-#include "link/cgi_ipc.h"
 #include "request/cgi_env.h"
 #include "request/cgi_reply.h"
 
@@ -15,12 +14,6 @@
 #include <vector>
 
 namespace {
-struct held_notice {
-    kx_sock_callback callback;
-    int code;
-    std::vector<unsigned char> data;
-};
-
 // The reply written while the unit holds changes: the output's descriptor
 // then leads to a file in memory, so that what the page writes, through
 // cgiOut or the descriptor, waits there.
@@ -33,7 +26,7 @@ struct held_reply {
 
 // What the request's thread holds; the link's printers run on a thread of
 // their own, outside the unit, and hold nothing.
-static thread_local std::vector<held_notice> g_held_notices;
+static thread_local std::vector<std::function<void()>> g_after_store;
 static thread_local held_reply g_held_reply;
 
 static FILE *reply_out()
@@ -76,13 +69,6 @@ static void release_reply(bool write)
     r = held_reply();
 }
 
-static void send_notice_now(const held_notice &n)
-{
-    if (cgi_start_ipc(n.callback, n.code, static_cast<int>(n.data.size()),
-                      n.data.empty() ? nullptr : n.data.data(), 1) == 0)
-        cgi_stop_ipc();
-}
-
 void cgi_begin_unit(web_unit kind)
 {
     kxdb_unit_begin(kind == WEB_UNIT_CHANGES   ? KXDB_UNIT_CHANGE
@@ -102,11 +88,13 @@ int cgi_store_unit()
     if (rc == KXDB_UNIT_COMMIT_FAILED)
         CGI_LOG("the changes could not be stored: the reply written for them is dropped");
     release_reply(rc != KXDB_UNIT_COMMIT_FAILED);
-    std::vector<held_notice> held;
-    held.swap(g_held_notices);
+    // Taken out first: an action may store again (a send does), and what it
+    // hands over then runs at once.
+    std::vector<std::function<void()>> held;
+    held.swap(g_after_store);
     if (rc == KXDB_UNIT_STORED)
-        for (const held_notice &n : held)
-            send_notice_now(n);
+        for (const std::function<void()> &action : held)
+            action();
     return rc == KXDB_UNIT_STORED ? 0 : -1;
 }
 
@@ -117,14 +105,10 @@ int cgi_end_unit()
     return rc;
 }
 
-void cgi_send_notice(kx_sock_callback callback, int code, int size, const void *data)
+void cgi_after_store(std::function<void()> action)
 {
-    if (!callback)
-        return;
-    const auto *bytes = static_cast<const unsigned char *>(data);
-    held_notice n{callback, code, std::vector<unsigned char>(bytes, bytes + (data && size > 0 ? size : 0))};
     if (kxdb_unit_pending())
-        g_held_notices.push_back(std::move(n));
+        g_after_store.push_back(std::move(action));
     else
-        send_notice_now(n);
+        action();
 }

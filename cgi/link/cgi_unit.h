@@ -3,11 +3,13 @@
 // or not at all, and a changing request holds the write lock from its first
 // read, so no other request's change falls between its read and its write.
 // Whatever leaves the request while the unit holds changes not yet stored
-// waits for them: its notifications to the core daemon and its reply.
+// waits for them: its reply, and what the floors above hand the unit to do
+// after the store (the link's notifications to the core daemon).
 #pragma once
 
 #include "access/dispatchreq.h"
-#include "kxsocket.h"
+
+#include <functional>
 
 // Starts the unit on the request's thread, after the session check, as the
 // request's row takes the database (web_res_unit).
@@ -18,20 +20,19 @@ void cgi_begin_unit(web_unit kind);
 // becomes a reading one, so that it never waits for another's write lock.
 void cgi_unit_reads_only();
 
-// Stores what the unit holds. Then its held notifications are sent in the
-// order of their sends, and its held reply is written. When a database call
-// of the unit failed, nothing of the unit is stored and the notifications
-// are dropped (the page has answered the failure: its reply is written).
-// When the commit itself fails, the reply, written for changes that are
-// not stored, is dropped as well: the request answers nothing. 0 when
-// stored (or nothing was held), -1 when not. Later calls start the unit's
-// next transaction. cgi_start_ipc calls it before every send.
+// Stores what the unit holds. Then its held reply is written, and the
+// actions that wait for the store run in the order they were handed over.
+// When a database call of the unit failed, nothing of the unit is stored and
+// the actions are dropped (the page has answered the failure: its reply is
+// written). When the commit itself fails, the reply, written for changes
+// that are not stored, is dropped as well: the request answers nothing. 0
+// when stored (or nothing was held), -1 when not. Later calls start the
+// unit's next transaction. cgi_start_ipc calls it before every send.
 int cgi_store_unit();
 
 // cgi_store_unit, then the unit ends: at the end of the request.
 int cgi_end_unit();
 
-// A notification with its link (cgi_start_ipc with `nowait` 1, then
-// cgi_stop_ipc), held while the unit holds changes not yet stored: sent when
-// it stores them, never when it stores nothing.
-void cgi_send_notice(kx_sock_callback callback, int code, int size, const void *data);
+// Runs `action` once the changes the unit holds now are stored, never when
+// the unit stores nothing; at once while it holds none.
+void cgi_after_store(std::function<void()> action);

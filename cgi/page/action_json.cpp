@@ -63,7 +63,7 @@ static json_object *led_rows_json(const Row (&rows)[N], int count)
     return arr;
 }
 
-static param_table_selector selector(int id, const char *table)
+param_table_selector page_table_selector(int id, const char *table)
 {
     param_table_selector sel;
     memset(&sel, 0, sizeof sel);
@@ -126,7 +126,7 @@ json_object *get_white_params_json_object(int id, const char *table)
 {
     whiteled_params rows[WHITELED_PARAMS_ROWS];
     memset(rows, 0, sizeof rows);
-    param_table_selector sel = selector(id, table);
+    param_table_selector sel = page_table_selector(id, table);
     int count = 0;
     if (read_named_rows(table, [&] { return read_whiteled_params(KXDB_PATH, rows, &sel, &count); }) != 0)
         return nullptr;
@@ -169,7 +169,7 @@ json_object *get_warning_light_params_json_object(int id, const char *table)
 {
     warning_light_params rows[WARNING_LIGHT_PARAMS_ROWS];
     memset(rows, 0, sizeof rows);
-    param_table_selector sel = selector(id, table);
+    param_table_selector sel = page_table_selector(id, table);
     int count = 0;
     if (read_named_rows(table, [&] { return read_warning_light_params(KXDB_PATH, rows, &sel, &count); }) != 0)
         return nullptr;

@@ -20,6 +20,9 @@ json_object *get_event_chn_alarmout_object(const char *text0, const char *text1)
 int get_event_chn_alarmout_by_object(int id, json_object *obj, const char *key,
                                      event_chn_alarmout *rows);
 
+// The key of source `id`'s rows in the named table `table` (cut to the field).
+param_table_selector page_table_selector(int id, const char *table);
+
 // The ..._json_object printers give a new JSON value, or null when the
 // database cannot be read; rows that are not stored, or a table name that is
 // empty (a source without such rows), print as none.

@@ -33,15 +33,6 @@ std::string event_table_name(const char *pattern, int index)
     return name;
 }
 
-static param_table_selector selector(const std::string &table, int id)
-{
-    param_table_selector sel;
-    memset(&sel, 0, sizeof sel);
-    sel.id = id;
-    copy_field(sel.table_name, table.c_str());
-    return sel;
-}
-
 int event_save_tables(json_object *dialog, const event_source &src)
 {
     const int id = src.key.id;
@@ -57,11 +48,11 @@ int event_save_tables(json_object *dialog, const event_source &src)
         if (get_schedule_by_json(dialog, src.schedules[i].key, &s) == 0)
             rc = src.schedules[i].write(src.key, &s);
     if (rc == 0 && !src.white_schedule.empty() && get_schedule_by_json(dialog, "white", &s) == 0) {
-        param_table_selector sel = selector(src.white_schedule, id);
+        param_table_selector sel = page_table_selector(id, src.white_schedule.c_str());
         rc = write_whiteled_effective_schedule(KXDB_PATH, &s, &sel);
     }
     if (rc == 0 && !src.warning_schedule.empty() && get_schedule_by_json(dialog, "warningLight", &s) == 0) {
-        param_table_selector sel = selector(src.warning_schedule, id);
+        param_table_selector sel = page_table_selector(id, src.warning_schedule.c_str());
         rc = write_warning_light_effective_schedule(KXDB_PATH, &s, &sel);
     }
     if (rc == 0 && !src.http_schedule.empty() && get_schedule_by_json(dialog, "httpSche", &s) == 0)
@@ -109,19 +100,19 @@ static int read_event_tables(const event_source &src, event_tables &t)
     if (rc == 0)
         rc = kxdb_cleared_if_absent(read_ptz_params(KXDB_PATH, t.ptz, src.ptz_type, id, &count));
     if (rc == 0 && !src.white_schedule.empty()) {
-        param_table_selector sel = selector(src.white_schedule, id);
+        param_table_selector sel = page_table_selector(id, src.white_schedule.c_str());
         rc = kxdb_cleared_if_absent(read_whiteled_effective_schedule(KXDB_PATH, &t.white, &sel));
     }
     if (rc == 0 && !src.white_params.empty()) {
-        param_table_selector sel = selector(src.white_params, id);
+        param_table_selector sel = page_table_selector(id, src.white_params.c_str());
         rc = kxdb_cleared_if_absent(read_whiteled_params(KXDB_PATH, t.white_rows, &sel, &count));
     }
     if (rc == 0 && !src.warning_schedule.empty()) {
-        param_table_selector sel = selector(src.warning_schedule, id);
+        param_table_selector sel = page_table_selector(id, src.warning_schedule.c_str());
         rc = kxdb_cleared_if_absent(read_warning_light_effective_schedule(KXDB_PATH, &t.warning, &sel));
     }
     if (rc == 0 && !src.warning_params.empty()) {
-        param_table_selector sel = selector(src.warning_params, id);
+        param_table_selector sel = page_table_selector(id, src.warning_params.c_str());
         rc = kxdb_cleared_if_absent(read_warning_light_params(KXDB_PATH, t.warning_rows, &sel, &count));
     }
     if (rc == 0 && !src.http_schedule.empty())
@@ -142,13 +133,13 @@ static int copy_event_tables(const event_source &src, const event_tables &t, uin
     if (rc == 0)
         rc = copy_ptz_params_all(KXDB_PATH, t.ptz, src.ptz_type, mask);
     if (rc == 0 && !src.white_schedule.empty()) {
-        param_table_selector sel = selector(src.white_schedule, id);
+        param_table_selector sel = page_table_selector(id, src.white_schedule.c_str());
         rc = copy_whiteled_effective_schedules(KXDB_PATH, &t.white, &sel, mask);
     }
     if (rc == 0 && !src.white_params.empty())
         rc = copy_whiteled_params(KXDB_PATH, src.white_params.c_str(), t.white_rows, mask);
     if (rc == 0 && !src.warning_schedule.empty()) {
-        param_table_selector sel = selector(src.warning_schedule, id);
+        param_table_selector sel = page_table_selector(id, src.warning_schedule.c_str());
         rc = copy_warning_light_effective_schedules(KXDB_PATH, &t.warning, &sel, mask);
     }
     if (rc == 0 && !src.warning_params.empty())
@@ -193,11 +184,11 @@ static int event_key_schedule_json(const char *key, const event_source &src, jso
     if (kind) {
         rc = kind->read(src.key, &s);
     } else if (strcmp(key, "white") == 0) {
-        param_table_selector sel = selector(src.white_schedule, id);
+        param_table_selector sel = page_table_selector(id, src.white_schedule.c_str());
         if (!src.white_schedule.empty())
             rc = read_whiteled_effective_schedule(KXDB_PATH, &s, &sel);
     } else if (strcmp(key, "warningLight") == 0) {
-        param_table_selector sel = selector(src.warning_schedule, id);
+        param_table_selector sel = page_table_selector(id, src.warning_schedule.c_str());
         if (!src.warning_schedule.empty())
             rc = read_warning_light_effective_schedule(KXDB_PATH, &s, &sel);
     } else if (strcmp(key, "httpSche") == 0) {

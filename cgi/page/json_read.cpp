@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 json_object *get_request_tokener_json_object(const char *body)
 {
@@ -128,7 +128,16 @@ int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, in
     json_object *v = cgi_json_member(obj, key);
     if (!v || !buf || size < 1)
         return -1;
-    snprintf(buf, static_cast<size_t>(size), "%s", cgi_json_text(v));
+    const char *text = cgi_json_text(v);
+    const size_t length = json_object_is_type(v, json_type_string)
+                              ? static_cast<size_t>(json_object_get_string_len(v))
+                              : strlen(text);
+    if (memchr(text, '\0', length))
+        return -1;
+    const size_t field = static_cast<size_t>(size);
+    const size_t taken = length < field - 1 ? length : field - 1;
+    memcpy(buf, text, taken);
+    memset(buf + taken, 0, field - taken);
     return 0;
 }
 

@@ -26,8 +26,10 @@ int on_cgi_get_int_from_json(json_object *obj, const char *key, int *value);
 int on_cgi_get_int64_from_json(json_object *obj, const char *key, int64_t *value);
 
 // The member's text (a string's value, the JSON text of any other value) cut
-// to size - 1 characters; 0, or -1 when an argument is null, size < 1 or the
-// key is absent.
+// to size - 1 characters, the rest of the buffer cleared; 0, or -1 when an
+// argument is null, size < 1, the key is absent or its string holds a NUL
+// (the buffer is then left as it was, as for an absent key: a C text would
+// end at the NUL, short of what the body said).
 int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, int size);
 
 // The integer of member `key` as on_cgi_get_int_from_json reads it; 0 when

@@ -4,7 +4,6 @@
 #include "page/json_read.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -115,31 +114,44 @@ bool page_text_int_or_reply(const char *arg, const page_text_rule &rule, int *va
     return false;
 }
 
-// The text `v` gives by `read`; nullptr for none.
-static const char *string_value(json_object *v, page_string_read read)
+// The text `v` gives by `read`, with its length; nullptr for none. A
+// string holding a NUL gives none: a C text would end there, short of what
+// the body said. Another value's JSON text holds no NUL (json-c escapes it).
+static const char *string_value(json_object *v, page_string_read read, size_t *length)
 {
+    const bool string = json_object_is_type(v, json_type_string);
+    const char *text = nullptr;
     switch (read) {
     case PAGE_STRING_ANY:
-        return cgi_json_text(v);
+        text = cgi_json_text(v);
+        break;
     case PAGE_STRING_PRESENT:
-        return v ? cgi_json_text(v) : nullptr;
+        text = v ? cgi_json_text(v) : nullptr;
+        break;
     case PAGE_STRING_ONLY:
-        return json_object_is_type(v, json_type_string) ? cgi_json_text(v) : nullptr;
+        text = string ? cgi_json_text(v) : nullptr;
+        break;
     case PAGE_STRING_SET:
-        return json_object_is_type(v, json_type_string) && json_object_get_string_len(v) > 0
-                   ? cgi_json_text(v)
-                   : nullptr;
+        text = string && json_object_get_string_len(v) > 0 ? cgi_json_text(v) : nullptr;
+        break;
     }
-    return nullptr;
+    if (!text)
+        return nullptr;
+    *length = string ? static_cast<size_t>(json_object_get_string_len(v)) : strlen(text);
+    return memchr(text, '\0', *length) ? nullptr : text;
 }
 
 bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char *field,
                     size_t size)
 {
-    const char *text = string_value(v, read);
-    if (!text || size < 1 || (fit == PAGE_REFUSE_LONG && strlen(text) >= size))
+    size_t length = 0;
+    const char *text = string_value(v, read, &length);
+    if (!text || size < 1 || (fit == PAGE_REFUSE_LONG && length >= size))
         return false;
-    snprintf(field, size, "%s", text);
+    // The whole field: what it held past the text is cleared.
+    const size_t taken = length < size - 1 ? length : size - 1;
+    memcpy(field, text, taken);
+    memset(field + taken, 0, size - taken);
     return true;
 }
 
@@ -151,5 +163,6 @@ bool page_string_in(json_object *body, const char *key, page_string_read read, p
 
 bool page_string_in(json_object *body, const char *key, page_string_read read)
 {
-    return string_value(cgi_json_member(body, key), read) != nullptr;
+    size_t length = 0;
+    return string_value(cgi_json_member(body, key), read, &length) != nullptr;
 }

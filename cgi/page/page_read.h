@@ -115,13 +115,14 @@ bool page_text_int_or_reply(const char *arg, const page_text_rule &rule, int *va
                             const page_answer &fail);
 
 // How a JSON value (a member of the body, an element of a list) is read as
-// a text. The text is the value's as the C functions see it, up to a NUL.
+// a text. A string holding a NUL is no value by any read: the text is taken
+// as the body sent it or not at all.
 enum page_string_read {
     PAGE_STRING_ANY,      // a string's value or the JSON text of any other value
                           // (cgi_json_text: 7 reads "7"); none (absent, null) reads ""
     PAGE_STRING_PRESENT,  // the same, but none is no value
     PAGE_STRING_ONLY,     // a JSON string, the empty one too; any other value is none
-    PAGE_STRING_SET,      // a JSON string of at least one character (a NUL counts)
+    PAGE_STRING_SET,      // a JSON string of at least one character
 };
 
 // What a text longer than its field (size - 1 characters) gets.
@@ -130,8 +131,9 @@ enum page_string_fit {
     PAGE_REFUSE_LONG,   // no value
 };
 
-// `v` read by `read` into `field` of `size` bytes, always terminated; false
-// when it gives no value by `read` or `fit`, the field then left as it was.
+// `v` read by `read` into `field` of `size` bytes, the bytes past the text
+// cleared (a field read into an unset buffer holds nothing else); false when
+// it gives no value by `read` or `fit`, the field then left as it was.
 bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char *field,
                     size_t size);
 

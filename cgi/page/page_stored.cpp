@@ -1,3 +1,4 @@
+// A read page's reads of the configuration database: rows, named parameters and their failures.
 #include "page/page_stored.h"
 
 #include "kxdb.h"

@@ -74,9 +74,12 @@ void record_print(json_object *obj, const record_field<T> (&rows)[N], const T &r
 
 // Takes each row's key from the request object `req` into `record`: an
 // integer as on_cgi_get_int_from_json reads it (a number, or the leading
-// integer of a text), a text cut to its member and terminated; a null value
-// counts as absent. Absent keys are kept or cleared by `absent`. Returns the
-// number of rows whose key the request holds.
+// integer of a text), a text cut to its member, the rest of the member
+// cleared; a null value counts as absent. Absent keys are kept or cleared by
+// `absent`. Returns the number of rows whose key the request holds. A text
+// is taken up to a NUL it holds: a table takes the request as a whole and
+// has no refusal of one key, so a page whose text must be taken as sent or
+// not at all reads it with page_string_in.
 template <typename T, size_t N>
 size_t record_take(json_object *req, const record_field<T> (&rows)[N], T &record,
                    record_absent absent)

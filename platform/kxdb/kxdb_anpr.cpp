@@ -45,7 +45,7 @@ static bool delete_row(sqlite3 *h, const anpr_list &row)
 }
 
 // INSERT (a plate already stored fails) or INSERT OR REPLACE.
-static bool store_row(sqlite3 *h, const anpr_list &row, bool replace)
+static bool store_anpr_row(sqlite3 *h, const anpr_list &row, bool replace)
 {
     kxdb::statement st(h, replace ? "INSERT OR REPLACE INTO anpr_list (plate, type) VALUES (?1, ?2)"
                                   : "INSERT INTO anpr_list (plate, type) VALUES (?1, ?2)");
@@ -87,7 +87,7 @@ int write_anpr_list_replace_batch(const char *db, const anpr_list *rows, int cou
         if (!create_list(h))
             return -1;
         for (int i = 0; i < count; ++i)
-            if (!store_row(h, rows[i], true))
+            if (!store_anpr_row(h, rows[i], true))
                 return -1;
         return count;
     });
@@ -125,7 +125,7 @@ int write_anpr_list(const char *db, const anpr_list *row)
 {
     if (!row)
         return -1;
-    return kxdb::sql_write(db, "anpr_list", [&](sqlite3 *h) { return create_list(h) && store_row(h, *row, false) ? 0 : -1; });
+    return kxdb::sql_write(db, "anpr_list", [&](sqlite3 *h) { return create_list(h) && store_anpr_row(h, *row, false) ? 0 : -1; });
 }
 
 int update_anpr_list(const char *db, const anpr_list *row)

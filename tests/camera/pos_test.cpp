@@ -17,7 +17,7 @@ protected:
     std::optional<pos_event> event(int id) const { return db.read<pos_event>("pos_event", id); }
 };
 
-const std::string kOk = JSON_HEADER R"({ "res": 0 })";
+const std::string kPosOk = JSON_HEADER R"({ "res": 0 })";
 
 TEST_F(PointOfSale, SetStoresTheTerminalAndNotifiesWithItsId)
 {
@@ -25,7 +25,7 @@ TEST_F(PointOfSale, SetStoresTheTerminalAndNotifiesWithItsId)
     const std::string body = R"({"id":3,"enable":1,"name":")" + std::string(40, 'p') +
                              R"(","protocol":2,"ip":"10.0.0.30","port":9000,"nvrPort":9001,"clearTime":5,)"
                              R"("privacy1":")" + std::string(70, 'x') + R"(","characterEncodeing":1,"fontSize":3})";
-    EXPECT_EQ(kOk, run(page_post("/2074", body)).out);
+    EXPECT_EQ(kPosOk, run(page_post("/2074", body)).out);
     std::optional<pos_settings> t = terminal(3);
     ASSERT_TRUE(t);
     EXPECT_EQ(3, t->id);
@@ -53,7 +53,7 @@ TEST_F(PointOfSale, ActionTriChannelsBuildsTheSixtyFourBitMask)
                              R"("triChnAlarms":["1","01"],"ptzParams":[{"acto_ptz_channel":2,"acto_ptz_preset":4}],)"
                              R"("white":[[["01:00","02:00",1]]],"httpSche":[[["03:00","04:00",1]]],)"
                              R"("whiteInfo":[{"chnid":5,"mode":1,"time":30}],"httpParams":{"url":"http://h/p","username":"u","password":"pw"}}})";
-    EXPECT_EQ(kOk, run(page_post("/2074", body)).out);
+    EXPECT_EQ(kPosOk, run(page_post("/2074", body)).out);
     std::optional<pos_event> e = event(7);
     ASSERT_TRUE(e);
     EXPECT_EQ((uint64_t{1} << 31) | (uint64_t{1} << 40), e->triChannelsMask);

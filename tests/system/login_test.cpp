@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kText[] = "Content-type: text/plain\r\n\r\n";
+const char kLoginText[] = "Content-type: text/plain\r\n\r\n";
 
 class Login : public ::testing::Test {
 protected:
@@ -76,7 +76,7 @@ TEST_F(Login, RefusedLoginsAnswerTheTypeAlone)
     for (const Case &c : cases) {
         CgiResult r = login(c.body);
         EXPECT_EQ(0, r.status);
-        EXPECT_EQ(kText + c.out, r.out) << c.body;
+        EXPECT_EQ(kLoginText + c.out, r.out) << c.body;
     }
     // Without a body, or with one that is not JSON, nothing at all.
     EXPECT_EQ("", cgi_run(root, get_request("/1000")).out);
@@ -94,7 +94,7 @@ TEST_F(Login, AcceptedLoginCarriesTheAccountAndANewSession)
         c = static_cast<char>(toupper(c));
     // The log names the user of the request, not a cookie left from earlier.
     CgiResult r = login(R"({"userName":"admin","md5":")" + upper + "\"}", "userName=mallory");
-    ASSERT_EQ(0, r.out.rfind(kText, 0)) << r.out;
+    ASSERT_EQ(0, r.out.rfind(kLoginText, 0)) << r.out;
     JsonPtr reply(json_tokener_parse(r.body().c_str()));
     ASSERT_TRUE(reply) << r.out;
 
@@ -178,7 +178,7 @@ TEST_F(Login, EachLoginItsOwnSessionUntilLogout)
     EXPECT_TRUE(live(b));
 
     CgiResult out = cgi_run(root, get_request("/1014", "userName=someone; sessionId=" + a));
-    EXPECT_EQ(std::string(kText) + "OK", out.out);
+    EXPECT_EQ(std::string(kLoginText) + "OK", out.out);
     EXPECT_FALSE(live(a));
     EXPECT_TRUE(live(b));
     // The ended session is not served any more, the login page still is.
@@ -206,7 +206,7 @@ TEST_F(Login, SessionThatCannotBeRecordedFailsTheLogin)
 {
     root.write_file("/var/run/websession", "not a folder");
     CgiResult r = login(R"({"userName":"admin","md5":")" + std::string(kHash) + "\"}");
-    EXPECT_EQ(std::string(kText) + "CGI ERROR", r.out);
+    EXPECT_EQ(std::string(kLoginText) + "CGI ERROR", r.out);
     EXPECT_TRUE(stop_daemon().empty());
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-int32_t int_at(const Bytes &b, size_t offset = 0)
+int32_t image_int_at(const Bytes &b, size_t offset = 0)
 {
     int32_t v = 0;
     if (b.size() >= offset + sizeof v)
@@ -67,7 +67,7 @@ TEST(Upgrade, LocalUpgradeTakesTheResetWordAndRestartsOnlyOnSuccess)
         auto upgrade = sent(journal, REQ_UPGRADE_FIRMWARE);
         ASSERT_EQ(1u, upgrade.size());
         EXPECT_EQ(4u, upgrade[0].size);
-        EXPECT_EQ(c.reset, int_at(upgrade[0].payload)) << c.query;
+        EXPECT_EQ(c.reset, image_int_at(upgrade[0].payload)) << c.query;
     }
 }
 
@@ -99,7 +99,7 @@ TEST(Upgrade, OnlineUpgradeReportsTheResultAndATimeOutAsAnError)
         EXPECT_EQ(c.out, r.out) << c.result;
         auto journal = daemon.journal();
         EXPECT_EQ(c.codes, sent_codes(journal)) << c.result;
-        EXPECT_EQ(0, int_at(sent(journal, REQ_UPGRADE_FIRMWARE).at(0).payload));
+        EXPECT_EQ(0, image_int_at(sent(journal, REQ_UPGRADE_FIRMWARE).at(0).payload));
     }
 }
 

@@ -147,6 +147,10 @@ TEST_F(Users, AddRejectsBodiesWithoutAUsableAccount)
         "not json",
         R"({"password":")" + std::string(kHash) + R"(","type":1,"permission":0,"remotePermission":0})",
         add_body(""),
+        // By its first NUL the name would be empty, and by its fit the
+        // password would be whole.
+        add_body("\\u0000x"),
+        add_body("dave", std::string(kHash) + "\\u0000"),
         add_body("dave", ""),
         add_body("dave", std::string(kHash).substr(0, 31)),
         add_body("dave", std::string(kHash) + "0"),
@@ -238,7 +242,7 @@ TEST_F(Users, ChangeRefusesWhatAnAdditionWouldRefuse)
     const std::optional<user> before = row(2);
     for (const char *body : {R"({"id":2,"type":7})", R"({"id":2,"type":-1})", R"({"id":2,"type":"x"})",
                              R"({"id":2,"password":"secret"})", R"({"id":2,"password":5})",
-                             R"({"id":2,"name":""})", R"({"id":2,"name":[]})",
+                             R"({"id":2,"name":""})", R"({"id":2,"name":[]})", R"({"id":2,"name":"\u0000x"})",
                              R"({"id":2,"name":"op","password":"0123456789abcdef0123456789abcdeg"})"}) {
         EXPECT_EQ("", post("/6072", body).out) << body;
         const std::optional<user> after = row(2);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Entries = std::vector<std::string>;
+using EnvEntries = std::vector<std::string>;
 
 const char *const kDefaultBootcmd =
     "bootcmd=bootp; setenv bootargs root=/dev/nfs nfsroot=${serverip}:${rootpath} "
@@ -55,9 +55,9 @@ TEST(BootEnv, CurrentCopyAndCountersAfterASave)
         EXPECT_EQ(c.after0, env_counter(copy0));
         EXPECT_EQ(c.after1, env_counter(copy1));
         EXPECT_EQ(env_entries(copy0), env_entries(copy1));
-        Entries expected = c.current < 0
-                               ? Entries{kDefaultBootcmd, "bootdelay=5", "baudrate=115200", "added=v"}
-                               : Entries{"which=" + std::to_string(c.current), "keep=yes", "added=v"};
+        EnvEntries expected = c.current < 0
+                                  ? EnvEntries{kDefaultBootcmd, "bootdelay=5", "baudrate=115200", "added=v"}
+                                  : EnvEntries{"which=" + std::to_string(c.current), "keep=yes", "added=v"};
         EXPECT_EQ(expected, env_entries(copy0));
         // The current copy stays current.
         ASSERT_EQ(0, env_init());
@@ -76,7 +76,7 @@ TEST(BootEnv, ChangesInTheLoadedEnvironment)
     ASSERT_EQ(0, hs_setenv("b", "two"));
     ASSERT_EQ(0, hs_setenv("empty", ""));
     EXPECT_EQ("", env_value("empty"));
-    EXPECT_EQ((Entries{"a=1", "c=3", "b=two", "empty="}), env_entries(root.read_env(0)));
+    EXPECT_EQ((EnvEntries{"a=1", "c=3", "b=two", "empty="}), env_entries(root.read_env(0)));
     Output o = capture([] { EXPECT_EQ(0, hs_printenv()); });
     EXPECT_EQ("a=1\nc=3\nb=two\nempty=\n", o.out);
     EXPECT_EQ(0, kx_setenv("k", "x"));
@@ -88,11 +88,11 @@ TEST(BootEnv, ChangesInTheLoadedEnvironment)
 // would still be what every reader finds.
 TEST(BootEnv, AChangeRemovesEveryEntryOfItsName)
 {
-    const Entries thrice = {"bootargs=old 1", "a=1", "bootargs=old 2", "b=2", "bootargs=old 3"};
+    const EnvEntries thrice = {"bootargs=old 1", "a=1", "bootargs=old 2", "b=2", "bootargs=old 3"};
     struct Case {
         const char *what;
         std::vector<std::string> command; // fw_setenv arguments
-        Entries after;
+        EnvEntries after;
         const char *value; // of bootargs in the loaded environment
     } cases[] = {
         {"set", {"fw_setenv", "bootargs", "new"}, {"a=1", "b=2", "bootargs=new"}, "new"},
@@ -278,7 +278,7 @@ TEST(BootEnv, SelfLoadingCommands)
     EXPECT_EQ(-1, call(fw_setenv, {"fw_setenv"}));
     Output o = capture([] { EXPECT_EQ(-1, call(fw_setenv, {"fw_setenv", "serial#", "S2"})); });
     EXPECT_EQ("Can't overwrite \"serial#\"\n", o.err);
-    EXPECT_EQ((Entries{"serial#=S1", "b=2", "c=x y  z"}), env_entries(root.read_env(0)));
+    EXPECT_EQ((EnvEntries{"serial#=S1", "b=2", "c=x y  z"}), env_entries(root.read_env(0)));
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 
 namespace {
 
-using Entries = std::vector<std::string>;
+using EnvList = std::vector<std::string>;
 
-void load_env(const FlashRoot &root, const Entries &entries)
+void seed_env(const FlashRoot &root, const EnvList &entries)
 {
     root.write_env(0, env_copy(entries, 1));
     root.write_env(1, env_copy(entries, 0));
@@ -20,7 +20,7 @@ void load_env(const FlashRoot &root, const Entries &entries)
 TEST(PartRecords, ReadAndSave)
 {
     FlashRoot root;
-    load_env(root, {"ker1=name:ker1\tver:0x4801000a\tsize:1234\tdate:0x07ea0516 ", "bootargs=mem=1024M ubi.mtd=fs1",
+    seed_env(root, {"ker1=name:ker1\tver:0x4801000a\tsize:1234\tdate:0x07ea0516 ", "bootargs=mem=1024M ubi.mtd=fs1",
                     "bootcmd=nand read ker1", "fs1=garbage"});
     part_table t;
     ASSERT_EQ(0, get_env_mtd_table(&t));
@@ -51,7 +51,7 @@ TEST(PartRecords, BootParametersMustFitTheirFields)
     } cases[] = {{511, 511, 0}, {512, 10, -1}, {10, 512, -1}};
     for (const Case &c : cases) {
         FlashRoot root;
-        load_env(root, {"bootargs=" + std::string(c.bootargs, 'a'), "bootcmd=" + std::string(c.bootcmd, 'c')});
+        seed_env(root, {"bootargs=" + std::string(c.bootargs, 'a'), "bootcmd=" + std::string(c.bootcmd, 'c')});
         part_table t;
         EXPECT_EQ(c.rc, get_env_mtd_table(&t)) << c.bootargs << "/" << c.bootcmd;
     }
@@ -74,10 +74,10 @@ TEST(PartRecords, BootLoaderVersionFromVer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ver);
         FlashRoot root;
-        Entries e = {std::string("ver=") + c.ver};
+        EnvList e = {std::string("ver=") + c.ver};
         if (c.record)
             e.push_back(std::string("uboot=") + c.record);
-        load_env(root, e);
+        seed_env(root, e);
         part_table t;
         quiet([&] { return get_env_mtd_table(&t); });
         EXPECT_EQ(c.version, t.part[PART_UBOOT].version);
@@ -93,7 +93,7 @@ TEST(PartRecords, BootLoaderVersionFromVer)
 TEST(PartRecords, BootParametersAreSavedInOneSave)
 {
     FlashRoot root;
-    load_env(root, {"bootargs=a", "bootcmd=b"});
+    seed_env(root, {"bootargs=a", "bootcmd=b"});
     part_table t;
     ASSERT_EQ(0, get_env_mtd_table(&t));
     snprintf(t.bootargs, sizeof t.bootargs, "ubi.mtd=fs2");
@@ -101,7 +101,7 @@ TEST(PartRecords, BootParametersAreSavedInOneSave)
     ASSERT_EQ(0, set_env_cmdline(&t));
     EXPECT_EQ(3u, env_counter(root.read_env(0)));
     EXPECT_EQ(2u, env_counter(root.read_env(1)));
-    EXPECT_EQ((Entries{"bootargs=ubi.mtd=fs2", "bootcmd=ker2"}), env_entries(root.read_env(0)));
+    EXPECT_EQ((EnvList{"bootargs=ubi.mtd=fs2", "bootcmd=ker2"}), env_entries(root.read_env(0)));
 }
 
 TEST(PartRecords, DevicesFromProcMtdByExactName)
@@ -148,7 +148,7 @@ TEST(PartRecords, Listings)
     };
     for (const Case &c : cases) {
         FlashRoot root;
-        load_env(root, {std::string("bootargs=") + c.bootargs, "bootcmd=nand read ker1",
+        seed_env(root, {std::string("bootargs=") + c.bootargs, "bootcmd=nand read ker1",
                         "ker1=name:ker1\tver:0x4801000a\tsize:5120\tdate:0x07ea0516 ",
                         "fs1=name:fs1\tver:0x48090013\tsize:2048\tdate:0x07ea0516 ",
                         "fs2=name:fs2\tver:0x48090012\tsize:2048\tdate:0x07ea0515 ",

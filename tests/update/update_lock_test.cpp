@@ -18,7 +18,7 @@ namespace {
 const char *const kUpfwLogPath = "/mnt/nand/upfw.log";
 const char *const kLock = "/var/run/update.lock";
 const char *const kEarlierLog = "0\nupdate success!\n";
-using Args = std::vector<std::string>;
+using LockArgs = std::vector<std::string>;
 
 bool mentions(const std::string &text, const std::string &part)
 {
@@ -53,12 +53,12 @@ private:
 
 TEST(UpdateLock, AChangingRunBesideAnotherIsRefusedAndChangesNothing)
 {
-    const std::vector<Args> changing = {
+    const std::vector<LockArgs> changing = {
         {"-u"}, {"-a"}, {"-e"}, {"-a", "-u"}, {"-e", "-u"}, {"-D", "7"}, {"-S", "2"}, {"-S", "0"},
         {"--uboot_ver", "72.1.1.30"}, {"-N", "SN2"}, {"-B", "1"}, {"-C", "console=ttyS0"},
         {"-E", "00:11:22:33:44:55"}, {"--auto_boot", "1"}, {"-l", "-D", "7"}, {"--show", "-N", "SN2"},
     };
-    for (const Args &args : changing) {
+    for (const LockArgs &args : changing) {
         SCOPED_TRACE(args[0] + " " + args.back());
         LockedRoot l;
         UpdateRoot &root = l.root;
@@ -86,8 +86,8 @@ TEST(UpdateLock, AChangingRunBesideAnotherIsRefusedAndChangesNothing)
 
 TEST(UpdateLock, ReadingRunsNeedNoLock)
 {
-    const std::vector<Args> reading = {{"--show"}, {"-l"}, {"--version"}, {"--help"}};
-    for (const Args &args : reading) {
+    const std::vector<LockArgs> reading = {{"--show"}, {"-l"}, {"--version"}, {"--help"}};
+    for (const LockArgs &args : reading) {
         SCOPED_TRACE(args[0]);
         LockedRoot l;
         HeldLock held(l.root);
@@ -115,7 +115,7 @@ TEST(UpdateLock, ListingsBesideAnotherRunSaveNothing)
         e.push_back(stored);
         root.seed_env(e);
     };
-    for (const Args &args : {Args{"--show"}, Args{"--version"}}) {
+    for (const LockArgs &args : {LockArgs{"--show"}, LockArgs{"--version"}}) {
         SCOPED_TRACE(args[0]);
         RunResult saved;
         {
@@ -152,7 +152,7 @@ TEST(UpdateLock, ListingsBesideAnotherRunSaveNothing)
 // the first run ends as it would alone.
 TEST(UpdateLock, ARunHoldsTheLockToItsEnd)
 {
-    for (const Args &second : {Args{"-D", "7"}, Args{"-u"}}) {
+    for (const LockArgs &second : {LockArgs{"-D", "7"}, LockArgs{"-u"}}) {
         SCOPED_TRACE(second[0]);
         LockedRoot l;
         UpdateRoot &root = l.root;

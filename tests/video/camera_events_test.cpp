@@ -14,7 +14,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(daemon.start()); }
 };
 
-std::string channels_with(std::initializer_list<int> ones)
+std::string channels_of(std::initializer_list<int> ones)
 {
     std::string s(64, '0');
     for (int i : ones)
@@ -42,7 +42,7 @@ std::string volume_body(const std::string &key = "", const std::string &value = 
 
 TEST_F(CameraEvents, IoSetStoresTheMaskOfItsChannelsSendsTheCameraItsPartAndLogs)
 {
-    const std::string chans = channels_with({31, 40});
+    const std::string chans = channels_of({31, 40});
     EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6091", R"({"camId":12,"enable":1,"type":3,"triActions":6,)"
                                                        R"("triChannels":")" + chans + "\"}"))
                                     .out);

@@ -35,7 +35,7 @@ std::string areas_json(int n)
     return s + "]";
 }
 
-size_t count_of(const std::string &text, const std::string &what)
+size_t count_in(const std::string &text, const std::string &what)
 {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -63,8 +63,8 @@ TEST_F(StoredMasks, ListHoldsEveryChannelWithARecord)
                                        "{ \"area_id\": 0, \"enable\": 0, \"start_x\": 7,"))
         << out;
     EXPECT_NE(std::string::npos, out.find("{ \"id\": 40, \"area\": ["));
-    EXPECT_EQ(2u, count_of(out, "\"id\": "));
-    EXPECT_EQ(48u, count_of(out, "\"area_id\""));
+    EXPECT_EQ(2u, count_in(out, "\"id\": "));
+    EXPECT_EQ(48u, count_in(out, "\"area_id\""));
 }
 
 TEST_F(PrivacyMasks, SetCopiesAtMost28AreasAndOnlyValidTargets)
@@ -123,7 +123,7 @@ TEST_F(PrivacyMasks, CameraListPrintsAtMost28AreasOfMaxMaskSum)
         r.maxMaskSum = c.claimed;
         const std::string out = camera_masks(r);
         EXPECT_NE(std::string::npos, out.find("\"sdkversion\": \"" + std::string(32, 'v') + "\", \"cgiSdkFlag\""));
-        EXPECT_EQ(c.areas, count_of(out, "\"width\": 460"));
+        EXPECT_EQ(c.areas, count_in(out, "\"width\": 460"));
         if (c.areas == 0) {
             EXPECT_NE(std::string::npos, out.find("\"area\": [ ]"));
         }

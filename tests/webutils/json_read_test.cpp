@@ -63,7 +63,8 @@ TEST(JsonRead, WideIntegerMembers)
 TEST(JsonRead, IntegerAndTextMembers)
 {
     JsonPtr obj(json_tokener_parse(
-        "{\"n\":\"12\",\"d\":3.7,\"s\":\"01234567890123456789\",\"o\":{\"k\":[1]},\"z\":null,\"i\":42}"));
+        "{\"n\":\"12\",\"d\":3.7,\"s\":\"01234567890123456789\",\"o\":{\"k\":[1]},\"z\":null,\"i\":42,"
+        "\"nul\":\"a\\u0000b\",\"q\":[\"\\u0000\"]}"));
     int v = -1;
     EXPECT_EQ(0, on_cgi_get_int_from_json(obj.get(), "n", &v));
     EXPECT_EQ(12, v);
@@ -83,11 +84,19 @@ TEST(JsonRead, IntegerAndTextMembers)
         {"s", 8, 0, "0123456"},   {"s", 64, 0, "01234567890123456789"}, {"s", 1, 0, ""},
         {"i", 8, 0, "42"},        {"o", 64, 0, "{ \"k\": [ 1 ] }"},     {"missing", 8, -1, "keep"},
         {"z", 8, -1, "keep"},     {"s", 0, -1, "keep"},
+        // A text holding a NUL is none, as the body said no such text; the
+        // JSON text of another value holds the NUL escaped.
+        {"nul", 64, -1, "keep"},  {"nul", 2, -1, "keep"},                {"q", 64, 0, "[ \"\\u0000\" ]"},
     };
     for (const Case &c : cases) {
         char buf[64] = "keep";
         EXPECT_EQ(c.result, on_cgi_get_string_from_json(obj.get(), c.key, buf, c.size)) << c.key;
         EXPECT_EQ(c.text, buf) << c.key << " " << c.size;
+        // What is read fills the field: past the text it is cleared.
+        if (c.result == 0) {
+            const size_t rest = static_cast<size_t>(c.size) - c.text.size();
+            EXPECT_EQ(std::string(rest, '\0'), std::string(buf + c.text.size(), rest)) << c.key << " " << c.size;
+        }
     }
     JsonPtr arr(json_tokener_parse("[\"s\"]"));
     char buf[8] = "keep";

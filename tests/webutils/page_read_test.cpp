@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -176,9 +177,13 @@ TEST(PageRead, StringReads)
         {R"({"k":null})", "", none, none, none},
         {R"({})", "", none, none, none},
         {R"({"k":[1]})", "[ 1 ]", "[ 1 ]", none, none},
-        // The C text ends at the NUL; the string is no empty one.
-        {R"({"k":"\u0000ab"})", "", "", "", ""},
-        {R"({"k":"a\u0000bcdef"})", "a", "a", "a", "a"},
+        // A text holding a NUL is none, however it fits: the body said no
+        // such text.
+        {R"({"k":"\u0000ab"})", none, none, none, none},
+        {R"({"k":"a\u0000"})", none, none, none, none},
+        {R"({"k":"a\u0000bcdef"})", none, none, none, none},
+        // Another value's JSON text holds a NUL escaped.
+        {R"({"k":["\u0000"]})", R"([ "\u0000" ])", R"([ "\u0000" ])", none, none},
         // One character over.
         {R"({"k":"abcd"})", "abcd", "abcd", "abcd", "abcd"},
     };
@@ -223,6 +228,57 @@ TEST(PageRead, StringReads)
     EXPECT_TRUE(page_string_in(body.get(), "k", PAGE_STRING_SET, PAGE_REFUSE_LONG, field));
     EXPECT_STREQ("abc", field);
     EXPECT_FALSE(page_string_in(nullptr, "k", PAGE_STRING_PRESENT));
+}
+
+// A text is taken as the body sent it or not at all: one holding a NUL is
+// refused however long it is, and one taken fills its whole field, the rest
+// cleared, so that a field never keeps what it held before (an unset
+// buffer's bytes) past the text.
+TEST(PageRead, TextsAreTakenAsSent)
+{
+    // A field of 63 characters, sent "a", a NUL and 64 more: by its first
+    // NUL it would fit.
+    const std::string nul = "a" + std::string("\\u0000") + std::string(64, 'b');
+    const std::string text = R"({"k":")" + nul + R"(","list":[")" + nul + R"("]})";
+    JsonPtr body(get_request_tokener_json_object(text.c_str()));
+    ASSERT_TRUE(body);
+    json_object *element = cgi_json_element(cgi_json_member(body.get(), "list"), 0);
+    for (page_string_read read : {PAGE_STRING_ANY, PAGE_STRING_PRESENT, PAGE_STRING_ONLY, PAGE_STRING_SET}) {
+        EXPECT_FALSE(page_string_in(body.get(), "k", read)) << read;
+        for (page_string_fit fit : {PAGE_CUT_LONG, PAGE_REFUSE_LONG}) {
+            char field[64];
+            memset(field, 'o', sizeof field - 1);
+            field[sizeof field - 1] = '\0';
+            const std::string before(field);
+            EXPECT_FALSE(page_string_in(body.get(), "k", read, fit, field)) << read << " " << fit;
+            EXPECT_FALSE(page_string_of(element, read, fit, field)) << read << " " << fit;
+            EXPECT_EQ(before, field);
+            bool ok = true;
+            EXPECT_EQ(kTextError, cgi_out_of([&] {
+                          ok = page_string_or_reply(body.get(), "k", read, fit, field, PAGE_TEXT_ERROR);
+                      }));
+            EXPECT_FALSE(ok);
+        }
+    }
+
+    // Taken whole and cut: the tail of the field is cleared.
+    JsonPtr texts(get_request_tokener_json_object(R"({"short":"ab","long":"abcdefghij"})"));
+    const struct {
+        const char *key;
+        page_string_fit fit;
+        std::string want;   // the whole field
+    } cases[] = {{"short", PAGE_REFUSE_LONG, std::string("ab\0\0\0\0\0\0", 8)},
+                 {"short", PAGE_CUT_LONG, std::string("ab\0\0\0\0\0\0", 8)},
+                 {"long", PAGE_CUT_LONG, std::string("abcdefg\0", 8)}};
+    for (const auto &c : cases) {
+        char field[8];
+        memset(field, 'o', sizeof field);
+        EXPECT_TRUE(page_string_in(texts.get(), c.key, PAGE_STRING_SET, c.fit, field)) << c.key;
+        EXPECT_EQ(c.want, std::string(field, sizeof field)) << c.key << " " << c.fit;
+        memset(field, 'o', sizeof field);
+        EXPECT_TRUE(page_string_of(cgi_json_member(texts.get(), c.key), PAGE_STRING_ANY, c.fit, field));
+        EXPECT_EQ(c.want, std::string(field, sizeof field)) << c.key << " " << c.fit;
+    }
 }
 
 } // namespace

@@ -34,7 +34,7 @@ sample stored()
     return s;
 }
 
-std::string printed(const sample &s)
+std::string printed_sample(const sample &s)
 {
     JsonPtr obj(json_object_new_object());
     record_print(obj.get(), sample_fields, s);
@@ -44,9 +44,9 @@ std::string printed(const sample &s)
 TEST(RecordJson, PrintKeepsRowOrderReadsWithinTheFieldAndHidesSecrets)
 {
     sample s = stored();
-    EXPECT_EQ(R"({"level":7,"name":"cam","secret":""})", printed(s));
+    EXPECT_EQ(R"({"level":7,"name":"cam","secret":""})", printed_sample(s));
     memset(s.name, 'n', sizeof s.name);   // no NUL: cut at the field
-    EXPECT_EQ(R"({"level":7,"name":"nnnnnnn","secret":""})", printed(s));
+    EXPECT_EQ(R"({"level":7,"name":"nnnnnnn","secret":""})", printed_sample(s));
 }
 
 TEST(RecordJson, TakeKeepsOrClearsAbsentKeysAndNeverAnEmptySecret)
