@@ -45,8 +45,8 @@ TEST(RecordJson, PrintKeepsRowOrderReadsWithinTheFieldAndHidesSecrets)
 {
     sample s = stored();
     EXPECT_EQ(R"({"level":7,"name":"cam","secret":""})", printed(s));
-    memset(s.name, 'n', sizeof s.name);   // no NUL: cut at the field
-    EXPECT_EQ(R"({"level":7,"name":"nnnnnnn","secret":""})", printed(s));
+    memset(s.name, 'n', sizeof s.name);   // no NUL: the text ends with the field
+    EXPECT_EQ(R"({"level":7,"name":"nnnnnnnn","secret":""})", printed(s));
 }
 
 TEST(RecordJson, TakeKeepsOrClearsAbsentKeysAndNeverAnEmptySecret)
