@@ -1,5 +1,7 @@
 // Bounded copies into and out of fixed text fields: a copy never leaves a
-// field without its NUL, and a read never runs past the field.
+// field without its NUL, and a read never runs past the field: a text read
+// out of a field ends at its NUL or at the field's end, since a record from
+// the daemon may fill a field with no NUL left.
 #pragma once
 
 #include <json-c/json.h>
@@ -16,16 +18,16 @@ void copy_field(char (&dst)[N], const char *src)
     snprintf(dst, N, "%s", src ? src : "");
 }
 
-// The text of a field: at most N - 1 characters, whether or not it holds a NUL.
+// The text of a field: at most N characters.
 template <size_t N>
 std::string field_text(const char (&f)[N])
 {
-    return std::string(f, strnlen(f, N - 1));
+    return std::string(f, strnlen(f, N));
 }
 
 // A new JSON string of a field's text.
 template <size_t N>
 json_object *json_field(const char (&f)[N])
 {
-    return json_object_new_string_len(f, static_cast<int>(strnlen(f, N - 1)));
+    return json_object_new_string_len(f, static_cast<int>(strnlen(f, N)));
 }

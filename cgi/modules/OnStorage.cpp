@@ -55,7 +55,7 @@ static const cgi_reply_route storage_reply_route_rows[] = {
     record_route<int32_t>(req_reply_code(REQ_SET_RECYCLE), on_set_recycle_cb),
     record_route<int32_t>(req_reply_code(REQ_CREATE_RAID), on_create_raid_cb),
     record_route<int32_t>(req_reply_code(REQ_REMOVE_RAID), on_remove_raid_cb),
-    record_route<int32_t>(req_reply_code(REQ_DEL_DISK), on_remove_raid_cb),
+    record_route<int32_t>(req_reply_code(REQ_DEL_DISK), on_del_disk_cb),
     record_route<int32_t>(req_reply_code(REQ_SET_HOT_SPARE), on_create_space_cb),
     record_route<int32_t>(req_reply_code(REQ_CLEAR_HOT_SPARE), on_remove_space_cb),
     record_route<int32_t>(req_reply_code(REQ_REBUILD_RAID), on_rebuild_raid_cb),

@@ -34,11 +34,12 @@ void record_print_rows(json_object *obj, const void *rows, size_t count, const v
             memcpy(&v, base + r.offset, sizeof v);
             value = json_object_new_int(v);
         } else if (r.kind == RECORD_TEXT) {
+            // A text from the daemon may fill its field without a NUL.
             const char *text = base + r.offset;
-            value = json_object_new_string_len(text, static_cast<int>(strnlen(text, r.size - 1)));
+            value = json_object_new_string_len(text, static_cast<int>(strnlen(text, r.size)));
         } else if (r.kind == RECORD_URL) {
             const char *text = base + r.offset;
-            value = json_object_new_string(url_without_password(std::string(text, strnlen(text, r.size - 1))).c_str());
+            value = json_object_new_string(url_without_password(std::string(text, strnlen(text, r.size))).c_str());
         } else {
             value = json_object_new_string("");
         }

@@ -65,7 +65,8 @@ size_t record_take_rows(json_object *req, const void *rows, size_t count, void *
 void record_copy_rows(const void *rows, size_t count, void *dst, const void *src);
 bool record_same_rows(const void *rows, size_t count, const void *a, const void *b);
 
-// Adds one member per row to `obj` (a JSON object), in row order.
+// Adds one member per row to `obj` (a JSON object), in row order; a text
+// is printed up to its NUL or the end of its member.
 template <typename T, size_t N>
 void record_print(json_object *obj, const record_field<T> (&rows)[N], const T &record)
 {

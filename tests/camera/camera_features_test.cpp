@@ -69,7 +69,7 @@ TEST_F(CameraFeatures, WatermarkAndEventStreamAndNightModePrintTheirRecords)
                                     .reply_record(REQ_GET_LPR_NIGHT_MODE, n)
                                     .reply(REQ_SET_EVENT_STREAM, int_bytes<int32_t>(-2));
     ASSERT_TRUE(daemon.start(script));
-    EXPECT_EQ(R"({"chnid":4,"enable":1,"watermark":")" + std::string(31, 'w') + "\"}",
+    EXPECT_EQ(R"({"chnid":4,"enable":1,"watermark":")" + std::string(32, 'w') + "\"}",
               plain_json(run(page_post("/2058", R"({"chnid":4})"))));
     EXPECT_EQ(R"({"chnid":4,"enable":1,"framerate":15,"bitrate":1024,"iframeinterval":30})",
               plain_json(run(page_post("/2060", R"({"chnid":4,"fisheyeType":3})"))));
@@ -171,7 +171,7 @@ TEST_F(CameraFeatures, CustomParameterSendsTheAddressAndPrintsTheData)
     r.chnid = 8;
     memset(r.data, 'd', sizeof r.data);
     const std::string url(300, 'u');
-    EXPECT_EQ(R"({"res":0,"chnid":8,"data":")" + std::string(511, 'd') + "\"}",
+    EXPECT_EQ(R"({"res":0,"chnid":8,"data":")" + std::string(512, 'd') + "\"}",
               plain_json(run_with(DaemonScript().reply_record(REQ_GET_IPC_CUSTOM_PARAM, r),
                                   page_post("/2068", R"({"chnid":8,"url":")" + url + "\"}"))));
     ASSERT_TRUE(daemon.start());

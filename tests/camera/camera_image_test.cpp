@@ -52,6 +52,30 @@ TEST_F(CameraImage, EnhancementGetShowsTheBlockWithItsReadNames)
     EXPECT_EQ(int_bytes<int32_t>(3), daemon.journal()[0].payload);
 }
 
+TEST_F(CameraImage, ATextThatFillsItsFieldPrintsWhole)
+{
+    // No NUL ends them: the text runs to the end of its field, no further.
+    image_enhancement_reply e;
+    memset(&e, 0, sizeof e);
+    memset(e.block.exposeregion, 'r', sizeof e.block.exposeregion);
+    memcpy(&e.block.modelType, "QRST", 4);
+    e.block.imageschemode = 0x41414141;
+    const std::string enhancement =
+        plain_json(run_with(DaemonScript().reply_record(REQ_GET_IMAGE_ENHANCEMENT, e),
+                            page_post("/2019", R"({"id":0})")));
+    EXPECT_NE(std::string::npos,
+              enhancement.find(R"("exposeregion":")" + std::string(64, 'r') + R"(QRST",)"))
+        << enhancement;
+    image_display_reply d;
+    memset(&d, 0, sizeof d);
+    memset(d.block.sensortype, 's', sizeof d.block.sensortype);
+    memset(d.block.productmodel, 'p', sizeof d.block.productmodel - 1);
+    const std::string display = plain_json(
+        run_with(DaemonScript().reply_record(REQ_GET_IMAGE_DISPLAY, d), page_post("/2021", "{}")));
+    EXPECT_NE(std::string::npos, display.find(R"("sensortype":")" + std::string(16, 's') + R"(",)"))
+        << display;
+}
+
 TEST_F(CameraImage, EnhancementSetSendsTheFlatBlockWithoutWaiting)
 {
     ASSERT_TRUE(daemon.start());

@@ -193,7 +193,7 @@ TEST_F(CameraFacts, DaemonAnswersBecomeTheirPages)
                            R"({"chnid":0,"ipaddr":"","model":"","fwversion":""},)"))
         << out.substr(0, 200);
     EXPECT_NE(std::string::npos,
-              out.find(R"({"chnid":63,"ipaddr":"","model":"","fwversion":")" + std::string(63, 'f') + R"("}]})"));
+              out.find(R"({"chnid":63,"ipaddr":"","model":"","fwversion":")" + std::string(64, 'f') + R"("}]})"));
 }
 
 TEST_F(CameraFacts, CommandsReachTheDisplayProgramAsData)

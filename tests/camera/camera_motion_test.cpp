@@ -65,7 +65,7 @@ TEST_F(CameraMotion, GetPrintsTheRecordWithTheCameraSchedule)
     const std::string got = plain_json(run_with(DaemonScript().reply_record(REQ_GET_IPC_MOTION, m),
                                                 page_post("/2051", R"({"chnid":3})")));
     const std::string head = R"({"chnid":3,"enable":1,"sensitivity":9,"minsize":4,"mintime":2,"adaptability":1,"map_mask":")" +
-                             std::string(299, 'z') + R"(","effective":[[{"startTime":"06:00","endTime":"07:00"},)";
+                             std::string(300, 'z') + R"(","effective":[[{"startTime":"06:00","endTime":"07:00"},)";
     EXPECT_EQ(head, got.substr(0, head.size()));
     EXPECT_NE(std::string::npos, got.find(R"(}],[{"startTime":"","endTime":""},)")) << got;
     EXPECT_EQ(R"(,"isNtPlatform":1})", got.substr(got.size() - 18));
@@ -165,7 +165,7 @@ TEST_F(CameraMotion, PtzSupportAndModelPrintTheirReplies)
     snprintf(m.ipaddr, sizeof m.ipaddr, "10.0.0.6");
     snprintf(m.model, sizeof m.model, "PTZ-9");
     memset(m.fwversion, 'v', sizeof m.fwversion);
-    EXPECT_EQ(R"({"chnid":6,"ipaddr":"10.0.0.6","model":"PTZ-9","fwversion":")" + std::string(63, 'v') + "\"}",
+    EXPECT_EQ(R"({"chnid":6,"ipaddr":"10.0.0.6","model":"PTZ-9","fwversion":")" + std::string(64, 'v') + "\"}",
               plain_json(run_with(DaemonScript().reply_record(REQ_GET_IPC_TYPE, m), page_post("/2057", R"({"chnid":6})"))));
     EXPECT_EQ(R"({"res":1})", plain_json(run_with(DaemonScript().reply(REQ_GET_PTZ_SUPPORT, int_bytes<int32_t>(1)),
                                                   page_post("/2056", R"({"chnid":6})"))));

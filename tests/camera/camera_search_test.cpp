@@ -140,7 +140,7 @@ TEST_F(CameraSearch, BatchResultPrintsAtMostSixtyFourEntries)
     negative.count = -5;
     const std::string all =
         plain_json(run_with(DaemonScript().reply_record(REQ_GET_BATCH_IP_RESULT, r), page_get("/2033")));
-    EXPECT_NE(std::string::npos, all.find(R"({"mac":")" + std::string(47, 'l') + R"(","result":63}]})")) << all;
+    EXPECT_NE(std::string::npos, all.find(R"({"mac":")" + std::string(48, 'l') + R"(","result":63}]})")) << all;
     EXPECT_EQ(R"({"IPC":[]})",
               plain_json(run_with(DaemonScript().reply_record(REQ_GET_BATCH_IP_RESULT, negative), page_get("/2033"))));
 }

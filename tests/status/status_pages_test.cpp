@@ -214,7 +214,7 @@ TEST_F(StatusPages, InterfacesAndTheirTrafficPrintEveryRecordThatCame)
     json_object *list = at(status.get(), "netif");
     ASSERT_EQ(2u, length_of(list));
     EXPECT_EQ("{\"ifname\":\"eth0\"," + fields, text_of(nth(list, 0)));
-    EXPECT_EQ("\"xxxxxxxxxxx\"", text_of(at(nth(list, 1), "ifname")));
+    EXPECT_EQ("\"xxxxxxxxxxxx\"", text_of(at(nth(list, 1), "ifname")));
     EXPECT_EQ(R"({"netif":[{"id":0,"ifname":"eth0","RxSpeed":2048,"TxSpeed":512},)"
               R"({"id":1,"ifname":"eth1","RxSpeed":0,"TxSpeed":0}]})",
               text_of(reply_object(run(page_get("/8001"))).get()));
@@ -274,7 +274,7 @@ TEST_F(StatusPages, OnlineUsersAreAListOfEveryRecord)
         DaemonScript().reply(REQ_GET_ONLINE_USERS, record_bytes(std::vector<online_user_reply>{a, b}))));
     EXPECT_EQ(R"([{"userName":"admin","userLevel":0,"ipaddr":"192.168.1.20","loginTime":"2024-03-07 09:05:03"},)"
               R"({"userName":"op","userLevel":2,"ipaddr":"10.0.0.7","loginTime":")" +
-                  std::string(19, '9') + "\"}]",
+                  std::string(20, '9') + "\"}]",
               text_of(reply_object(run(page_get("/8011"))).get()));
 }
 

@@ -2,7 +2,9 @@
 // and disk deletion.
 #include "storage_fixture.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -305,6 +307,55 @@ TEST_F(DeleteDisk, SendsTheRequestOfTheDisksType)
         for (const op_log_record &log : log_entries(j))
             EXPECT_EQ(j[0].code == REQ_REMOVE_RAID ? 11 : 2, log.chanNo) << c.body;
     }
+}
+
+TEST_F(DeleteDisk, TheRowIsResetOnlyAfterTheDaemonDroppedTheDisk)
+{
+    disk configured = share_row(2, 1, "", "");
+    configured.group = 3;
+    configured.property = 0;
+    db.record("disk", 2, configured);
+    // The daemon drops the disk, the reset cannot be stored: no "OK", no
+    // log entry, and the row as it was.
+    ASSERT_TRUE(daemon.start(DaemonScript().reply(REQ_DEL_DISK, int_reply(0))));
+    CgiRequest req = page_post("/6207", R"({"port":2,"hddType":1})");
+    req.env.emplace_back("NVR_KXDB_FAULT", "write");
+    EXPECT_EQ(TEXT_ERROR, run(req).out);
+    EXPECT_EQ((std::vector<std::string>{"3496"}), sent_codes(new_requests()));
+    disk got = stored_disk(db, 2);
+    EXPECT_EQ(0, memcmp(&configured, &got, sizeof got));
+}
+
+// A property change made while the removal waits for the daemon: the
+// daemon's refusal is held until the change is stored (it goes out when the
+// daemon stops), so the two meet in that order every time.
+TEST_F(DeleteDisk, ARefusalKeepsAChangeMadeDuringTheWait)
+{
+    disk configured = share_row(2, 1, "", "");
+    configured.property = 0;
+    db.record("disk", 2, configured);
+    const DaemonScript script = DaemonScript().reply(REQ_DEL_DISK, int_reply(-1), 1, 60000);
+    ASSERT_TRUE(daemon.start(script));
+    CgiRequest removal = page_post("/6207", R"({"port":2,"hddType":1})");
+    removal.env.emplace_back("NVR_TIME_SCALE", "1");   // a wait of 40 s: the refusal comes first
+    CgiResult removed;
+    std::thread remover([&] { removed = run(removal); });
+    for (int i = 0; i < 3000 && sent(daemon.journal(), REQ_DEL_DISK).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(1u, sent(daemon.journal(), REQ_DEL_DISK).size());
+    // What the wait leaves stored is what a request killed in it leaves.
+    disk during = stored_disk(db, 2);
+    EXPECT_EQ(0, memcmp(&configured, &during, sizeof during));
+    EXPECT_EQ(TEXT_HEADER "OK",
+              run(page_post("/6101", R"({"portId":2,"property":0,"group":3,"private":0})")).out);
+    daemon.stop();
+    EXPECT_TRUE(daemon.start(script));   // for the log entry that follows
+    remover.join();
+    EXPECT_EQ(TEXT_HEADER "Error", removed.out);
+    disk want = configured;
+    want.group = 3;
+    disk got = stored_disk(db, 2);
+    EXPECT_EQ(0, memcmp(&want, &got, sizeof got)) << "group " << got.group << ", property " << got.property;
 }
 
 TEST_F(DeleteDisk, SilentDaemonAnswersTheTextError)

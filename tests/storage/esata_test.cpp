@@ -48,7 +48,7 @@ TEST_F(Esata, StatusPrintsThePercentWithOneDecimal)
         s.capacity = 931;
         ASSERT_TRUE(daemon.start(DaemonScript().reply_record(REQ_GET_ESATA_BACKUP_STATUS, s)));
         EXPECT_EQ(JSON_HEADER "{ \"status\": 2, \"percent\": \"" + std::string(c.text) + "\", \"last_time\": \"" +
-                      std::string(31, 'T') + "\", \"capacity\": 931 }",
+                      std::string(32, 'T') + "\", \"capacity\": 931 }",
                   run(page_get("/6222")).out);
         daemon.stop();
     }

@@ -232,7 +232,7 @@ TEST_F(Nas, SearchListsTheServersShares)
     ASSERT_TRUE(daemon.start(DaemonScript().reply_record(REQ_SEARCH_NAS, two)));
     const std::string addr(70, '9');
     EXPECT_EQ(JSON_HEADER "{ \"resultString\": \"OK\", \"NAS\": [ { \"filePath\": \"\\/export\\/a\" }, "
-                          "{ \"filePath\": \"" + std::string(255, 'p') + "\" } ] }",
+                          "{ \"filePath\": \"" + std::string(256, 'p') + "\" } ] }",
               run(page_post("/6202", "{\"port\":5,\"serverAddr\":\"" + addr + "\"}")).out);
     std::vector<JournalEntry> j = new_requests();
     nas_search_req req = journal_record<nas_search_req>(j[0]);

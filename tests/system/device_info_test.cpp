@@ -73,7 +73,7 @@ TEST_F(DeviceInfo, PrintsTheRecordWithinItsFields)
     snprintf(r.hwver, sizeof r.hwver, "H2");
     memset(r.macAddress, 'M', sizeof r.macAddress);
     ASSERT_TRUE(daemon.start(DaemonScript().reply_record(REQ_GET_SYSTEM_INFO, r)));
-    const std::string sn(64, 'S'), mac(42, 'M');
+    const std::string sn(65, 'S'), mac(43, 'M');
     const std::string want =
         "{ \"hostName\": \"\", \"deviceName\": \"NVR-1616\", \"deviceId\": 12, \"product\": \"NVR-1616\", "
         "\"hwver\": \"H2\", \"software\": \"V1.2.3\", \"oemversion\": 3, \"sn\": \"" + sn + "\", "

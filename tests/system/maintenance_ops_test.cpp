@@ -66,12 +66,19 @@ TEST_F(Restart, StateFillsTheMotionIntervalsOfChannelZero)
         EXPECT_EQ(c.want_email, got->email_interval);
         EXPECT_EQ(0, memcmp(m.motionTable, got->motionTable, sizeof m.motionTable));
     }
-    // Without a record of channel 0 none is made.
+    // A record of channel 0 that is not stored reads as cleared: it is
+    // stored with both intervals filled.
     TestRoot fresh;
     CgiRequest req = page_get("/1005");
     req.cookie = session_cookie(fresh, "admin");
     EXPECT_EQ(TEXT_HEADER "NO OK", cgi_run(fresh, req).out);
-    EXPECT_FALSE(DbSeed(fresh).bytes("motion", 0));
+    std::optional<motion> made = DbSeed(fresh).read<motion>("motion", 0);
+    ASSERT_TRUE(made);
+    motion want;
+    memset(&want, 0, sizeof want);
+    want.interval = 20;
+    want.email_interval = 20;
+    EXPECT_EQ(0, memcmp(&want, &*made, sizeof want));
 }
 
 // The state is the core daemon's: a repair of the intervals that the disk

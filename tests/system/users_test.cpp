@@ -9,8 +9,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -421,6 +423,60 @@ TEST_F(Users, NoticeAndDefaultAccounts)
     ASSERT_EQ(1u, journal.size());
     EXPECT_EQ(REQ_USERS_CHANGED, journal[0].code);
     EXPECT_EQ(0u, journal[0].size);
+}
+
+// The reads of a request's run, as its NVR_KXDB_TRACE names them.
+size_t traced_reads(const TestRoot &root, CgiRequest req, const std::string &fault = "")
+{
+    const std::string trace = root.path("/reads");
+    unlink(trace.c_str());
+    req.env.emplace_back("NVR_KXDB_TRACE", trace);
+    if (!fault.empty())
+        req.env.emplace_back("NVR_KXDB_FAULT", fault);
+    cgi_run(root, req);
+    size_t reads = 0;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        reads += !line.empty() && line != "commit" && line.rfind("write:", 0) != 0;
+    return reads;
+}
+
+TEST_F(Users, EachReadOfThePagesThatFailsAnswersTheirFailure)
+{
+    DbSeed oem(root, KXDB_OEM_PATH);
+    user_oem preset;
+    memset(&preset, 0, sizeof preset);
+    preset.enable = 1;
+    snprintf(preset.name, sizeof preset.name, "oem0");
+    oem.record("user_oem", 0, preset);
+    // The session check reads first: a path without a page shows how often.
+    const size_t session = traced_reads(root, get_request("/dw.cgi", cookie));
+    ASSERT_GE(session, 1u);
+    const struct Case {
+        CgiRequest request;
+        std::string failure;
+    } cases[] = {
+        {get_request("/6070", cookie), ""},
+        {get_request("/6074", cookie), ""},
+        {json_post("/6071", add_body("carol"), cookie), std::string(kText) + "FAILED_FULL"},
+        {json_post("/6072", R"({"id":2,"name":"operator"})", cookie), ""},
+        {json_post("/6073", R"({"id":2,"type":1})", cookie), ""},
+    };
+    const std::string users = DbSeed(root).table_snapshot("user");
+    for (const Case &c : cases) {
+        // With its writes failing a run reads what a stored one reads up to
+        // its write, and stores nothing.
+        const size_t reads = traced_reads(root, c.request, "write");
+        EXPECT_GT(reads, session) << c.request.path_info;
+        for (size_t k = session + 1; k <= reads; ++k) {
+            const std::string fault = "read:" + std::to_string(k);
+            CgiRequest req = c.request;
+            req.env.emplace_back("NVR_KXDB_FAULT", fault);
+            EXPECT_EQ(c.failure, cgi_run(root, req).out) << c.request.path_info << " " << fault;
+            EXPECT_EQ(users, DbSeed(root).table_snapshot("user")) << c.request.path_info << " " << fault;
+        }
+    }
+    EXPECT_TRUE(sent(stop_daemon(), REQ_USERS_CHANGED).empty());
 }
 
 TEST(UserLibrary, LookUpsAndConcurrentAdds)

@@ -301,7 +301,7 @@ TEST_F(Anpr, SettingsReplyHidesThePasswordPrintsPresetsWithEndyAndPolygonsByTheR
     EXPECT_EQ((std::vector<std::string>{"name", "startX", "startY", "endX", "endy"}), keys_of(preset));
     EXPECT_EQ("77", text_of(at(preset, "endy")));
     EXPECT_EQ(4u, json_object_array_length(at(o.get(), "preset")));
-    EXPECT_EQ("\"" + std::string(31, 'r') + "\"", text_of(nth(at(o.get(), "region"), 63)));
+    EXPECT_EQ("\"" + std::string(32, 'r') + "\"", text_of(nth(at(o.get(), "region"), 63)));
     EXPECT_EQ("\"9%d\"", text_of(at(nth(at(o.get(), "normalPolygons"), 3), "polygonX")));
     EXPECT_EQ("1", text_of(at(o.get(), "in_night_mode")));
 
@@ -333,7 +333,7 @@ TEST_F(Anpr, WildcardsAndCameraQueriesPrintTheirRecords)
     ASSERT_EQ(9u, json_object_array_length(at(o.get(), "wildcards")));
     json_object *last = nth(at(o.get(), "wildcards"), 8);
     EXPECT_EQ((std::vector<std::string>{"enable", "cr_count", "format"}), keys_of(last));
-    EXPECT_EQ("\"" + std::string(15, 'F') + "\"", text_of(at(last, "format")));
+    EXPECT_EQ("\"" + std::string(16, 'F') + "\"", text_of(at(last, "format")));
     EXPECT_EQ(JSON_HEADER R"({ "chnid": 2, "vca_support": 1, "vca_version": 3 })",
               run(page_post("/6186", R"({"chnid":2})")).out);
     EXPECT_EQ(JSON_HEADER R"({ "chnid": 2, "state": 4, "zoomNumber": 5 })",

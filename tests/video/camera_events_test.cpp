@@ -122,7 +122,7 @@ TEST_F(CameraEvents, GetsTakeTheChannelAsDecimalText)
     daemon.stop();
     ASSERT_TRUE(daemon.start(DaemonScript().reply_record(REQ_GET_CAMERAIO, io).reply_record(REQ_GET_VOLUMEDETECT, vol)));
     EXPECT_EQ(JSON_HEADER "{ \"camId\": 5, \"enable\": 1, \"type\": 2, \"triActions\": 3, \"triChannels\": \"" +
-                  std::string(67, '1') + "\" }",
+                  std::string(68, '1') + "\" }",
               run(page_get("/6090", "5")).out);
     EXPECT_EQ(JSON_HEADER "{ \"camId\": 5, \"enable\": 0, \"type\": 0, \"volume\": 40, \"duration\": 2, "
                           "\"onEvent\": 0, \"offEvent\": 0, \"ongoingEvent\": 1, \"triActions\": 0, "

@@ -43,7 +43,7 @@ osd_config_req camera_overlay(int ch)
 
 TEST_F(CameraOsd, GetPrintsBothStreamsWithoutFontSizes)
 {
-    EXPECT_EQ(JSON_HEADER "{ \"enable_text\": 1, \"text_name\": \"" + std::string(255, 'n') +
+    EXPECT_EQ(JSON_HEADER "{ \"enable_text\": 1, \"text_name\": \"" + std::string(256, 'n') +
                   "\", \"textpos\": 2, \"enable_date\": 0, \"datepos\": 3, \"dateformat\": 4, "
                   "\"enable_text_sub\": 0, \"text_name_sub\": \"Sub\", \"textpos_sub\": 0, "
                   "\"enable_date_sub\": 1, \"datepos_sub\": 0, \"dateformat_sub\": 5, \"disconnect\": 1 }",

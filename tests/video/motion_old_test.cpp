@@ -102,11 +102,11 @@ TEST_F(OldMotion, MotionMapPrintsTheFirstRecordOfTheReply)
     EXPECT_EQ((std::vector<int>{4}), sent_ints(journal(), REQ_GET_MOTION_MAP));
 }
 
-TEST_F(OldMotion, MotionMapTextIsCutWithinItsField)
+TEST_F(OldMotion, MotionMapTextIsReadWithinItsField)
 {
     ASSERT_TRUE(daemon.start(DaemonScript().reply_record(REQ_GET_MOTION_MAP, map_record(std::string(300, 'q'), 1))));
     JsonPtr o = reply_object(run(page_post("/6098", R"({"id":0})")));
-    EXPECT_EQ("\"" + std::string(299, 'q') + "\"", text_of(at(o.get(), "map")));
+    EXPECT_EQ("\"" + std::string(300, 'q') + "\"", text_of(at(o.get(), "map")));
 }
 
 TEST_F(OldMotion, MotionMapWithoutARecordIsTheTextError)

@@ -291,7 +291,7 @@ TEST_F(VcaPages, GetsCheckTheChannelAndPrintTheirKeys)
                 .reply_record(REQ_GET_VCA_LOITERING, ev)
                 .reply_record(REQ_GET_VCA_HUMAN, ev)
                 .reply_record(REQ_GET_VCA_LEFTREMOVE, lr));
-    const std::string region = std::string(VCA_REGION_TEXT - 1, 'r');
+    const std::string region = std::string(VCA_REGION_TEXT, 'r');
     const struct {
         const char *path, *body;
         std::string reply;

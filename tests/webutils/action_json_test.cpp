@@ -220,8 +220,8 @@ TEST_F(ActionJson, HttpNotificationKeepsTheStoredPassword)
     rec.chnId = 3;
     ASSERT_EQ(0, write_http_notification_params(KXDB_PATH, &rec, table, 3));
     JsonPtr full(get_http_params_json_object(3, table));
-    EXPECT_EQ(std::string(512, 'z'), json_object_get_string(json_object_object_get(full.get(), "url")));
-    EXPECT_EQ(std::string(96, 'z'), json_object_get_string(json_object_object_get(full.get(), "username")));
+    EXPECT_EQ(std::string(513, 'z'), json_object_get_string(json_object_object_get(full.get(), "url")));
+    EXPECT_EQ(std::string(97, 'z'), json_object_get_string(json_object_object_get(full.get(), "username")));
 }
 
 TEST_F(ActionJson, HttpNotificationUrlShowsNoPasswordAndTheShownFormKeepsIt)

@@ -45,8 +45,8 @@ TEST(RecordJson, PrintKeepsRowOrderReadsWithinTheFieldAndHidesSecrets)
 {
     sample s = stored();
     EXPECT_EQ(R"({"level":7,"name":"cam","secret":""})", printed_sample(s));
-    memset(s.name, 'n', sizeof s.name);   // no NUL: cut at the field
-    EXPECT_EQ(R"({"level":7,"name":"nnnnnnn","secret":""})", printed_sample(s));
+    memset(s.name, 'n', sizeof s.name);   // no NUL: the text ends with the field
+    EXPECT_EQ(R"({"level":7,"name":"nnnnnnnn","secret":""})", printed_sample(s));
 }
 
 TEST(RecordJson, TakeKeepsOrClearsAbsentKeysAndNeverAnEmptySecret)

@@ -260,11 +260,11 @@ TEST(ScheduleJson, PrintedTextsStayWithinTheirFields)
     s.day[0].wholedayEnable = 1;
     JsonPtr full(get_schedule_json_object(&s));
     json_object *p0 = json_object_array_get_idx(json_object_array_get_idx(full.get(), 0), 0);
-    EXPECT_EQ(std::string(31, 'a'), json_object_get_string(json_object_object_get(p0, "startTime")));
-    EXPECT_EQ(std::string(31, 'b'), json_object_get_string(json_object_object_get(p0, "endTime")));
+    EXPECT_EQ(std::string(32, 'a'), json_object_get_string(json_object_object_get(p0, "startTime")));
+    EXPECT_EQ(std::string(32, 'b'), json_object_get_string(json_object_object_get(p0, "endTime")));
     JsonPtr cam(get_schedule_json_object_ipc(&s));
     p0 = json_object_array_get_idx(json_object_array_get_idx(cam.get(), 0), 0);
-    EXPECT_EQ(std::string(31, 'a'), json_object_get_string(json_object_object_get(p0, "startTime")));
+    EXPECT_EQ(std::string(32, 'a'), json_object_get_string(json_object_object_get(p0, "startTime")));
 }
 
 } // namespace

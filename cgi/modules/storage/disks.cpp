@@ -305,29 +305,39 @@ void on_get_smart_attr_cb(int count, const void *payload)
     });
 }
 
-// Deletes local disk `port`: its row is reset to a plain recording disk
-// before the daemon is asked, so that "OK" is only answered for a stored
-// row, and put back when the daemon keeps the disk (its property and group
-// stay). False, after the page's error and with nothing sent, when the row
-// cannot be read or reset.
+// Deletes local disk `port`: once the daemon has dropped it, its row is
+// reset to a plain recording disk, in a transaction of its own after the
+// wait and built from the port alone; a disk the daemon keeps keeps its row
+// as it is by then. The page answers after the reset, so that "OK" means it
+// is stored. False, after the page's error, when the reset is not stored.
 static bool delete_local_disk(int port)
 {
-    disk stored;
-    memset(&stored, 0, sizeof stored);
-    const int read = read_disk(KXDB_PATH, &stored, port);
+    int32_t payload = port;
+    const int done = page_exchange(on_storage_ipc_callback, REQ_DEL_DISK, &payload, sizeof payload,
+                                   PAGE_TEXT_ERROR);
+    if (done == CGI_REPLY_REFUSED)
+        reply_text(REPLY_ERROR);
+    if (done != CGI_REPLY_DONE)
+        return true;
     disk row;
     memset(&row, 0, sizeof row);
     row.port = port;
     row.property = 1;
-    if ((read != 0 && read != KXDB_NO_ROW) || write_disk(KXDB_PATH, &row) != 0) {
+    if (write_disk(KXDB_PATH, &row) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return false;
     }
-    int32_t payload = port;
-    if (page_exchange(on_storage_ipc_callback, REQ_DEL_DISK, &payload, sizeof payload,
-                      PAGE_TEXT_ERROR) != CGI_REPLY_DONE && read == 0)
-        write_disk(KXDB_PATH, &stored);
+    reply_ok();
     return true;
+}
+
+// The daemon's answer to a local disk's removal: the page answers it once
+// the row is reset.
+void on_del_disk_cb(int count, const void *payload)
+{
+    page_print_record<int32_t>(count, payload, [](int32_t result) {
+        return result == 0 ? CGI_REPLY_DONE : CGI_REPLY_REFUSED;
+    });
 }
 
 int on_del_disk(char *arg)

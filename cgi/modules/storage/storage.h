@@ -39,8 +39,11 @@ void on_format_disk_cb(int count, const void *payload);
 void on_get_smart_attr_cb(int count, const void *payload);
 void on_get_recycle_mode_cb(int count, const void *payload);
 void on_set_recycle_cb(int count, const void *payload);
-// Replies 8421 and 8496: the pages' name for the shared printer.
+// Reply 8421: the pages' name for the shared printer.
 inline constexpr cgi_reply_printer on_remove_raid_cb = storage_print_ok_or_error;
+// Reply 8496: prints nothing; g_callback_done is CGI_REPLY_DONE when the
+// disk was dropped, CGI_REPLY_REFUSED when the daemon keeps it.
+void on_del_disk_cb(int count, const void *payload);
 
 // RAID (raid.cpp).
 int on_create_raid(char *arg);

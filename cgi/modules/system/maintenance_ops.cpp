@@ -73,15 +73,16 @@ int on_restart_device(char *)
     return 0;
 }
 
-// Channel 0's motion intervals start at 20 where they are still 0. False
-// when the row cannot be read (a row not stored is left so).
+// Channel 0's motion intervals start at 20 where they are still 0; a row
+// not stored reads as cleared and is stored so. False when the row cannot
+// be read.
 bool fix_motion_defaults()
 {
     motion m;
     memset(&m, 0, sizeof m);
     const int read = read_motion(KXDB_PATH, &m, 0);
-    if (read != 0)
-        return read == KXDB_NO_ROW;
+    if (read != 0 && read != KXDB_NO_ROW)
+        return false;
     m.id = 0;
     if (m.interval == 0)
         m.interval = 20;

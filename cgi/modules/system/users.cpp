@@ -55,29 +55,33 @@ static constexpr record_field<user_oem> user_oem_fields[] = {
     RECORD_INT(user_oem, "remotePermission", remotePermission),
 };
 
-// The rows of every id; slots without a row read as free.
-static std::vector<user> read_all_users()
+// The rows of every id into `rows`; slots without a row read as free. False
+// when the accounts cannot be read: no list of none.
+static bool read_all_users(std::vector<user> &rows)
 {
-    std::vector<user> rows(USER_MAX_COUNT);
+    rows.assign(USER_MAX_COUNT, user());
     memset(rows.data(), 0, rows.size() * sizeof(user));
     int count = USER_MAX_COUNT;
     if (read_users(KXDB_PATH, rows.data(), &count) != 0)
-        count = 0;
+        return false;
     rows.resize(static_cast<size_t>(count));
-    return rows;
+    return true;
 }
 
-// True when an account other than `except` has a name that agrees with
-// `name` in its first USER_NAME_CLASH_LEN characters.
-static bool user_name_clash(const char *name, int except)
+// 1 when an account other than `except` has a name that agrees with `name`
+// in its first USER_NAME_CLASH_LEN characters, 0 when none has, -1 when the
+// accounts cannot be read.
+static int user_name_clash(const char *name, int except)
 {
-    std::vector<user> rows = read_all_users();
+    std::vector<user> rows;
+    if (!read_all_users(rows))
+        return -1;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].enable != 0 && static_cast<int>(i) != except &&
             strncmp(field_text(rows[i].name).c_str(), name, USER_NAME_CLASH_LEN) == 0)
-            return true;
+            return 1;
     }
-    return false;
+    return 0;
 }
 
 // Bit i of each mask: character i (i < 32) of its channel string is '1'.
@@ -137,7 +141,10 @@ static int check_add_user_info(json_object *req)
 
 int on_get_user_list(char *)
 {
-    std::vector<user> rows = read_all_users();
+    // The page has no error answer: accounts that cannot be read answer nothing.
+    std::vector<user> rows;
+    if (!read_all_users(rows))
+        return 0;
     JsonPtr list(json_object_new_array());
     for (size_t i = 0; i < rows.size(); ++i) {
         const user &u = rows[i];
@@ -159,7 +166,9 @@ int on_add_new_user(char *arg)
 {
     if (!arg || arg[0] == '\0')
         return 0;
-    if (read_user_count(KXDB_PATH) >= USER_MAX_COUNT) {
+    // Accounts that cannot be counted get the answer of an add not stored.
+    const int accounts = read_user_count(KXDB_PATH);
+    if (accounts < 0 || accounts >= USER_MAX_COUNT) {
         reply_text("FAILED_FULL");
         return 0;
     }
@@ -174,8 +183,9 @@ int on_add_new_user(char *arg)
         !page_string_or_reply(req.get(), "password", PAGE_STRING_SET, PAGE_CUT_LONG, u.password,
                               PAGE_NO_ANSWER))
         return 0;
-    if (user_name_clash(u.name, -1)) {
-        reply_text("SAMEUSER");
+    const int clash = user_name_clash(u.name, -1);
+    if (clash != 0) {
+        reply_text(clash > 0 ? "SAMEUSER" : "FAILED_FULL");
         return 0;
     }
     u.enable = 1;
@@ -229,11 +239,14 @@ static bool valid_user_change(json_object *req)
     return !cgi_json_member(req, "name") || page_string_in(req, "name", PAGE_STRING_SET);
 }
 
-// True when `id` holds the one enabled administrator left: without it
-// nobody could administer the recorder.
-static bool last_administrator(int id)
+// 1 when `id` holds the one enabled administrator left (without it nobody
+// could administer the recorder), 0 when not, -1 when the accounts cannot be
+// read.
+static int last_administrator(int id)
 {
-    std::vector<user> rows = read_all_users();
+    std::vector<user> rows;
+    if (!read_all_users(rows))
+        return -1;
     int admins = 0;
     bool is_admin = false;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -242,7 +255,7 @@ static bool last_administrator(int id)
         ++admins;
         is_admin = is_admin || static_cast<int>(i) == id;
     }
-    return is_admin && admins == 1;
+    return is_admin && admins == 1 ? 1 : 0;
 }
 
 int on_set_user_info(char *arg)
@@ -266,10 +279,12 @@ int on_set_user_info(char *arg)
         return 0;
     bool in_use = got == 0 && u.enable != 0;
     int new_type = u.type;
-    if (in_use && u.type == 0 && page_int_in(req.get(), user_type, &new_type) && new_type != 0 &&
-        last_administrator(id)) {
-        CGI_LOG("refused: the last administrator keeps its type");
-        return 0;
+    if (in_use && u.type == 0 && page_int_in(req.get(), user_type, &new_type) && new_type != 0) {
+        const int last = last_administrator(id);
+        if (last > 0)
+            CGI_LOG("refused: the last administrator keeps its type");
+        if (last != 0)
+            return 0;
     }
     if (!cgi_session_is_admin() && !own_password_change(req.get(), id, u, in_use)) {
         CGI_LOG("refused: an account may change only its own password");
@@ -284,10 +299,11 @@ int on_set_user_info(char *arg)
 
     char name[USER_NAME_CLASH_LEN + 1];
     if (page_string_in(req.get(), "name", PAGE_STRING_SET, PAGE_CUT_LONG, name)) {
-        if (user_name_clash(name, id)) {
+        const int clash = user_name_clash(name, id);
+        if (clash > 0)
             reply_text("SAMEUSER");
+        if (clash != 0)
             return 0;
-        }
         copy_field(u.name, name);
     }
     bool password_changed = false;
@@ -322,10 +338,11 @@ int on_del_user_info(char *arg)
         !page_int_in(req.get(), user_type))
         return 0;
 
-    if (last_administrator(id)) {
+    const int last = last_administrator(id);
+    if (last > 0)
         CGI_LOG("refused: the last administrator cannot be deleted");
+    if (last != 0)
         return 0;
-    }
     user old;
     memset(&old, 0, sizeof old);
     const int got = read_user(KXDB_PATH, &old, id);
@@ -369,8 +386,9 @@ int on_get_oem_user_list(char *)
     std::vector<user_oem> rows(USER_OEM_MAX_COUNT);
     memset(rows.data(), 0, rows.size() * sizeof(user_oem));
     int count = USER_OEM_MAX_COUNT;
+    // A database that cannot be read answers nothing as well, no list of none.
     if (read_users_oem(KXDB_OEM_PATH, rows.data(), &count) != 0)
-        count = 0;
+        return 0;
     JsonPtr list(json_object_new_array());
     for (int i = 0; i < count; ++i) {
         const user_oem &u = rows[static_cast<size_t>(i)];
