@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -34,7 +35,19 @@ std::vector<std::string> changed_tables(const std::map<std::string, std::string>
     return changed;
 }
 
-std::string failed_run_fault(const RowRun &stored, const RowRun &failed)
+std::vector<int> sent_before_first_write(const std::vector<std::string> &trace)
+{
+    std::vector<int> codes;
+    for (const std::string &line : trace) {
+        if (line.compare(0, 6, "write:") == 0)
+            break;
+        if (line.compare(0, 2, "> ") == 0)
+            codes.push_back(std::stoi(line.substr(2)));
+    }
+    return codes;
+}
+
+std::string failed_run_fault(const RowRun &stored, const RowRun &failed, std::vector<int> asked)
 {
     const std::string body = failed.result.body();
     if (body == "OK" || body == "OK\n")
@@ -45,10 +58,16 @@ std::string failed_run_fault(const RowRun &stored, const RowRun &failed)
     if (!stored_body.empty() && stored_body.find("ERROR") == std::string::npos && body == stored_body)
         return "answered as when stored: " + body.substr(0, 200);
     // A late request of an earlier row's background work is not its own.
-    for (const JournalEntry &e : failed.sent)
+    for (const JournalEntry &e : failed.sent) {
+        auto a = std::find(asked.begin(), asked.end(), e.code);
+        if (a != asked.end()) {
+            asked.erase(a);
+            continue;
+        }
         for (const JournalEntry &s : stored.sent)
             if (e.code == s.code)
                 return "sent request " + std::to_string(e.code);
+    }
     return "";
 }
 
@@ -88,12 +107,14 @@ RowRun SeededRows::run_after(const CgiRequest &req)
     return runner.run_request(req);
 }
 
-RowRun SeededRows::traced_run(CgiRequest req, std::vector<std::string> &trace)
+RowRun SeededRows::traced_run(CgiRequest req, std::vector<std::string> &trace, const std::string &binary)
 {
     const std::string file = root.dir() + "/trace";
     unlink(file.c_str());
     req.env.emplace_back("NVR_KXDB_TRACE", file);
-    RowRun r = run(req);
+    settle_journal();
+    restore();
+    RowRun r = runner.run_request(req, "admin", binary);
     trace.clear();
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);)

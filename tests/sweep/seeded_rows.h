@@ -16,9 +16,15 @@ std::vector<std::string> changed_tables(const std::map<std::string, std::string>
 
 // What a run whose database failed did that only a run that stored may do:
 // it answered "OK" or as the stored run answered, or it sent the daemon a
-// request of a code the stored run sent (its notices, its log entry). Empty
+// request of a code the stored run sent (its notices, its log entry) beyond
+// `asked`, the requests the stored run sent before its first write (the
+// page's asking of the daemon, which comes before what it stores). Empty
 // when none.
-std::string failed_run_fault(const RowRun &stored, const RowRun &failed);
+std::string failed_run_fault(const RowRun &stored, const RowRun &failed, std::vector<int> asked = {});
+
+// The request codes of a send trace (a "> CODE" line per request) before
+// its first write.
+std::vector<int> sent_before_first_write(const std::vector<std::string> &trace);
 
 // Rows whose reply reports something else than their write: the core
 // daemon's start state (/1005), whose motion defaults mended on the way are
@@ -35,8 +41,11 @@ public:
     RowRun run(CgiRequest req, const std::string &fault = "");
     // `req` on the database as the runs before left it.
     RowRun run_after(const CgiRequest &req);
-    // run(req), and the lines of the database trace of the run in `trace`.
-    RowRun traced_run(CgiRequest req, std::vector<std::string> &trace);
+    // run(req) through `binary`, and the lines of the database trace of the
+    // run in `trace` (the send trace's "> CODE" lines too with
+    // webcgi_sendtrace).
+    RowRun traced_run(CgiRequest req, std::vector<std::string> &trace,
+                      const std::string &binary = webcgi_binary());
 
     // The database as it is now, and the tables that differ from the seeded.
     std::map<std::string, std::string> tables() const;

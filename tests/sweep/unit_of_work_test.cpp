@@ -41,6 +41,7 @@ struct ChangingCase {
     CgiRequest req;
     std::vector<std::string> written;   // the tables its healthy run writes
     int first_unit_writes = 0;          // its writes before it first stores
+    std::vector<int> asked;             // its requests before its first write
 };
 
 bool exists(const std::string &path)
@@ -90,7 +91,7 @@ public:
                 faults.push_back("commit");
             for (const std::string &fault : faults) {
                 const RowRun failed = rows_.run(c.req, fault);
-                std::string wrong = failed_run_fault(stored_.at(describe(c.req)), failed);
+                std::string wrong = failed_run_fault(stored_.at(describe(c.req)), failed, c.asked);
                 const std::vector<std::string> changed = rows_.changed();
                 if (wrong.empty() && !changed.empty())
                     wrong = "stored in " + changed[0];
@@ -159,7 +160,7 @@ private:
     void learn(const CgiRequest &req, bool example = false)
     {
         std::vector<std::string> trace;
-        const RowRun stored = rows_.traced_run(req, trace);
+        const RowRun stored = rows_.traced_run(req, trace, SENDTRACE_BINARY);
         // A row that needs no right to change settings takes the database
         // as a reader: its writes would be transactions of their own.
         const web_res *row = FindWebRes(req.path_info.c_str());
@@ -180,6 +181,7 @@ private:
             return;
         ChangingCase c;
         c.req = req;
+        c.asked = sent_before_first_write(trace);
         bool stored_once = false;
         for (const std::string &line : trace) {
             if (line == "commit")

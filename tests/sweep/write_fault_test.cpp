@@ -292,19 +292,28 @@ public:
     }
 
     // The faults of a run with a failing write against the run that stored.
-    static std::string write_fault_of(const RowRun &stored, const Success &success,
+    static std::string write_fault_of(const TracedRun &stored, const Success &success,
                                       const RowRun &failed)
     {
         // A row that stored answers no other way when it could not.
-        const std::string wrong = answer_fault(stored, success, failed, true);
+        const std::string wrong = answer_fault(stored.run, success, failed, true);
         if (!wrong.empty())
             return wrong;
         // What the row sends when it stores (its notices, its log entry);
-        // a late request of an earlier row's background work is not its own.
-        for (const JournalEntry &e : failed.sent)
-            for (const JournalEntry &s : stored.sent)
+        // what it asked the daemon before its first write is no notice of
+        // the change, and a late request of an earlier row's background
+        // work is not its own.
+        std::vector<int> asked = sent_before_first_write(stored.trace);
+        for (const JournalEntry &e : failed.sent) {
+            auto a = std::find(asked.begin(), asked.end(), e.code);
+            if (a != asked.end()) {
+                asked.erase(a);
+                continue;
+            }
+            for (const JournalEntry &s : stored.run.sent)
                 if (e.code == s.code)
                     return "sent request " + std::to_string(e.code);
+        }
         return "";
     }
 
@@ -365,7 +374,7 @@ public:
             for (const std::string &table : changed)
                 faults.push_back("write:" + table);
         for (const std::string &fault : faults)
-            report(req, fault, write_fault_of(stored.run, success, run(req, fault)));
+            report(req, fault, write_fault_of(stored, success, run(req, fault)));
         if (!kLeanReads)
             check_commit(req, stored, success);
         return true;
@@ -378,12 +387,12 @@ public:
     void check_commit(const CgiRequest &req, const TracedRun &stored, const Success &success)
     {
         const RowRun first_write = run(req, "write:1");
-        report(req, "write:1", write_fault_of(stored.run, success, first_write));
+        report(req, "write:1", write_fault_of(stored, success, first_write));
         std::vector<std::string> changed = rows_.changed();
         if (!changed.empty())
             report(req, "write:1", "stored in " + changed[0]);
         const RowRun commit = run(req, "commit");
-        report(req, "commit", write_fault_of(stored.run, success, commit));
+        report(req, "commit", write_fault_of(stored, success, commit));
         changed = rows_.changed();
         if (!changed.empty())
             report(req, "commit", "stored in " + changed[0]);

@@ -83,6 +83,9 @@ bool fix_motion_defaults()
     const int read = read_motion(KXDB_PATH, &m, 0);
     if (read != 0 && read != KXDB_NO_ROW)
         return false;
+    // Nothing to mend: no write, which would wait for another's write lock.
+    if (read == 0 && m.interval != 0 && m.email_interval != 0)
+        return true;
     m.id = 0;
     if (m.interval == 0)
         m.interval = 20;
