@@ -323,7 +323,7 @@ static bool delete_local_disk(int port)
     memset(&row, 0, sizeof row);
     row.port = port;
     row.property = 1;
-    if (write_disk(KXDB_PATH, &row) != 0) {
+    if (write_disk(KXDB_PATH, &row) != 0 || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return false;
     }
