@@ -126,8 +126,10 @@ bool cgi_request_same_site()
     return true;
 }
 
-// The enabled account of the live session the cookie names, into
-// g_session_account. A live session without such an account is ended; one
+// The account of the live session the cookie names, into
+// g_session_account, as long as it holds the credential the session was
+// issued for and the login would accept it. Any other live session is
+// ended, whoever changed its account (a page, a restore, an import); one
 // whose account cannot be read is refused and kept.
 static bool read_session_account()
 {
@@ -141,9 +143,9 @@ static bool read_session_account()
         CGI_LOG("refused: the session's account cannot be read");
         return false;
     }
-    if (got != 0 || g_session_account.enable != 1) {
+    if (got != 0 || !session_store_issued_for(id, g_session_account)) {
         session_store_remove(id);
-        CGI_LOG("session of a removed or disabled account ended");
+        CGI_LOG("session of a changed, removed or disabled account ended");
         return false;
     }
     g_have_account = true;

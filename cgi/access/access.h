@@ -8,9 +8,10 @@
 
 // The check `main` applies: true when the request of PATH_INFO may be
 // served. A refused request gets no output and leaves a line in the debug
-// log. A session whose account is gone or disabled is ended here. On success
-// the session's account (for every row but public ones) is kept for the
-// handler: cgi_session_account.
+// log. A session whose account is gone, disabled, of type 3 or no longer
+// has the name and password the session was issued for is ended here. On
+// success the session's account (for every row but public ones) is kept for
+// the handler: cgi_session_account.
 bool cgiCheckSession();
 
 // True when cgiCheckSession found the request's row open to anyone

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -112,6 +113,98 @@ static void mark_used(int fd)
     futimens(fd, now);
 }
 
+// The stamp's hexadecimal digits.
+#define SESSION_STAMP_LEN 16
+
+static std::string account_name(const user &account)
+{
+    return std::string(account.name, strnlen(account.name, sizeof account.name));
+}
+
+static uint64_t rotate(uint64_t x, int bits)
+{
+    return (x << bits) | (x >> (64 - bits));
+}
+
+// SipHash-2-4: a keyed digest made for short inputs.
+static uint64_t siphash(uint64_t k0, uint64_t k1, const std::string &message)
+{
+    uint64_t v0 = 0x736f6d6570736575ULL ^ k0, v1 = 0x646f72616e646f6dULL ^ k1;
+    uint64_t v2 = 0x6c7967656e657261ULL ^ k0, v3 = 0x7465646279746573ULL ^ k1;
+    auto rounds = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            v0 += v1;
+            v1 = rotate(v1, 13) ^ v0;
+            v0 = rotate(v0, 32);
+            v2 += v3;
+            v3 = rotate(v3, 16) ^ v2;
+            v0 += v3;
+            v3 = rotate(v3, 21) ^ v0;
+            v2 += v1;
+            v1 = rotate(v1, 17) ^ v2;
+            v2 = rotate(v2, 32);
+        }
+    };
+    const size_t len = message.size();
+    for (size_t at = 0; at <= len; at += 8) {
+        // The last word holds the rest of the bytes and the length.
+        uint64_t word = at + 8 > len ? static_cast<uint64_t>(len & 0xff) << 56 : 0;
+        for (size_t i = 0; i < 8 && at + i < len; ++i)
+            word |= static_cast<uint64_t>(static_cast<unsigned char>(message[at + i])) << (8 * i);
+        v3 ^= word;
+        rounds(2);
+        v0 ^= word;
+        if (at + 8 > len)
+            break;
+    }
+    v2 ^= 0xff;
+    rounds(4);
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
+// The stamp of the credential a login of `account` accepts, as 16 hex
+// digits: the account's id, its name and password hash, the hash in lower
+// case as the login compares it, keyed by the session's id so that it shows
+// nothing of the hash without the id.
+static std::string credential_stamp(const char *session_id, const user &account)
+{
+    const std::string id = session_id;
+    const uint64_t k0 = std::stoull(id.substr(0, SESSION_ID_LEN / 2));
+    const uint64_t k1 = std::stoull(id.substr(SESSION_ID_LEN / 2));
+    std::string message;
+    for (int i = 0; i < 4; ++i)
+        message += static_cast<char>(static_cast<uint32_t>(account.id) >> (8 * i));
+    message += account_name(account);
+    message += '\0';
+    for (size_t i = 0; i < sizeof account.password && account.password[i]; ++i) {
+        const char c = account.password[i];
+        message += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    char text[SESSION_STAMP_LEN + 1];
+    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(siphash(k0, k1, message)));
+    return text;
+}
+
+namespace {
+// What an entry holds: the stamp, a line break, the user name.
+struct session_entry {
+    std::string stamp;
+    std::string user;
+};
+} // namespace
+
+// The entry of the open file `fd`; false for one of no such form.
+static bool read_entry(int fd, session_entry &entry)
+{
+    char text[SESSION_STAMP_LEN + 1 + USER_NAME_LEN];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    if (n <= SESSION_STAMP_LEN || text[SESSION_STAMP_LEN] != '\n')
+        return false;
+    entry.stamp.assign(text, SESSION_STAMP_LEN);
+    entry.user.assign(text + SESSION_STAMP_LEN + 1, static_cast<size_t>(n) - SESSION_STAMP_LEN - 1);
+    return entry.user.find('\0') == std::string::npos;
+}
+
 namespace {
 struct stored_session {
     struct timespec used;
@@ -120,55 +213,60 @@ struct stored_session {
 } // namespace
 
 // Under the store's lock: removes the idle entries, then the least recently
-// used ones until fewer than SESSION_STORE_MAX are left.
-static void make_room()
+// used ones of `user_name` until it holds fewer than SESSION_USER_MAX.
+static void make_room(const std::string &user_name)
 {
     const std::string dir = store_dir();
     DIR *d = opendir(dir.c_str());
     if (!d)
         return;
     const time_t now = time(nullptr);
-    std::vector<stored_session> live;
+    std::vector<stored_session> own;
     while (struct dirent *e = readdir(d)) {
         if (!valid_id(e->d_name))
             continue;
         std::string path = dir + "/" + e->d_name;
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0)
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        if (is_idle(st.st_mtime, now))
+        struct stat st;
+        session_entry entry;
+        const bool known = fstat(fd, &st) == 0;
+        if (known && is_idle(st.st_mtime, now))
             unlink(path.c_str());
-        else
-            live.push_back({st.st_mtim, std::move(path)});
+        else if (known && read_entry(fd, entry) && entry.user == user_name)
+            own.push_back({st.st_mtim, std::move(path)});
+        close(fd);
     }
     closedir(d);
-    if (live.size() < SESSION_STORE_MAX)
+    if (own.size() < SESSION_USER_MAX)
         return;
-    const size_t surplus = live.size() - SESSION_STORE_MAX + 1;
-    std::partial_sort(live.begin(), live.begin() + static_cast<std::ptrdiff_t>(surplus), live.end(),
+    const size_t surplus = own.size() - SESSION_USER_MAX + 1;
+    std::partial_sort(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(surplus), own.end(),
                       [](const stored_session &a, const stored_session &b) {
                           return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec
                                                                 : a.used.tv_nsec < b.used.tv_nsec;
                       });
     for (size_t i = 0; i < surplus; ++i)
-        unlink(live[i].path.c_str());
+        unlink(own[i].path.c_str());
 }
 
-int session_store_add(const char *session_id, const char *user_name)
+int session_store_add(const char *session_id, const user &account)
 {
-    if (!valid_id(session_id) || !user_name)
+    if (!valid_id(session_id))
         return -1;
+    const std::string name = account_name(account);
     StoreLock lock(true, true);
     if (!lock.held())
         return -1;
-    make_room();
+    make_room(name);
     std::string path = store_dir() + "/" + session_id;
     std::string tmp = path + ".new";
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    size_t len = strnlen(user_name, 63);
-    bool ok = write(fd, user_name, len) == static_cast<ssize_t>(len);
+    const std::string text = credential_stamp(session_id, account) + "\n" + name;
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     mark_used(fd);
     ok = (close(fd) == 0) && ok;
     if (!ok || rename(tmp.c_str(), path.c_str()) < 0) {
@@ -178,8 +276,9 @@ int session_store_add(const char *session_id, const char *user_name)
     return 0;
 }
 
-// Reads the entry of a live session; an idle one is removed.
-static bool read_live_entry(const char *session_id, char *user, size_t size)
+// Reads the entry of a live session into `entry` (when given) and renews it;
+// an idle one is removed.
+static bool read_live_entry(const char *session_id, session_entry *entry)
 {
     if (!valid_id(session_id))
         return false;
@@ -194,19 +293,15 @@ static bool read_live_entry(const char *session_id, char *user, size_t size)
         if (fd < 0)
             return false;
         struct stat st;
+        session_entry read;
         if (fstat(fd, &st) == 0) {
             time_t now = time(nullptr);
             if (is_idle(st.st_mtime, now)) {
                 expired = true;
-            } else {
+            } else if (read_entry(fd, read)) {
                 live = true;
-                char name[64] = {0};
-                ssize_t n = read(fd, name, sizeof name - 1);
-                if (n < 0)
-                    n = 0;
-                name[n] = '\0';
-                if (user && size > 0)
-                    snprintf(user, size, "%s", name);
+                if (entry)
+                    *entry = read;
                 mark_used(fd);
             }
         }
@@ -221,12 +316,24 @@ bool session_store_is_live(const char *session_id)
 {
     if (!session_id || strlen(session_id) > 63)
         return false;
-    return read_live_entry(session_id, nullptr, 0);
+    return read_live_entry(session_id, nullptr);
 }
 
 int session_store_user(const char *session_id, char *user, size_t size)
 {
-    return read_live_entry(session_id, user, size) ? 0 : -1;
+    session_entry entry;
+    if (!read_live_entry(session_id, &entry))
+        return -1;
+    if (user && size > 0)
+        snprintf(user, size, "%s", entry.user.c_str());
+    return 0;
+}
+
+bool session_store_issued_for(const char *session_id, const user &account)
+{
+    session_entry entry;
+    return account.enable == 1 && account.type != 3 && read_live_entry(session_id, &entry) &&
+           entry.stamp == credential_stamp(session_id, account);
 }
 
 int session_store_remove(const char *session_id)
@@ -255,13 +362,13 @@ int session_store_remove_user(const char *user_name)
         if (!valid_id(e->d_name))
             continue;
         std::string path = dir + "/" + e->d_name;
-        char name[64] = {0};
         int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        ssize_t n = read(fd, name, sizeof name - 1);
+        session_entry entry;
+        const bool own = read_entry(fd, entry) && entry.user == user_name;
         close(fd);
-        if (n >= 0 && strcmp(name, user_name) == 0)
+        if (own)
             unlink(path.c_str());
     }
     closedir(d);

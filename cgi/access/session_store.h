@@ -1,28 +1,34 @@
 // The live login sessions, shared by all request processes.
 //
 // One file per session in a folder of mode 0700 ("/var/run/websession"),
-// named by the 32-digit id and holding the user name. Entries are written to
-// a temporary name and renamed, under the folder's lock, so a look-up sees a
-// whole entry or none. A session that has not been used for
-// SESSION_IDLE_SECONDS is no longer live; every successful look-up renews it.
-// The store holds at most SESSION_STORE_MAX sessions.
+// named by the 32-digit id and holding the stamp of the credential the login
+// accepted and the user name. Entries are written to a temporary name and
+// renamed, under the folder's lock, so a look-up sees a whole entry or none.
+// A session that has not been used for SESSION_IDLE_SECONDS is no longer
+// live; every successful look-up renews it. Each account holds at most
+// SESSION_USER_MAX sessions, so that with at most 100 accounts the store
+// stays bounded and no login of one account ends another's session.
 #pragma once
+
+#include "kxdb.h"
 
 #include <cstddef>
 
 #define SESSION_ID_LEN 32
 #define SESSION_IDLE_SECONDS (30 * 60)
-#define SESSION_STORE_MAX 128
+#define SESSION_USER_MAX 32
 
 // A new id of 32 decimal digits from the system's random source, NUL-terminated
 // in a buffer of at least 33 bytes. Returns 0, or -1 when no random bytes came.
 int get_session_id(char *buffer);
 
-// Adds the session of a login: first removes the idle sessions and, when the
-// store is full, the least recently used ones, so that the new one fits.
-// 0, or -1 for an id not of 32 digits, a null name or a store that cannot
-// be written.
-int session_store_add(const char *session_id, const char *user_name);
+// Adds the session of a login of `account`: its entry holds the account's
+// name and a stamp of its id, name and password hash (keyed by the session
+// id; never the hash itself). First removes the idle sessions and, when the
+// account holds SESSION_USER_MAX, its own least recently used ones, so that
+// the new one fits; the sessions of other accounts stay. 0, or -1 for an id
+// not of 32 digits or a store that cannot be written.
+int session_store_add(const char *session_id, const user &account);
 bool session_store_is_live(const char *session_id);
 int session_store_remove(const char *session_id);
 
@@ -30,7 +36,13 @@ int session_store_remove(const char *session_id);
 // when the id names no live session.
 int session_store_user(const char *session_id, char *user, size_t size);
 
-// Ends every session of `user_name` (account deleted, password changed).
+// True when the live session was issued for the credential `account` holds
+// now and the login would still accept the account: the same id, name and
+// password hash (letter case aside), enabled and not of type 3.
+bool session_store_issued_for(const char *session_id, const user &account);
+
+// Ends every session of `user_name` (account deleted, renamed, given a new
+// password or made type 3).
 int session_store_remove_user(const char *user_name);
 
 // The value of the request's "sessionId" cookie into `out` (64 bytes);

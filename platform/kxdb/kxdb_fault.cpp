@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -73,12 +74,17 @@ static void make_file(const std::string &path)
         fclose(f);
 }
 
-// The first write of the process waits for the test's go (NVR_KXDB_HOLD).
-static void hold_first_write()
+// The first write of the process, or its first read of NVR_KXDB_HOLD_READ's
+// table, waits for the test's go (NVR_KXDB_HOLD).
+static void hold_once(fault_kind kind, const char *table)
 {
     static bool held = false;
     const char *dir = getenv("NVR_KXDB_HOLD");
     if (held || !dir || !*dir)
+        return;
+    const char *read_table = getenv("NVR_KXDB_HOLD_READ");
+    const bool at_read = read_table && *read_table;
+    if (at_read ? kind != fault_read || !table || strcmp(table, read_table) != 0 : kind != fault_write)
         return;
     held = true;
     make_file(std::string(dir) + "/held");
@@ -97,10 +103,9 @@ bool fault_trips(fault_kind kind, const char *table)
     std::lock_guard<std::mutex> guard(lock);
     if (kind == fault_read)
         trace("", table);
-    if (kind == fault_write) {
+    if (kind == fault_write)
         trace("write:", table);
-        hold_first_write();
-    }
+    hold_once(kind, table);
     const char *env = getenv("NVR_KXDB_FAULT");
     if (text != (env ? env : "")) {
         text = env ? env : "";

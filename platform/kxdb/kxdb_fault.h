@@ -21,8 +21,10 @@
 // Two more settings let a test hold a request where two requests race:
 // NVR_KXDB_HOLD names a folder; before its first write the process makes
 // the file "held" there and waits until a file "go" is there too (at most
-// 30 s). NVR_KXDB_BUSY names a file that the process makes when it first
-// waits for another's write lock.
+// 30 s); with NVR_KXDB_HOLD_READ naming a table, it holds before its first
+// read of that table instead (a request held between two of its reads).
+// NVR_KXDB_BUSY names a file that the process makes when it first waits for
+// another's write lock.
 // All unset or empty on the device. A client cannot set them: CGI passes the
 // request's headers only as HTTP_* names.
 #pragma once

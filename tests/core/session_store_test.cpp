@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -18,6 +19,26 @@
 #include <vector>
 
 namespace {
+
+const char kHash[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
+
+// An account as a login finds it.
+user account(const char *name, int id = 1)
+{
+    user u;
+    memset(&u, 0, sizeof u);
+    u.id = id;
+    u.enable = 1;
+    u.type = 1;
+    snprintf(u.name, sizeof u.name, "%s", name);
+    snprintf(u.password, sizeof u.password, "%s", kHash);
+    return u;
+}
+
+int add(const char *id, const char *name)
+{
+    return session_store_add(id, account(name));
+}
 
 class SessionStore : public ::testing::Test {
 protected:
@@ -51,8 +72,8 @@ TEST_F(SessionStore, AddLookUpRemove)
     ASSERT_EQ(0, get_session_id(a));
     ASSERT_EQ(0, get_session_id(b));
     EXPECT_FALSE(session_store_is_live(a));
-    ASSERT_EQ(0, session_store_add(a, "admin"));
-    ASSERT_EQ(0, session_store_add(b, "admin"));
+    ASSERT_EQ(0, add(a, "admin"));
+    ASSERT_EQ(0, add(b, "admin"));
     EXPECT_TRUE(session_store_is_live(a));
     EXPECT_TRUE(session_store_is_live(b));
     char user[64];
@@ -73,21 +94,21 @@ TEST_F(SessionStore, OnlyWholeDigitIdsAreEverLive)
 {
     char id[33];
     ASSERT_EQ(0, get_session_id(id));
-    ASSERT_EQ(0, session_store_add(id, "u"));
+    ASSERT_EQ(0, add(id, "u"));
     std::string s = id;
     for (const std::string &bad :
          {std::string(""), std::string("0"), s.substr(0, 31), s + "0", std::string(".lock"),
           std::string("../websession/") + s, std::string(64, '1')})
         EXPECT_FALSE(session_store_is_live(bad.c_str())) << bad;
     EXPECT_FALSE(session_store_is_live(nullptr));
-    EXPECT_EQ(-1, session_store_add("../../etc/x", "u"));
+    EXPECT_EQ(-1, add("../../etc/x", "u"));
 }
 
 TEST_F(SessionStore, IdleSessionsEnd)
 {
     char id[33];
     ASSERT_EQ(0, get_session_id(id));
-    ASSERT_EQ(0, session_store_add(id, "u"));
+    ASSERT_EQ(0, add(id, "u"));
     std::string file = root_.path("/var/run/websession/") + id;
     struct utimbuf old = {time(nullptr) - SESSION_IDLE_SECONDS - 5,
                           time(nullptr) - SESSION_IDLE_SECONDS - 5};
@@ -97,15 +118,17 @@ TEST_F(SessionStore, IdleSessionsEnd)
 }
 
 // Logins without logouts once left a file each in /var/run, and idle ones
-// stayed until they were looked up.
+// stayed until they were looked up. The bound is each account's: a guest's
+// logins beyond it once ended an administrator's session.
 TEST_F(SessionStore, LoginsEndIdleSessionsAndKeepTheStoreBounded)
 {
-    auto add = [] {
+    auto add_for = [](const char *name) {
         char id[SESSION_ID_LEN + 1];
         EXPECT_EQ(0, get_session_id(id));
-        EXPECT_EQ(0, session_store_add(id, "u"));
+        EXPECT_EQ(0, add(id, name));
         return std::string(id);
     };
+    auto add = [&add_for] { return add_for("u"); };
     const std::string dir = "/var/run/websession/";
     std::vector<std::string> idle;
     for (int i = 0; i < 5; ++i)
@@ -120,7 +143,9 @@ TEST_F(SessionStore, LoginsEndIdleSessionsAndKeepTheStoreBounded)
         EXPECT_FALSE(root_.exists(dir + id)) << "an idle session outlived a login";
     EXPECT_TRUE(root_.exists(dir + fresh));
 
-    // A few thousand logins; one session stays in use all along.
+    // A few thousand logins; one session stays in use all along, and one of
+    // another account is not used at all.
+    const std::string other = add_for("admin");
     std::vector<std::string> added;
     for (int i = 0; i < 2000; ++i) {
         added.push_back(add());
@@ -128,8 +153,10 @@ TEST_F(SessionStore, LoginsEndIdleSessionsAndKeepTheStoreBounded)
             EXPECT_TRUE(session_store_is_live(fresh.c_str())) << "a session in use ended at login " << i;
         }
     }
-    std::set<std::string> expected(added.end() - (SESSION_STORE_MAX - 1), added.end());
+    EXPECT_TRUE(session_store_is_live(other.c_str())) << "another account's session ended";
+    std::set<std::string> expected(added.end() - (SESSION_USER_MAX - 1), added.end());
     expected.insert(fresh);
+    expected.insert(other);
     expected.insert(".lock");
     const std::vector<std::string> names = root_.list(dir);
     EXPECT_EQ(expected, std::set<std::string>(names.begin(), names.end()));
@@ -141,24 +168,72 @@ TEST_F(SessionStore, RemoveUserEndsAllItsSessions)
     get_session_id(a);
     get_session_id(b);
     get_session_id(c);
-    session_store_add(a, "alice");
-    session_store_add(b, "alice");
-    session_store_add(c, "bob");
+    add(a, "alice");
+    add(b, "alice");
+    add(c, "bob");
     EXPECT_EQ(0, session_store_remove_user("alice"));
     EXPECT_FALSE(session_store_is_live(a));
     EXPECT_FALSE(session_store_is_live(b));
     EXPECT_TRUE(session_store_is_live(c));
 }
 
+// A session holds while its account keeps the credential it was issued
+// for and the login would still take the account; the entry does not hold
+// the hash.
+TEST_F(SessionStore, SessionHoldsForTheCredentialItWasIssuedFor)
+{
+    const user alice = account("alice");
+    char id[33], other[33];
+    ASSERT_EQ(0, get_session_id(id));
+    ASSERT_EQ(0, get_session_id(other));
+    ASSERT_EQ(0, session_store_add(id, alice));
+    EXPECT_EQ(std::string::npos, root_.read_file(std::string("/var/run/websession/") + id).find(kHash));
+
+    user upper = alice, type_2 = alice, rights = alice, first = alice, last = alice, name = alice,
+         slot = alice, type_3 = alice, disabled = alice;
+    for (char &c : upper.password)
+        c = static_cast<char>(toupper(c));
+    type_2.type = 2;
+    rights.remoteSettings = 1;
+    first.password[0] = '6';
+    last.password[31] = '8';
+    name.name[0] = 'A';
+    slot.id = 2;
+    type_3.type = 3;
+    disabled.enable = 0;
+    const struct Case {
+        const char *what;
+        const user &now;
+        bool holds;
+    } cases[] = {
+        {"the same account", alice, true},
+        {"the hash in upper case", upper, true},
+        {"type 2", type_2, true},
+        {"other rights", rights, true},
+        {"a new first hash digit", first, false},
+        {"a new last hash digit", last, false},
+        {"another name", name, false},
+        {"another slot", slot, false},
+        {"type 3", type_3, false},
+        {"disabled", disabled, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.holds, session_store_issued_for(id, c.now)) << c.what;
+    EXPECT_FALSE(session_store_issued_for(other, alice));
+}
+
 TEST_F(SessionStore, ConcurrentAddsFromSeveralProcessesAllLand)
 {
+    // An account per process, each below its bound.
     const int procs = 4, per = 25;
+    static_assert(per < SESSION_USER_MAX, "every session stays");
     for (int p = 0; p < procs; ++p) {
         if (fork() == 0) {
+            const std::string name = "u" + std::to_string(p);
             for (int i = 0; i < per; ++i) {
                 char id[33];
                 get_session_id(id);
-                if (session_store_add(id, "u") != 0 || !session_store_is_live(id))
+                if (add(id, name.c_str()) != 0 || !session_store_is_live(id))
                     _exit(1);
             }
             _exit(0);
@@ -191,14 +266,11 @@ TEST_F(SessionStore, CheckExemptsOnlyPublicRows)
         {"/6100", served_handler, WEB_SESSION},
     };
     ASSERT_EQ(0, WebResRegister(rows, 4));
-    user admin;
-    memset(&admin, 0, sizeof admin);
-    admin.enable = 1;
-    snprintf(admin.name, sizeof admin.name, "%s", "admin");
+    const user admin = account("admin", 0);
     DbSeed(root_).record("user", 0, admin);
     char id[33];
     get_session_id(id);
-    session_store_add(id, "admin");
+    session_store_add(id, admin);
     std::string live = std::string("userName=admin; sessionId=") + id + "; language=en";
     std::string last = std::string("sessionId=") + id;
     std::string prefixed = std::string("xsessionId=") + id;

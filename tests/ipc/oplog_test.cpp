@@ -16,6 +16,15 @@ int on_log_no_reply(int value, const uint32_t *, const void *)
 
 const char kSession[] = "12345678901234567890123456789012";
 
+// The session kSession of a login of "operator".
+int add_operator_session()
+{
+    user op;
+    memset(&op, 0, sizeof op);
+    snprintf(op.name, sizeof op.name, "%s", "operator");
+    return session_store_add(kSession, op);
+}
+
 // The little-endian bytes of `v`, `width` bytes wide.
 Bytes le(uint64_t v, size_t width)
 {
@@ -38,7 +47,7 @@ using OperationLog = IpcTest;
 TEST_F(OperationLog, RecordBytesAtEveryOffset)
 {
     enter("0.001");
-    ASSERT_EQ(0, session_store_add(kSession, "operator"));
+    ASSERT_EQ(0, add_operator_session());
     cgiCookie = "userName=admin; sessionId=12345678901234567890123456789012";
     cgiRemoteAddr = "::ffff:192.168.1.10";
     ASSERT_TRUE(daemon.start());
@@ -122,7 +131,7 @@ TEST_F(OperationLog, RecordBytesAtEveryOffset)
 TEST_F(OperationLog, UserNameOfTheRequest)
 {
     enter();
-    ASSERT_EQ(0, session_store_add(kSession, "operator"));
+    ASSERT_EQ(0, add_operator_session());
     const std::string hundred(100, 'u');
     struct Case {
         std::string cookie;

@@ -320,6 +320,44 @@ TEST(Access, SessionOfAClearedAccountEnds)
     EXPECT_EQ("", cgi_run(root, req).out);
 }
 
+// The check decides on the account as it is stored now, whoever stored it
+// (a page, a restore, an import): a session holds while its account keeps
+// the name and password it was issued for and may still log in. A session
+// of an account made type 3 or given a new password was once served on.
+TEST(Access, SessionHoldsWhileTheLoginWouldAcceptItsAccount)
+{
+    const user op = make_operator();
+    user other_rights = op, type_1 = op, upper_hash = op, type_3 = op, new_password = op;
+    other_rights.remoteEvent = 1;
+    type_1.type = 1;
+    for (char &c : upper_hash.password)
+        c = static_cast<char>(toupper(c));
+    type_3.type = 3;
+    snprintf(new_password.password, sizeof new_password.password, "%s", kOtherHash);
+    const struct Case {
+        const char *what;
+        const user &stored;
+        bool served;
+    } cases[] = {
+        {"other rights", other_rights, true},
+        {"type 1", type_1, true},
+        {"the hash in upper case", upper_hash, true},
+        {"type 3", type_3, false},
+        {"a new password", new_password, false},
+    };
+    AccountsRoot a(&op);
+    const TestRoot &root = a.root;
+    for (const Case &c : cases) {
+        seed_user(root, op);
+        const CgiRequest req = a.as("op", page_get("/6070"));
+        seed_user(root, c.stored);
+        EXPECT_EQ(c.served, cgi_run(root, req).out != "") << c.what;
+        // An ended session stays ended when the account is as it was.
+        seed_user(root, op);
+        EXPECT_EQ(c.served, cgi_run(root, req).out != "") << c.what;
+    }
+}
+
 // A database that cannot be read says nothing of the account: the request
 // is refused and the session lives on. A busy or damaged database fails at
 // the look-up of the accounts' table ("lookup").

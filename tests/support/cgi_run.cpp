@@ -277,11 +277,11 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req, const std::string
 
 // An enabled account named `name`; one is added as an administrator with
 // every right when the database has none (the root's NVR_ROOT is set).
-static bool ensure_account(const std::string &name)
+// The enabled account of that name into `out`, added first when there is none.
+static bool ensure_account(const std::string &name, user &out)
 {
-    user found;
-    memset(&found, 0, sizeof found);
-    if (read_user_by_name(KXDB_PATH, &found, name.c_str()) == 0)
+    memset(&out, 0, sizeof out);
+    if (read_user_by_name(KXDB_PATH, &out, name.c_str()) == 0)
         return true;
     user admin;
     memset(&admin, 0, sizeof admin);
@@ -295,22 +295,40 @@ static bool ensure_account(const std::string &name)
     for (char *channels : {admin.localliveview, admin.localplayback, admin.remoteliveview,
                            admin.remoteplayback})
         memset(channels, '1', 64);
-    return add_user(KXDB_PATH, &admin) == 0;
+    if (add_user(KXDB_PATH, &admin) != 0)
+        return false;
+    out = admin;
+    return true;
 }
 
-std::string session_cookie(const TestRoot &root, const std::string &user)
+int add_login_session(const char *id, const std::string &user_name)
+{
+    user account;
+    memset(&account, 0, sizeof account);
+    // Read on a thread of its own: its database handle closes with it, so
+    // that none of this process outlives a test putting back a copy of the
+    // file.
+    std::thread([&] {
+        if (read_user_by_name(KXDB_PATH, &account, user_name.c_str()) != 0)
+            snprintf(account.name, sizeof account.name, "%s", user_name.c_str());
+    }).join();
+    return session_store_add(id, account);
+}
+
+std::string session_cookie(const TestRoot &root, const std::string &user_name)
 {
     const char *old = getenv("NVR_ROOT");
     std::string saved = old ? old : "";
     setenv("NVR_ROOT", root.dir().c_str(), 1);
     char id[SESSION_ID_LEN + 1];
-    bool ok = ensure_account(user) && get_session_id(id) == 0 &&
-              session_store_add(id, user.c_str()) == 0;
+    user account;
+    bool ok = ensure_account(user_name, account) && get_session_id(id) == 0 &&
+              session_store_add(id, account) == 0;
     if (old)
         setenv("NVR_ROOT", saved.c_str(), 1);
     else
         unsetenv("NVR_ROOT");
     if (!ok)
-        throw std::runtime_error("no session for " + user);
-    return "userName=" + user + "; sessionId=" + id;
+        throw std::runtime_error("no session for " + user_name);
+    return "userName=" + user_name + "; sessionId=" + id;
 }

@@ -74,3 +74,8 @@ CgiResult cgi_run(const TestRoot &root, const CgiRequest &req,
 // (the lowest free id) as an administrator holding every right, so that the
 // session passes the access check.
 std::string session_cookie(const TestRoot &root, const std::string &user);
+
+// Records `id` as a login of the account `user` would, in the session store
+// of the root NVR_ROOT names: for the account as its database holds it
+// (the name alone when it holds none). 0, or -1 as session_store_add.
+int add_login_session(const char *id, const std::string &user);

@@ -53,7 +53,7 @@ RowRun RowRunner::run_request(CgiRequest req, const std::string &account, const 
     if (before_run)
         before_run();
     char sid[SESSION_ID_LEN + 1] = "";
-    if (get_session_id(sid) != 0 || session_store_add(sid, account.c_str()) != 0)
+    if (get_session_id(sid) != 0 || add_login_session(sid, account) != 0)
         ADD_FAILURE() << "no session for " << account;
     req.cookie = "userName=" + account + "; sessionId=" + sid;
     req.env.emplace_back("NVR_TIME_SCALE", kRowTimeScale);

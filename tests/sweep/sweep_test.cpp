@@ -86,7 +86,7 @@ public:
         void renew()
         {
             if ((!id[0] || !session_store_is_live(id)) &&
-                (get_session_id(id) != 0 || session_store_add(id, "admin") != 0))
+                (get_session_id(id) != 0 || add_login_session(id, "admin") != 0))
                 id[0] = '\0';
         }
     };

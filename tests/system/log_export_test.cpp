@@ -228,7 +228,8 @@ TEST_F(LogExport, ShortAndMissingFilesGiveTheRowsThereAre)
 }
 
 // A reply naming the database once printed it as CSV rows and removed it:
-// only a regular file below /tmp, reached through no link, is the export.
+// only a regular file below /tmp, reached through no link and of no other
+// name, is the export.
 TEST_F(LogExport, OnlyAnExportFileBelowTmpIsReadAndRemoved)
 {
     const std::string rows = export_file(1, {export_entry(1719828000, 201, 900, "admin", "10.0.0.1", 0, "x")});
@@ -236,6 +237,8 @@ TEST_F(LogExport, OnlyAnExportFileBelowTmpIsReadAndRemoved)
     make_dirs(root.path("/tmp/log"));
     ASSERT_EQ(0, symlink(root.path("/mnt/nand/elsewhere/exp.bin").c_str(), root.path("/tmp/log/link.bin").c_str()));
     ASSERT_EQ(0, symlink(root.path("/mnt/nand/elsewhere").c_str(), root.path("/tmp/folder").c_str()));
+    // A second name below /tmp of a file elsewhere.
+    ASSERT_EQ(0, link(root.path("/mnt/nand/elsewhere/exp.bin").c_str(), root.path("/tmp/log/second.bin").c_str()));
     struct Case {
         const char *path;   // what the daemon's answer names
         const char *file;   // a file that must stay as it is, or null
@@ -246,6 +249,7 @@ TEST_F(LogExport, OnlyAnExportFileBelowTmpIsReadAndRemoved)
         {"/tmp/log/../../mnt/nand/elsewhere/exp.bin", "/mnt/nand/elsewhere/exp.bin"},
         {"/tmp/log/link.bin", "/tmp/log/link.bin"},
         {"/tmp/folder/exp.bin", "/mnt/nand/elsewhere/exp.bin"},
+        {"/tmp/log/second.bin", "/mnt/nand/elsewhere/exp.bin"},
         {"tmp/log/exp.bin", nullptr},
         {"/tmp/log", "/tmp/log/link.bin"},
         {"/tmp/log/log_web", nullptr},
@@ -268,6 +272,27 @@ TEST_F(LogExport, OnlyAnExportFileBelowTmpIsReadAndRemoved)
     ASSERT_TRUE(daemon.start(DaemonScript().reply(REQ_EXPORT_LOG, export_reply("/tmp/exp.bin"))));
     EXPECT_EQ(2u, parse_csv(run(page_post("/1003", export_body("4", "[10]"))).body()).size());
     EXPECT_FALSE(root.exists("/tmp/exp.bin"));
+}
+
+// The marker was once opened through a link, which emptied the file it
+// named (the database, after which no login worked): a marker that is a
+// link or a second name of a file elsewhere leaves that file whole.
+TEST_F(LogExport, MarkerOfAnotherFileLeavesItWhole)
+{
+    root.write_file("/mnt/nand/elsewhere/text.txt", "a text file of 27 bytes....");
+    make_dirs(root.path("/tmp/log"));
+    const struct Case {
+        int (*make)(const char *, const char *);
+        const char *file;
+    } cases[] = {{symlink, KXDB_PATH}, {link, "/mnt/nand/elsewhere/text.txt"}};
+    ASSERT_TRUE(daemon.start(DaemonScript().reply(REQ_EXPORT_LOG, export_reply(""))));
+    for (const Case &c : cases) {
+        const std::string before = root.read_file(c.file);
+        ASSERT_EQ(0, c.make(root.path(c.file).c_str(), root.path("/tmp/log/log_web").c_str()));
+        EXPECT_EQ(kColumns, run(page_post("/1003", export_body("4", "[10]"))).body()) << c.file;
+        EXPECT_TRUE(root.read_file(c.file) == before) << c.file << " changed";
+        unlink(root.path("/tmp/log/log_web").c_str());
+    }
 }
 
 TEST_F(LogExport, ExportsWhatThePagesLogged)

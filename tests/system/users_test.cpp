@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -312,11 +315,24 @@ TEST_F(Users, FreeSlotComesBackOnlyWithNameAndPassword)
     EXPECT_NE(std::string::npos, login("eve", kOtherHash).find("\"type\": 2"));
 }
 
-TEST_F(Users, SessionsEndWithTheirAccountsPasswordOrName)
+// A change after which the login refuses the account ends its sessions;
+// one the login takes no notice of keeps them. Type 3 once left them live.
+TEST_F(Users, SessionsEndWhenTheLoginWouldRefuseTheAccount)
 {
     std::string op = session_cookie(root, "op");
     std::string guest = session_cookie(root, "guest");
+    EXPECT_EQ(std::string(kText) + "OK", post("/6072", R"({"id":5,"type":2,"remoteEvent":0})").out);
+    EXPECT_TRUE(live(guest));
+    EXPECT_EQ(std::string(kText) + "OK", post("/6072", R"({"id":5,"type":3})").out);
+    EXPECT_FALSE(live(guest));
+    EXPECT_TRUE(live(op));
+    EXPECT_EQ("{ \"type\": -2 }", login("guest", kHash));
+    // Its own type again does not bring the ended session back.
+    EXPECT_EQ(std::string(kText) + "OK", post("/6072", R"({"id":5,"type":1})").out);
+    EXPECT_EQ("", cgi_run(root, get_request("/6070", guest)).out);
+
     std::string op_again = session_cookie(root, "op");
+    guest = session_cookie(root, "guest");
     // The same hash again is no change.
     EXPECT_EQ(std::string(kText) + "OK",
               post("/6072", R"({"id":2,"password":")" + std::string(kHash) + "\"}").out);
@@ -335,6 +351,42 @@ TEST_F(Users, SessionsEndWithTheirAccountsPasswordOrName)
     EXPECT_EQ(std::string(kText) + "OK", post("/6073", R"({"id":2,"type":1})").out);
     EXPECT_FALSE(live(op_new));
     EXPECT_TRUE(live(cookie));
+}
+
+// The login reads the account and then adds its session; a new password
+// stored between the two, with the sessions it ended, once left the login's
+// session of the old password live. The login is held there
+// (NVR_KXDB_HOLD_READ: before its first read of the settings, which follows
+// the account's) while the change is made.
+TEST_F(Users, LoginDuringANewPasswordKeepsNoSessionOfTheOldOne)
+{
+    const std::string hold = root.dir() + "/hold";
+    ASSERT_EQ(0, mkdir(hold.c_str(), 0700));
+    CgiRequest held = json_post("/1000", R"({"userName":"op","md5":")" + std::string(kHash) + "\"}");
+    held.env = {{"NVR_KXDB_HOLD", hold}, {"NVR_KXDB_HOLD_READ", "param"}};
+    std::atomic<bool> done{false};
+    CgiResult logged_in;
+    std::thread t([&] {
+        logged_in = cgi_run(root, held);
+        done = true;
+    });
+    for (int i = 0; i < 4000 && !done && !root.exists("/hold/held"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool was_held = !done;
+    EXPECT_EQ(std::string(kText) + "OK",
+              post("/6072", R"({"id":2,"password":")" + std::string(kOtherHash) + "\"}").out);
+    root.write_file("/hold/go", "");
+    t.join();
+    ASSERT_TRUE(was_held) << "the login was not held";
+
+    JsonPtr reply(json_tokener_parse(logged_in.body().c_str()));
+    ASSERT_TRUE(reply) << logged_in.out;
+    ASSERT_EQ(1, member_int(reply.get(), "type")) << logged_in.out;
+    const std::string old_session = "sessionId=" + member_text(reply.get(), "sessionId");
+    EXPECT_EQ("", cgi_run(root, get_request("/6070", old_session)).out);
+    EXPECT_FALSE(live(old_session));
+    // The new password logs in as before.
+    EXPECT_NE(std::string::npos, login("op", kOtherHash).find("\"type\": 1"));
 }
 
 TEST_F(Users, SessionsOfAChangeThatIsNotStoredStayAndNoOkIsSent)

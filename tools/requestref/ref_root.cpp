@@ -72,7 +72,7 @@ void RefRoot::renew_session()
     if (at != std::string::npos && session_store_is_live(session_.c_str() + at + 10))
         return;
     char id[SESSION_ID_LEN + 1] = "";
-    if (get_session_id(id) != 0 || session_store_add(id, "admin") != 0)
+    if (get_session_id(id) != 0 || add_login_session(id, "admin") != 0)
         throw std::runtime_error("no session for admin");
     session_ = std::string("userName=admin; sessionId=") + id;
 }

@@ -29,7 +29,9 @@
 #include <unistd.h>
 #include <vector>
 
-#define LOG_EXPORT_MARKER "/tmp/log/log_web"
+#define LOG_EXPORT_FOLDER "/tmp/log"
+#define LOG_EXPORT_MARKER_NAME "log_web"
+#define LOG_EXPORT_MARKER LOG_EXPORT_FOLDER "/" LOG_EXPORT_MARKER_NAME
 #define LOG_TYPE_TEXT_SIZE 256
 #define LOG_DEFAULT_LANGUAGE "en-US"
 
@@ -92,6 +94,45 @@ static void expand_operation_sub_types(log_search_req &req)
     req.subTypeNum = n;
 }
 
+namespace {
+// The marker that tells /1022 an export waits for the daemon. Another
+// process can put a link or a second name of a file elsewhere in its
+// place: the marker is made or emptied only as a regular file of one name,
+// reached through no link, and its name is removed at the end whatever it
+// held.
+class ExportMarker {
+public:
+    explicit ExportMarker(const std::string &folder)
+    {
+        dir_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir_ < 0)
+            return;
+        // Emptied only once the descriptor shows what it is; not blocking, so
+        // that a pipe of that name cannot hold the page.
+        const int fd = openat(dir_, LOG_EXPORT_MARKER_NAME,
+                              O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat st;
+        const bool own = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+        if (own && ftruncate(fd, 0) != 0)
+            CGI_LOG("the export marker could not be emptied");
+        if (fd >= 0)
+            close(fd);
+    }
+    ~ExportMarker()
+    {
+        if (dir_ >= 0) {
+            unlinkat(dir_, LOG_EXPORT_MARKER_NAME, 0);
+            close(dir_);
+        }
+    }
+    ExportMarker(const ExportMarker &) = delete;
+    ExportMarker &operator=(const ExportMarker &) = delete;
+
+private:
+    int dir_ = -1;
+};
+} // namespace
+
 int on_download_logfile(char *arg)
 {
     JsonPtr obj;
@@ -121,16 +162,13 @@ int on_download_logfile(char *arg)
     g_export_main_type = req.mainType;
     on_cgi_get_string_from_json(obj.get(), "language", g_export_language, sizeof g_export_language);
 
-    // The marker tells /1022 that an export is waiting for the daemon; a
-    // folder made for it goes with it.
-    const std::string folder = sysroot_path("/tmp/log");
+    // A folder made for the marker goes with it.
+    const std::string folder = sysroot_path(LOG_EXPORT_FOLDER);
     const bool made_folder = mkdir(folder.c_str(), 0755) == 0;
-    const std::string marker = sysroot_path(LOG_EXPORT_MARKER);
-    FILE *m = fopen(marker.c_str(), "w");
-    page_exchange(on_system_ipc_callback, REQ_EXPORT_LOG, &req, sizeof req, PAGE_JSON_ERROR);
-    if (m)
-        fclose(m);
-    unlink(marker.c_str());
+    {
+        const ExportMarker marker(folder);
+        page_exchange(on_system_ipc_callback, REQ_EXPORT_LOG, &req, sizeof req, PAGE_JSON_ERROR);
+    }
     if (made_folder)
         rmdir(folder.c_str());
     return 0;
@@ -201,7 +239,8 @@ static std::vector<std::string> export_file_parts(const std::string &device_path
 
 namespace {
 // The daemon's export file, opened through its folders without following a
-// link; its folder stays open for the removal of that very name.
+// link and taken only as a regular file of one name; its folder stays open
+// for the removal of that very name.
 class ExportFile {
 public:
     explicit ExportFile(const std::string &device_path)
@@ -217,10 +256,12 @@ public:
         }
         if (dir_ < 0)
             return;
-        // Not blocking: a pipe of that name must not hold the page.
+        // Not blocking: a pipe of that name must not hold the page. A file
+        // with a second name is another's file.
         const int fd = openat(dir_, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (in_ = fdopen(fd, "rb")))
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            (in_ = fdopen(fd, "rb")))
             name_ = parts.back();
         else if (fd >= 0)
             close(fd);

@@ -151,7 +151,7 @@ int on_user_login(char *arg)
         // A session that could not be recorded would turn every next request
         // away: the login fails visibly instead.
         if (get_session_id(session_id) != 0 ||
-            session_store_add(session_id, field_text(account.name).c_str()) != 0) {
+            session_store_add(session_id, account) != 0) {
             CGI_LOG("no session could be recorded");
             page_answer_write(PAGE_TEXT_ERROR);
             return 0;

@@ -294,6 +294,7 @@ int on_set_user_info(char *arg)
     if (!in_use && !usable_credentials(req.get()))
         return 0;
     const std::string old_name = in_use ? field_text(u.name) : std::string();
+    const int old_type = u.type;
     u.id = id;
     u.enable = 1;
 
@@ -320,9 +321,11 @@ int on_set_user_info(char *arg)
     // Ended sessions cannot come back: they end once the change is stored.
     if (write_user(KXDB_PATH, &u) != 0 || cgi_store_unit() != 0)
         return 0;
-    // Sessions are held by name: a new password or a new name ends those of
-    // the account as it was.
-    if (in_use && (password_changed || old_name != field_text(u.name)))
+    // A change after which the login refuses the account as it was (a new
+    // password, a new name, type 3) ends its sessions; the session check
+    // would refuse them too, and they stay ended when the change is undone.
+    const bool refused = password_changed || old_name != field_text(u.name) || (u.type == 3 && old_type != 3);
+    if (in_use && refused)
         session_store_remove_user(old_name.c_str());
     int32_t changed = id;
     send_users_changed(&changed);
