@@ -143,7 +143,11 @@ TEST_F(ConfigFiles, ExportThenDownloadOnce)
     EXPECT_EQ(TEXT_HEADER "OK filename=config_backup.bin\r\n", run(page_get("/1007")).out);
     EXPECT_EQ("kxprofile 2\n[-e]\n[" + root.path("/tmp") + "]\n", tool_log());
 
-    CgiResult r = run(page_get("/1013"));
+    // The download stores nothing: a disk that cannot store takes nothing
+    // from it.
+    CgiRequest download = page_get("/1013");
+    download.env.emplace_back("NVR_KXDB_FAULT", "commit");
+    CgiResult r = run(download);
     EXPECT_EQ(std::string(kDownload) + "config_backup.bin\r\n\r\nfake configuration\n", r.out);
     EXPECT_FALSE(root.exists("/tmp/config_backup.bin"));
     // Sent once: the file is gone, and a file of that name planted later is not sent.
