@@ -135,7 +135,8 @@ static bool read_session_account()
 {
     char id[64];
     char name[USER_NAME_LEN];
-    if (!get_request_session_id(id, sizeof id) || session_store_user(id, name, sizeof name) != 0)
+    char stamp[SESSION_STAMP_LEN + 1];
+    if (!get_request_session_id(id, sizeof id) || session_store_user(id, name, sizeof name, stamp) != 0)
         return false;
     memset(&g_session_account, 0, sizeof g_session_account);
     const int got = read_user_by_name(KXDB_PATH, &g_session_account, name);
@@ -143,7 +144,7 @@ static bool read_session_account()
         CGI_LOG("refused: the session's account cannot be read");
         return false;
     }
-    if (got != 0 || !session_store_issued_for(id, g_session_account)) {
+    if (got != 0 || !session_store_issued_for(id, stamp, g_session_account)) {
         session_store_remove(id);
         CGI_LOG("session of a changed, removed or disabled account ended");
         return false;

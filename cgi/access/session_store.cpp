@@ -113,9 +113,6 @@ static void mark_used(int fd)
     futimens(fd, now);
 }
 
-// The stamp's hexadecimal digits.
-#define SESSION_STAMP_LEN 16
-
 static std::string account_name(const user &account)
 {
     return std::string(account.name, strnlen(account.name, sizeof account.name));
@@ -319,21 +316,22 @@ bool session_store_is_live(const char *session_id)
     return read_live_entry(session_id, nullptr);
 }
 
-int session_store_user(const char *session_id, char *user, size_t size)
+int session_store_user(const char *session_id, char *user, size_t size, char *stamp)
 {
     session_entry entry;
     if (!read_live_entry(session_id, &entry))
         return -1;
     if (user && size > 0)
         snprintf(user, size, "%s", entry.user.c_str());
+    if (stamp)
+        snprintf(stamp, SESSION_STAMP_LEN + 1, "%s", entry.stamp.c_str());
     return 0;
 }
 
-bool session_store_issued_for(const char *session_id, const user &account)
+bool session_store_issued_for(const char *session_id, const char *stamp, const user &account)
 {
-    session_entry entry;
-    return account.enable == 1 && account.type != 3 && read_live_entry(session_id, &entry) &&
-           entry.stamp == credential_stamp(session_id, account);
+    return stamp && valid_id(session_id) && account.enable == 1 && account.type != 3 &&
+           credential_stamp(session_id, account) == stamp;
 }
 
 int session_store_remove(const char *session_id)

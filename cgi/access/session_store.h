@@ -17,6 +17,8 @@
 #define SESSION_ID_LEN 32
 #define SESSION_IDLE_SECONDS (30 * 60)
 #define SESSION_USER_MAX 32
+// The hexadecimal digits of a session's credential stamp.
+#define SESSION_STAMP_LEN 16
 
 // A new id of 32 decimal digits from the system's random source, NUL-terminated
 // in a buffer of at least 33 bytes. Returns 0, or -1 when no random bytes came.
@@ -32,14 +34,17 @@ int session_store_add(const char *session_id, const user &account);
 bool session_store_is_live(const char *session_id);
 int session_store_remove(const char *session_id);
 
-// Copies the user name of a live session into `user` (size bytes); 0, or -1
-// when the id names no live session.
-int session_store_user(const char *session_id, char *user, size_t size);
+// Copies the user name of a live session into `user` (size bytes) and, when
+// `stamp` is given, the stamp of the credential it was issued for
+// (SESSION_STAMP_LEN + 1 bytes): one look-up, which renews the session. 0,
+// or -1 when the id names no live session.
+int session_store_user(const char *session_id, char *user, size_t size, char *stamp = nullptr);
 
-// True when the live session was issued for the credential `account` holds
-// now and the login would still accept the account: the same id, name and
-// password hash (letter case aside), enabled and not of type 3.
-bool session_store_issued_for(const char *session_id, const user &account);
+// True when `stamp`, the one session_store_user gave for `session_id`, is
+// that of the credential `account` holds now and the login would still
+// accept the account: the same id, name and password hash (letter case
+// aside), enabled and not of type 3.
+bool session_store_issued_for(const char *session_id, const char *stamp, const user &account);
 
 // Ends every session of `user_name` (account deleted, renamed, given a new
 // password or made type 3).

@@ -217,9 +217,12 @@ TEST_F(SessionStore, SessionHoldsForTheCredentialItWasIssuedFor)
         {"type 3", type_3, false},
         {"disabled", disabled, false},
     };
+    char user_name[USER_NAME_LEN], stamp[SESSION_STAMP_LEN + 1];
+    ASSERT_EQ(0, session_store_user(id, user_name, sizeof user_name, stamp));
     for (const Case &c : cases)
-        EXPECT_EQ(c.holds, session_store_issued_for(id, c.now)) << c.what;
-    EXPECT_FALSE(session_store_issued_for(other, alice));
+        EXPECT_EQ(c.holds, session_store_issued_for(id, stamp, c.now)) << c.what;
+    // The stamp is keyed by its session's id.
+    EXPECT_FALSE(session_store_issued_for(other, stamp, alice));
 }
 
 TEST_F(SessionStore, ConcurrentAddsFromSeveralProcessesAllLand)
