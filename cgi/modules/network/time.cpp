@@ -6,7 +6,6 @@
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
 #include "link/cgi_oplog.h"
-#include "link/cgi_unit.h"
 #include "network_records.h"
 #include "page/json_read.h"
 #include "page/page.h"
@@ -93,7 +92,7 @@ int on_set_time_info(char *arg)
     const int failover = cgi_json_member_int(obj.get(), "failoverMode");
     // Stored before the daemon sets the clock: the log entry below follows
     // whatever the daemon answers, so a change not stored ends here.
-    if (write_time(KXDB_PATH, &conf) != 0 || cgi_store_unit() != 0)
+    if (write_time(KXDB_PATH, &conf) != 0 || !page_store())
         return -1;
     // The daemon takes the quoted text as data; it is cut to the field.
     system_time_req req;

@@ -8,7 +8,6 @@
 #include "kxdb.h"
 #include "link/cgi_ipc.h"
 #include "link/cgi_oplog.h"
-#include "link/cgi_unit.h"
 #include "page/json_read.h"
 #include "page/page.h"
 #include "page/page_read.h"
@@ -60,7 +59,6 @@ static constexpr record_field<user_oem> user_oem_fields[] = {
 static bool read_all_users(std::vector<user> &rows)
 {
     rows.assign(USER_MAX_COUNT, user());
-    memset(rows.data(), 0, rows.size() * sizeof(user));
     int count = USER_MAX_COUNT;
     if (read_users(KXDB_PATH, rows.data(), &count) != 0)
         return false;
@@ -319,7 +317,7 @@ int on_set_user_info(char *arg)
     set_channel_masks(u);
 
     // Ended sessions cannot come back: they end once the change is stored.
-    if (write_user(KXDB_PATH, &u) != 0 || cgi_store_unit() != 0)
+    if (write_user(KXDB_PATH, &u) != 0 || !page_store())
         return 0;
     // A change after which the login refuses the account as it was (a new
     // password, a new name, type 3) ends its sessions; the session check
@@ -361,7 +359,7 @@ int on_del_user_info(char *arg)
     user freed;
     memset(&freed, 0, sizeof freed);
     freed.id = id;
-    if (write_user(KXDB_PATH, &freed) != 0 || cgi_store_unit() != 0)
+    if (write_user(KXDB_PATH, &freed) != 0 || !page_store())
         return 0;
     if (in_use)
         session_store_remove_user(field_text(old.name).c_str());
