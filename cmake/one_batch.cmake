@@ -5,9 +5,9 @@
 # (cmake/front_end_only.sh), so that every two of them meet, whatever batch
 # each falls in now. A name that two of them define (a variable, a type, an
 # enumerator, a function of the same parameters) fails it, and so does a
-# macro that they define with two values; both places are named. Only two
-# functions of one name and other parameters pass, as overloads: the house
-# rules check finds those (cmake/check_rules.cmake).
+# macro that they define with two values, the compiler naming the places.
+# Only two functions of one name and other parameters pass, as overloads:
+# the house rules check finds those (cmake/check_rules.cmake).
 function(nvr_one_batch target lang)
   set(check ${target}_one_batch)
   add_library(${check} OBJECT ${ARGN})
