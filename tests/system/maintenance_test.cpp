@@ -160,11 +160,16 @@ TEST_F(Upnp, DaemonStoresAndShowsTheMapping)
 // stores the whole record that each page sends, so a page that read the
 // record before the other's change was stored sent the other port back as
 // it was (through lighttpd 51 of 60 rounds lost one). Both ports are kept
-// in every round.
+// in every round; the sanitizer build, whose starts cost several times as
+// much, sends fewer rounds.
 TEST_F(Upnp, TwoChangesAtOnceKeepBoth)
 {
     ASSERT_TRUE(daemon.start());
+#if defined(__SANITIZE_ADDRESS__)
+    const int rounds = 10;
+#else
     const int rounds = 30;
+#endif
     int lost = 0;
     for (int round = 0; round < rounds; ++round) {
         upnp u;
