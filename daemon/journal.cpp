@@ -16,13 +16,14 @@ bool daemon_journal::open(const std::string &path)
     return file_ != nullptr;
 }
 
-void daemon_journal::append(uint32_t code, const std::vector<unsigned char> &payload)
+void daemon_journal::append(uint32_t code, uint32_t flags, const std::vector<unsigned char> &payload)
 {
     if (!file_)
         return;
     JsonPtr line(json_object_new_object());
     json_object_object_add(line.get(), "code", json_object_new_int64(code));
     json_object_object_add(line.get(), "size", json_object_new_int64(static_cast<int64_t>(payload.size())));
+    json_object_object_add(line.get(), "flags", json_object_new_int64(flags));
     std::string hex = hex_encode(payload.data(), payload.size());
     json_object_object_add(line.get(), "payload", json_object_new_string_len(hex.data(), static_cast<int>(hex.size())));
     std::lock_guard<std::mutex> lock(mutex_);

@@ -1,5 +1,6 @@
 // The daemon's journal (--journal FILE): one JSON line per request received,
-//   {"code":3485,"size":672,"payload":"0400..."}
+//   {"code":3485,"size":672,"flags":1,"payload":"0400..."}
+// (flags: the frame's flags word, bit 0 for a notice that wants no reply)
 // written and flushed before the request is answered.
 #pragma once
 
@@ -19,7 +20,7 @@ public:
     // Opens `path` for appending; false when it cannot be opened.
     bool open(const std::string &path);
     // Nothing happens when no journal was opened.
-    void append(uint32_t code, const std::vector<unsigned char> &payload);
+    void append(uint32_t code, uint32_t flags, const std::vector<unsigned char> &payload);
 
 private:
     std::mutex mutex_;

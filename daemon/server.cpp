@@ -288,7 +288,7 @@ void Server::read_all()
     for (auto &c : connections_) {
         Connection *conn = c.get();
         conn->read_available([&](const uint32_t *header, const std::vector<unsigned char> &payload) {
-            journal_.append(header[KX_HDR_CODE], payload);
+            journal_.append(header[KX_HDR_CODE], header[KX_HDR_FLAGS], payload);
             conn->queue(answer(header[KX_HDR_SEQ], header[KX_HDR_CODE], payload));
         });
     }

@@ -101,17 +101,21 @@ static void wait_for_reply(int rounds)
 }
 
 // Up to IPC_SEND_TRIES tries, IPC_SEND_PAUSE_MS apart; true once one went out.
-static bool send_request(int code, int size, const void *data)
+static bool send_request(int code, int size, const void *data, uint64_t flags)
 {
     for (int i = 0; i < IPC_SEND_TRIES; ++i) {
-        if (kx_sock_send_msg(1, code, data, size, 0) == 0)
+        if (kx_sock_send_msg(1, code, data, size, flags) == 0)
             return true;
         sysroot_sleep_ms(IPC_SEND_PAUSE_MS);
     }
     return false;
 }
 
-int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait)
+// cgi_start_ipc with the frame's `flags`: a notice of the unit's change
+// says that it wants no reply (KX_FLAG_NO_REPLY), so that the daemon and the
+// checks tell it from a request that the page waits on.
+static int start_exchange(kx_sock_callback callback, int code, int size, const void *data, int nowait,
+                          uint64_t flags)
 {
     if (!callback)
         return -1;
@@ -125,7 +129,7 @@ int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *dat
         return 0;
     // A request that never goes out is not reported: a waiting handler then
     // runs into its time-out answer.
-    const bool sent = send_request(code, size, data);
+    const bool sent = send_request(code, size, data, flags);
     if (nowait == 1) {
         // The link closes right after a notification, and a successful send
         // only says that the frame was handed over: the daemon gets the
@@ -136,6 +140,11 @@ int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *dat
     }
     wait_for_reply(get_ipc_wait_rounds(code));
     return 0;
+}
+
+int cgi_start_ipc(kx_sock_callback callback, int code, int size, const void *data, int nowait)
+{
+    return start_exchange(callback, code, size, data, nowait, 0);
 }
 
 int cgi_stop_ipc()
@@ -151,8 +160,8 @@ void cgi_send_notice(kx_sock_callback callback, int code, int size, const void *
     const auto *bytes = static_cast<const unsigned char *>(data);
     std::vector<unsigned char> copy(bytes, bytes + (data && size > 0 ? size : 0));
     cgi_after_store([callback, code, copy = std::move(copy)] {
-        if (cgi_start_ipc(callback, code, static_cast<int>(copy.size()), copy.empty() ? nullptr : copy.data(),
-                          1) == 0)
+        if (start_exchange(callback, code, static_cast<int>(copy.size()), copy.empty() ? nullptr : copy.data(), 1,
+                           KX_FLAG_NO_REPLY) == 0)
             cgi_stop_ipc();
     });
 }

@@ -62,7 +62,9 @@ int cgi_stop_ipc();
 // A notification with its link (cgi_start_ipc with `nowait` 1, then
 // cgi_stop_ipc), held while the request's unit holds changes not yet stored
 // (cgi_after_store): sent when it stores them, in the order of the calls,
-// never when it stores nothing.
+// never when it stores nothing. Its frame carries KX_FLAG_NO_REPLY, where
+// cgi_start_ipc sends flags 0 (a download's request, sent with `nowait` 1,
+// still takes the replies that stream in).
 void cgi_send_notice(kx_sock_callback callback, int code, int size, const void *data);
 
 // The wait budget of a request code, in units of 40 ms.

@@ -223,6 +223,28 @@ TEST_F(DaemonLink, NoDaemonRunning)
     EXPECT_TRUE(daemon.journal().empty());
 }
 
+// A notice's frame says that it wants no reply, so that the daemon and the
+// checks over every row tell it from a request the page waits on; a
+// request sent without waiting but read by its sender (a download's) does
+// not say so.
+TEST_F(DaemonLink, OnlyANoticeSaysItWantsNoReply)
+{
+    enter("0.001");
+    ASSERT_TRUE(daemon.start());
+    cgi_send_notice(on_test_ipc_callback, REQ_LOG_WRITE, 0, nullptr);
+    page_notify(on_test_ipc_callback, 3400, nullptr, 0);
+    cgi_start_ipc(on_test_ipc_callback, 3410, 0, nullptr, 1);
+    cgi_stop_ipc();
+    cgi_start_ipc(on_test_ipc_callback, 3400, 0, nullptr, 0);
+    cgi_stop_ipc();
+    daemon.stop();
+    const std::vector<JournalEntry> journal = daemon.journal();
+    ASSERT_EQ(4u, journal.size());
+    const uint32_t want[] = {KX_FLAG_NO_REPLY, KX_FLAG_NO_REPLY, 0, 0};
+    for (size_t i = 0; i < journal.size(); ++i)
+        EXPECT_EQ(want[i], journal[i].flags) << "request " << i << " (" << journal[i].code << ")";
+}
+
 TEST_F(DaemonLink, NullCallbackSendsNothing)
 {
     enter("0.001");

@@ -221,8 +221,11 @@ std::vector<JournalEntry> DaemonHarness::journal_since(size_t mark) const
             json_object_object_get_ex(o, "payload", &payload)) {
             Bytes bytes;
             hex_decode(json_object_get_string(payload), bytes);
+            json_object *flags = nullptr;
+            const uint32_t flag_word =
+                json_object_object_get_ex(o, "flags", &flags) ? static_cast<uint32_t>(json_object_get_int64(flags)) : 0;
             entries.push_back(JournalEntry{json_object_get_int(code),
-                                           static_cast<size_t>(json_object_get_int64(size)), bytes});
+                                           static_cast<size_t>(json_object_get_int64(size)), bytes, flag_word});
         }
         json_object_put(o);
     }

@@ -62,6 +62,7 @@ struct JournalEntry {
     int code;
     size_t size;
     Bytes payload;
+    uint32_t flags = 0;   // the frame's flags word: KX_FLAG_NO_REPLY for a notice
 };
 
 class DaemonHarness {

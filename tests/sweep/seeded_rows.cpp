@@ -35,13 +35,22 @@ std::vector<std::string> changed_tables(const std::map<std::string, std::string>
     return changed;
 }
 
+// A send trace's line of a notice, "> CODE notice" (a frame that wants no
+// reply).
+static bool sent_notice(const std::string &line)
+{
+    static const std::string mark = " notice";
+    return line.compare(0, 2, "> ") == 0 && line.size() > mark.size() &&
+           line.compare(line.size() - mark.size(), mark.size(), mark) == 0;
+}
+
 std::vector<int> sent_before_first_write(const std::vector<std::string> &trace)
 {
     std::vector<int> codes;
     for (const std::string &line : trace) {
         if (line.compare(0, 6, "write:") == 0)
             break;
-        if (line.compare(0, 2, "> ") == 0)
+        if (line.compare(0, 2, "> ") == 0 && !sent_notice(line))
             codes.push_back(std::stoi(line.substr(2)));
     }
     return codes;

@@ -17,13 +17,14 @@ std::vector<std::string> changed_tables(const std::map<std::string, std::string>
 // What a run whose database failed did that only a run that stored may do:
 // it answered "OK" or as the stored run answered, or it sent the daemon a
 // request of a code the stored run sent (its notices, its log entry) beyond
-// `asked`, the requests the stored run sent before its first write (the
-// page's asking of the daemon, which comes before what it stores). Empty
-// when none.
+// `asked`, the requests the stored run waited on before its first write
+// (the page's asking of the daemon, which comes before what it stores; a
+// notice there tells of a change that may then fail to be stored, and is
+// never allowed). Empty when none.
 std::string failed_run_fault(const RowRun &stored, const RowRun &failed, std::vector<int> asked = {});
 
-// The request codes of a send trace (a "> CODE" line per request) before
-// its first write.
+// The codes of the requests a send trace shows the page waiting on before
+// its first write ("> CODE" lines; its notices left out).
 std::vector<int> sent_before_first_write(const std::vector<std::string> &trace);
 
 // Rows whose reply reports something else than their write: the core

@@ -301,9 +301,9 @@ public:
         if (!wrong.empty())
             return wrong;
         // What the row sends when it stores (its notices, its log entry);
-        // what it asked the daemon before its first write is no notice of
-        // the change, and a late request of an earlier row's background
-        // work is not its own.
+        // what it asked the daemon and waited on before its first write is
+        // no notice of the change (a notice sent there is), and a late
+        // request of an earlier row's background work is not its own.
         std::vector<int> asked = sent_before_first_write(stored.trace);
         for (const JournalEntry &e : failed.sent) {
             auto a = std::find(asked.begin(), asked.end(), e.code);

@@ -7,7 +7,10 @@
 
 #include <json-c/json.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -151,6 +154,50 @@ TEST_F(Upnp, DaemonStoresAndShowsTheMapping)
     EXPECT_EQ(JSON_HEADER "{ \"enable\": 1, \"type\": 0, \"external_http_port\": 81, \"http_status\": 1, "
                           "\"external_rtsp_port\": 0, \"rtsp_status\": 1, \"http_port\": 0, \"rtsp_port\": 0 }",
               run(page_get("/1030")).out);
+}
+
+// Two changes of the mapping at once, each of its own port: the daemon
+// stores the whole record that each page sends, so a page that read the
+// record before the other's change was stored sent the other port back as
+// it was (through lighttpd 51 of 60 rounds lost one). Both ports are kept
+// in every round; the sanitizer build, whose starts cost several times as
+// much, sends fewer rounds.
+TEST_F(Upnp, TwoChangesAtOnceKeepBoth)
+{
+    ASSERT_TRUE(daemon.start());
+#if defined(__SANITIZE_ADDRESS__)
+    const int rounds = 10;
+#else
+    const int rounds = 30;
+#endif
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round) {
+        upnp u;
+        memset(&u, 0, sizeof u);
+        u.external_http_port = 80;
+        u.external_rtsp_port = 554;
+        db.record("upnp", 0, u);
+        const int http = 8100 + round, rtsp = 8500 + round;
+        CgiResult ra, rb;
+        std::thread a([&] { ra = run(page_post("/1031", "{\"external_http_port\":" + std::to_string(http) + "}")); });
+        std::thread b([&] { rb = run(page_post("/1031", "{\"external_rtsp_port\":" + std::to_string(rtsp) + "}")); });
+        a.join();
+        b.join();
+        EXPECT_EQ(TEXT_HEADER "OK", ra.out);
+        EXPECT_EQ(TEXT_HEADER "OK", rb.out);
+        // The daemon takes what was sent in the order sent: once it has
+        // stored the later of the two the record stays as it is.
+        std::optional<upnp> stored;
+        for (int i = 0; i < 200; ++i) {
+            stored = db.read<upnp>("upnp", 0);
+            if (stored && stored->external_http_port == http && stored->external_rtsp_port == rtsp)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(stored);
+        lost += stored->external_http_port != http || stored->external_rtsp_port != rtsp;
+    }
+    EXPECT_EQ(0, lost) << "one of the two changes lost in " << lost << " of " << rounds << " rounds";
 }
 
 using Flags = PageTest;

@@ -4,7 +4,9 @@
 #include "alarm_fixture.h"
 #include "anpr_records.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -156,6 +158,30 @@ TEST_F(Anpr, EmptyPostPasswordSendsTheCamerasStoredOneAndAnswersOnce)
         const anpr_settings_req sent_req = journal_record<anpr_settings_req>(j[2]);
         EXPECT_STREQ("web", sent_req.post_http_user);
     }
+}
+
+// A set that keeps the camera's password sends the settings it fetched:
+// a set of another password sent meanwhile would be undone by it. The
+// second set waits until the first has been answered, whenever it comes.
+TEST_F(Anpr, ASetThatKeepsThePasswordIsNotOvertakenByAnotherSet)
+{
+    DaemonScript script;
+    // The fetch answered late: the other set comes while it is out.
+    script.reply_record(REQ_GET_ANPR_SETTINGS, camera_settings("cam-secret"), 1, 300)
+        .reply(REQ_SET_ANPR_SETTINGS, result(0));
+    ASSERT_TRUE(daemon.start(script));
+    CgiResult keeping;
+    std::thread first([&] { keeping = run(page_post("/6182", R"({"chnid":3,"post_http_password":""})")); });
+    for (int i = 0; i < 2000 && daemon.journal().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/6182", R"({"chnid":3,"post_http_password":"new-secret"})")).out);
+    first.join();
+    EXPECT_EQ(TEXT_HEADER "OK", keeping.out);
+    const std::vector<JournalEntry> j = journal();
+    ASSERT_EQ((std::vector<int>{REQ_GET_ANPR_SETTINGS, REQ_SET_ANPR_SETTINGS, REQ_SET_ANPR_SETTINGS}),
+              journal_codes(j));
+    EXPECT_STREQ("cam-secret", journal_record<anpr_settings_req>(j[1]).post_http_password);
+    EXPECT_STREQ("new-secret", journal_record<anpr_settings_req>(j[2]).post_http_password);
 }
 
 TEST_F(Anpr, CameraSettingsThatDoNotComeWholeStopTheSetWithTheJsonError)

@@ -8,6 +8,7 @@
 #include "link/cgi_ipc.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_copy.h"
 #include "page/page_read.h"
 #include "page/page_stored.h"
 #include "page/record_json.h"
@@ -184,10 +185,27 @@ int on_get_upnp_info(char *)
     return 0;
 }
 
+// 1 once the stored mapping holds the fields of `sent` that the page sets,
+// 0 while not, -1 when it cannot be read.
+static int upnp_stored(const upnp &sent)
+{
+    upnp u;
+    memset(&u, 0, sizeof u);
+    if (read_upnp(KXDB_PATH, &u) != 0)
+        return -1;
+    return u.enable == sent.enable && u.type == sent.type && u.external_http_port == sent.external_http_port &&
+           u.external_rtsp_port == sent.external_rtsp_port;
+}
+
 int on_set_upnp_info(char *arg)
 {
     JsonPtr obj;
     if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
+        return -1;
+    // The daemon stores the whole record it is sent: another request reads
+    // it only once this one's change is stored.
+    page_copy_lock lock("upnp");
+    if (!lock.held())
         return -1;
     upnp u;
     memset(&u, 0, sizeof u);
@@ -197,6 +215,7 @@ int on_set_upnp_info(char *arg)
         return -1;
     record_take(obj.get(), upnp_set_fields, u, RECORD_KEEP_ABSENT);
     page_notify(on_system_ipc_callback, REQ_SET_UPNP, &u, sizeof u);
+    page_wait_stored(REQ_SET_UPNP, [&u] { return upnp_stored(u); });
     reply_ok();
     return 0;
 }

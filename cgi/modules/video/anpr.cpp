@@ -8,6 +8,7 @@
 #include "page/event_action.h"
 #include "page/json_read.h"
 #include "page/page.h"
+#include "page/page_copy.h"
 #include "page/page_read.h"
 #include "page/record_json.h"
 #include "req_codes.h"
@@ -480,6 +481,13 @@ int on_set_anpr_settings(char *arg)
     int chn = 0;
     if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR))
         return -1;
+    // A set that keeps the camera's password sends the settings it fetched:
+    // no other set may reach the camera between the fetch and the set.
+    page_copy_lock lock("anpr_settings");
+    if (!lock.held()) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     // The any-plate actions are stored first: a failing camera leaves them.
     anpr_event rec;
     memset(&rec, 0, sizeof rec);
