@@ -228,6 +228,31 @@ TEST_F(HttpsPage, DeleteRemovesTheCertificateAndKeepsThePendingRequest)
     EXPECT_STREQ(" ", r.dates);
 }
 
+// A deletion that cannot be stored (its first write, its second, or the
+// commit of a full disk) leaves the certificate, the request and the switch
+// as they were, answers as a failed write does and tells the daemon nothing.
+TEST_F(HttpsPage, DeleteThatCannotBeStoredLeavesTheCertificate)
+{
+    const std::string old_csr = std::string(kSsl) + "/ssl_cert.csr";
+    ASSERT_TRUE(daemon.start());
+    const char *const faults[] = {"write:1", "write:2", "commit"};
+    for (const char *fault : faults) {
+        root.write_file(kCert, test_pem().certificate);
+        root.write_file(old_csr, "old request");
+        ASSERT_EQ(TEXT_HEADER "OK", run(page_post("/7086", R"({"httpsenable":1})")).out);
+        CgiRequest del = page_post("/7085", "");
+        del.env.emplace_back("NVR_KXDB_FAULT", fault);
+        EXPECT_EQ("", run(del).out) << fault;
+        EXPECT_EQ("1", db.param("httpsenable").value_or("absent")) << fault;
+        EXPECT_EQ(test_pem().certificate, root.read_file(kCert)) << fault;
+        EXPECT_EQ("old request", root.read_file(old_csr)) << fault;
+        EXPECT_EQ(0u, run(page_get("/7081")).out.find(JSON_HEADER "{ \"enable\": 1, \"checkfile\": \"OK\""))
+            << fault;
+    }
+    // Only the notices of /7086, one per case.
+    EXPECT_EQ(std::vector<int>(std::size(faults), REQ_SET_HTTPS_ENABLE), journal_codes(journal()));
+}
+
 TEST_F(HttpsPage, RequestDownloadSendsTheWholeFile)
 {
     std::string csr;

@@ -59,6 +59,8 @@ RowRun RowRunner::run_request(CgiRequest req, const std::string &account, const 
     req.env.emplace_back("NVR_TIME_SCALE", kRowTimeScale);
     req.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     req.time_limit_ms = 30000;
+    if (at_send)
+        at_send();
     const size_t mark = daemon_.journal_mark();
     RowRun r;
     r.session = sid;

@@ -36,6 +36,9 @@ public:
 
     // Called before every run (a test puts its seeded database back there).
     std::function<void()> before_run;
+    // Called once the run's session is opened, just before the request goes
+    // (a test notes there what the root holds).
+    std::function<void()> at_send;
 
     // `body` POSTed as JSON to `path` under a new session of `account`.
     RowRun run(const std::string &path, const std::string &body, const std::string &account = "admin",

@@ -4,6 +4,7 @@
 #include "db_seed.h"
 #include "db_tables.h"
 #include "kxdb.h"
+#include "test_pem.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,13 @@ bool reports_other_state(const std::string &path)
 void SeededRows::set_up()
 {
     add_row_tools(root);
+    // An installed certificate and the old signing request beside it, which
+    // the certificate's deletion removes; the stock branding's copies, which
+    // "/vb.htm?oemclean" puts back and removes.
+    files_ = {{"/mnt/nand/ssl/ssl_cert.pem", test_pem().certificate},
+              {"/mnt/nand/ssl/ssl_cert.csr", "signing request\n"},
+              {"/mnt/nand2/logo.jpg_bk", "stock logo\n"},
+              {"/mnt/nand2/gui.rcc_bk", "stock interface resources\n"}};
     // Seeded on a thread of its own: its database handles close with it,
     // so the files hold every row when they are copied.
     std::thread([this] {
@@ -157,6 +165,10 @@ void SeededRows::restore() const
     std::ofstream(db_file_, std::ios::binary | std::ios::trunc) << seeded_;
     unlink((db_file_ + "-wal").c_str());
     unlink((db_file_ + "-shm").c_str());
+    // Most runs leave them alone: rewritten only when changed.
+    for (const auto &f : files_)
+        if (file_bytes(root.path(f.first)) != f.second)
+            root.write_file(f.first, f.second);
 }
 
 void SeededRows::settle_journal()

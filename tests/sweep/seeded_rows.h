@@ -56,7 +56,8 @@ public:
     // reading every table, which only a run that wrote something needs.
     bool untouched() const;
 
-    // The seeded database in place, without a journal of an earlier run.
+    // The seeded database in place, without a journal of an earlier run,
+    // and the seeded files as they were seeded.
     void restore() const;
     // Waits until the daemon's journal stops growing: the notifications of a
     // run may still arrive after it ends, and must not count as the next's.
@@ -70,5 +71,9 @@ private:
     std::string db_file_;
     std::string seeded_;
     std::map<std::string, std::string> seeded_tables_;
+    // The device's files that pages remove (an installed certificate, the
+    // stock branding), device path -> bytes: every run finds them, whatever
+    // the runs before did.
+    std::map<std::string, std::string> files_;
     size_t settled_mark_ = 0;   // the journal's length when it last settled
 };

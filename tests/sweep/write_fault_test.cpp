@@ -12,7 +12,13 @@
 // the same way. The plain build also sends each such request with its
 // first write failing ("write:1") and with its commit failing ("commit",
 // as on a full disk): the two answer alike, and neither stores anything
-// or sends what the stored run sent.
+// or sends what the stored run sent. Nor does a run with every write, the
+// first write or the commit failing change a file of the root (made,
+// removed, renamed over or written), beyond the exceptions named in
+// kFailedRunFiles: what a page removes, moves or writes for its change
+// follows the store, or is undone when the store fails. The root holds the
+// files that pages remove (an installed certificate, the stock branding),
+// put back before every run.
 //
 // Reads: every row's example, and every request above, is sent once more
 // for each table its healthy run read (the read trace names them), with
@@ -43,6 +49,7 @@
 #include "machine_folders.h"
 #include "ref_input.h"
 #include "ref_root.h"
+#include "root_files.h"
 #include "row_filter.h"
 #include "row_runner.h"
 #include "seeded_rows.h"
@@ -54,6 +61,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -194,6 +202,37 @@ private:
     std::vector<sqlite3 *> held_;
 };
 
+// What a run whose write or commit failed may still change among the
+// root's files, each a path and what begins with it, and why.
+struct FileException {
+    const char *path;
+    const char *reason;
+};
+const FileException kFailedRunFiles[] = {
+    {KXDB_PATH "-", "the configuration database's write-ahead log and index (-wal, -shm), which "
+                    "the database library makes and removes; what the database holds is compared "
+                    "table by table"},
+    {KXDB_ANPR_PATH "-", "the same of the plate lists' database"},
+    {KXDB_OEM_PATH "-", "the same of the branding users' database"},
+    {"/mnt/nand/cgi_log.txt", "the debug log, where the request notes that its store failed"},
+    {"/var/run/webcgi_", "the lock files of the records the core daemon stores from a page's copy "
+                         "(page_copy_lock): taken before the read, they hold nothing"},
+    {"/coredaemon.", "the stand-in's script, journal and output beside the device's folders: what "
+                     "it got is checked from its journal"},
+};
+
+bool failed_run_may_change(const std::string &device_path)
+{
+    for (const FileException &e : kFailedRunFiles)
+        if (device_path.compare(0, strlen(e.path), e.path) == 0)
+            return true;
+    return false;
+}
+
+// The session store's folder: the run's own session in it is renewed by
+// the session check, which a failed store leaves as it is.
+const char kSessionStore[] = "/var/run/websession";
+
 // The two ways a read fails, before the look-up and at it.
 const char *const kReadFaults[] = {"read:", "lookup:"};
 
@@ -249,6 +288,27 @@ public:
         if (!fault.empty())
             req.env.emplace_back("NVR_KXDB_FAULT", fault);
         return rows_.runner.run_request(req);
+    }
+
+    // run(req, fault), reporting each file of the root that the run made,
+    // removed or changed beyond kFailedRunFiles and its own session.
+    RowRun run_keeping_files(const CgiRequest &req, const std::string &fault)
+    {
+        RootFiles before;
+        rows_.runner.at_send = [&] { before = root_files(rows_.root, failed_run_may_change); };
+        const RowRun r = run(req, fault);
+        rows_.runner.at_send = nullptr;
+        RootFiles after = root_files(rows_.root, failed_run_may_change);
+        const std::string session = std::string(kSessionStore) + "/" + r.session;
+        before.erase(session);
+        after.erase(session);
+        std::string changes;
+        for (const std::string &c : root_file_changes(before, after))
+            changes += (changes.empty() ? "" : ", ") + c;
+        if (!changes.empty())
+            report(req, fault, "changed the root's files though nothing is stored: " + changes);
+        ++file_runs_;
+        return r;
     }
 
     // The run without a fault, through the send trace.
@@ -375,7 +435,8 @@ public:
             for (const std::string &table : changed)
                 faults.push_back("write:" + table);
         for (const std::string &fault : faults)
-            report(req, fault, write_fault_of(stored, success, run(req, fault)));
+            report(req, fault, write_fault_of(stored, success,
+                                              fault == "write" ? run_keeping_files(req, fault) : run(req, fault)));
         if (!kLeanReads)
             check_commit(req, stored, success);
         return true;
@@ -387,12 +448,12 @@ public:
     // told it.
     void check_commit(const CgiRequest &req, const TracedRun &stored, const Success &success)
     {
-        const RowRun first_write = run(req, "write:1");
+        const RowRun first_write = run_keeping_files(req, "write:1");
         report(req, "write:1", write_fault_of(stored, success, first_write));
         std::vector<std::string> changed = rows_.changed();
         if (!changed.empty())
             report(req, "write:1", "stored in " + changed[0]);
-        const RowRun commit = run(req, "commit");
+        const RowRun commit = run_keeping_files(req, "commit");
         report(req, "commit", write_fault_of(stored, success, commit));
         changed = rows_.changed();
         if (!changed.empty())
@@ -567,6 +628,7 @@ public:
     int read_fault_runs_ = 0;
     int commit_runs_ = 0;
     int locked_runs_ = 0;
+    int file_runs_ = 0;
 };
 
 } // namespace
@@ -594,9 +656,9 @@ TEST(WriteFaults, NoRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
         t.check_keyword_options(*options);
     printf("[ faults   ] %d rows change the database, %d examples and %d keyword options do; "
            "%d examples succeed; %d runs with a failing read, %d with a failing commit, "
-           "%d under another's write lock\n",
+           "%d under another's write lock, %d whose root's files were compared\n",
            t.changing_rows_, t.changing_examples_, t.changing_options_, t.succeeding_examples_,
-           t.read_fault_runs_, t.commit_runs_, t.locked_runs_);
+           t.read_fault_runs_, t.commit_runs_, t.locked_runs_, t.file_runs_);
     EXPECT_EQ(0, t.rows_.daemon.stop());
     // About forty rows change the database with their baseline body, sixty
     // with their example, and most examples succeed on the factory

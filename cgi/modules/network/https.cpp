@@ -333,8 +333,6 @@ int on_delete_cert(char *)
 {
     if (set_param_int(HTTPS_ENABLE_KEY, 0) != 0)
         return -1;
-    unlink(ssl_path(SSL_CERT_FILE).c_str());
-    unlink(ssl_path(SSL_REQ_FILE).c_str());
     cert_req rec;
     memset(&rec, 0, sizeof rec);
     rec.InstallType = SSL_TYPE_CERT;
@@ -342,8 +340,12 @@ int on_delete_cert(char *)
     snprintf(rec.CommonName, sizeof rec.CommonName, " ");
     snprintf(rec.Email, sizeof rec.Email, " ");
     snprintf(rec.dates, sizeof rec.dates, " ");
-    if (write_ssl_params(KXDB_PATH, &rec) != 0)
+    if (write_ssl_params(KXDB_PATH, &rec) != 0 || !page_store())
         return -1;
+    // The files go only once the switch is stored off: a store that fails
+    // leaves HTTPS on a certificate that is still there.
+    unlink(ssl_path(SSL_CERT_FILE).c_str());
+    unlink(ssl_path(SSL_REQ_FILE).c_str());
     page_notify(on_network_ipc_callback, REQ_CERT_DELETED, nullptr, 0);
     const int32_t off = 0;
     page_notify(on_network_ipc_callback, REQ_SET_HTTPS_ENABLE, &off, sizeof off);
