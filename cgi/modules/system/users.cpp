@@ -380,8 +380,8 @@ int on_cgi_set_user_info(char *)
 
 int on_get_oem_user_list(char *)
 {
-    // The branding database exists only with a branding package; a read
-    // would create it.
+    // The branding database exists only with a branding package: without it
+    // there is no list to answer.
     if (IsFileExisted(KXDB_OEM_PATH) != 0)
         return 0;
     std::vector<user_oem> rows(USER_OEM_MAX_COUNT);
