@@ -468,15 +468,25 @@ TEST_F(Kxdb, ReadsOfADamagedDatabaseFailInsteadOfFindingNoTable)
 // whose tables then read as absent.
 TEST_F(Kxdb, AReadNeverMakesTheDatabase)
 {
-    for (int kind : {-1, KXDB_UNIT_READ, KXDB_UNIT_CHANGE, KXDB_UNIT_REPAIR}) {
-        if (kind >= 0) {
-            ASSERT_EQ(0, kxdb_unit_begin(kind));
+    const struct {
+        const char *what;
+        bool in_unit;
+        kxdb_unit_kind kind;
+    } cases[] = {
+        {"no unit", false, kxdb_unit_kind::read},
+        {"a reading unit", true, kxdb_unit_kind::read},
+        {"a changing unit", true, kxdb_unit_kind::change},
+        {"a repairing unit", true, kxdb_unit_kind::repair},
+    };
+    for (const auto &c : cases) {
+        if (c.in_unit) {
+            ASSERT_EQ(0, kxdb_unit_begin(c.kind));
         }
-        expect_reads(kAllFailed, read_everything(), "unit " + std::to_string(kind));
-        if (kind >= 0)
+        expect_reads(kAllFailed, read_everything(), c.what);
+        if (c.in_unit)
             kxdb_unit_end();
         for (const char *db : {KXDB_PATH, KXDB_ANPR_PATH}) {
-            EXPECT_FALSE(root.exists(db)) << db << ", unit " << kind;
+            EXPECT_FALSE(root.exists(db)) << db << ", " << c.what;
         }
     }
     const schedule s = sample_schedule(5);
@@ -636,8 +646,8 @@ TEST_F(Kxdb, AUnitOfWorkStoresAllOfItsWritesOrNone)
     int first = 0;   // each case on rows of its own
     for (const Case &c : cases) {
         first += 4;
-        ASSERT_EQ(0, kxdb_unit_begin(1));
-        ASSERT_EQ(-1, kxdb_unit_begin(1)) << "one unit at a time";
+        ASSERT_EQ(0, kxdb_unit_begin(kxdb_unit_kind::change));
+        ASSERT_EQ(-1, kxdb_unit_begin(kxdb_unit_kind::change)) << "one unit at a time";
         setenv("NVR_KXDB_FAULT", c.fault, 1);
         write_motion_effective_schedule(KXDB_PATH, &a, first);
         schedule got;

@@ -209,7 +209,7 @@ bool trace_wrote(const std::vector<std::string> &trace)
 bool tried_beside_lock(const std::string &path, const std::vector<std::string> &trace)
 {
     const web_res *row = FindWebRes(path.c_str());
-    return (row && web_res_unit(*row) != WEB_UNIT_CHANGES) || !trace_wrote(trace);
+    return (row && web_res_unit(*row) != kxdb_unit_kind::change) || !trace_wrote(trace);
 }
 
 // The two ways a read fails, before the look-up and at it.
