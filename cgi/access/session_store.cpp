@@ -123,8 +123,7 @@ static uint64_t rotate(uint64_t x, int bits)
     return (x << bits) | (x >> (64 - bits));
 }
 
-// SipHash-2-4: a keyed digest made for short inputs.
-static uint64_t siphash(uint64_t k0, uint64_t k1, const std::string &message)
+uint64_t session_store_siphash(uint64_t k0, uint64_t k1, const std::string &message)
 {
     uint64_t v0 = 0x736f6d6570736575ULL ^ k0, v1 = 0x646f72616e646f6dULL ^ k1;
     uint64_t v2 = 0x6c7967656e657261ULL ^ k0, v3 = 0x7465646279746573ULL ^ k1;
@@ -160,9 +159,11 @@ static uint64_t siphash(uint64_t k0, uint64_t k1, const std::string &message)
 }
 
 // The stamp of the credential a login of `account` accepts, as 16 hex
-// digits: the account's id, its name and password hash, the hash in lower
-// case as the login compares it, keyed by the session's id so that it shows
-// nothing of the hash without the id.
+// digits: a digest of the account's id, its name and password hash (in lower
+// case, as the login compares it), keyed by the session's id. It tells
+// whether the account still holds the credential, and the store holds no
+// hash that a login would take; as the key is the entry's own file name,
+// whoever reads the store can test a guessed hash against the stamp.
 static std::string credential_stamp(const char *session_id, const user &account)
 {
     const std::string id = session_id;
@@ -178,7 +179,8 @@ static std::string credential_stamp(const char *session_id, const user &account)
         message += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     char text[SESSION_STAMP_LEN + 1];
-    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(siphash(k0, k1, message)));
+    const uint64_t digest = session_store_siphash(k0, k1, message);
+    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
     return text;
 }
 

@@ -13,6 +13,8 @@
 #include "kxdb.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #define SESSION_ID_LEN 32
 #define SESSION_IDLE_SECONDS (30 * 60)
@@ -49,6 +51,11 @@ bool session_store_issued_for(const char *session_id, const char *stamp, const u
 // Ends every session of `user_name` (account deleted, renamed, given a new
 // password or made type 3).
 int session_store_remove_user(const char *user_name);
+
+// SipHash-2-4, a keyed digest made for short inputs, of `message` under the
+// key whose 16 bytes are k0 and then k1, each in little-endian order: the
+// digest of the credential stamps.
+uint64_t session_store_siphash(uint64_t k0, uint64_t k1, const std::string &message);
 
 // The value of the request's "sessionId" cookie into `out` (64 bytes);
 // false when it is missing, empty or longer than 63 characters.

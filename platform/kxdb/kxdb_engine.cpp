@@ -45,6 +45,7 @@ public:
             sqlite3_close_v2(entry.second.writer);
     }
 
+    // Null when the database is not there: a read never makes it.
     sqlite3 *reader(const std::string &path)
     {
         pair &p = handles_[path];
@@ -52,15 +53,16 @@ public:
             return p.writer;
         if (!p.reader)
             p.reader = open_reader(path);
-        // A database that is not there yet is made, as a write would make it.
-        return p.reader ? p.reader : writer(path);
+        return p.reader;
     }
 
-    sqlite3 *writer(const std::string &path)
+    // `create`: a database that is not there is made (for a write); else
+    // null then.
+    sqlite3 *writer(const std::string &path, bool create)
     {
         pair &p = handles_[path];
         if (!p.writer)
-            p.writer = open_writer(path);
+            p.writer = open_writer(path, create);
         return p.writer;
     }
 
@@ -81,10 +83,10 @@ private:
         return h;
     }
 
-    static sqlite3 *open_writer(const std::string &path)
+    static sqlite3 *open_writer(const std::string &path, bool create)
     {
         sqlite3 *h = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+        if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0),
                             nullptr) != SQLITE_OK) {
             sqlite3_close_v2(h);
             return nullptr;
@@ -169,7 +171,7 @@ public:
         const std::string path = sysroot_path(db);
         unit_state &u = unit();
         if (u.active && (u.changing || mode == READ)) {
-            h_ = join_unit(u, path);
+            h_ = join_unit(u, path, mode);
             in_unit_ = true;
             u.wrote = u.wrote || mode == WRITE;
             return;
@@ -179,7 +181,7 @@ public:
         // write is one of its own.
         if (u.active)
             leave_unit(u, path);
-        h_ = mode == READ ? handles().reader(path) : handles().writer(path);
+        h_ = mode == READ ? handles().reader(path) : handles().writer(path, true);
     }
     connection(const connection &) = delete;
     connection &operator=(const connection &) = delete;
@@ -192,12 +194,12 @@ public:
     bool exec(const char *sql) { return exec_on(h_, sql); }
 
 private:
-    static sqlite3 *join_unit(unit_state &u, const std::string &path)
+    static sqlite3 *join_unit(unit_state &u, const std::string &path, access_mode mode)
     {
         for (const auto &t : u.open)
             if (t.first == path)
                 return t.second;
-        sqlite3 *h = u.changing ? handles().writer(path) : handles().reader(path);
+        sqlite3 *h = u.changing ? handles().writer(path, mode == WRITE) : handles().reader(path);
         if (!h || !exec_on(h, u.changing && !u.repair ? "BEGIN IMMEDIATE" : "BEGIN"))
             return nullptr;
         if (u.changing && !u.repair && u.open.empty() && u.opened)
@@ -374,7 +376,8 @@ int put(const char *db, const table &t, long long id, const void *data)
     return put_each(db, t, {{id, data}});
 }
 
-static int get_range_call(const char *db, const table &t, long long first, int room, void *out, int *filled)
+static int get_range_call(const char *db, const table &t, long long first, int room, void *out, int *filled,
+                          bool required)
 {
     if (filled)
         *filled = 0;
@@ -385,7 +388,7 @@ static int get_range_call(const char *db, const table &t, long long first, int r
         return -1;
     const int exists = table_exists(c, t.name);
     if (exists <= 0)
-        return exists;
+        return exists < 0 || required ? -1 : 0;
     statement st(c.get(), std::string("SELECT id, data FROM ") + sql_name(t.name) +
                               " WHERE id >= ?1 AND id < ?2 ORDER BY id");
     if (!st)
@@ -593,6 +596,13 @@ static int param_list_call(const char *db, std::vector<std::pair<std::string, st
     return rc == SQLITE_DONE ? 0 : -1;
 }
 
+int create(const char *db)
+{
+    if (!db || db[0] == '\0')
+        return -1;
+    return handles().writer(sysroot_path(db), true) ? 0 : -1;
+}
+
 // The calls as the library offers them: each result noted in the unit.
 int sql_read(const char *db, const char *table, const std::function<int(sqlite3 *)> &body)
 {
@@ -611,7 +621,12 @@ int get(const char *db, const table &t, long long id, void *out)
 
 int get_range(const char *db, const table &t, long long first, int room, void *out, int *filled)
 {
-    return noted(get_range_call(db, t, first, room, out, filled));
+    return noted(get_range_call(db, t, first, room, out, filled, false));
+}
+
+int get_required_range(const char *db, const table &t, long long first, int room, void *out, int *filled)
+{
+    return noted(get_range_call(db, t, first, room, out, filled, true));
 }
 
 int put_each(const char *db, const table &t,

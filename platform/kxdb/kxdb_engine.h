@@ -4,6 +4,8 @@
 // Table names come only from the fixed family list; every value is bound.
 // Request processes share nothing but the file: WAL journal, a busy timeout,
 // one transaction per write call, or one per file for a unit of work.
+// A database file is made by the first write to it, never by a read: a read
+// of a database that is not there fails (-1).
 #pragma once
 
 #include <cstddef>
@@ -48,6 +50,10 @@ int put(const char *db, const table &t, long long id, const void *data);
 // filled + 1 (0 when none).
 int get_range(const char *db, const table &t, long long first, int room, void *out, int *filled);
 
+// As get_range, for a table that every database holds (the accounts): a
+// database without it cannot be read (-1), where get_range finds no rows.
+int get_required_range(const char *db, const table &t, long long first, int room, void *out, int *filled);
+
 // Stores every (id, bytes) pair in one transaction: all of them or none.
 int put_each(const char *db, const table &t,
              const std::vector<std::pair<long long, const void *>> &rows);
@@ -69,6 +75,11 @@ int change_row(const char *db, const table &t, long long id, const std::function
 long long put_first_free(const char *db, const table &t,
                          const std::function<bool(const void *)> &is_free,
                          const std::function<void(void *, long long)> &fill);
+
+// Makes the database file, without a table, when it is not there: for a
+// recorder's first start and the test harness, as a read never does. 0, or
+// -1 when it cannot be made or opened.
+int create(const char *db);
 
 // Every row, in id order (for the database tool and the test harness).
 int list(const char *db, const table &t, std::vector<std::pair<long long, std::string>> &rows);

@@ -14,8 +14,10 @@ int read_user_by_name(const char *db, user *r, const char *name)
     if (!r || !name)
         return -1;
     std::vector<user> rows(USER_MAX_COUNT);
-    int count = USER_MAX_COUNT;
-    if (read_users(db, rows.data(), &count) != 0)
+    int count = 0;
+    // A database without its accounts' table is no database without the
+    // account: the session check ends the sessions of an absent account.
+    if (kxdb::get_required_range(db, kxdb_table_user, 0, USER_MAX_COUNT, rows.data(), &count) != 0)
         return -1;
     for (int i = 0; i < count; ++i) {
         const user &u = rows[static_cast<size_t>(i)];

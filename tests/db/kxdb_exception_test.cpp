@@ -1,5 +1,6 @@
 // The exception kinds' names and notification rows, and the factory rows
 // whose values go beyond a cleared record.
+#include "db_seed.h"
 #include "kxdb.h"
 #include "kxdb_tables.h"
 #include "test_root.h"
@@ -14,7 +15,11 @@ namespace {
 
 class KxdbException : public ::testing::Test {
 protected:
-    void SetUp() override { root.enter(); }
+    void SetUp() override
+    {
+        root.enter();
+        DbSeed(root).create();
+    }
     void TearDown() override { unsetenv("NVR_ROOT"); }
     TestRoot root;
 };

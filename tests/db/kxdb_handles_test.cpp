@@ -74,20 +74,25 @@ TEST_F(KxdbHandles, ReadsSeeEveryCommitOfThisAndOtherThreads)
     on_other_thread([] { EXPECT_EQ("third.wav", name_of(2)); });
 }
 
-TEST_F(KxdbHandles, ReadsBeforeTheDatabaseExistsAnswerAsEmpty)
+// Reads before the database exists fail and make none; the thread that
+// read then sees the database that a write made meanwhile.
+TEST_F(KxdbHandles, ReadsBeforeTheDatabaseExistsFailAndLaterSeeIt)
 {
-    on_other_thread([] {
+    std::thread reader([] {
         alarm_audio_file rows[ALARM_AUDIO_FILES];
         int count = ALARM_AUDIO_FILES;
-        EXPECT_EQ(0, read_alarm_audio_files(KXDB_PATH, rows, &count));
-        EXPECT_EQ(0, count);
+        EXPECT_EQ(-1, read_alarm_audio_files(KXDB_PATH, rows, &count));
         EXPECT_EQ(5, get_param_int("volume", 5));
         schedule s;
-        EXPECT_EQ(KXDB_NO_ROW, read_motion_effective_schedule(KXDB_PATH, &s, 0));
+        EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &s, 0));
+        on_other_thread([] {
+            alarm_audio_file f = file_named(4, "late.wav");
+            ASSERT_EQ(0, write_alarm_audio_file(KXDB_PATH, &f));
+        });
+        EXPECT_EQ("late.wav", name_of(4));
     });
-    alarm_audio_file f = file_named(4, "late.wav");
-    ASSERT_EQ(0, write_alarm_audio_file(KXDB_PATH, &f));
-    on_other_thread([] { EXPECT_EQ("late.wav", name_of(4)); });
+    reader.join();
+    EXPECT_TRUE(root.exists(std::string(KXDB_PATH)));
 }
 
 TEST_F(KxdbHandles, WalFilesOutliveTheHandlesOfWritersAndReaders)

@@ -1,5 +1,6 @@
 // The plate lists of the plate database: one list per plate, and the
 // results the pages rely on.
+#include "db_seed.h"
 #include "kxdb.h"
 #include "test_root.h"
 
@@ -13,7 +14,11 @@ namespace {
 
 class KxdbPlateList : public ::testing::Test {
 protected:
-    void SetUp() override { root.enter(); }
+    void SetUp() override
+    {
+        root.enter();
+        DbSeed(root, KXDB_ANPR_PATH).create();
+    }
     void TearDown() override { unsetenv("NVR_ROOT"); }
 
     static anpr_list row(const char *type, const char *plate)

@@ -2,6 +2,7 @@
 #include "kxdb.h"
 #include "kxdb_tables.h"
 #include "kxdb_engine.h"
+#include "db_seed.h"
 #include "test_root.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,12 @@ TEST_F(Kxdb, RecordsRoundTripUnderTheRootAndAbsentRowsFail)
     EXPECT_EQ(0, memcmp(&s, &got, sizeof s));
     EXPECT_TRUE(root.exists("/mnt/nand/app/kxdb.db"));
 
-    // Absent rows (and tables) read as no row, ids beyond the family fail;
-    // neither changes the caller's record.
+    // Absent rows (and tables) read as no row, ids beyond the family and a
+    // database that is not there fail; neither changes the caller's record.
     memset(&got, 0x5a, sizeof got);
     schedule untouched = got;
     EXPECT_EQ(KXDB_NO_ROW, read_motion_effective_schedule(KXDB_PATH, &got, 6));
-    EXPECT_EQ(KXDB_NO_ROW, read_motion_effective_schedule(KXDB_ANPR_PATH, &got, 5));
+    EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_ANPR_PATH, &got, 5));   // no such database
     EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, 64));
     EXPECT_EQ(-1, read_motion_effective_schedule(KXDB_PATH, &got, -1));
     EXPECT_EQ(-1, write_motion_effective_schedule(KXDB_PATH, &s, 64));
@@ -320,7 +321,15 @@ TEST(KxdbCameraAlarmInputs, FourDistinctPtzTypes)
     }
 }
 
-class KxdbParams : public Kxdb {};
+// A database without rows, as the first start leaves it.
+class KxdbParams : public Kxdb {
+protected:
+    void SetUp() override
+    {
+        Kxdb::SetUp();
+        DbSeed(root).create();
+    }
+};
 
 TEST_F(KxdbParams, DefaultsUntilStored)
 {
@@ -454,9 +463,43 @@ TEST_F(Kxdb, ReadsOfADamagedDatabaseFailInsteadOfFindingNoTable)
     EXPECT_EQ(7, get_param_int("max_cameras", 7));
 }
 
+// A database that is not there fails every read, whatever unit the read is
+// in, and is made by the first write only: a read once made an empty one,
+// whose tables then read as absent.
+TEST_F(Kxdb, AReadNeverMakesTheDatabase)
+{
+    const struct {
+        const char *what;
+        bool in_unit;
+        kxdb_unit_kind kind;
+    } cases[] = {
+        {"no unit", false, kxdb_unit_kind::read},
+        {"a reading unit", true, kxdb_unit_kind::read},
+        {"a changing unit", true, kxdb_unit_kind::change},
+        {"a repairing unit", true, kxdb_unit_kind::repair},
+    };
+    for (const auto &c : cases) {
+        if (c.in_unit) {
+            ASSERT_EQ(0, kxdb_unit_begin(c.kind));
+        }
+        expect_reads(kAllFailed, read_everything(), c.what);
+        if (c.in_unit)
+            kxdb_unit_end();
+        for (const char *db : {KXDB_PATH, KXDB_ANPR_PATH}) {
+            EXPECT_FALSE(root.exists(db)) << db << ", " << c.what;
+        }
+    }
+    const schedule s = sample_schedule(5);
+    ASSERT_EQ(0, write_motion_effective_schedule(KXDB_PATH, &s, 1));
+    EXPECT_TRUE(root.exists(KXDB_PATH));
+}
+
 TEST_F(Kxdb, ALookUpFaultFailsTheReadsOfItsTablesAndNoWrite)
 {
-    // Absent tables and rows, then the same reads with their look-up failing.
+    // Absent tables and rows of databases that are there (empty files), then
+    // the same reads with their look-up failing.
+    for (const char *db : {KXDB_PATH, KXDB_ANPR_PATH})
+        std::ofstream(root.path(db), std::ios::binary).flush();
     const ReadResults absent = {KXDB_NO_ROW, 0, 0, 1, 0, 1, 0};
     expect_reads(absent, read_everything(), "no tables");
     int cameras = 5;
@@ -539,6 +582,7 @@ void expect_views(const ViewReads &want, const std::string &want_text, const std
 
 TEST_F(Kxdb, ViewReadsTellARowThatIsNotStoredFromAFailedRead)
 {
+    DbSeed(root).create();
     const int none = KXDB_NO_ROW;
     expect_views({none, none, none, none, 0, 0, none, 0}, "none", "nothing stored");
     network n;

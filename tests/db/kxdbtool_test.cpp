@@ -108,8 +108,8 @@ TEST_F(Kxdbtool, RefusesWhatDoesNotFit)
         root.write_file("/tmp/bad.jsonl", c.line + "\n");
         EXPECT_EQ(c.status, tool({"seed", root.path("/tmp/bad.jsonl")})) << c.line;
     }
-    alarm_audio_file f;
-    EXPECT_EQ(KXDB_NO_ROW, read_alarm_audio_file(KXDB_PATH, &f, 1));
+    // Nothing was stored: not even the database was made.
+    EXPECT_FALSE(root.exists(KXDB_PATH));
 
     EXPECT_EQ(1, tool({"param", "absent"}));
     EXPECT_EQ(1, tool({"hex", "alarm_audio_file", "4"}));

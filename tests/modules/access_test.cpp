@@ -6,8 +6,13 @@
 #include "user_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -374,6 +379,64 @@ TEST(Access, AFailedAccountReadKeepsTheSession)
         EXPECT_NE(std::string::npos, log.find("the session's account cannot be read")) << fault << log;
         EXPECT_EQ(std::string::npos, log.find("ended")) << fault << log;
         EXPECT_NE("", cgi_run(root, req).out) << fault;
+    }
+}
+
+// A database that is missing for a moment, is empty or has lost its
+// accounts' table says nothing of the account either: the request is
+// refused, makes no database, and the session is served again once the
+// database is back. The request once made an empty database in its place
+// and ended the session.
+TEST(Access, AnUnreadableDatabaseKeepsTheSessionAndMakesNoDatabase)
+{
+    AccountsRoot a(nullptr);
+    const TestRoot &root = a.root;
+    const std::string db = root.path(KXDB_PATH);
+    auto move_files = [&](const std::string &from, const std::string &to) {
+        for (const char *part : {"", "-wal", "-shm"})
+            rename((from + part).c_str(), (to + part).c_str());
+    };
+    const std::string away = db + ".away";
+    const struct Case {
+        const char *what;
+        std::function<void()> make, put_back;
+    } cases[] = {
+        {"no database", [&] { move_files(db, away); }, [&] { move_files(away, db); }},
+        {"an empty file",
+         [&] {
+             move_files(db, away);
+             root.write_file(KXDB_PATH, "");
+         },
+         [&] {
+             unlink(db.c_str());
+             move_files(away, db);
+         }},
+        {"no accounts' table",
+         [&] {
+             sqlite3 *h = nullptr;
+             ASSERT_EQ(SQLITE_OK, sqlite3_open(db.c_str(), &h));
+             EXPECT_EQ(SQLITE_OK, sqlite3_exec(h, "DROP TABLE user", nullptr, nullptr, nullptr));
+             sqlite3_close(h);
+         },
+         [&] { seed_user(root, make_user(0, "admin", kHash, 0)); }},
+    };
+    for (const Case &c : cases) {
+        const CgiRequest req = a.as("admin", page_get("/6070"));
+        const size_t logged = root.exists(kLog) ? root.read_file(kLog).size() : 0;
+        c.make();
+        struct stat before, after;
+        const bool was_there = stat(db.c_str(), &before) == 0;
+        EXPECT_EQ("", cgi_run(root, req).out) << c.what;
+        const bool is_there = stat(db.c_str(), &after) == 0;
+        EXPECT_EQ(was_there, is_there) << c.what << ": the request made a database";
+        if (was_there && is_there) {
+            EXPECT_EQ(before.st_size, after.st_size) << c.what;
+        }
+        const std::string log = root.exists(kLog) ? root.read_file(kLog).substr(logged) : "";
+        EXPECT_NE(std::string::npos, log.find("the session's account cannot be read")) << c.what << log;
+        EXPECT_EQ(std::string::npos, log.find("ended")) << c.what << log;
+        c.put_back();
+        EXPECT_NE("", cgi_run(root, req).out) << c.what;
     }
 }
 

@@ -10,8 +10,14 @@
 #include "request/cgi_env.h"
 #include "test_pem.h"
 
-#include <string>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -164,12 +170,61 @@ TEST_F(HttpsPage, InformationPagesWithoutFilesRepairTheSwitch)
     EXPECT_EQ(TEXT_HEADER "NotFile", run(page_get("/7082")).out);
 }
 
-TEST_F(HttpsPage, RepairThatCannotBeStoredAnswersTheJsonError)
+// Without a certificate HTTPS is off, whether or not the repair of the
+// switch is stored: a disk that fails it, or another process holding the
+// write lock (the core daemon writes the same file), leaves it to the next
+// view, which never waits for the lock.
+TEST_F(HttpsPage, ViewWithoutACertificateAnswersWhenItsRepairCannotBeStored)
+{
+    const std::string off = JSON_HEADER "{ \"enable\": 0, \"checkfile\": \"NOFILE\" }";
+    const std::string waited = root.path("/tmp/waited");
+    for (const char *how : {"write", "commit", "lock"}) {
+        db.param("httpsenable", 1);
+        CgiRequest req = page_get("/7081");
+        req.env.emplace_back("NVR_KXDB_BUSY", waited);
+        sqlite3 *other = nullptr;
+        if (std::string(how) == "lock") {
+            ASSERT_EQ(SQLITE_OK, sqlite3_open(root.path(KXDB_PATH).c_str(), &other));
+            ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+        } else {
+            req.env.emplace_back("NVR_KXDB_FAULT", how);
+        }
+        EXPECT_EQ(off, run(req).out) << how;
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_NE(0, access(waited.c_str(), F_OK)) << how << ": it waited for the write lock";
+        EXPECT_EQ("1", db.param("httpsenable").value_or("absent")) << how;
+        EXPECT_EQ(off, run(page_get("/7081")).out) << how;
+        EXPECT_EQ("0", db.param("httpsenable").value_or("absent")) << how;
+    }
+}
+
+// The view decides on the switch it read: a certificate installed and
+// switched on while the view is held between its check of the file and its
+// repair keeps the switch on.
+TEST_F(HttpsPage, CertificateSwitchedOnDuringAViewStaysOn)
 {
     db.param("httpsenable", 1);
-    CgiRequest req = page_get("/7081");
-    req.env.emplace_back("NVR_KXDB_FAULT", "write");
-    EXPECT_EQ(JSON_ERROR, run(req).out);
+    ASSERT_TRUE(daemon.start());
+    const std::string hold = root.dir() + "/hold";
+    ASSERT_EQ(0, mkdir(hold.c_str(), 0700));
+    CgiRequest held = page_get("/7081");
+    held.env.emplace_back("NVR_KXDB_HOLD", hold);
+    std::atomic<bool> done{false};
+    CgiResult view;
+    std::thread t([&] {
+        view = run(held);
+        done = true;
+    });
+    for (int i = 0; i < 4000 && !done && !root.exists("/hold/held"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool was_held = !done;
+    root.write_file(kCert, test_pem().certificate);
+    EXPECT_EQ(TEXT_HEADER "OK", run(page_post("/7086", R"({"httpsenable":1})")).out);
+    root.write_file("/hold/go", "");
+    t.join();
+    ASSERT_TRUE(was_held) << "the view was not held";
+    EXPECT_EQ(JSON_HEADER "{ \"enable\": 0, \"checkfile\": \"NOFILE\" }", view.out);
     EXPECT_EQ("1", db.param("httpsenable").value_or("absent"));
 }
 

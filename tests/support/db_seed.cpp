@@ -127,6 +127,15 @@ std::string DbSeed::table_snapshot(const std::string &table) const
     return out;
 }
 
+void DbSeed::create() const
+{
+    const std::string path = root_.path(db_);
+    make_dirs(path.substr(0, path.rfind('/')));
+    rooted r(root_);
+    if (kxdb::create(db_.c_str()) != 0)
+        throw std::runtime_error("cannot make the database " + path);
+}
+
 // The seeded file, copied whole by the kernel: the factory's rows go into a
 // root before anything else of its database.
 void DbSeed::factory_settings() const

@@ -29,6 +29,10 @@ public:
         record(table, id, &rec, sizeof rec);
     }
 
+    // The database without a table, as a recorder's first start makes it
+    // before anything is stored (a read never makes it).
+    void create() const;
+
     // The cleared records a recorder has from the factory, as the demo seeds
     // them: every row of the tables in tools/kxdbtool/factory_tables. The
     // database gets them first: it must not exist yet.

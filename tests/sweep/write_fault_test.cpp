@@ -33,10 +33,11 @@
 // beyond what the healthy run sent before its first read of the table,
 // leaves every stored byte as it was and keeps the run's session alive.
 //
-// Another's lock: the plain build sends every example whose healthy run
-// stores nothing while another process holds the write lock of the
-// database files (the core daemon writes them too): it must not wait for
-// the lock, and answers as the healthy run did.
+// Another's lock: the plain build sends, while another process holds the
+// write lock of the database files (the core daemon writes them too), the
+// example of every row that only reads or repairs, whatever its healthy run
+// stored, and every other example whose healthy run stores nothing: it must
+// not wait for the lock, answers as the healthy run did and stores nothing.
 //
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
@@ -232,6 +233,23 @@ bool failed_run_may_change(const std::string &device_path)
 // The session store's folder: the run's own session in it is renewed by
 // the session check, which a failed store leaves as it is.
 const char kSessionStore[] = "/var/run/websession";
+
+// Whether the run of a database trace wrote.
+bool trace_wrote(const std::vector<std::string> &trace)
+{
+    return std::any_of(trace.begin(), trace.end(),
+                       [](const std::string &line) { return line.compare(0, 6, "write:") == 0; });
+}
+
+// Whether a request of `path` is sent beside another's write lock: its row
+// only reads or repairs (a reading unit, of a WEB_STORES_NOTHING row too, or
+// a repairing one), whatever its healthy run stored; or its healthy run,
+// whose database trace is `trace`, wrote nothing.
+bool tried_beside_lock(const std::string &path, const std::vector<std::string> &trace)
+{
+    const web_res *row = FindWebRes(path.c_str());
+    return (row && web_res_unit(*row) != kxdb_unit_kind::change) || !trace_wrote(trace);
+}
 
 // The two ways a read fails, before the look-up and at it.
 const char *const kReadFaults[] = {"read:", "lookup:"};
@@ -546,19 +564,23 @@ public:
         check_reads(req, healthy, success, kLeanReads && !changes);
     }
 
-    // A request whose healthy run stored nothing, sent while another
-    // process holds the write lock: it never waits for the lock, and answers
-    // as the healthy run did. The lock goes as soon as the run waits for it,
-    // so that a row that does costs no time-out.
+    // A request of a row that only reads or repairs, or one whose healthy
+    // run stored nothing, sent while another process holds the write lock:
+    // it never waits for the lock, answers as the healthy run did and
+    // stores nothing. The lock goes as soon as the run waits for it, so that
+    // a row that does costs no time-out.
     void check_without_lock(const CgiRequest &healthy_req, const TracedRun &healthy)
     {
-        for (const std::string &line : healthy.trace)
-            if (line.compare(0, 6, "write:") == 0)
-                return;
+        if (!tried_beside_lock(healthy_req.path_info, healthy.trace))
+            return;
         CgiRequest req = healthy_req;
         const std::string waited = rows_.root.dir() + "/waited";
         unlink(waited.c_str());
         req.env.emplace_back("NVR_KXDB_BUSY", waited);
+        // Its own stores, apart from those of the daemon it asks.
+        const std::string stored = rows_.root.dir() + "/stored";
+        unlink(stored.c_str());
+        req.env.emplace_back("NVR_KXDB_TRACE", stored);
         const std::vector<std::string> files = {rows_.root.path(KXDB_PATH), rows_.root.path(KXDB_ANPR_PATH),
                                                 rows_.root.path(KXDB_OEM_PATH)};
         std::unique_ptr<WriteLock> lock;
@@ -586,9 +608,14 @@ public:
         lock.reset();
         ASSERT_GT(held_files, 0u) << "no write lock could be taken";
         ++locked_runs_;
+        if (trace_wrote(healthy.trace))
+            ++locked_storing_runs_;
         struct stat st;
+        const std::vector<std::string> trace = trace_lines(stored);
         if (waited_for_lock || stat(waited.c_str(), &st) == 0)
-            report(req, "another's write lock", "waited for the write lock, though it stores nothing");
+            report(req, "another's write lock", "waited for the write lock");
+        else if (std::find(trace.begin(), trace.end(), "commit") != trace.end())
+            report(req, "another's write lock", "stored while the lock was held");
         else if (r.result.body() != healthy.run.result.body() &&
                  // A reply that changes from run to run (a session number,
                  // a file that the first run took) is no reply to compare.
@@ -628,6 +655,7 @@ public:
     int read_fault_runs_ = 0;
     int commit_runs_ = 0;
     int locked_runs_ = 0;
+    int locked_storing_runs_ = 0;   // of requests whose healthy run stored
     int file_runs_ = 0;
 };
 
@@ -656,9 +684,10 @@ TEST(WriteFaults, NoRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
         t.check_keyword_options(*options);
     printf("[ faults   ] %d rows change the database, %d examples and %d keyword options do; "
            "%d examples succeed; %d runs with a failing read, %d with a failing commit, "
-           "%d under another's write lock, %d whose root's files were compared\n",
+           "%d under another's write lock (%d of requests whose healthy run stored), "
+           "%d whose root's files were compared\n",
            t.changing_rows_, t.changing_examples_, t.changing_options_, t.succeeding_examples_,
-           t.read_fault_runs_, t.commit_runs_, t.locked_runs_, t.file_runs_);
+           t.read_fault_runs_, t.commit_runs_, t.locked_runs_, t.locked_storing_runs_, t.file_runs_);
     EXPECT_EQ(0, t.rows_.daemon.stop());
     // About forty rows change the database with their baseline body, sixty
     // with their example, and most examples succeed on the factory
@@ -669,4 +698,6 @@ TEST(WriteFaults, NoRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
     EXPECT_GE(t.changing_examples_, 45);
     EXPECT_GE(t.changing_options_, 3);
     EXPECT_GE(t.succeeding_examples_, 300);
+    // The start state mends the factory's motion intervals on the way.
+    EXPECT_GE(t.locked_storing_runs_, 1);
 }

@@ -200,9 +200,29 @@ TEST_F(Users, LongNamesClashOnTheirFirst31Characters)
     EXPECT_EQ(std::string(kText) + "SAMEUSER",
               post("/6071", add_body(forty.substr(0, 31) + "other")).out);
     EXPECT_EQ(std::string(kText) + "id=3", post("/6071", add_body(forty.substr(0, 30))).out);
-    // A change stores the first 31 characters, its own account is no clash.
-    EXPECT_EQ(std::string(kText) + "OK", post("/6072", R"({"id":1,"name":")" + forty + "\"}").out);
+    // A new name is cut to its first 31 characters, its own account is no
+    // clash.
+    EXPECT_EQ(std::string(kText) + "OK", post("/6072", R"({"id":1,"name":")" + forty + "x\"}").out);
     EXPECT_EQ(forty.substr(0, 31), row(1)->name);
+}
+
+// The name an account has, sent back as it is stored, is no change: a long
+// one that the add stored whole was once cut, which ended the account's
+// sessions and left it without a login under its name.
+TEST_F(Users, NameSentAsStoredIsNoChange)
+{
+    for (const std::string &name : {std::string("operator.with.a.long.name@site-01"), std::string(63, 'n')}) {
+        EXPECT_EQ(std::string(kText) + "id=1", post("/6071", add_body(name)).out) << name;
+        const std::string session = session_cookie(root, name);
+        EXPECT_EQ(std::string(kText) + "OK",
+                  post("/6072", R"({"id":1,"name":")" + name + R"(","remoteSettings":1})").out)
+            << name;
+        EXPECT_EQ(name, row(1)->name);
+        EXPECT_EQ(1, row(1)->remoteSettings);
+        EXPECT_NE("", cgi_run(root, get_request("/6070", session)).out) << name;
+        EXPECT_NE(std::string::npos, login(name, kHash).find("\"type\": 1")) << name;
+        EXPECT_EQ(std::string(kText) + "OK", post("/6073", R"({"id":1,"type":1})").out);
+    }
 }
 
 TEST_F(Users, ChangeReplacesWhatTheRequestCarries)

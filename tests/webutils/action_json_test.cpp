@@ -1,4 +1,5 @@
 // Event-action parameters between rows and JSON, both ways.
+#include "db_seed.h"
 #include "json_owner.h"
 #include "page/action_json.h"
 #include "test_root.h"
@@ -23,7 +24,11 @@ JsonPtr parse(const std::string &s)
 
 class ActionJson : public ::testing::Test {
 protected:
-    void SetUp() override { root.enter(); }
+    void SetUp() override
+    {
+        root.enter();
+        DbSeed(root).create();
+    }
     void TearDown() override { unsetenv("NVR_ROOT"); }
     TestRoot root;
 };

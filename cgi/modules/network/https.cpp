@@ -165,13 +165,18 @@ void on_resp_create_cert(int, const void *)
 
 int on_get_cert_info(char *)
 {
+    // The switch before the file: a certificate installed and switched on
+    // after this read makes the repair below fail (another has stored since),
+    // so that it never turns off a switch that has a certificate.
+    int enable = 0;
+    if (!page_param_or_reply(HTTPS_ENABLE_KEY, 0, &enable, PAGE_JSON_ERROR))
+        return -1;
     JsonPtr o(json_object_new_object());
     if (!ssl_file_exists(SSL_CERT_FILE)) {
-        // The answer says HTTPS is off: only once the switch is stored so.
-        if (set_param_int(HTTPS_ENABLE_KEY, 0) != 0 || !page_store()) {
-            page_answer_write(PAGE_JSON_ERROR);
-            return -1;
-        }
+        // Without a certificate HTTPS is off, whatever becomes of the repair
+        // (beside another's write lock it fails, and the next view repairs).
+        if (enable != 0)
+            set_param_int(HTTPS_ENABLE_KEY, 0);
         cgi_json_add_int(o.get(), "enable", 0);
         cgi_json_add_text(o.get(), "checkfile", "NOFILE");
         reply_json(o.get());
@@ -179,13 +184,10 @@ int on_get_cert_info(char *)
     }
     cert_req rec;
     memset(&rec, 0, sizeof rec);
-    int enable = 0;
     if (read_ssl_params(KXDB_PATH, &rec, SSL_TYPE_CERT) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    if (!page_param_or_reply(HTTPS_ENABLE_KEY, 0, &enable, PAGE_JSON_ERROR))
-        return -1;
     cgi_json_add_int(o.get(), "enable", enable);
     cgi_json_add_text(o.get(), "checkfile", "OK");
     record_print(o.get(), cert_info_fields, rec);

@@ -256,6 +256,15 @@ static int last_administrator(int id)
     return is_admin && admins == 1 ? 1 : 0;
 }
 
+// True when the request's "name" is `stored`, the account's name, as it is
+// (a name of more than USER_NAME_CLASH_LEN characters that /6071 stored
+// too): no change, which is neither cut nor a new name.
+static bool name_unchanged(json_object *req, const std::string &stored)
+{
+    char name[USER_NAME_LEN];
+    return page_string_in(req, "name", PAGE_STRING_SET, PAGE_REFUSE_LONG, name) && stored == name;
+}
+
 int on_set_user_info(char *arg)
 {
     JsonPtr req;
@@ -297,7 +306,8 @@ int on_set_user_info(char *arg)
     u.enable = 1;
 
     char name[USER_NAME_CLASH_LEN + 1];
-    if (page_string_in(req.get(), "name", PAGE_STRING_SET, PAGE_CUT_LONG, name)) {
+    if (!name_unchanged(req.get(), old_name) &&
+        page_string_in(req.get(), "name", PAGE_STRING_SET, PAGE_CUT_LONG, name)) {
         const int clash = user_name_clash(name, id);
         if (clash > 0)
             reply_text("SAMEUSER");
@@ -380,8 +390,8 @@ int on_cgi_set_user_info(char *)
 
 int on_get_oem_user_list(char *)
 {
-    // The branding database exists only with a branding package; a read
-    // would create it.
+    // The branding database exists only with a branding package: without it
+    // there is no list to answer.
     if (IsFileExisted(KXDB_OEM_PATH) != 0)
         return 0;
     std::vector<user_oem> rows(USER_OEM_MAX_COUNT);

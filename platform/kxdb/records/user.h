@@ -69,7 +69,8 @@ static_assert(offsetof(user, channel_masks) == 512, "user layout");
 
 // The enabled account named exactly `name` (compared within the name field)
 // into *r; KXDB_NO_ROW when there is none, -1 when the accounts cannot be
-// read; *r is then left as it was.
+// read (also a database without the accounts' table); *r is then left as
+// it was.
 int read_user_by_name(const char *db, user *r, const char *name);
 // The number of enabled accounts, or -1 when the database cannot be read.
 int read_user_count(const char *db);
