@@ -5,6 +5,7 @@
 #include "kxdb_sql.h"
 #include "sysroot.h"
 
+#include <cassert>
 #include <algorithm>
 #include <map>
 #include <cstring>
@@ -37,12 +38,15 @@ class handle_cache {
 public:
     // Readers first: the writer's close checkpoints only when no other
     // handle holds the database.
-    ~handle_cache()
+    ~handle_cache() { release(); }
+
+    void release()
     {
         for (auto &entry : handles_)
             sqlite3_close_v2(entry.second.reader);
         for (auto &entry : handles_)
             sqlite3_close_v2(entry.second.writer);
+        handles_.clear();
     }
 
     // Null when the database is not there: a read never makes it.
@@ -740,4 +744,10 @@ bool kxdb_unit_pending()
 {
     const kxdb::unit_state &u = kxdb::unit();
     return u.active && u.changing && (u.failed || !u.open.empty());
+}
+
+void kxdb_release_handles()
+{
+    assert(!kxdb::unit().active);
+    kxdb::handles().release();
 }
