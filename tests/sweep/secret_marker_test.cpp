@@ -10,6 +10,7 @@
 #include "db_seed.h"
 #include "kxdb_tables.h"
 #include "machine_folders.h"
+#include "row_filter.h"
 #include "row_runner.h"
 
 #include "records/anpr_records.h"
@@ -241,11 +242,10 @@ TEST(SecretMarkers, NoRowAnswersAStoredOrReceivedSecret)
     if (::testing::Test::HasFatalFailure())
         return;
     int rows = 0;
-    for (int i = 0; i < MAX_WEBREQ_COUNT; ++i)
-        if (g_web_res_registry.used[i]) {
-            t.check_row(g_web_res_registry.rows[i].path);
-            ++rows;
-        }
+    for (const web_res *row : selected_rows()) {
+        t.check_row(row->path);
+        ++rows;
+    }
     printf("[ markers  ] %zu markers, %d rows, %d answers\n", t.markers_.size(), rows, t.answers_);
     // Every family's rows carry markers, and most runs reach a page.
     EXPECT_GE(t.markers_.size(), 200u);

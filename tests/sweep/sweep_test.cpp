@@ -16,6 +16,7 @@
 #include "json_owner.h"
 #include "kxdb_tables.h"
 #include "machine_folders.h"
+#include "row_filter.h"
 #include "row_runner.h"
 #include "test_root.h"
 
@@ -184,10 +185,8 @@ public:
     {
         std::vector<Row> rows;
         bool ordinary_shapes = false;
-        for (int i = 0; i < MAX_WEBREQ_COUNT; ++i) {
-            if (!g_web_res_registry.used[i])
-                continue;
-            const web_res &res = g_web_res_registry.rows[i];
+        for (const web_res *selected : selected_rows()) {
+            const web_res &res = *selected;
             Row &row = rows.emplace_back();
             row.path = res.path;
             // The upload-taking and the public rows handle an upload apart;

@@ -21,6 +21,7 @@
 #include "page_requests.h"
 #include "ref_input.h"
 #include "ref_root.h"
+#include "row_filter.h"
 #include "seeded_rows.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +70,12 @@ public:
     // that changes the seeded database, twice in a row.
     void learn_cases()
     {
-        for (int i = 0; i < MAX_WEBREQ_COUNT; ++i)
-            if (g_web_res_registry.used[i]) {
-                const std::string path = g_web_res_registry.rows[i].path;
-                learn(page_post(path, sweep_base_body(rows_.runner.keys_of(path))));
-            }
+        for (const web_res *row : selected_rows())
+            learn(page_post(row->path, sweep_base_body(rows_.runner.keys_of(row->path))));
         for (const RefModule &m : ref_read_input(REQUESTS_IN))
             for (const RefInputRow &row : m.rows)
-                learn(ref_example_request(row), true);
+                if (row_selected(row.path))
+                    learn(ref_example_request(row), true);
     }
 
     // Each write before the first store failing in turn, and the store
@@ -306,7 +305,8 @@ TEST(UnitOfWork, TwoTabsChangingOneRecordAtOnceLoseNeitherChange)
     if (::testing::Test::HasFatalFailure())
         return;
     for (const auto &p : tab_races())
-        t.check_pair(p.first, p.second);
+        if (row_selected(p.first.path_info) || row_selected(p.second.path_info))
+            t.check_pair(p.first, p.second);
 }
 
 TEST(UnitOfWork, EveryChangingRequestStoresAllOrNothingAndAtOnceEndsInOneOrder)
@@ -323,6 +323,8 @@ TEST(UnitOfWork, EveryChangingRequestStoresAllOrNothingAndAtOnceEndsInOneOrder)
            t.cases(), t.fault_runs_, t.pairs_);
     // About a hundred requests change the database; far fewer would mean
     // the runs no longer reach the pages.
+    if (rows_filtered())
+        return;
     EXPECT_GE(t.cases(), 75u);
     EXPECT_GE(t.pairs_, 40);
 }

@@ -43,6 +43,7 @@
 #include "machine_folders.h"
 #include "ref_input.h"
 #include "ref_root.h"
+#include "row_filter.h"
 #include "row_runner.h"
 #include "seeded_rows.h"
 #include "system/vbopt.h"
@@ -576,30 +577,34 @@ TEST(WriteFaults, NoRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
     t.set_up();
     if (::testing::Test::HasFatalFailure())
         return;
-    for (int i = 0; i < MAX_WEBREQ_COUNT; ++i)
-        if (g_web_res_registry.used[i])
-            t.check_row(g_web_res_registry.rows[i].path);
+    for (const web_res *row : selected_rows())
+        t.check_row(row->path);
     const RefInputRow *options = nullptr;
     const std::vector<RefModule> modules = ref_read_input(REQUESTS_IN);
     for (const RefModule &m : modules)
         for (const RefInputRow &row : m.rows) {
+            if (!row_selected(row.path))
+                continue;
             t.check_example(row);
             if (row.path == "/vb.htm")
                 options = &row;
         }
-    ASSERT_NE(nullptr, options);
-    t.check_keyword_options(*options);
+    ASSERT_TRUE(options || !row_selected("/vb.htm"));
+    if (options)
+        t.check_keyword_options(*options);
     printf("[ faults   ] %d rows change the database, %d examples and %d keyword options do; "
            "%d examples succeed; %d runs with a failing read, %d with a failing commit, "
            "%d under another's write lock\n",
            t.changing_rows_, t.changing_examples_, t.changing_options_, t.succeeding_examples_,
            t.read_fault_runs_, t.commit_runs_, t.locked_runs_);
+    EXPECT_EQ(0, t.rows_.daemon.stop());
     // About forty rows change the database with their baseline body, sixty
     // with their example, and most examples succeed on the factory
     // database; far fewer would mean the runs no longer reach the pages.
+    if (rows_filtered())
+        return;
     EXPECT_GE(t.changing_rows_, 30);
     EXPECT_GE(t.changing_examples_, 45);
     EXPECT_GE(t.changing_options_, 3);
     EXPECT_GE(t.succeeding_examples_, 300);
-    EXPECT_EQ(0, t.rows_.daemon.stop());
 }
