@@ -10,18 +10,26 @@
 // nothing and sends the daemon nothing that the unreadable body did not make
 // it send.
 //
+// The sanitizers do not see a read of an unset byte, which a page that took
+// a refused text as read would do; a sample of rows runs its NUL texts under
+// valgrind's memcheck too, where such a read fails the run.
+//
 // One root and one daemon for the whole test; before each run the database
 // files are put back from a copy of the seeded ones.
 #include "json_owner.h"
 #include "ref_input.h"
 #include "ref_root.h"
+#include "row_filter.h"
 #include "seeded_rows.h"
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -141,7 +149,7 @@ public:
         for (const TextPlace &place : places) {
             CgiRequest req = example;
             req.body = with_nul(row.example, place);
-            const RowRun r = rows_.runner.run_request(req);
+            const RowRun r = rows_.runner.run_request(req, "admin", binary_);
             ++runs_;
             const std::string body = r.result.body();
             if (body != refusal.result.body() && !failure_learnt) {
@@ -149,11 +157,14 @@ public:
                 failure_learnt = true;
             }
             std::string wrong;
-            if (body != refusal.result.body() && body != failure)
+            std::vector<std::string> changed;
+            if (r.result.status == kMemcheckFound)
+                wrong = "read an unset byte:\n" + r.result.err;
+            else if (body != refusal.result.body() && body != failure)
                 wrong = "answered \"" + body.substr(0, 200) + "\" where a body it cannot read gets \"" +
                         refusal.result.body().substr(0, 200) + "\" and a failure \"" + failure.substr(0, 200) + "\"";
-            else if (!rows_.changed().empty())
-                wrong = "stored in " + rows_.changed()[0];
+            else if (!(changed = rows_.changed()).empty())
+                wrong = "stored in " + changed[0];
             else {
                 const std::string beyond = sent_beyond(r.sent, refusal.sent);
                 if (!beyond.empty())
@@ -177,7 +188,20 @@ public:
         return failed != healthy ? failed : "(no failure answer)";
     }
 
+    // The runs with a NUL go through `binary_`: webcgi, or webcgi under
+    // the memcheck of `valgrind`, which then exits with kMemcheckFound when
+    // it finds a fault.
+    static constexpr int kMemcheckFound = 99;
+    void run_under_memcheck(const std::string &valgrind)
+    {
+        binary_ = rows_.root.dir() + "/memcheck-webcgi";
+        std::ofstream(binary_) << "#!/bin/sh\nexec " << valgrind << " -q --error-exitcode=" << kMemcheckFound
+                               << " --track-origins=no --leak-check=no " << webcgi_binary() << "\n";
+        chmod(binary_.c_str(), 0755);
+    }
+
     SeededRows rows_;
+    std::string binary_ = webcgi_binary();
     int rows_checked_ = 0;
     int runs_ = 0;
 };
@@ -192,8 +216,39 @@ TEST(TextRefusal, EveryTextOfEveryExampleHoldingANulRefusesTheRequest)
         return;
     for (const RefModule &m : ref_read_input(REQUESTS_IN))
         for (const RefInputRow &row : m.rows)
-            t.check_row(row);
+            if (row_selected(row.path))
+                t.check_row(row);
     printf("[ texts    ] %d rows with a text in their example, %d runs with a NUL\n", t.rows_checked_, t.runs_);
-    EXPECT_GE(t.rows_checked_, 100);
     EXPECT_EQ(0, t.rows_.daemon.stop());
+    // Some 130 rows have a text in their example; far fewer would mean the
+    // examples no longer reach the pages.
+    if (!rows_filtered()) {
+        EXPECT_GE(t.rows_checked_, 100);
+    }
 }
+
+#ifdef VALGRIND_PROGRAM
+// Pages whose refused texts were once read as if set (times given to
+// strptime, names and channel texts copied into records): their NUL texts
+// under memcheck. Every row under memcheck would take half an hour.
+TEST(TextRefusal, SampleRowsReadNoUnsetByteOfARefusedText)
+{
+    struct stat st;
+    ASSERT_EQ(0, stat(VALGRIND_PROGRAM, &st)) << "valgrind is not installed (scripts/deps.sh all)";
+    const std::vector<std::string> sample = {"/1002", "/2013", "/6001", "/6002", "/6091", "/6093"};
+    TextRefusal t;
+    t.set_up();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    t.run_under_memcheck(VALGRIND_PROGRAM);
+    for (const RefModule &m : ref_read_input(REQUESTS_IN))
+        for (const RefInputRow &row : m.rows)
+            if (row_selected(row.path) && std::find(sample.begin(), sample.end(), row.path) != sample.end())
+                t.check_row(row);
+    printf("[ memcheck ] %d rows, %d runs with a NUL\n", t.rows_checked_, t.runs_);
+    EXPECT_EQ(0, t.rows_.daemon.stop());
+    if (!rows_filtered()) {
+        EXPECT_EQ(sample.size(), static_cast<size_t>(t.rows_checked_));
+    }
+}
+#endif
