@@ -163,7 +163,8 @@ int on_set_alarm_output(char *arg)
     if (new_schedule)
         s = given;
     size_t taken = 0;
-    if (given_rc == CGI_TEXT_REFUSED || !record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT, &taken) ||
+    if (given_rc == CGI_TEXT_REFUSED ||
+        !record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT, &taken) ||
         (new_schedule && write_alarm_out_schedule(KXDB_PATH, &s, id) != 0) ||
         (taken > 0 && write_alarm_out(KXDB_PATH, &rec) != 0) ||
         copy_alarm_out(body.get(), rec, s, rows, filled, &mask) != 0 || !page_store()) {

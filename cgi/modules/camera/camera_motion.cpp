@@ -194,8 +194,8 @@ int on_cgi_set_auto_tracking_status(char *arg)
     memset(&req, 0, sizeof req);
     schedule s;
     const int given = get_schedule_by_json(body.get(), "schedule", &s);
-    if (!camera_channels_mask(body.get(), "channels", chnid, &req.channel_mask) ||
-        !record_take(body.get(), auto_tracking_fields, req.tracking, RECORD_CLEAR_ABSENT) || given == CGI_TEXT_REFUSED) {
+    if (given == CGI_TEXT_REFUSED || !camera_channels_mask(body.get(), "channels", chnid, &req.channel_mask) ||
+        !record_take(body.get(), auto_tracking_fields, req.tracking, RECORD_CLEAR_ABSENT)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
