@@ -10,6 +10,7 @@
 # is resolved as the compiler does: the including file's folder first, then
 # the include folders of its part; an include that none of them holds is
 # refused too.
+# An include inside a comment is none.
 # Nor may includes go round in a circle: a file and its header (one name
 # but for the extension) are one unit, and no unit reaches itself through
 # the units it includes, so that each can be built and read on top of those
@@ -20,6 +21,8 @@
 # NVR_STAMP is touched when every include keeps the rule.
 
 cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/code_text.cmake)
 
 set(floors base request access link page)
 
@@ -108,9 +111,11 @@ foreach(file ${checked})
   file(RELATIVE_PATH name ${NVR_ROOT} ${file})
   unit_of(from_unit ${name})
   list(APPEND units ${from_unit})
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  # What a comment holds is no include.
+  code_text(text ${file})
+  string(REGEX MATCHALL "\n[ \t]*#[ \t]*include[ \t]*\"[^\"\n]*\"" lines "\n${text}")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" inc "${line}")
+    string(REGEX REPLACE "^\n[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" inc "${line}")
     set(found "")
     foreach(dir ${here} ${dirs})
       if(EXISTS ${dir}/${inc} AND NOT IS_DIRECTORY ${dir}/${inc})

@@ -1,7 +1,8 @@
 # The include rule's own test: each case is one file of a small tree with
 # one include, and whether cmake/check_includes.cmake lets the build go on;
-# then a few files whose includes go round a circle or not, and that a
-# circle is refused naming each include of it.
+# then files whose include is in a comment or a string, which is none; then
+# a few files whose includes go round a circle or not, and that a circle is
+# refused naming each include of it.
 #
 #   cmake -DNVR_CHECKER=<check_includes.cmake> -DNVR_WORK=<empty folder> -P check_includes_test.cmake
 
@@ -55,6 +56,39 @@ foreach(c ${cases})
   endif()
   if(NOT got STREQUAL want)
     list(APPEND wrong "${file} including \"${inc}\": ${got}, not ${want}\n${err}")
+  endif()
+endforeach()
+
+# A module file's text around an include of another module | pass or refuse
+set(other "#include \"network/network.h\"")
+set(comment_cases
+  "/*\n${other}\n*/\n|pass"
+  "// ${other}\n|pass"
+  "/* ${other} */\n|pass"
+  "/* one */ ${other}\n|refuse"
+  "${other} // a comment\n|refuse"
+  "const char *kGlob = \"/tmp/*\"@SEMI@\n${other}\n// */\n|refuse"
+  "const char *kSource = R\"(\n${other}\n)\"@SEMI@\n|pass")
+string(ASCII 59 semicolon)
+set(file cgi/modules/video/motion.cpp)
+foreach(c ${comment_cases})
+  string(REPLACE "|" ";" fields "${c}")
+  list(GET fields 0 text)
+  list(GET fields 1 want)
+  string(REPLACE "@SEMI@" "${semicolon}" text "${text}")
+  file(WRITE ${root}/${file} "${text}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DNVR_ROOT=${root} -DNVR_PLATFORM_DIRS=${root}/platform/kxdb
+                          -P ${NVR_CHECKER}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  file(REMOVE ${root}/${file})
+  if(rc EQUAL 0)
+    set(got pass)
+  else()
+    set(got refuse)
+  endif()
+  if(NOT got STREQUAL want)
+    string(REPLACE "\n" " " shown "${text}")
+    list(APPEND wrong "${file} with \"${shown}\": ${got}, not ${want}\n${err}")
   endif()
 endforeach()
 

@@ -9,21 +9,27 @@
 #   factory table  every table of platform/kxdb/kxdb_families.def is in
 #                  tools/kxdbtool/factory_tables (seeded) or factory_empty
 #                  (left empty on purpose)
-#   local name     a name local to its file (in an anonymous namespace, or
-#                  static) is defined by no other file that its target
-#                  compiles in batches: any two of them may share a batch
-# Comments are not read. Each fault names its file, its line and the rule, or
-# for a family table what it lacks; a name defined twice, both places.
+#   local function a function local to its file (in an anonymous namespace,
+#                  or static) has its name in no other file that its target
+#                  compiles in batches: any two of them may share a batch,
+#                  where the two would overload each other without a word
+#                  (every other name defined twice, and a macro defined with
+#                  two values, the compiler refuses: cmake/one_batch.cmake)
+# Comments (// and /* */) are not read, nor raw strings. Each fault names its
+# file, its line and the rule, or for a family table what it lacks; a
+# function defined twice, both places.
 #
 #   cmake -DNVR_ROOT=<tree> [-DNVR_UNITY=<file> [-DNVR_NAMES_ONLY=ON]] [-DNVR_STAMP=<file>]
 #         -P check_rules.cmake
 # NVR_UNITY (written by CMakeLists.txt) lists the groups of files compiled in
 # batches: nvr_unity_groups, and for each group G the files nvr_unity_G,
-# relative to NVR_ROOT; without it the local names are not checked, with
+# relative to NVR_ROOT; without it the local functions are not checked, with
 # NVR_NAMES_ONLY only they are. NVR_STAMP is touched when every rule checked
 # is kept.
 
 cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/code_text.cmake)
 
 if(NOT DEFINED NVR_ROOT)
   message(FATAL_ERROR "check_rules: NVR_ROOT is not given")
@@ -31,8 +37,8 @@ endif()
 
 set(faults "")
 
-# The lines of `text` (semicolons hidden as @SEMI@) that match `regex`, each
-# as "<line number>|<line>" in `out`; comments are left out.
+# The lines of `text` (code_text's) that match `regex`, each as
+# "<line number>|<line>" in `out`.
 function(lines_matching out text regex)
   set(${out} "" PARENT_SCOPE)
   if(NOT text MATCHES "${regex}")
@@ -47,10 +53,7 @@ function(lines_matching out text regex)
     string(REGEX MATCHALL "\n" breaks "${before}")
     list(LENGTH breaks n)
     math(EXPR n "${n} + 1")
-    string(REGEX REPLACE "//.*$" "" code "${line}")
-    if(code MATCHES "${regex}")
-      list(APPEND result "${n}|${code}")
-    endif()
+    list(APPEND result "${n}|${line}")
   endforeach()
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
@@ -72,8 +75,7 @@ if(NOT NVR_NAMES_ONLY)
   file(GLOB_RECURSE modules LIST_DIRECTORIES false ${NVR_ROOT}/cgi/modules/*.cpp ${NVR_ROOT}/cgi/modules/*.h)
   foreach(file ${modules})
     file(RELATIVE_PATH name ${NVR_ROOT} ${file})
-    file(READ ${file} text)
-    string(REPLACE ";" "@SEMI@" text "${text}")
+    code_text(text ${file})
     if(NOT text MATCHES "json_tokener_|page_log|cgi_send_log|cgi_init_log|mainType|subType|parameter|64")
       continue()
     endif()
@@ -112,8 +114,7 @@ if(NOT NVR_NAMES_ONLY)
       list(APPEND listed ${n})
     endforeach()
   endforeach()
-  file(READ ${def} text)
-  string(REPLACE ";" "@SEMI@" text "${text}")
+  code_text(text ${def})
   lines_matching(lines "${text}" "KXDB_[A-Z_]+\\(")
   foreach(e ${lines})
     string(REGEX REPLACE "\\|.*$" "" n "${e}")
@@ -130,21 +131,29 @@ if(NOT NVR_NAMES_ONLY)
   endforeach()
 endif()
 
-# The names local to the file `rel` (under NVR_ROOT), set as the list
-# local_<id> (<id> the file's name as an identifier), with each name's
-# first line of definition in local_<id>_<name>. What is read: the lines
-# that start in the first column (a file-scope definition does, what is
-# inside it is indented) in an anonymous namespace, and those that start
-# with `static`; of each the name it defines: a type (struct, class, union,
-# enum, using), or the name before the first `(`, `=`, `[`, `{` or `;`,
-# unqualified (a member defined outside its class is no file's name), also
-# after the `}` that ends a type without a name.
-function(local_names rel id)
+# The functions local to the file `rel` (under NVR_ROOT), set as the list
+# local_<id> (<id> the file's name as an identifier), with each one's first
+# definition in local_<id>_<name> and the file's code in code_<id>. What is
+# read: the lines that start in the first column (a file-scope definition
+# does, what is inside it is indented) in an anonymous namespace, and those
+# that start with `static`, after any attributes; a line without `(`, `=`,
+# `{` or `;` goes on with the next when that starts with a name (a return
+# type on a line of its own). Of each the name before its first `(`,
+# unqualified (a member defined outside its class is no file's name), where
+# no `=`, `[` or `{` comes before it: what is not a function is the
+# compiler's.
+function(local_functions rel id)
   file(READ ${NVR_ROOT}/${rel} text)
   string(REPLACE ";" "@SEMI@" text "${text}")
+  # An anonymous namespace ends at its line `} // namespace`, which the
+  # comment tells from a function's end.
+  string(REGEX REPLACE "\n}[ \t]*//[ \t]*namespace[ \t]*(\n|$)" "\n}@NAMESPACE_END@\\1" text "${text}")
+  code_text_of(text "${text}")
+  set(code_${id} "${text}" PARENT_SCOPE)
   string(REGEX REPLACE "\nnamespace[ \t]*{" "\nnamespace {" rest "\n${text}")
-  string(REGEX MATCHALL "\nstatic[ \t][^\n]*" heads "${rest}")
-  # Each anonymous namespace up to its closing line, `} // namespace`.
+  set(goes_on "[^\n(={@]*([(={@][^\n]*|\n[A-Za-z_][^\n]*)?")
+  string(REGEX MATCHALL "\n(\\[\\[[^\n]*\\]\\][ \t\n]*)*static[ \t]${goes_on}" heads "${rest}")
+  # Each anonymous namespace up to its closing line.
   while(TRUE)
     string(FIND "${rest}" "\nnamespace {" open)
     if(open EQUAL -1)
@@ -153,13 +162,11 @@ function(local_names rel id)
     math(EXPR open "${open} + 12")
     string(SUBSTRING "${rest}" ${open} -1 rest)
     set(close -1)
-    if(rest MATCHES "\n}[ \t]*//[ \t]*namespace[ \t]*(\n|$)")
-      string(FIND "${rest}" "${CMAKE_MATCH_0}" close)
-    endif()
+    string(FIND "${rest}" "\n}@NAMESPACE_END@" close)
     string(SUBSTRING "${rest}" 0 ${close} region)
     # A macro's line (a test's TEST) defines no name of the file's own.
     string(REGEX REPLACE "\n([A-Z][A-Z0-9_]*[ \t]*\\()" "\n \\1" region "${region}")
-    string(REGEX MATCHALL "\n([^ \t\n}{)#/]|}[ \t]*[A-Za-z_])[^\n]*" found "${region}")
+    string(REGEX MATCHALL "\n[^ \t\n}{)#/@]${goes_on}" found "${region}")
     list(APPEND heads ${found})
     if(close EQUAL -1)
       break()
@@ -169,33 +176,23 @@ function(local_names rel id)
   set(found "")
   foreach(h IN LISTS heads)
     string(SUBSTRING "${h}" 1 -1 h)
-    if(h MATCHES "^(extern|friend|namespace|static_assert|using[ \t]+namespace)")
+    string(REPLACE "\n" " " code "${h}")
+    string(REGEX REPLACE "^(\\[\\[[^]]*\\]\\][ \t]*)+" "" code "${code}")
+    if(code MATCHES "^(extern|friend|namespace|static_assert|using|typedef|struct|class|union|enum)([^A-Za-z0-9_]|$)")
       continue()
     endif()
-    string(REGEX REPLACE "[ \t]*//.*$" "" code "${h}")
     string(REGEX REPLACE "^template[ \t]*<.*>[ \t]*" "" code "${code}")
-    string(REGEX REPLACE "^(\\[\\[[a-z_]+\\]\\][ \t]*|(static|inline|constexpr|const|thread_local|volatile)[ \t]+)+" ""
+    string(REGEX REPLACE "^(\\[\\[[^]]*\\]\\][ \t]*|(static|inline|constexpr|const|thread_local|volatile)[ \t]+)+" ""
            code "${code}")
+    # Template arguments hold no name defined here, nor a delimiter.
+    if(code MATCHES "<")
+      foreach(round 1 2 3)
+        string(REGEX REPLACE "<[^<>]*>" "" code "${code}")
+      endforeach()
+    endif()
     set(name "")
-    # The end of a type without a name, and the name of its object.
-    if(code MATCHES "^}[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\[|=|{|@SEMI@)")
+    if(code MATCHES "^[^=({[]*[ \t*&]([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(")
       set(name ${CMAKE_MATCH_1})
-    elseif(code MATCHES "^(struct|class|union|enum)([ \t]+(class|struct))?[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*(final[ \t]*)?({|:|@SEMI@|$)")
-      set(name ${CMAKE_MATCH_4})
-    elseif(code MATCHES "^using[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*=")
-      set(name ${CMAKE_MATCH_1})
-    elseif(code MATCHES "^typedef[ \t].*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\)[ \t]*\\(.*)?@SEMI@")
-      set(name ${CMAKE_MATCH_1})
-    else()
-      # Template arguments hold no name defined here, nor a delimiter.
-      if(code MATCHES "<")
-        foreach(round 1 2 3)
-          string(REGEX REPLACE "<[^<>]*>" "" code "${code}")
-        endforeach()
-      endif()
-      if(code MATCHES "^[^=({[]*[ \t*&]([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\(|=|\\[|{|@SEMI@)")
-        set(name ${CMAKE_MATCH_1})
-      endif()
     endif()
     if(name AND NOT name STREQUAL "operator" AND NOT DEFINED local_${id}_${name})
       list(APPEND found ${name})
@@ -206,19 +203,18 @@ function(local_names rel id)
   set(local_${id} "${found}" PARENT_SCOPE)
 endfunction()
 
-# The line of `head` (a line as local_names keeps it) in the file `rel`.
-function(line_of out rel head)
-  file(READ ${NVR_ROOT}/${rel} text)
-  string(REPLACE ";" "@SEMI@" text "${text}")
-  string(FIND "\n${text}" "\n${head}" pos)
-  string(SUBSTRING "${text}" 0 ${pos} before)
+# The line of `head` (a definition as local_functions keeps it) in the file
+# of `id`.
+function(line_of out id head)
+  string(FIND "\n${code_${id}}" "\n${head}" pos)
+  string(SUBSTRING "${code_${id}}" 0 ${pos} before)
   string(REGEX MATCHALL "\n" breaks "${before}")
   list(LENGTH breaks n)
   math(EXPR n "${n} + 1")
   set(${out} ${n} PARENT_SCOPE)
 endfunction()
 
-# Each group's local names, each file read once.
+# Each group's local functions, each file read once.
 if(DEFINED NVR_UNITY)
   include(${NVR_UNITY})
   foreach(group ${nvr_unity_groups})
@@ -226,7 +222,7 @@ if(DEFINED NVR_UNITY)
     foreach(rel ${nvr_unity_${group}})
       string(MAKE_C_IDENTIFIER "${rel}" id)
       if(NOT DEFINED local_${id})
-        local_names(${rel} ${id})
+        local_functions(${rel} ${id})
       endif()
       foreach(name ${local_${id}})
         if(NOT DEFINED first_${gid}_${name})
@@ -235,10 +231,10 @@ if(DEFINED NVR_UNITY)
         endif()
         set(other ${first_${gid}_${name}})
         string(MAKE_C_IDENTIFIER "${other}" other_id)
-        line_of(at ${rel} "${local_${id}_${name}}")
-        line_of(other_at ${other} "${local_${other_id}_${name}}")
+        line_of(at ${id} "${local_${id}_${name}}")
+        line_of(other_at ${other_id} "${local_${other_id}_${name}}")
         string(REGEX REPLACE "\\.(C|CXX)$" "" target "${group}")
-        list(APPEND faults "${rel}:${at}: the name ${name} is local to this file and to ${other}:${other_at}, which ${target} compiles in batches too: one batch may hold both, rename one")
+        list(APPEND faults "${rel}:${at}: the function ${name} is local to this file and to ${other}:${other_at}, which ${target} compiles in batches too: in one batch a call of either may reach the other, rename one")
       endforeach()
     endforeach()
   endforeach()

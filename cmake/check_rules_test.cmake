@@ -1,7 +1,9 @@
 # The house rules' own test: each case is one file of a small tree with one
 # line, and whether cmake/check_rules.cmake lets the build go on (and, when
 # it refuses, that its message names the file, the line and the rule); then
-# two files of one target, or of two, that define names local to each.
+# two files of one target, or of two, that define functions local to each.
+# What a comment or a raw string holds is no code. (Every other name that
+# two files define, and macros, are the compiler's: OneBatch.CasesOfEachClash.)
 #
 #   cmake -DNVR_CHECKER=<check_rules.cmake> -DNVR_WORK=<empty folder> -P check_rules_test.cmake
 
@@ -18,6 +20,9 @@ set(cases
   "cgi/modules/video/motion.cpp|JsonPtr body(json_tokener_parse(arg))@SEMI@|reads its body"
   "cgi/modules/OnVideo.cpp|json_object *o = json_tokener_parse_ex(tok, arg, n)@SEMI@|reads its body"
   "cgi/modules/video/motion.cpp|// json_tokener_parse is not for modules|pass"
+  "cgi/modules/video/motion.cpp|/* JsonPtr body(json_tokener_parse(arg))@SEMI@ */|pass"
+  "cgi/modules/video/motion.cpp|const char *kUrl = \"http://x\"@SEMI@ JsonPtr body(json_tokener_parse(arg))@SEMI@|reads its body"
+  "cgi/modules/video/motion.cpp|const char *kBody = R\"({\"a\": json_tokener_parse})\"@SEMI@|pass"
   "cgi/modules/video/motion.cpp|if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))|pass"
   "cgi/modules/video/motion.cpp|page_log(on_video_ipc_callback, 204, 913, 0)@SEMI@|log code"
   "cgi/modules/video/motion.cpp|page_log(on_video_ipc_callback, OP_LOG_SETTINGS, 909, id + 1)@SEMI@|log code"
@@ -87,23 +92,28 @@ endforeach()
 set(open_ns "namespace {\n")
 set(close_ns "} // namespace\n")
 set(local_cases
-  "${open_ns}const std::string kOk = \"a\"@SEMI@\n${close_ns}|${open_ns}const std::string kOk = \"b\"@SEMI@\n${close_ns}|one|kOk 2 2"
-  "${open_ns}const std::string kOk = \"a\"@SEMI@\n${close_ns}|${open_ns}const std::string kPosOk = \"b\"@SEMI@\n${close_ns}|one|pass"
-  "${open_ns}const std::string kOk = \"a\"@SEMI@\n${close_ns}|${open_ns}const std::string kOk = \"b\"@SEMI@\n${close_ns}|two|pass"
   "#include <string>\n\nstatic int helper(int v)\n{\n    return v@SEMI@\n}\n|${open_ns}\nint helper(const char *s)\n{\n    return s[0]@SEMI@\n}\n${close_ns}|one|helper 3 3"
-  "static const char *const kNames[] = {\"a\"}@SEMI@\n|static std::vector<std::pair<int, int>> kNames = {}@SEMI@\n|one|kNames 1 1"
-  "${open_ns}struct Fixture : ::testing::Test {\n}@SEMI@\n${close_ns}|${open_ns}class Fixture {\n}@SEMI@\n${close_ns}|one|Fixture 2 2"
-  "${open_ns}using Args = std::vector<std::string>@SEMI@\n${close_ns}|${open_ns}template <typename T>\nusing Args = std::vector<T>@SEMI@\n${close_ns}|one|Args 2 3"
-  "${open_ns}const struct {\n    int a@SEMI@\n} kRights[] = {{1}}@SEMI@\n${close_ns}|${open_ns}enum kRights { A }@SEMI@\n${close_ns}|one|kRights 4 2"
-  "${open_ns}std::function<void(int)> g_sink@SEMI@\n${close_ns}|static std::map<int, std::string> g_sink@SEMI@\n|one|g_sink 2 1"
+  "static int helper(int v)\n{\n    return v@SEMI@\n}\n|static int helper(const char *s)\n{\n    return s[0]@SEMI@\n}\n|two|pass"
+  "static int\nhelper(int v)\n{\n    return v@SEMI@\n}\n|static long helper(long v)\n{\n    return v@SEMI@\n}\n|one|helper 1 1"
+  "${open_ns}int\nhelper(int v)\n{\n    return v@SEMI@\n}\n${close_ns}|static long helper(long v)@SEMI@\n|one|helper 2 1"
+  "[[maybe_unused]] static int helper(int v)\n{\n    return v@SEMI@\n}\n|${open_ns}[[nodiscard]] long helper(long v)\n{\n    return v@SEMI@\n}\n${close_ns}|one|helper 1 2"
+  "[[maybe_unused]]\nstatic int helper(int v)\n{\n    return v@SEMI@\n}\n|static long helper(long v)@SEMI@\n|one|helper 1 1"
+  "${open_ns}template <typename T>\nT pick(T v)\n{\n    return v@SEMI@\n}\n${close_ns}|static std::vector<std::pair<int, int>> pick(int a, int b)@SEMI@\n|one|pick 2 1"
+  "static std::function<void(int)> g_sink@SEMI@\nstatic int\nsink_rounds(int n)@SEMI@\n|static int sink_rounds(long n)@SEMI@\n|one|sink_rounds 2 1"
   "int helper(int v)@SEMI@\n|int helper(int v)@SEMI@\n|one|pass"
   "namespace kxdb {\nbool store_row()@SEMI@\n} // namespace kxdb\n|namespace kxdb {\nbool store_row()@SEMI@\n} // namespace kxdb\n|one|pass"
   "${open_ns}void Fixture::SetUp()\n{\n}\n${close_ns}|${open_ns}void Fixture::SetUp()\n{\n}\n${close_ns}|one|pass"
   "${open_ns}TEST(Suite, Name)\n{\n}\n${close_ns}|${open_ns}TEST(Suite, Name)\n{\n}\n${close_ns}|one|pass"
   "static_assert(sizeof(int) == 4, \"int\")@SEMI@\n|static_assert(sizeof(int) == 4, \"int\")@SEMI@\n|one|pass"
-  "// static int helper(int v)@SEMI@\n|static int helper(int v)@SEMI@\n|one|pass"
   "${open_ns}void run()\n{\n    int local = 0@SEMI@\n}\n${close_ns}|${open_ns}void go()\n{\n    int local = 1@SEMI@\n}\n${close_ns}|one|pass"
-  "${open_ns}int a@SEMI@\n${close_ns}\nint shared@SEMI@\n|${open_ns}int shared@SEMI@\n${close_ns}|one|pass")
+  "${open_ns}void run()\n{\n}\nint later(int v)@SEMI@\n${close_ns}|static int later(long v)@SEMI@\n|one|later 5 1"
+  "${open_ns}const std::string kOk = \"a\"@SEMI@\n${close_ns}|${open_ns}const std::string kOk = \"b\"@SEMI@\n${close_ns}|one|pass"
+  "// static int helper(int v)@SEMI@\n|static int helper(int v)@SEMI@\n|one|pass"
+  "/*\nstatic int helper(int v)\n{\n    return v@SEMI@\n}\n*/\n|static long helper(long v)@SEMI@\n|one|pass"
+  "/* static int helper(int v)@SEMI@ */\n|static long helper(long v)@SEMI@\n|one|pass"
+  "${open_ns}/*\nint helper(int v)@SEMI@\n*/\n${close_ns}|static long helper(long v)@SEMI@\n|one|pass"
+  "static const char *kUrl = \"http://x/*\"@SEMI@\nstatic int helper(int v)@SEMI@\n|static long helper(long v)@SEMI@ // */\n|one|helper 2 1"
+  "static const char *kSource = R\"(\nstatic int helper(int v)@SEMI@\n)\"@SEMI@\n|static long helper(long v)@SEMI@\n|one|pass")
 
 file(REMOVE_RECURSE ${root})
 set(a tests/area/a_test.cpp)
@@ -133,7 +143,7 @@ foreach(c ${local_cases})
       list(APPEND wrong "${shown} (${targets} target): refused, not passed\n${err}")
     endif()
   elseif(rc EQUAL 0)
-    list(APPEND wrong "${shown} (${targets} target): passed, not refused for the name ${want}")
+    list(APPEND wrong "${shown} (${targets} target): passed, not refused for the function ${want}")
   else()
     string(REPLACE " " ";" want "${want}")
     list(GET want 0 name)
@@ -141,7 +151,7 @@ foreach(c ${local_cases})
     list(GET want 2 at_b)
     string(REPLACE "\n" " " flat "${err}")
     string(REGEX REPLACE "[ \t]+" " " flat "${flat}")
-    foreach(part "the name ${name} " "${a}:${at_a}" "${b}:${at_b}")
+    foreach(part "the function ${name} " "${a}:${at_a}" "${b}:${at_b}")
       string(FIND "${flat}" "${part}" named)
       if(named EQUAL -1)
         list(APPEND wrong "${shown}: refused without naming ${part}\n${err}")

@@ -21,10 +21,10 @@ static constexpr Table make_table()
     return t;
 }
 
-static constexpr Table table = make_table();
-static_assert(table.v[1] == 0x77073096u && table.v[255] == 0x2D02EF8Du, "CRC-32 table");
+static constexpr Table crc_table = make_table();
+static_assert(crc_table.v[1] == 0x77073096u && crc_table.v[255] == 0x2D02EF8Du, "CRC-32 table");
 
-const uint32_t (&crc32_tab)[256] = table.v;
+const uint32_t (&crc32_tab)[256] = crc_table.v;
 
 uint32_t crc32_no_comp(uint32_t crc, const unsigned char *buf, size_t len)
 {

@@ -13,7 +13,7 @@ static user g_session_account;
 static bool g_have_account = false;
 // What the request's row needs, as cgiCheckSession found it (0: no row).
 static web_access g_request_access = static_cast<web_access>(0);
-static web_unit g_request_unit = WEB_UNIT_READS;
+static kxdb_unit_kind g_request_unit = kxdb_unit_kind::read;
 
 const user *cgi_session_account()
 {
@@ -167,7 +167,7 @@ bool cgi_request_is_public()
     return g_request_access == WEB_PUBLIC;
 }
 
-web_unit cgi_request_unit()
+kxdb_unit_kind cgi_request_unit()
 {
     return g_request_unit;
 }
@@ -179,7 +179,7 @@ bool cgiCheckSession()
     const web_res *row = row_in_use(path);
     const web_access access = row ? web_res_access(*row) : static_cast<web_access>(0);
     g_request_access = access;
-    g_request_unit = row ? web_res_unit(*row) : WEB_UNIT_READS;
+    g_request_unit = row ? web_res_unit(*row) : kxdb_unit_kind::read;
     if (access == WEB_PUBLIC)
         return true;
     if (!row || !read_session_account())

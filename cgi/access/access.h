@@ -19,8 +19,8 @@ bool cgiCheckSession();
 bool cgi_request_is_public();
 
 // How the request's row takes the database (web_res_unit), as
-// cgiCheckSession found it; WEB_UNIT_READS before it ran.
-web_unit cgi_request_unit();
+// cgiCheckSession found it; kxdb_unit_kind::read before it ran.
+kxdb_unit_kind cgi_request_unit();
 
 // The account of this request's session as read by cgiCheckSession;
 // nullptr for a public row or before the check.

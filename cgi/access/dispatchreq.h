@@ -2,6 +2,8 @@
 // from a start-up constructor; main dispatches the request to its handler.
 #pragma once
 
+#include "kxdb_engine.h"
+
 #define MAX_WEBREQ_COUNT 512
 
 // A request handler. It writes its own answer (or none); the return value is
@@ -48,13 +50,6 @@ enum web_access : unsigned {
 // never waits for another's write lock.
 #define WEB_STORES_NOTHING 0x400u
 
-// How a request of a row takes the configuration database (web_res_unit).
-enum web_unit {
-    WEB_UNIT_READS,     // one state, no write lock
-    WEB_UNIT_CHANGES,   // the write lock from the first read until stored
-    WEB_UNIT_REPAIRS,   // one state, the write lock only for a repair
-};
-
 struct web_res {
     char path[8];               // "/6100", "/vb.htm": at most 7 characters
     web_req_handler handler;
@@ -86,11 +81,14 @@ inline bool web_res_changes(const web_res &row)
     }
 }
 
-inline web_unit web_res_unit(const web_res &row)
+// How a request of the row takes the configuration database, as its flags
+// say: a changing row changes, one marked WEB_REPAIRS repairs, any other
+// reads.
+inline kxdb_unit_kind web_res_unit(const web_res &row)
 {
     if (web_res_changes(row))
-        return WEB_UNIT_CHANGES;
-    return (row.flags & WEB_REPAIRS) != 0 ? WEB_UNIT_REPAIRS : WEB_UNIT_READS;
+        return kxdb_unit_kind::change;
+    return (row.flags & WEB_REPAIRS) != 0 ? kxdb_unit_kind::repair : kxdb_unit_kind::read;
 }
 
 struct web_res_registry {

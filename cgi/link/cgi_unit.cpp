@@ -69,12 +69,9 @@ static void release_reply(bool write)
     r = held_reply();
 }
 
-void cgi_begin_unit(web_unit kind)
+void cgi_begin_unit(kxdb_unit_kind kind)
 {
-    kxdb_unit_begin(kind == WEB_UNIT_CHANGES   ? KXDB_UNIT_CHANGE
-                    : kind == WEB_UNIT_REPAIRS ? KXDB_UNIT_REPAIR
-                                               : KXDB_UNIT_READ,
-                    hold_reply);
+    kxdb_unit_begin(kind, hold_reply);
 }
 
 void cgi_unit_reads_only()

@@ -7,13 +7,13 @@
 // after the store (the link's notifications to the core daemon).
 #pragma once
 
-#include "access/dispatchreq.h"
+#include "kxdb_engine.h"
 
 #include <functional>
 
 // Starts the unit on the request's thread, after the session check, as the
 // request's row takes the database (web_res_unit).
-void cgi_begin_unit(web_unit kind);
+void cgi_begin_unit(kxdb_unit_kind kind);
 
 // For a request of a changing row that turns out to store nothing (an
 // option that only reads): before its first database call, its unit

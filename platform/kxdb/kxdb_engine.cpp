@@ -669,15 +669,15 @@ std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
 
 } // namespace kxdb
 
-int kxdb_unit_begin(int kind, void (*opened)())
+int kxdb_unit_begin(kxdb_unit_kind kind, void (*opened)())
 {
     kxdb::unit_state &u = kxdb::unit();
     if (u.active)
         return -1;
     u = kxdb::unit_state();
     u.active = true;
-    u.changing = kind == KXDB_UNIT_CHANGE || kind == KXDB_UNIT_REPAIR;
-    u.repair = kind == KXDB_UNIT_REPAIR;
+    u.changing = kind != kxdb_unit_kind::read;
+    u.repair = kind == kxdb_unit_kind::repair;
     u.opened = opened;
     return 0;
 }

@@ -88,15 +88,7 @@ std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
 
 // A unit of work of the calling thread (a request): from kxdb_unit_begin on,
 // the thread's calls share one transaction per database file, begun by the
-// first call that reaches the file. Its kind:
-//   KXDB_UNIT_CHANGE takes the file's write lock with that call and holds
-//     it, so no other writer changes what the unit read before it stores;
-//   KXDB_UNIT_READ reads one state (a write is a transaction of its own);
-//   KXDB_UNIT_REPAIR reads one state and takes the write lock only when it
-//     writes (a repair on the way of a read): it never waits for the lock,
-//     and its write fails (-1, nothing stored) when another writer holds
-//     the lock or has stored since the unit's first read, so that a repair
-//     never overwrites a change it did not read.
+// first call that reaches the file. Its kind is a kxdb_unit_kind (below).
 // Other threads' calls stay outside, each its own transaction.
 //   kxdb_unit_begin: starts the unit; -1 when one is on already. `opened`
 //     (may be null) is called whenever a changing unit begins a transaction
@@ -122,10 +114,23 @@ std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
 #define KXDB_UNIT_STORED 0
 #define KXDB_UNIT_CALL_FAILED (-1)
 #define KXDB_UNIT_COMMIT_FAILED (-2)
-#define KXDB_UNIT_READ 0
-#define KXDB_UNIT_CHANGE 1
-#define KXDB_UNIT_REPAIR 2
-int kxdb_unit_begin(int kind, void (*opened)() = nullptr);
+// How a unit takes the database: the one name of the kinds, from the
+// library up to the request's row (web_res_unit). A type of its own, so
+// that a result code passed for a kind does not compile.
+enum class kxdb_unit_kind {
+    // One state (a write is a transaction of its own).
+    read,
+    // The file's write lock from the first call, held until stored: no other
+    // writer changes what the unit read before it stores.
+    change,
+    // One state, and the write lock only when it writes (a repair on the way
+    // of a read): it never waits for the lock, and its write fails (-1,
+    // nothing stored) when another writer holds the lock or has stored
+    // since the unit's first read, so that a repair never overwrites a
+    // change it did not read.
+    repair,
+};
+int kxdb_unit_begin(kxdb_unit_kind kind, void (*opened)() = nullptr);
 int kxdb_unit_reading();
 int kxdb_unit_commit();
 int kxdb_unit_end();

@@ -110,7 +110,7 @@ TEST_F(KxdbConcurrency, UnitsOfWorkOfSeveralProcessesLoseNoUpdateBetweenTheirCal
     ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &zero));
     int failed = in_processes([&](int) {
         for (int i = 0; i < ROUNDS; ++i) {
-            kxdb_unit_begin(1);
+            kxdb_unit_begin(kxdb_unit_kind::change);
             int32_t n = -1;
             if (kxdb::get(KXDB_PATH, t, 0, &n) != 0)
                 return false;
@@ -131,7 +131,7 @@ TEST_F(KxdbConcurrency, AReadingUnitReadsOneStateUntilItCommits)
     const kxdb::table t = {"counters", sizeof(int32_t), 1};
     int32_t n = 1;
     ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &n));
-    ASSERT_EQ(0, kxdb_unit_begin(0));
+    ASSERT_EQ(0, kxdb_unit_begin(kxdb_unit_kind::read));
     int32_t first = 0, second = 0, after = 0;
     ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &first));
     // Another process stores meanwhile; the unit holds no write lock.
@@ -174,7 +174,7 @@ TEST_F(KxdbConcurrency, ARepairTakesTheWriteLockOnlyToWriteAndNeverOverAnotherCh
         if (c.other == 1) {
             ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
         }
-        ASSERT_EQ(0, kxdb_unit_begin(KXDB_UNIT_REPAIR));
+        ASSERT_EQ(0, kxdb_unit_begin(kxdb_unit_kind::repair));
         int32_t n = 0;
         EXPECT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &n)) << c.why;
         EXPECT_EQ(1, n) << c.why;
@@ -226,7 +226,7 @@ TEST_F(KxdbConcurrency, AChangingUnitThatHoldsNothingYetCanTurnReading)
     sqlite3 *other = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(root.path(KXDB_PATH).c_str(), &other));
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
-    ASSERT_EQ(0, kxdb_unit_begin(KXDB_UNIT_CHANGE));
+    ASSERT_EQ(0, kxdb_unit_begin(kxdb_unit_kind::change));
     EXPECT_EQ(0, kxdb_unit_reading());
     int32_t n = 0;
     // Another's write lock does not hold up the read.

@@ -602,8 +602,8 @@ TEST_F(Kxdb, AUnitOfWorkStoresAllOfItsWritesOrNone)
     int first = 0;   // each case on rows of its own
     for (const Case &c : cases) {
         first += 4;
-        ASSERT_EQ(0, kxdb_unit_begin(1));
-        ASSERT_EQ(-1, kxdb_unit_begin(1)) << "one unit at a time";
+        ASSERT_EQ(0, kxdb_unit_begin(kxdb_unit_kind::change));
+        ASSERT_EQ(-1, kxdb_unit_begin(kxdb_unit_kind::change)) << "one unit at a time";
         setenv("NVR_KXDB_FAULT", c.fault, 1);
         write_motion_effective_schedule(KXDB_PATH, &a, first);
         schedule got;

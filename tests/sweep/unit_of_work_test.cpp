@@ -164,7 +164,7 @@ private:
         // as a reader: its writes would be transactions of their own.
         const web_res *row = FindWebRes(req.path_info.c_str());
         for (const std::string &line : trace)
-            if (row && web_res_unit(*row) == WEB_UNIT_READS && line.compare(0, 6, "write:") == 0) {
+            if (row && web_res_unit(*row) == kxdb_unit_kind::read && line.compare(0, 6, "write:") == 0) {
                 ADD_FAILURE() << req.path_info << " writes " << line.substr(6)
                               << " but its row only reads: it needs a right to change (without "
                                  "WEB_STORES_NOTHING), WEB_CHANGES or WEB_REPAIRS";

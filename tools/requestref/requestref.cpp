@@ -390,6 +390,9 @@ static std::string bound_text(const std::string &lo_hi)
         return "at most " + std::to_string(hi);
     if (lo == hi)
         return std::to_string(lo);
+    // Two values are named as the input names them ("0 or 1").
+    if (hi == lo + 1)
+        return std::to_string(lo) + " or " + std::to_string(hi);
     return std::to_string(lo) + " to " + std::to_string(hi);
 }
 
@@ -549,6 +552,61 @@ static void write_row(std::ostream &out, const RowReport &r)
     out << "\n";
 }
 
+// The number of a path "/NNNN"; -1 for a named path.
+static long path_number(const std::string &path)
+{
+    if (path.size() < 2 || path[0] != '/' || path.find_first_not_of("0123456789", 1) != std::string::npos)
+        return -1;
+    return std::stol(path.substr(1));
+}
+
+// "`/a`-`/b`", or "`/a`" for one number.
+static std::string number_span(long a, long b)
+{
+    const std::string first = "`/" + std::to_string(a) + "`";
+    return a == b ? first : first + "-`/" + std::to_string(b) + "`";
+}
+
+static std::string joined(const std::vector<std::string> &parts)
+{
+    std::string out;
+    for (const std::string &p : parts)
+        out += (out.empty() ? "" : ", ") + p;
+    return out;
+}
+
+// Each module's numbered paths in runs, a run ending where a number of
+// another module comes, and the numbers free within the runs.
+static void write_path_numbers(std::ostream &out, const std::vector<RefModule> &modules,
+                               const std::vector<RowReport> &reports)
+{
+    std::map<long, std::string> owners;
+    for (const RowReport &r : reports) {
+        const long n = path_number(r.row.path);
+        if (n >= 0)
+            owners[n] = r.row.module;
+    }
+    std::map<std::string, std::vector<std::string>> runs, free;
+    for (auto at = owners.begin(); at != owners.end();) {
+        const std::string module = at->second;
+        const long first = at->first;
+        long last = first;
+        for (; at != owners.end() && at->second == module; ++at) {
+            if (at->first > last + 1)
+                free[module].push_back(number_span(last + 1, at->first - 1));
+            last = at->first;
+        }
+        runs[module].push_back(number_span(first, last));
+    }
+    out << "\n## Path numbers\n\n"
+           "The numbered paths of each module, in runs that a number of another module ends, and "
+           "the numbers that no path has within them: a new path of a module takes one of these.\n\n"
+           "| module | numbers | free within them |\n| --- | --- | --- |\n";
+    for (const RefModule &m : modules)
+        out << "| " << m.name << " | " << joined(runs[m.name]) << " | "
+            << (free[m.name].empty() ? "none" : joined(free[m.name])) << " |\n";
+}
+
 static void write_reference(std::ostream &out, const std::vector<RefModule> &modules,
                             const std::vector<RowReport> &reports, const std::string &digest)
 {
@@ -584,6 +642,8 @@ static void write_reference(std::ostream &out, const std::vector<RefModule> &mod
            "matches line by line, such as `grep`, cannot try it as written.\n\n";
     for (const RefModule &m : modules)
         out << "- [" << m.name << "](#" << m.name << ")\n";
+    out << "- [Path numbers](#path-numbers): the free numbers of each module\n";
+    write_path_numbers(out, modules, reports);
     for (const RefModule &m : modules) {
         out << "\n## " << m.name << "\n\n";
         for (const std::string &n : m.notes)
