@@ -204,7 +204,7 @@ TEST_F(KxdbConcurrency, AFailedUnitStoresNoneOfItsWrites)
     const int32_t one = 1, two = 2, three = 3;
     EXPECT_EQ(-1, kxdb_unit_fail()) << "no unit is on";
     ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &one));
-    ASSERT_EQ(0, kxdb_unit_begin(KXDB_UNIT_CHANGE));
+    ASSERT_EQ(0, kxdb_unit_begin(kxdb_unit_kind::change));
     ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &two));
     EXPECT_EQ(0, kxdb_unit_fail());
     EXPECT_TRUE(kxdb_unit_pending());
