@@ -5,9 +5,9 @@
 #   scripts/deps.sh demo    the demo (scripts/run.sh): the host build, its
 #                           libraries, lighttpd, curl and ffmpeg
 #   scripts/deps.sh [all]   everything the tests and CI need besides: clang
-#                           for the fuzz targets, the ARM cross compiler,
-#                           qemu and the armhf libraries (adds the armhf
-#                           architecture)
+#                           for the fuzz targets, valgrind, the ARM cross
+#                           compiler, qemu and the armhf libraries (adds the
+#                           armhf architecture)
 set -euo pipefail
 set_name="${1:-all}"
 
@@ -23,6 +23,8 @@ demo_packages=(
 test_packages=(
   # The fuzz targets: clang with libFuzzer.
   clang libclang-rt-14-dev
+  # The text-refusal test's runs under memcheck.
+  valgrind
   # The 32-bit ARM build: the cross compiler, the armhf libraries through
   # multiarch, qemu-user to run its tests and qemu-user-static for the
   # binfmt_misc entry that runs the ARM programs they start.

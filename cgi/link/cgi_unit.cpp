@@ -102,6 +102,11 @@ int cgi_end_unit()
     return rc;
 }
 
+void cgi_unit_refuse()
+{
+    kxdb_unit_fail();
+}
+
 void cgi_after_store(std::function<void()> action)
 {
     if (kxdb_unit_pending())

@@ -33,6 +33,12 @@ int cgi_store_unit();
 // cgi_store_unit, then the unit ends: at the end of the request.
 int cgi_end_unit();
 
+// The request is refused (a text its reader refused): nothing the unit
+// holds since its last store is stored, and nothing that waits for the
+// store runs, as after a failed database call; the page answers its
+// refusal.
+void cgi_unit_refuse();
+
 // Runs `action` once the changes the unit holds now are stored, never when
 // the unit stores nothing; at once while it holds none.
 void cgi_after_store(std::function<void()> action);

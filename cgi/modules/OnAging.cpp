@@ -128,7 +128,8 @@ int on_set_camera_quick(char *arg)
     if (read_camera(KXDB_PATH, &cam, id) != 0)
         return -1;
     cam.id = id;
-    record_take(obj.get(), camera_quick_fields, cam, RECORD_CLEAR_ABSENT);
+    if (!record_take(obj.get(), camera_quick_fields, cam, RECORD_CLEAR_ABSENT))
+        return -1;
     cam.camProtocol = 0;
     if (write_camera(KXDB_PATH, &cam) != 0)
         return -1;

@@ -3,6 +3,7 @@
 
 #include "base/text_field.h"
 #include "base/web_utils.h"
+#include "link/cgi_unit.h"
 #include "page/json_read.h"
 
 #include <cstring>
@@ -102,6 +103,10 @@ int get_event_chn_alarmout_by_object(int id, json_object *obj, const char *key,
     json_object *m = cgi_json_member(obj, key);
     if (!m)
         return -1;
+    if (cgi_json_texts_refused(m)) {
+        cgi_unit_refuse();
+        return CGI_TEXT_REFUSED;
+    }
     for (int i = 0; i < 2; ++i) {
         json_object *e = cgi_json_element(m, static_cast<size_t>(i));
         if (!e)
@@ -219,6 +224,10 @@ int get_http_params_by_json(int id, http_notification_params *rec, json_object *
     json_object *m = cgi_json_member(obj, key);
     if (!m)
         return 1;
+    if (cgi_json_texts_refused(m)) {
+        cgi_unit_refuse();
+        return CGI_TEXT_REFUSED;
+    }
     http_notification_params stored;
     memset(&stored, 0, sizeof stored);
     const int read = read_http_notification_params(KXDB_PATH, &stored, table, id);

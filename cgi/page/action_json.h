@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kxdb.h"
+#include "page/json_read.h"
 #include "records/event_chn_alarmout.h"
 
 #include <json-c/json.h>
@@ -16,8 +17,10 @@
 // [text0, text1], each at most 64 characters.
 json_object *get_event_chn_alarmout_object(const char *text0, const char *text1);
 // Element 0 and 1 of member `key` into rows[0] and rows[1] ({id, index, text
-// cut to 64}); a missing element leaves its row untouched.
-int get_event_chn_alarmout_by_object(int id, json_object *obj, const char *key,
+// cut to 64}); a missing element leaves its row untouched. CGI_TEXT_REFUSED,
+// the rows untouched, when a text of the member holds a NUL: a refused
+// request.
+[[nodiscard]] int get_event_chn_alarmout_by_object(int id, json_object *obj, const char *key,
                                      event_chn_alarmout *rows);
 
 // The key of source `id`'s rows in the named table `table` (cut to the field).
@@ -48,9 +51,11 @@ int get_warning_light_params_by_json(int id, warning_light_params (&rows)[WARNIN
 // {"chnId", "url", "username", "password": ""}: the stored password is
 // never shown, nor the password part of the URL. In: an empty or absent
 // password keeps the stored one, the URL as shown keeps the stored URL:
-// 0 taken, 1 when `obj` lacks `key`, -1 when the stored row cannot be read.
+// 0 taken, 1 when `obj` lacks `key`, -1 when the stored row cannot be read,
+// CGI_TEXT_REFUSED (`rec` untouched) when a text of the member holds a NUL:
+// a refused request.
 json_object *get_http_params_json_object(int id, const char *table);
-int get_http_params_by_json(int id, http_notification_params *rec, json_object *obj, const char *key,
+[[nodiscard]] int get_http_params_by_json(int id, http_notification_params *rec, json_object *obj, const char *key,
                             const char *table);
 
 // The number of sources of PTZ type `kind`: 64 for the kinds whose source

@@ -33,6 +33,16 @@ std::string event_table_name(const char *pattern, int index)
     return name;
 }
 
+// True when `dialog` gives schedule `key` into `s`; a refused one sets `rc`
+// to -1.
+static bool schedule_given(json_object *dialog, const char *key, schedule &s, int &rc)
+{
+    const int got = get_schedule_by_json(dialog, key, &s);
+    if (got == CGI_TEXT_REFUSED)
+        rc = -1;
+    return got == 0;
+}
+
 int event_save_tables(json_object *dialog, const event_source &src)
 {
     const int id = src.key.id;
@@ -45,17 +55,17 @@ int event_save_tables(json_object *dialog, const event_source &src)
     int rc = 0;
     schedule s;
     for (size_t i = 0; i < src.schedule_count && rc == 0; ++i)
-        if (get_schedule_by_json(dialog, src.schedules[i].key, &s) == 0)
+        if (schedule_given(dialog, src.schedules[i].key, s, rc))
             rc = src.schedules[i].write(src.key, &s);
-    if (rc == 0 && !src.white_schedule.empty() && get_schedule_by_json(dialog, "white", &s) == 0) {
+    if (rc == 0 && !src.white_schedule.empty() && schedule_given(dialog, "white", s, rc)) {
         param_table_selector sel = page_table_selector(id, src.white_schedule.c_str());
         rc = write_whiteled_effective_schedule(KXDB_PATH, &s, &sel);
     }
-    if (rc == 0 && !src.warning_schedule.empty() && get_schedule_by_json(dialog, "warningLight", &s) == 0) {
+    if (rc == 0 && !src.warning_schedule.empty() && schedule_given(dialog, "warningLight", s, rc)) {
         param_table_selector sel = page_table_selector(id, src.warning_schedule.c_str());
         rc = write_warning_light_effective_schedule(KXDB_PATH, &s, &sel);
     }
-    if (rc == 0 && !src.http_schedule.empty() && get_schedule_by_json(dialog, "httpSche", &s) == 0)
+    if (rc == 0 && !src.http_schedule.empty() && schedule_given(dialog, "httpSche", s, rc))
         rc = write_http_notification_schedule(KXDB_PATH, &s, src.http_schedule.c_str(), id);
 
     whiteled_params white[WHITELED_PARAMS_ROWS];

@@ -29,8 +29,8 @@
 //     if (changes) write the record;
 //     if (mask) { event_copy_tables(src, mask); copy the record; }
 //
-// with every result checked: a failure answers the page's error and
-// notifies nobody.
+// with every result checked: a failure or a refused text answers the page's
+// error and notifies nobody.
 //
 // A getter prints the keys of its reply in order with event_print.
 #pragma once
@@ -115,8 +115,9 @@ std::string event_table_name(const char *pattern, int index);
 // and every parameter block it holds ("whiteInfo", "warningLightInfo": the
 // instance's 16 rows; "httpParams": its record, an empty password keeping the
 // stored one) into the instance's tables. Absent keys leave their tables.
-// 0, or -1 at the first failed write (the tables after it are left).
-int event_save_tables(json_object *dialog, const event_source &src);
+// 0, or -1 at the first failed write or refused text (the tables after it
+// are left; the unit stores none of them).
+[[nodiscard]] int event_save_tables(json_object *dialog, const event_source &src);
 
 // Stores the dialog's "ptzParams" as the rows of the source's own PTZ type
 // and instance, whatever "ptzType" and "ptzChnId" say. 1 when stored, 0 when
@@ -137,16 +138,18 @@ int event_check_tables(const event_source &src);
 
 // Overlays "triChnAlarms" of `dialog` (the two camera alarm-output texts; a
 // missing element keeps its text) on a record's two texts. 1 when the dialog
-// holds the key, else 0.
+// holds the key, 0 when not, -1 when a text of it is refused (a refused
+// request).
 template <size_t L>
-int event_take_chn_alarmouts(json_object *dialog, char (&rec_texts)[2][L])
+[[nodiscard]] int event_take_chn_alarmouts(json_object *dialog, char (&rec_texts)[2][L])
 {
     event_chn_alarmout texts[2];
     memset(texts, 0, sizeof texts);
     for (int i = 0; i < 2; ++i)
         copy_field(texts[i].text, field_text(rec_texts[i]).c_str());
-    if (get_event_chn_alarmout_by_object(0, dialog, "triChnAlarms", texts) != 0)
-        return 0;
+    const int got = get_event_chn_alarmout_by_object(0, dialog, "triChnAlarms", texts);
+    if (got != 0)
+        return got == CGI_TEXT_REFUSED ? -1 : 0;
     for (int i = 0; i < 2; ++i)
         copy_field(rec_texts[i], texts[i].text);
     return 1;
@@ -156,15 +159,19 @@ int event_take_chn_alarmouts(json_object *dialog, char (&rec_texts)[2][L])
 // (the source's plain integer and text keys), "triChannels" (cut to 64
 // characters by its row, the mask rebuilt: bit i for character i = '1') and
 // "triChnAlarms" (event_take_chn_alarmouts). Returns the number of keys the
-// dialog held. T has the members triChannels, triChannelsMask and
-// triChnAlarms; `fields` holds the row of "triChannels".
+// dialog held, or -1 when a text of them is refused (a refused request).
+// T has the members triChannels, triChannelsMask and triChnAlarms; `fields`
+// holds the row of "triChannels".
 template <typename T, size_t N>
-int event_take_triggers(json_object *dialog, const record_field<T> (&fields)[N], T &rec)
+[[nodiscard]] int event_take_triggers(json_object *dialog, const record_field<T> (&fields)[N], T &rec)
 {
-    int changes = static_cast<int>(record_take(dialog, fields, rec, RECORD_KEEP_ABSENT));
+    size_t taken = 0;
+    if (!record_take(dialog, fields, rec, RECORD_KEEP_ABSENT, &taken))
+        return -1;
     if (cgi_json_member(dialog, "triChannels"))
         rec.triChannelsMask = get_channel_mask(rec.triChannels);
-    return changes + event_take_chn_alarmouts(dialog, rec.triChnAlarms);
+    const int alarmouts = event_take_chn_alarmouts(dialog, rec.triChnAlarms);
+    return alarmouts < 0 ? -1 : static_cast<int>(taken) + alarmouts;
 }
 
 // Adds the member `key` of an event reply to `obj`, for the instance of

@@ -2,6 +2,7 @@
 #include "page/json_read.h"
 
 #include "json_owner.h"
+#include "link/cgi_unit.h"
 
 #include <cerrno>
 #include <climits>
@@ -47,6 +48,29 @@ const char *cgi_json_text(json_object *v)
 {
     const char *s = v ? json_object_get_string(v) : nullptr;
     return s ? s : "";
+}
+
+bool cgi_json_text_refused(json_object *v)
+{
+    return json_object_is_type(v, json_type_string) &&
+           memchr(json_object_get_string(v), '\0', static_cast<size_t>(json_object_get_string_len(v)));
+}
+
+bool cgi_json_texts_refused(json_object *v)
+{
+    if (json_object_is_type(v, json_type_object)) {
+        json_object_object_foreach(v, key, member)
+        {
+            (void)key;
+            if (cgi_json_texts_refused(member))
+                return true;
+        }
+        return false;
+    }
+    for (size_t i = 0; i < cgi_json_length(v); ++i)
+        if (cgi_json_texts_refused(json_object_array_get_idx(v, i)))
+            return true;
+    return cgi_json_text_refused(v);
 }
 
 bool cgi_json_int_value(json_object *v, int *out)
@@ -128,13 +152,14 @@ int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, in
     json_object *v = cgi_json_member(obj, key);
     if (!v || !buf || size < 1)
         return -1;
-    const char *text = cgi_json_text(v);
-    const size_t length = json_object_is_type(v, json_type_string)
-                              ? static_cast<size_t>(json_object_get_string_len(v))
-                              : strlen(text);
-    if (memchr(text, '\0', length))
-        return -1;
     const size_t field = static_cast<size_t>(size);
+    if (cgi_json_text_refused(v)) {
+        memset(buf, 0, field);
+        cgi_unit_refuse();
+        return CGI_TEXT_REFUSED;
+    }
+    const char *text = cgi_json_text(v);
+    const size_t length = strlen(text);
     const size_t taken = length < field - 1 ? length : field - 1;
     memcpy(buf, text, taken);
     memset(buf + taken, 0, field - taken);

@@ -25,12 +25,17 @@ int on_cgi_get_int_from_json(json_object *obj, const char *key, int *value);
 // int range such as 32-bit channel masks; 0, or -1 as above.
 int on_cgi_get_int64_from_json(json_object *obj, const char *key, int64_t *value);
 
+// What on_cgi_get_string_from_json returns for a text it refuses.
+constexpr int CGI_TEXT_REFUSED = -2;
+
 // The member's text (a string's value, the JSON text of any other value) cut
 // to size - 1 characters, the rest of the buffer cleared; 0, or -1 when an
-// argument is null, size < 1, the key is absent or its string holds a NUL
-// (the buffer is then left as it was, as for an absent key: a C text would
-// end at the NUL, short of what the body said).
-int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, int size);
+// argument is null, size < 1 or the key is absent (the buffer is then left
+// as it was), or CGI_TEXT_REFUSED when its string holds a NUL
+// (cgi_json_text_refused; the buffer is then cleared). A refused text is a
+// refused request: the page answers as to a body it cannot read, and an
+// optional key's absence is told from a refusal by the result.
+[[nodiscard]] int on_cgi_get_string_from_json(json_object *obj, const char *key, char *buf, int size);
 
 // The integer of member `key` as on_cgi_get_int_from_json reads it; 0 when
 // the key is absent.
@@ -48,8 +53,17 @@ json_object *cgi_json_member(json_object *obj, const char *key);
 json_object *cgi_json_element(json_object *arr, size_t i);
 // Number of elements; 0 when `arr` is not an array.
 size_t cgi_json_length(json_object *arr);
-// A string's value, the JSON text of another value, "" for none.
+// A string's value, the JSON text of another value, "" for none. A string
+// holding a NUL gives the text before it: a reader checks
+// cgi_json_text_refused first.
 const char *cgi_json_text(json_object *v);
+// True when `v` is a string holding a NUL. No reader takes such a text: a C
+// text would end at the NUL, short of what the body said. Another value's
+// JSON text holds none (json-c escapes it).
+bool cgi_json_text_refused(json_object *v);
+// True when a string within `v`, at any depth, holds a NUL: for a reader
+// that takes a whole member (a schedule, a list of rows) or none of it.
+bool cgi_json_texts_refused(json_object *v);
 // True with *out for a number or a text holding a whole integer; false for
 // any other value (objects, arrays, booleans, null).
 bool cgi_json_int_value(json_object *v, int *out);

@@ -1,6 +1,7 @@
 // The readers of a page's body that answer for themselves: integers and texts within bounds.
 #include "page/page_read.h"
 
+#include "link/cgi_unit.h"
 #include "page/json_read.h"
 
 #include <cerrno>
@@ -114,9 +115,7 @@ bool page_text_int_or_reply(const char *arg, const page_text_rule &rule, int *va
     return false;
 }
 
-// The text `v` gives by `read`, with its length; nullptr for none. A
-// string holding a NUL gives none: a C text would end there, short of what
-// the body said. Another value's JSON text holds no NUL (json-c escapes it).
+// The text `v` gives by `read`, with its length; nullptr for none.
 static const char *string_value(json_object *v, page_string_read read, size_t *length)
 {
     const bool string = json_object_is_type(v, json_type_string);
@@ -137,17 +136,31 @@ static const char *string_value(json_object *v, page_string_read read, size_t *l
     }
     if (!text)
         return nullptr;
-    *length = string ? static_cast<size_t>(json_object_get_string_len(v)) : strlen(text);
-    return memchr(text, '\0', *length) ? nullptr : text;
+    if (cgi_json_text_refused(v)) {
+        cgi_unit_refuse();
+        return nullptr;
+    }
+    *length = strlen(text);
+    return text;
 }
 
 bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char *field,
                     size_t size)
 {
+    if (size < 1)
+        return false;
     size_t length = 0;
     const char *text = string_value(v, read, &length);
-    if (!text || size < 1 || (fit == PAGE_REFUSE_LONG && length >= size))
+    const bool long_refused = text && fit == PAGE_REFUSE_LONG && length >= size;
+    if (long_refused)
+        cgi_unit_refuse();
+    if (!text || long_refused) {
+        // A value that is there but refused leaves nothing behind; none at
+        // all leaves the field to the page.
+        if (v)
+            memset(field, 0, size);
         return false;
+    }
     // The whole field: what it held past the text is cleared.
     const size_t taken = length < size - 1 ? length : size - 1;
     memcpy(field, text, taken);

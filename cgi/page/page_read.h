@@ -86,7 +86,7 @@ constexpr page_text_rule page_text_any(page_text_read read)
 
 // The body parsed into `body`; false after `fail` for a null body or one
 // that does not parse (get_request_tokener_json_object).
-bool page_body_or_reply(const char *arg, JsonPtr &body, const page_answer &fail);
+[[nodiscard]] bool page_body_or_reply(const char *arg, JsonPtr &body, const page_answer &fail);
 
 // The member of `rule` read into *value (null: only checked), without an
 // answer; false when `body` is null, the member gives no value by the rule's
@@ -99,24 +99,25 @@ bool page_int_in(json_object *body, const page_int_rule &rule, int *value = null
 // The member of `rule` read into *value; false after `fail` when `body` is
 // null, the member gives no value by the rule's read or the value lies
 // outside the rule's bound (*value is then left as it was).
-bool page_int_or_reply(json_object *body, const page_int_rule &rule, int *value,
+[[nodiscard]] bool page_int_or_reply(json_object *body, const page_int_rule &rule, int *value,
                        const page_answer &fail);
 
 // Both: the body parsed into `body` and the member of `rule` read into
 // *value, with the one failure answer for a body that does not parse and
 // for a member without a value within the bound.
-bool page_body_int_or_reply(const char *arg, JsonPtr &body, const page_int_rule &rule,
+[[nodiscard]] bool page_body_int_or_reply(const char *arg, JsonPtr &body, const page_int_rule &rule,
                             int *value, const page_answer &fail);
 
 // The body text read by `rule` into *value; false after `fail` for a null
 // text, one that gives no value by the rule's read or a value outside the
 // bound.
-bool page_text_int_or_reply(const char *arg, const page_text_rule &rule, int *value,
+[[nodiscard]] bool page_text_int_or_reply(const char *arg, const page_text_rule &rule, int *value,
                             const page_answer &fail);
 
 // How a JSON value (a member of the body, an element of a list) is read as
 // a text. A string holding a NUL is no value by any read: the text is taken
-// as the body sent it or not at all.
+// as the body sent it or not at all. A text refused is a request refused:
+// the page answers as to a body it cannot read, and stores and sends nothing.
 enum page_string_read {
     PAGE_STRING_ANY,      // a string's value or the JSON text of any other value
                           // (cgi_json_text: 7 reads "7"); none (absent, null) reads ""
@@ -133,22 +134,25 @@ enum page_string_fit {
 
 // `v` read by `read` into `field` of `size` bytes, the bytes past the text
 // cleared (a field read into an unset buffer holds nothing else); false when
-// it gives no value by `read` or `fit`, the field then left as it was.
-bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char *field,
+// it gives no value by `read` or `fit`. The field is then cleared when `v`
+// is there (refused: a NUL, too long, not of the read's kind), and left as it
+// was when there is none (null: absent), so that a page tells an optional
+// key's absence from a refusal by cgi_json_member.
+[[nodiscard]] bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char *field,
                     size_t size);
 
 template <size_t N>
-bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char (&field)[N])
+[[nodiscard]] bool page_string_of(json_object *v, page_string_read read, page_string_fit fit, char (&field)[N])
 {
     return page_string_of(v, read, fit, field, N);
 }
 
 // Member `key` of `body` read as page_string_of reads a value.
-bool page_string_in(json_object *body, const char *key, page_string_read read, page_string_fit fit,
+[[nodiscard]] bool page_string_in(json_object *body, const char *key, page_string_read read, page_string_fit fit,
                     char *field, size_t size);
 
 template <size_t N>
-bool page_string_in(json_object *body, const char *key, page_string_read read, page_string_fit fit,
+[[nodiscard]] bool page_string_in(json_object *body, const char *key, page_string_read read, page_string_fit fit,
                     char (&field)[N])
 {
     return page_string_in(body, key, read, fit, field, N);
@@ -156,11 +160,11 @@ bool page_string_in(json_object *body, const char *key, page_string_read read, p
 
 // Only whether member `key` gives a text by `read`, of any length, for a
 // page that checks a text it keeps in no field.
-bool page_string_in(json_object *body, const char *key, page_string_read read);
+[[nodiscard]] bool page_string_in(json_object *body, const char *key, page_string_read read);
 
 // The same read as page_string_in; false after `fail` when it gives no value.
 template <size_t N>
-bool page_string_or_reply(json_object *body, const char *key, page_string_read read,
+[[nodiscard]] bool page_string_or_reply(json_object *body, const char *key, page_string_read read,
                           page_string_fit fit, char (&field)[N], const page_answer &fail)
 {
     if (page_string_in(body, key, read, fit, field, N))

@@ -2,6 +2,7 @@
 #include "page/record_json.h"
 
 #include "base/web_utils.h"
+#include "link/cgi_unit.h"
 #include "page/json_read.h"
 
 #include <cassert>
@@ -47,13 +48,14 @@ void record_print_rows(json_object *obj, const void *rows, size_t count, const v
     }
 }
 
-size_t record_take_rows(json_object *req, const void *rows, size_t count, void *record,
-                        record_absent absent)
+bool record_take_rows(json_object *req, const void *rows, size_t count, void *record,
+                      record_absent absent, size_t *taken_keys)
 {
     assert(rows || count == 0);
     assert(record);
     assert(absent == RECORD_KEEP_ABSENT || absent == RECORD_CLEAR_ABSENT);
     size_t taken = 0;
+    bool refused = false;
     char *base = static_cast<char *>(record);
     for (size_t i = 0; i < count; ++i) {
         const row_view &r = view(rows)[i];
@@ -81,7 +83,13 @@ size_t record_take_rows(json_object *req, const void *rows, size_t count, void *
                 memset(field, 0, r.size);
             continue;
         }
-        const char *text = cgi_json_text(cgi_json_member(req, r.key));
+        json_object *v = cgi_json_member(req, r.key);
+        if (cgi_json_text_refused(v)) {
+            memset(field, 0, r.size);
+            refused = true;
+            continue;
+        }
+        const char *text = cgi_json_text(v);
         if (r.kind == RECORD_SECRET && text[0] == '\0')
             continue;
         if (r.kind == RECORD_URL && url_without_password(std::string(field, strnlen(field, r.size))) == text)
@@ -89,7 +97,11 @@ size_t record_take_rows(json_object *req, const void *rows, size_t count, void *
         memset(field, 0, r.size);
         memcpy(field, text, strnlen(text, r.size - 1));
     }
-    return taken;
+    if (taken_keys)
+        *taken_keys = taken;
+    if (refused)
+        cgi_unit_refuse();
+    return !refused;
 }
 
 void record_copy_rows(const void *rows, size_t count, void *dst, const void *src)

@@ -8,7 +8,8 @@
 //         RECORD_INT(autoreboot_conf, "wday", wday),
 //     };
 //     record_print(obj, autoreboot_fields, conf);                    // get
-//     record_take(req, autoreboot_fields, conf, RECORD_CLEAR_ABSENT); // set
+//     if (!record_take(req, autoreboot_fields, conf, RECORD_CLEAR_ABSENT)) // set
+//         return -1;
 //
 // Keys that need logic of their own (a channel mask, a key that depends on
 // the view) stay explicit lines before or after the table call.
@@ -60,8 +61,8 @@ enum record_absent {
 
 // Untyped forms behind the templates below.
 void record_print_rows(json_object *obj, const void *rows, size_t count, const void *record);
-size_t record_take_rows(json_object *req, const void *rows, size_t count, void *record,
-                        record_absent absent);
+[[nodiscard]] bool record_take_rows(json_object *req, const void *rows, size_t count, void *record,
+                                    record_absent absent, size_t *taken);
 void record_copy_rows(const void *rows, size_t count, void *dst, const void *src);
 bool record_same_rows(const void *rows, size_t count, const void *a, const void *b);
 
@@ -77,15 +78,16 @@ void record_print(json_object *obj, const record_field<T> (&rows)[N], const T &r
 // integer as on_cgi_get_int_from_json reads it (a number, or the leading
 // integer of a text), a text cut to its member, the rest of the member
 // cleared; a null value counts as absent. Absent keys are kept or cleared by
-// `absent`. Returns the number of rows whose key the request holds. A text
-// is taken up to a NUL it holds: a table takes the request as a whole and
-// has no refusal of one key, so a page whose text must be taken as sent or
-// not at all reads it with page_string_in.
+// `absent`. `taken`, when not null, gets the number of rows whose key the
+// request holds. False when a row's text holds a NUL (cgi_json_text_refused):
+// its member is then cleared, the other rows taken all the same. A refused
+// text is a refused request: the page answers as to a body it cannot read,
+// and stores and sends nothing.
 template <typename T, size_t N>
-size_t record_take(json_object *req, const record_field<T> (&rows)[N], T &record,
-                   record_absent absent)
+[[nodiscard]] bool record_take(json_object *req, const record_field<T> (&rows)[N], T &record,
+                               record_absent absent, size_t *taken = nullptr)
 {
-    return record_take_rows(req, rows, N, &record, absent);
+    return record_take_rows(req, rows, N, &record, absent, taken);
 }
 
 // Copies the members of the rows from `src` to `dst`; the rest of `dst`

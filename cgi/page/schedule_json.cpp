@@ -2,6 +2,7 @@
 #include "page/schedule_json.h"
 
 #include "base/text_field.h"
+#include "link/cgi_unit.h"
 #include "page/json_read.h"
 
 #include <cstring>
@@ -54,6 +55,10 @@ static int schedule_from_json(json_object *obj, const char *key, schedule *s, in
     if (!m)
         return -1;
     memset(s, 0, sizeof *s);
+    if (cgi_json_texts_refused(m)) {
+        cgi_unit_refuse();
+        return CGI_TEXT_REFUSED;
+    }
     for (int d = 0; d < days; ++d) {
         json_object *day = cgi_json_element(m, static_cast<size_t>(d));
         for (int p = 0; p < periods; ++p)
@@ -70,10 +75,15 @@ json_object *get_schedule_period_json_object(const schedule_period *per)
     return per ? period_object(*per, true, false) : nullptr;
 }
 
-void get_schedule_period_by_json(json_object *per, schedule_period *out)
+bool get_schedule_period_by_json(json_object *per, schedule_period *out)
 {
+    if (cgi_json_texts_refused(per)) {
+        cgi_unit_refuse();
+        return false;
+    }
     if (out)
         period_from_json(per, *out, true);
+    return true;
 }
 
 json_object *get_schedule_json_object(const schedule *s)
@@ -107,10 +117,10 @@ int get_schedule_by_json_ipc(json_object *obj, const char *key, schedule *s)
                               true);
 }
 
-void get_plain_schedule_by_json(json_object *obj, const char *key, schedule *s)
+bool get_plain_schedule_by_json(json_object *obj, const char *key, schedule *s)
 {
     if (!s)
-        return;
+        return true;
     memset(s, 0, sizeof *s);
-    get_schedule_by_json(obj, key, s);
+    return get_schedule_by_json(obj, key, s) != CGI_TEXT_REFUSED;
 }

@@ -740,6 +740,15 @@ int kxdb_unit_end()
     return rc;
 }
 
+int kxdb_unit_fail()
+{
+    kxdb::unit_state &u = kxdb::unit();
+    if (!u.active)
+        return -1;
+    u.failed = true;
+    return 0;
+}
+
 bool kxdb_unit_pending()
 {
     const kxdb::unit_state &u = kxdb::unit();

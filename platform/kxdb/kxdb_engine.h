@@ -119,6 +119,9 @@ std::vector<long long> mask_ids(uint64_t mask, long long first, long long limit)
 //     own transactions again.
 //   kxdb_unit_pending: true while a changing unit holds a transaction or a
 //     failure it has not yet rolled back: what it stores is not yet stored.
+//   kxdb_unit_fail: the unit fails as when a call fails (a request its
+//     caller refuses): nothing it holds since the last commit is stored;
+//     -1 when no unit is on.
 #define KXDB_UNIT_STORED 0
 #define KXDB_UNIT_CALL_FAILED (-1)
 #define KXDB_UNIT_COMMIT_FAILED (-2)
@@ -143,6 +146,7 @@ int kxdb_unit_reading();
 int kxdb_unit_commit();
 int kxdb_unit_end();
 bool kxdb_unit_pending();
+int kxdb_unit_fail();
 
 // Closes the calling thread's open database handles; its next call opens
 // them anew. For a process that lives on between the requests it serves (the

@@ -140,6 +140,17 @@ TEST_F(CameraFacts, RecordDaysAskForTheMonthOfTheTime)
         EXPECT_EQ(record_bytes(cases[i].sent), j[i].payload) << cases[i].body;
 }
 
+// A time holding a NUL is not a time: the page refuses it as a bad body and
+// asks the daemon nothing.
+TEST_F(CameraFacts, RecordDaysRefuseATimeHoldingANul)
+{
+    ASSERT_TRUE(daemon.start());
+    for (const char *body : {R"({"time":"2024-02-10 08:00:00\u0000x","chnid":1,"streamType":0})",
+                             R"({"time":"\u0000","chnid":1,"streamType":0})"})
+        EXPECT_EQ("", run(page_post("/2013", body)).out) << body;
+    EXPECT_TRUE(journal().empty());
+}
+
 TEST_F(CameraFacts, RecordDaysPrintTheDaysOfEveryReplyForm)
 {
     const char body[] = R"({"time":"2024-02-10 08:00:00","chnid":1,"streamType":0})";

@@ -196,6 +196,28 @@ TEST_F(KxdbConcurrency, ARepairTakesTheWriteLockOnlyToWriteAndNeverOverAnotherCh
     unsetenv("NVR_KXDB_BUSY");
 }
 
+TEST_F(KxdbConcurrency, AFailedUnitStoresNoneOfItsWrites)
+{
+    // A request whose caller refuses it after a write: the write goes, as
+    // after a failed call; the next transaction stores again.
+    const kxdb::table t = {"counters", sizeof(int32_t), 1};
+    const int32_t one = 1, two = 2, three = 3;
+    EXPECT_EQ(-1, kxdb_unit_fail()) << "no unit is on";
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &one));
+    ASSERT_EQ(0, kxdb_unit_begin(kxdb_unit_kind::change));
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &two));
+    EXPECT_EQ(0, kxdb_unit_fail());
+    EXPECT_TRUE(kxdb_unit_pending());
+    EXPECT_EQ(KXDB_UNIT_CALL_FAILED, kxdb_unit_commit());
+    int32_t n = 0;
+    ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &n));
+    EXPECT_EQ(1, n);
+    ASSERT_EQ(0, kxdb::put(KXDB_PATH, t, 0, &three));
+    EXPECT_EQ(KXDB_UNIT_STORED, kxdb_unit_end());
+    ASSERT_EQ(0, kxdb::get(KXDB_PATH, t, 0, &n));
+    EXPECT_EQ(3, n);
+}
+
 TEST_F(KxdbConcurrency, AChangingUnitThatHoldsNothingYetCanTurnReading)
 {
     const kxdb::table t = {"counters", sizeof(int32_t), 1};

@@ -103,6 +103,31 @@ TEST_F(CameraEvents, SetsRefuseAMissingOrOutOfRangeKey)
     EXPECT_TRUE(journal().empty());
 }
 
+// A channel text holding a NUL is refused as a bad body is: the stored
+// record stays and neither the camera nor the log hears of it.
+TEST_F(CameraEvents, SetsRefuseChannelsHoldingANul)
+{
+    cameraio io;
+    memset(&io, 0, sizeof io);
+    io.camId = 7;
+    io.chnMask = 0x3;
+    snprintf(io.triChannels, sizeof io.triChannels, "11");
+    db.record("cameraio", 7, io);
+    volumedetect vd;
+    memset(&vd, 0, sizeof vd);
+    vd.camId = 7;
+    vd.chnMask = 0x3;
+    snprintf(vd.triChannels, sizeof vd.triChannels, "11");
+    db.record("volumedetect", 7, vd);
+    for (const char *value : {R"("1\u00001")", R"("\u0000")"}) {
+        EXPECT_EQ("", run(page_post("/6091", volume_body("triChannels", value))).out) << value;
+        EXPECT_EQ("", run(page_post("/6093", volume_body("triChannels", value))).out) << value;
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&io), sizeof io), db.bytes("cameraio", 7));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&vd), sizeof vd), db.bytes("volumedetect", 7));
+    EXPECT_TRUE(journal().empty());
+}
+
 TEST_F(CameraEvents, GetsTakeTheChannelAsDecimalText)
 {
     cameraio_reply io;

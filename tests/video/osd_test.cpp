@@ -92,6 +92,25 @@ TEST_F(Osd, NameOnlyCutsTo31AndStaysSilentTheFullSetKeeps63)
     EXPECT_EQ(std::vector<int>{REQ_OSD_CHANGED}, journal_codes(journal()));
 }
 
+// A name holding a NUL cannot be stored as sent: both sets refuse it as they
+// refuse a bad body, keeping the stored record and telling no one.
+TEST_F(Osd, SetsRefuseANameHoldingANul)
+{
+    osd seeded;
+    memset(&seeded, 0, sizeof seeded);
+    seeded.id = 5;
+    snprintf(seeded.name, sizeof seeded.name, "Gate");
+    seeded.alpha = 7;
+    db.record("osd", 5, seeded);
+    EXPECT_EQ("", run(page_post("/6001", osd_body("camName", "\"Yard\\u0000x\""))).out);
+    EXPECT_EQ("", run(page_post("/6001", osd_body("camName", "\"\\u0000\""))).out);
+    EXPECT_EQ("", run(page_post("/6002", R"({"camId":5,"camName":"Yard\u0000x"})")).out);
+    const osd rec = stored(5);
+    EXPECT_STREQ("Gate", rec.name);
+    EXPECT_EQ(7, rec.alpha);
+    EXPECT_TRUE(journal().empty());
+}
+
 TEST_F(Osd, GetReadsTheQueryAsADecimalChannel)
 {
     ASSERT_EQ(TEXT_HEADER "OK", run(page_post("/6001", osd_body("camId", "0"))).out);

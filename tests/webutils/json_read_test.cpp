@@ -84,16 +84,17 @@ TEST(JsonRead, IntegerAndTextMembers)
         {"s", 8, 0, "0123456"},   {"s", 64, 0, "01234567890123456789"}, {"s", 1, 0, ""},
         {"i", 8, 0, "42"},        {"o", 64, 0, "{ \"k\": [ 1 ] }"},     {"missing", 8, -1, "keep"},
         {"z", 8, -1, "keep"},     {"s", 0, -1, "keep"},
-        // A text holding a NUL is none, as the body said no such text; the
-        // JSON text of another value holds the NUL escaped.
-        {"nul", 64, -1, "keep"},  {"nul", 2, -1, "keep"},                {"q", 64, 0, "[ \"\\u0000\" ]"},
+        // A text holding a NUL is refused, as the body said no such text,
+        // and leaves its field cleared; the JSON text of another value
+        // holds the NUL escaped.
+        {"nul", 64, CGI_TEXT_REFUSED, ""}, {"nul", 2, CGI_TEXT_REFUSED, ""}, {"q", 64, 0, "[ \"\\u0000\" ]"},
     };
     for (const Case &c : cases) {
         char buf[64] = "keep";
         EXPECT_EQ(c.result, on_cgi_get_string_from_json(obj.get(), c.key, buf, c.size)) << c.key;
         EXPECT_EQ(c.text, buf) << c.key << " " << c.size;
-        // What is read fills the field: past the text it is cleared.
-        if (c.result == 0) {
+        // What is read or refused fills the field: past the text it is cleared.
+        if (c.result != -1) {
             const size_t rest = static_cast<size_t>(c.size) - c.text.size();
             EXPECT_EQ(std::string(rest, '\0'), std::string(buf + c.text.size(), rest)) << c.key << " " << c.size;
         }

@@ -106,7 +106,7 @@ TEST(PageRead, TheBodyAndItsMemberWithOneAnswer)
     EXPECT_TRUE(body);
     // A page's own answer text.
     EXPECT_EQ("Content-type: application/json\r\n\r\nERROR", cgi_out_of([&] {
-                  page_body_or_reply("[", body, {CGI_KIND_JSON, "ERROR"});
+                  EXPECT_FALSE(page_body_or_reply("[", body, {CGI_KIND_JSON, "ERROR"}));
               }));
 }
 
@@ -162,10 +162,11 @@ TEST(PageRead, TextReads)
 
 // Each read of a member as a text, in a field of 4 bytes (3 characters):
 // what it gives, what an over-long text gets by each fit, and that a failed
-// read leaves the field as it was and answers the page's error.
+// read answers the page's error and leaves the field cleared, or as it was
+// when the member is absent.
 TEST(PageRead, StringReads)
 {
-    const char *none = "(none)";   // no value: the field keeps "old"
+    const char *none = "(none)";   // no value"
     struct Case {
         const char *body;
         const char *any, *present, *only, *set;
@@ -201,6 +202,7 @@ TEST(PageRead, StringReads)
             const std::string want = r.want;
             const bool has = want != none;
             const bool fits = want.size() <= 3;
+            const std::string failed = cgi_json_member(body.get(), "k") ? "" : "old";
             EXPECT_EQ(has, page_string_in(body.get(), "k", r.read)) << c.body << " read " << r.read;
             for (page_string_fit fit : {PAGE_CUT_LONG, PAGE_REFUSE_LONG}) {
                 const bool ok_wanted = has && (fits || fit == PAGE_CUT_LONG);
@@ -212,7 +214,7 @@ TEST(PageRead, StringReads)
                 const std::string where = std::string(c.body) + " read " + std::to_string(r.read) +
                                           " fit " + std::to_string(fit);
                 EXPECT_EQ(ok_wanted, ok) << where;
-                EXPECT_EQ(ok_wanted ? want.substr(0, 3) : "old", std::string(field)) << where;
+                EXPECT_EQ(ok_wanted ? want.substr(0, 3) : failed, std::string(field)) << where;
                 EXPECT_EQ(ok_wanted ? "" : kJsonError, out) << where;
                 char element[4] = "old";
                 EXPECT_EQ(ok_wanted, page_string_of(cgi_json_member(body.get(), "k"), r.read, fit,
@@ -231,9 +233,9 @@ TEST(PageRead, StringReads)
 }
 
 // A text is taken as the body sent it or not at all: one holding a NUL is
-// refused however long it is, and one taken fills its whole field, the rest
-// cleared, so that a field never keeps what it held before (an unset
-// buffer's bytes) past the text.
+// refused however long it is, and one taken or refused fills its whole
+// field, the rest cleared, so that a field never keeps what it held before
+// (an unset buffer's bytes) past the text.
 TEST(PageRead, TextsAreTakenAsSent)
 {
     // A field of 63 characters, sent "a", a NUL and 64 more: by its first
@@ -247,12 +249,12 @@ TEST(PageRead, TextsAreTakenAsSent)
         EXPECT_FALSE(page_string_in(body.get(), "k", read)) << read;
         for (page_string_fit fit : {PAGE_CUT_LONG, PAGE_REFUSE_LONG}) {
             char field[64];
-            memset(field, 'o', sizeof field - 1);
-            field[sizeof field - 1] = '\0';
-            const std::string before(field);
+            memset(field, 'o', sizeof field);
             EXPECT_FALSE(page_string_in(body.get(), "k", read, fit, field)) << read << " " << fit;
+            EXPECT_EQ(std::string(sizeof field, '\0'), std::string(field, sizeof field));
+            memset(field, 'o', sizeof field);
             EXPECT_FALSE(page_string_of(element, read, fit, field)) << read << " " << fit;
-            EXPECT_EQ(before, field);
+            EXPECT_EQ(std::string(sizeof field, '\0'), std::string(field, sizeof field));
             bool ok = true;
             EXPECT_EQ(kTextError, cgi_out_of([&] {
                           ok = page_string_or_reply(body.get(), "k", read, fit, field, PAGE_TEXT_ERROR);

@@ -67,12 +67,28 @@ TEST(RecordJson, TakeKeepsOrClearsAbsentKeysAndNeverAnEmptySecret)
     for (const Case &c : cases) {
         sample s = stored();
         JsonPtr req(json_tokener_parse(c.body));
-        record_take(req.get(), sample_fields, s, c.absent);
+        EXPECT_TRUE(record_take(req.get(), sample_fields, s, c.absent)) << c.body;
         EXPECT_EQ(c.level, s.level) << c.body;
         EXPECT_STREQ(c.name, s.name) << c.body;
         EXPECT_STREQ(c.secret, s.secret) << c.body;
         EXPECT_EQ(9, s.other) << c.body;   // no row, never touched
     }
+}
+
+TEST(RecordJson, ATextHoldingANulIsRefusedAndLeavesItsMemberCleared)
+{
+    // The other rows are taken all the same; the page refuses the request.
+    sample s = stored();
+    JsonPtr req(json_tokener_parse(R"({"level":4,"name":"c\u0000m","secret":"x\u0000"})"));
+    size_t taken = 0;
+    EXPECT_FALSE(record_take(req.get(), sample_fields, s, RECORD_KEEP_ABSENT, &taken));
+    EXPECT_EQ(3u, taken);
+    EXPECT_EQ(4, s.level);
+    EXPECT_EQ(std::string(sizeof s.name, '\0'), std::string(s.name, sizeof s.name));
+    EXPECT_EQ(std::string(sizeof s.secret, '\0'), std::string(s.secret, sizeof s.secret));
+    // Another value's JSON text holds the NUL escaped.
+    req.reset(json_tokener_parse(R"({"name":["\u0000"]})"));
+    EXPECT_TRUE(record_take(req.get(), sample_fields, s, RECORD_KEEP_ABSENT));
 }
 
 TEST(RecordJson, CopyMovesTheRowsAndSameComparesTheirValues)
@@ -122,7 +138,7 @@ TEST(RecordJson, UrlsPrintWithoutTheirPasswordAndTheShownFormKeepsTheStoredOne)
     for (const Case &c : cases) {
         stream t = s;
         JsonPtr req(json_tokener_parse(c.body));
-        record_take(req.get(), stream_fields, t, c.absent);
+        EXPECT_TRUE(record_take(req.get(), stream_fields, t, c.absent)) << c.body;
         EXPECT_STREQ(c.url, t.url) << c.body;
     }
 }

@@ -179,6 +179,31 @@ TEST(ScheduleJson, MissingKeyOrArgumentLeavesTheRecord)
     EXPECT_EQ(nullptr, get_schedule_json_object_ipc(nullptr));
 }
 
+// A schedule with a text holding a NUL, anywhere in it, is refused whole:
+// the record is cleared and the page refuses the request.
+TEST(ScheduleJson, ATextHoldingANulRefusesTheWholeSchedule)
+{
+    for (const char *body : {R"({"effective":[[["00:00","2\u00003:59",1]]]})",
+                             R"({"effective":[[],[],[["\u0000","23:59"]]]})"}) {
+        JsonPtr obj(json_tokener_parse(body));
+        const schedule empty = cleared();
+        schedule s;
+        memset(&s, 0x55, sizeof s);
+        EXPECT_EQ(CGI_TEXT_REFUSED, get_schedule_by_json(obj.get(), "effective", &s)) << body;
+        EXPECT_EQ(0, memcmp(&s, &empty, sizeof s)) << body;
+        memset(&s, 0x55, sizeof s);
+        EXPECT_EQ(CGI_TEXT_REFUSED, get_schedule_by_json_ipc(obj.get(), "effective", &s)) << body;
+        EXPECT_EQ(0, memcmp(&s, &empty, sizeof s)) << body;
+        EXPECT_FALSE(get_plain_schedule_by_json(obj.get(), "effective", &s)) << body;
+    }
+    JsonPtr period(json_tokener_parse(R"(["01:00","0\u0000",2])"));
+    schedule_period p;
+    memset(&p, 0x55, sizeof p);
+    const schedule_period before = p;
+    EXPECT_FALSE(get_schedule_period_by_json(period.get(), &p));
+    EXPECT_EQ(0, memcmp(&p, &before, sizeof p));
+}
+
 // The older pages' form: whatever the record held, the result is cleared
 // first, also when the member is absent.
 TEST(ScheduleJson, PlainFormStartsFromAClearedRecord)
@@ -196,7 +221,7 @@ TEST(ScheduleJson, PlainFormStartsFromAClearedRecord)
         schedule s;
         memset(&s, 0x55, sizeof s);
         JsonPtr obj(json_tokener_parse(c.body));
-        get_plain_schedule_by_json(obj.get(), "schedule", &s);
+        EXPECT_TRUE(get_plain_schedule_by_json(obj.get(), "schedule", &s)) << c.body;
         const schedule_period &p = s.day[0].periods[0];
         EXPECT_EQ(c.period, std::string(p.startTime) + "-" + p.endTime + "/" + std::to_string(p.actionType))
             << c.body;
@@ -204,7 +229,7 @@ TEST(ScheduleJson, PlainFormStartsFromAClearedRecord)
         rest.day[0].periods[0] = p;
         EXPECT_EQ(0, memcmp(&rest, &s, sizeof s)) << c.body;
     }
-    get_plain_schedule_by_json(nullptr, "schedule", nullptr);
+    EXPECT_TRUE(get_plain_schedule_by_json(nullptr, "schedule", nullptr));
 }
 
 TEST(ScheduleJson, CameraForm)

@@ -196,12 +196,13 @@ int __wrap__Z13cgi_start_ipcPFiiPKjPKvEiiS2_i(kx_sock_callback callback, int cod
     return __real__Z13cgi_start_ipcPFiiPKjPKvEiiS2_i(callback, code, size, data, nowait);
 }
 
-size_t __wrap__Z16record_take_rowsP11json_objectPKvmPv13record_absent(json_object *req, const void *rows,
-                                                                      size_t count, void *record,
-                                                                      record_absent absent)
+bool __wrap__Z16record_take_rowsP11json_objectPKvmPv13record_absentPm(json_object *req, const void *rows,
+                                                                    size_t count, void *record,
+                                                                    record_absent absent, size_t *taken)
 {
     note_rows("take", rows, count);
-    return __real__Z16record_take_rowsP11json_objectPKvmPv13record_absent(req, rows, count, record, absent);
+    return __real__Z16record_take_rowsP11json_objectPKvmPv13record_absentPm(req, rows, count, record, absent,
+                                                                            taken);
 }
 
 void __wrap__Z17record_print_rowsP11json_objectPKvmS2_(json_object *obj, const void *rows, size_t count,

@@ -30,8 +30,8 @@ json_bool __wrap_json_object_get_boolean(const json_object *obj);
 size_t __wrap_json_object_array_length(const json_object *obj);
 
 // The C++ functions by their mangled names (a 64-bit size_t).
-size_t __real__Z16record_take_rowsP11json_objectPKvmPv13record_absent(json_object *, const void *, size_t,
-                                                                      void *, record_absent);
+bool __real__Z16record_take_rowsP11json_objectPKvmPv13record_absentPm(json_object *, const void *, size_t,
+                                                                      void *, record_absent, size_t *);
 void __real__Z17record_print_rowsP11json_objectPKvmS2_(json_object *, const void *, size_t,
                                                         const void *);
 bool __real__Z19cgi_channel_allowed10web_accessi(web_access, int);
@@ -46,8 +46,8 @@ bool __real__Z22page_body_int_or_replyPKcRSt10unique_ptrI11json_object7JsonPutER
 bool __real__Z22page_text_int_or_replyPKcRK14page_text_rulePiRK10cgi_answer(const char *, const page_text_rule &,
                                                                            int *, const page_answer &);
 
-size_t __wrap__Z16record_take_rowsP11json_objectPKvmPv13record_absent(json_object *, const void *, size_t,
-                                                                      void *, record_absent);
+bool __wrap__Z16record_take_rowsP11json_objectPKvmPv13record_absentPm(json_object *, const void *, size_t,
+                                                                      void *, record_absent, size_t *);
 void __wrap__Z17record_print_rowsP11json_objectPKvmS2_(json_object *, const void *, size_t,
                                                         const void *);
 bool __wrap__Z19cgi_channel_allowed10web_accessi(web_access, int);

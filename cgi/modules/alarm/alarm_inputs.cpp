@@ -210,7 +210,8 @@ int on_get_alarm_input(char *arg)
 // leaves in `rec` (a stored record keeps its fields).
 static int store_alarm_input_info(json_object *alarm, alarm_in &rec, record_absent absent)
 {
-    record_take(alarm, alarm_in_info_fields, rec, absent);
+    if (!record_take(alarm, alarm_in_info_fields, rec, absent))
+        return -1;
     rec.triChannelsMask = get_channel_mask(rec.triChannels);
     return write_alarm_in(KXDB_PATH, &rec);
 }
@@ -226,10 +227,10 @@ int on_set_alarm_input(char *arg)
     alarm_in rec;
     memset(&rec, 0, sizeof rec);
     rec.enable = cgi_json_member_int(alarm, "enable");
-    if (store_alarm_input_info(alarm, rec, RECORD_CLEAR_ABSENT) != 0)
-        return -1;
     schedule s;
-    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    if (store_alarm_input_info(alarm, rec, RECORD_CLEAR_ABSENT) != 0 ||
+        !get_plain_schedule_by_json(body.get(), "schedule", &s))
+        return -1;
     for (int d = 0; d < WEB_SCHEDULE_DAYS; ++d)
         for (int p = 0; p < WEB_SCHEDULE_PERIODS; ++p)
             s.day[d].periods[p].actionType = ALARM_IN_PLAIN_ACTION;
@@ -250,9 +251,9 @@ int on_set_alarm_input_name(char *arg)
     memset(&rec, 0, sizeof rec);
     if (!page_int_in(alarm, alarm_in_id("camId"), &id) || read_alarm_in(KXDB_PATH, &rec, id) != 0)
         return -1;
-    record_take(alarm, alarm_in_name_fields, rec, RECORD_CLEAR_ABSENT);
     rec.id = id;
-    if (write_alarm_in(KXDB_PATH, &rec) != 0)
+    if (!record_take(alarm, alarm_in_name_fields, rec, RECORD_CLEAR_ABSENT) ||
+        write_alarm_in(KXDB_PATH, &rec) != 0)
         return -1;
     announce(id);
     return 0;
@@ -358,21 +359,23 @@ int on_set_nvr_alarm_input(char *arg)
         RECORD_INT(alarm_in, "alarmType", type),
         RECORD_TEXT(alarm_in, "name", name),
     };
-    int changes = static_cast<int>(record_take(body.get(), top_fields, rec, RECORD_KEEP_ABSENT));
+    size_t top = 0, disarm = 0;
     disarming d;
     memset(&d, 0, sizeof d);
-    if (id == 0) {
-        if (read_disarming(KXDB_PATH, &d) != 0) {
-            page_answer_write(PAGE_JSON_ERROR);
-            return -1;
-        }
-        changes += static_cast<int>(record_take(body.get(), disarming_fields, d, RECORD_KEEP_ABSENT));
+    if (!record_take(body.get(), top_fields, rec, RECORD_KEEP_ABSENT, &top) ||
+        (id == 0 && (read_disarming(KXDB_PATH, &d) != 0 ||
+                     !record_take(body.get(), disarming_fields, d, RECORD_KEEP_ABSENT, &disarm)))) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
     }
+    int changes = static_cast<int>(top + disarm);
     const event_source src = alarm_in_source(id);
     bool stored = !(changes > 0 && id == 0) || write_disarming(KXDB_PATH, &d) == 0;
     if (json_object *dialog = cgi_json_member(body.get(), "dialog")) {
         stored = stored && event_save_tables(dialog, src) == 0;
-        changes += event_take_triggers(dialog, alarm_in_triggers, rec);
+        const int triggers = event_take_triggers(dialog, alarm_in_triggers, rec);
+        stored = stored && triggers >= 0;
+        changes += triggers;
         if (cgi_json_member(dialog, "interval"))
             rec.enable = 2;
         if (cgi_json_member(dialog, "email_interval"))

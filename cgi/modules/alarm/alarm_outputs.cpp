@@ -158,12 +158,15 @@ int on_set_alarm_output(char *arg)
     rec.id = id;
     uint64_t mask = 0;
     schedule given;
-    const bool new_schedule = get_schedule_by_json(cgi_json_member(body.get(), "dialog"), "effective", &given) == 0;
+    const int given_rc = get_schedule_by_json(cgi_json_member(body.get(), "dialog"), "effective", &given);
+    const bool new_schedule = given_rc == 0;
     if (new_schedule)
         s = given;
-    if ((new_schedule && write_alarm_out_schedule(KXDB_PATH, &s, id) != 0) ||
-        (record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT) > 0 &&
-         write_alarm_out(KXDB_PATH, &rec) != 0) ||
+    size_t taken = 0;
+    if (given_rc == CGI_TEXT_REFUSED ||
+        !record_take(body.get(), alarm_out_set_fields, rec, RECORD_KEEP_ABSENT, &taken) ||
+        (new_schedule && write_alarm_out_schedule(KXDB_PATH, &s, id) != 0) ||
+        (taken > 0 && write_alarm_out(KXDB_PATH, &rec) != 0) ||
         copy_alarm_out(body.get(), rec, s, rows, filled, &mask) != 0 || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;

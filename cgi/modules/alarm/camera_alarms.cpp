@@ -154,6 +154,8 @@ static bool save_input_dialog(json_object *dialog, int chn, int index, uint64_t 
     if (event_save_tables(dialog, src) != 0)
         return false;
     int changes = event_take_triggers(dialog, chn_in_triggers, rec);
+    if (changes < 0)
+        return false;
     if (cgi_json_member(dialog, "interval"))
         rec.enable = 2;
     const int ptz = event_save_ptz(dialog, src);
@@ -231,8 +233,8 @@ int on_set_camera_alarm_input(char *arg)
         memset(&name, 0, sizeof name);
         name.chn = chn;
         name.index = i;
-        on_cgi_get_string_from_json(alarm, "alarmName", name.name, sizeof name.name);
-        if (write_alarm_chnIn_event_name(KXDB_PATH, &name) != 0) {
+        if (on_cgi_get_string_from_json(alarm, "alarmName", name.name, sizeof name.name) == CGI_TEXT_REFUSED ||
+            write_alarm_chnIn_event_name(KXDB_PATH, &name) != 0) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
@@ -341,7 +343,12 @@ int on_set_camera_alarm_output(char *arg)
         json_object *dialog = cgi_json_element(dialogs, static_cast<size_t>(e));
         const int index = element_index(dialog, CAMERA_ALARM_OUTPUTS);
         schedule s;
-        if (index < 0 || get_schedule_by_json(dialog, "effective", &s) != 0)
+        const int given = index < 0 ? -1 : get_schedule_by_json(dialog, "effective", &s);
+        if (given == CGI_TEXT_REFUSED) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
+        if (given != 0)
             continue;
         const alarm_chn_key key = {chn, index};
         // The copy takes the schedule just stored, without reading it back.
@@ -365,8 +372,8 @@ int on_set_camera_alarm_output(char *arg)
         name.chn = chn;
         name.index = i;
         name.delayTime = cgi_json_member_int(alarm, "delayTime");
-        on_cgi_get_string_from_json(alarm, "alarmName", name.name, sizeof name.name);
-        if (write_alarm_chnOut_event_name(KXDB_PATH, &name) != 0 ||
+        if (on_cgi_get_string_from_json(alarm, "alarmName", name.name, sizeof name.name) == CGI_TEXT_REFUSED ||
+            write_alarm_chnOut_event_name(KXDB_PATH, &name) != 0 ||
             (mask != 0 && !copy_delay_time(i, name.delayTime, mask))) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;

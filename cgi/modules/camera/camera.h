@@ -169,7 +169,7 @@ int on_get_event_schedules(char *arg);
 int on_set_event_schedules(char *arg);
 // Stores kind `kind` (0 motion, 1-8 analytics events 0-7) of the channel
 // from its key of `body` when the body holds it; other kinds do nothing.
-// 0, or the library's result of a failed write.
+// 0, or the library's result of a failed write, or -1 for a refused text.
 int save_event_schedule_by_kind(int channel, json_object *body, int kind);
 
 // Pages of settings that live in the camera itself share these
@@ -199,8 +199,8 @@ void camera_print_res(int count, const void *payload);
 // on it.
 void camera_print_ok_or_error(int count, const void *payload);
 // The mask of the '0'/'1' text of member `key` (at most 64 characters) with
-// the bit of `chnid` added.
-uint64_t camera_channels_mask(json_object *body, const char *key, int chnid);
+// the bit of `chnid` added, into *mask; false when the text is refused.
+[[nodiscard]] bool camera_channels_mask(json_object *body, const char *key, int chnid, uint64_t *mask);
 
 int on_get_ipc_motion(char *arg);
 int on_set_ipc_motion(char *arg);
@@ -263,8 +263,8 @@ struct smart_event;
 json_object *camera_source_action_json(const event_source &src, const smart_event &rec);
 // Stores the schedules, parameter rows and PTZ rows that `action` holds in
 // the source's tables and takes its trigger keys into `rec` (the caller
-// writes it). 0, or -1 when a write failed.
-int camera_take_source_action(json_object *action, const event_source &src, smart_event &rec);
+// writes it). 0, or -1 when a write failed or a text is refused.
+[[nodiscard]] int camera_take_source_action(json_object *action, const event_source &src, smart_event &rec);
 
 // Point-of-sale terminals (pos.cpp), report backups (report_backup.cpp),
 // face capture (face_capture.cpp).

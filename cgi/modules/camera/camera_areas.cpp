@@ -57,7 +57,8 @@ int on_set_ipc_areas(char *arg)
     json_object *areas = cgi_json_member(r, "area");
     const size_t n = cgi_json_length(areas);
     for (size_t k = 0; k < n && k < IPC_AREAS; ++k)
-        record_take(cgi_json_element(areas, k), area_fields, p.area[k], RECORD_CLEAR_ABSENT);
+        if (!record_take(cgi_json_element(areas, k), area_fields, p.area[k], RECORD_CLEAR_ABSENT))
+            return -1;
     json_object *chnid = cgi_json_member(r, "chnid");
     const int cnt = cgi_json_member_int(r, "cnt");
     const size_t m = cgi_json_length(chnid);

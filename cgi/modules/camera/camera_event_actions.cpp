@@ -36,8 +36,8 @@ json_object *camera_source_action_json(const event_source &src, const smart_even
 
 int camera_take_source_action(json_object *action, const event_source &src, smart_event &rec)
 {
-    if (event_save_tables(action, src) != 0 || event_save_ptz(action, src) < 0)
+    if (event_save_tables(action, src) != 0 || event_save_ptz(action, src) < 0 ||
+        event_take_triggers(action, source_triggers, rec) < 0)
         return -1;
-    event_take_triggers(action, source_triggers, rec);
     return 0;
 }

@@ -44,8 +44,11 @@ int on_cgi_set_watermark(char *arg)
     memset(&req, 0, sizeof req);
     req.chnid = chnid;
     req.enable = cgi_json_member_int(body.get(), "enable");
-    on_cgi_get_string_from_json(body.get(), "watermark", req.watermark, sizeof req.watermark);
-    on_cgi_get_string_from_json(body.get(), "copy", req.copy, sizeof req.copy);
+    if (on_cgi_get_string_from_json(body.get(), "watermark", req.watermark, sizeof req.watermark) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(body.get(), "copy", req.copy, sizeof req.copy) == CGI_TEXT_REFUSED) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     // A shorter text would leave the own channel's '1' behind its end.
     const size_t used = strnlen(req.copy, NVR_MAX_CHANNELS);
     memset(req.copy + used, '0', NVR_MAX_CHANNELS - used);
@@ -99,7 +102,10 @@ int on_cgi_set_ipc_event_stream(char *arg)
         return -1;
     event_stream req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), event_stream_fields, req, RECORD_CLEAR_ABSENT);
+    if (!record_take(body.get(), event_stream_fields, req, RECORD_CLEAR_ABSENT)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     req.chnid = chnid;
     body.reset();
     page_exchange(on_camera_ipc_callback, REQ_SET_EVENT_STREAM, &req, sizeof req, PAGE_JSON_ERROR);
@@ -222,8 +228,9 @@ int on_cgi_set_ipc_audio_info(char *arg)
         return -1;
     ipc_audio_set_req req;
     memset(&req, 0, sizeof req);
-    req.channel_mask = camera_channels_mask(body.get(), "channels", chnid);
-    record_take(body.get(), audio_set_fields, req, RECORD_CLEAR_ABSENT);
+    if (!camera_channels_mask(body.get(), "channels", chnid, &req.channel_mask) ||
+        !record_take(body.get(), audio_set_fields, req, RECORD_CLEAR_ABSENT))
+        return -1;
     req.chnid = chnid;
     body.reset();
     page_exchange(on_camera_ipc_callback, REQ_SET_IPC_AUDIO, &req, sizeof req, PAGE_JSON_ERROR);
@@ -274,7 +281,10 @@ int on_cgi_get_ipc_custom_param(char *arg)
     ipc_custom_param_req req;
     memset(&req, 0, sizeof req);
     req.chnid = chnid;
-    on_cgi_get_string_from_json(body.get(), "url", req.url, sizeof req.url);
+    if (on_cgi_get_string_from_json(body.get(), "url", req.url, sizeof req.url) == CGI_TEXT_REFUSED) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     body.reset();
     page_exchange(on_camera_ipc_callback, REQ_GET_IPC_CUSTOM_PARAM, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;

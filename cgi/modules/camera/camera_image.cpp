@@ -263,12 +263,12 @@ int on_set_ipc_ipcimage_enhancement(char *arg)
     image_channel_list(cgi_json_member(r, "channel"), p.channel_list);
     p.type = cgi_json_member_int(r, "type");
     if (p.type == IMAGE_FORMAT_FLAT) {
-        record_take(r, enhancement_set_fields, p.block.flat, RECORD_CLEAR_ABSENT);
+        if (!record_take(r, enhancement_set_fields, p.block.flat, RECORD_CLEAR_ABSENT))
+            return -1;
     } else {
         json_object *scene = image_first_scene(r);
-        if (!scene)
+        if (!scene || !record_take(scene, enhancement_scene_fields, p.block.scene, RECORD_CLEAR_ABSENT))
             return -1;
-        record_take(scene, enhancement_scene_fields, p.block.scene, RECORD_CLEAR_ABSENT);
     }
     page_notify(on_camera_ipc_callback, REQ_SET_IMAGE_ENHANCEMENT, &p, sizeof p);
     reply_ok();
@@ -302,12 +302,12 @@ int on_set_ipc_ipcimage_display(char *arg)
     p.id = cgi_json_member_int(r, "id");
     p.type = cgi_json_member_int(r, "type");
     if (p.type == IMAGE_FORMAT_FLAT) {
-        record_take(r, display_set_fields, p.block.flat, RECORD_CLEAR_ABSENT);
+        if (!record_take(r, display_set_fields, p.block.flat, RECORD_CLEAR_ABSENT))
+            return -1;
     } else if (p.type == IMAGE_FORMAT_SCENE) {
         json_object *scene = image_first_scene(r);
-        if (!scene)
+        if (!scene || !record_take(scene, display_scene_fields, p.block.scene, RECORD_CLEAR_ABSENT))
             return -1;
-        record_take(scene, display_scene_fields, p.block.scene, RECORD_CLEAR_ABSENT);
     }
     page_exchange(on_camera_ipc_callback, REQ_SET_IMAGE_DISPLAY, &p, sizeof p, PAGE_TEXT_ERROR);
     return 0;

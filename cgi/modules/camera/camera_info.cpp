@@ -126,7 +126,8 @@ int on_search_record_days(char *arg)
         !cgi_channel_allowed(WEB_RIGHT_PLAYBACK, chnid))
         return -1;
     char time_text[32];
-    on_cgi_get_string_from_json(r, "time", time_text, sizeof time_text);
+    if (on_cgi_get_string_from_json(r, "time", time_text, sizeof time_text) != 0)
+        return -1;
     // Fields that do not parse stay zero: year 1900, month 1 at worst.
     struct tm tm;
     memset(&tm, 0, sizeof tm);
@@ -267,7 +268,8 @@ int on_web_sendto_qt_cmd(char *arg)
         return -1;
     gui_command_req p;
     memset(&p, 0, sizeof p);
-    on_cgi_get_string_from_json(req.get(), "cmd", p.cmd, sizeof p.cmd);
+    if (on_cgi_get_string_from_json(req.get(), "cmd", p.cmd, sizeof p.cmd) == CGI_TEXT_REFUSED)
+        return -1;
     page_exchange(on_camera_ipc_callback, REQ_GUI_COMMAND, &p, sizeof p, PAGE_TEXT_ERROR);
     return 0;
 }

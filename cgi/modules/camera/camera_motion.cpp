@@ -53,13 +53,14 @@ void camera_print_ok_or_error(int count, const void *payload)
     });
 }
 
-uint64_t camera_channels_mask(json_object *body, const char *key, int chnid)
+bool camera_channels_mask(json_object *body, const char *key, int chnid, uint64_t *mask)
 {
     char text[NVR_MAX_CHANNELS + 1] = {0};
-    on_cgi_get_string_from_json(body, key, text, sizeof text);
-    uint64_t mask = get_channel_mask(text);
-    kx_set_bit(&mask, chnid);
-    return mask;
+    if (on_cgi_get_string_from_json(body, key, text, sizeof text) == CGI_TEXT_REFUSED)
+        return false;
+    *mask = get_channel_mask(text);
+    kx_set_bit(mask, chnid);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -99,10 +100,13 @@ int on_set_ipc_motion(char *arg)
         return -1;
     ipc_motion_set_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), ipc_motion_fields, req.motion, RECORD_CLEAR_ABSENT);
+    if (!record_take(body.get(), ipc_motion_fields, req.motion, RECORD_CLEAR_ABSENT) ||
+        get_schedule_by_json_ipc(body.get(), "effective", &req.motion.effective) == CGI_TEXT_REFUSED) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     req.motion.chnid = chnid;
     req.motion.isNtPlatform = 0;
-    get_schedule_by_json_ipc(body.get(), "effective", &req.motion.effective);
     req.channel_mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
     kx_set_bit(&req.channel_mask, chnid);
     body.reset();
@@ -130,7 +134,10 @@ int on_ipc_type_query(char *arg)
     req.chnid = chnid;
     req.mainType = cgi_json_member_int(body.get(), "mainType");
     req.subType = cgi_json_member_int(body.get(), "subType");
-    on_cgi_get_string_from_json(body.get(), "time", req.time, sizeof req.time);
+    if (on_cgi_get_string_from_json(body.get(), "time", req.time, sizeof req.time) == CGI_TEXT_REFUSED) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     body.reset();
     page_exchange(on_camera_ipc_callback, REQ_IPC_TYPE_QUERY, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
@@ -185,13 +192,17 @@ int on_cgi_set_auto_tracking_status(char *arg)
         return -1;
     auto_tracking_set_req req;
     memset(&req, 0, sizeof req);
-    req.channel_mask = camera_channels_mask(body.get(), "channels", chnid);
-    record_take(body.get(), auto_tracking_fields, req.tracking, RECORD_CLEAR_ABSENT);
+    schedule s;
+    const int given = get_schedule_by_json(body.get(), "schedule", &s);
+    if (given == CGI_TEXT_REFUSED || !camera_channels_mask(body.get(), "channels", chnid, &req.channel_mask) ||
+        !record_take(body.get(), auto_tracking_fields, req.tracking, RECORD_CLEAR_ABSENT)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     req.tracking.chnid = chnid;
     req.tracking.reportMotion = cgi_json_member_int(body.get(), "reportMotion");
     // A schedule that does not convert leaves the request's schedule empty.
-    schedule s;
-    if (get_schedule_by_json(body.get(), "schedule", &s) == 0)
+    if (given == 0)
         req.tracking.sched = s;
     body.reset();
     page_exchange(on_camera_ipc_callback, REQ_SET_AUTO_TRACKING, &req, sizeof req, PAGE_JSON_ERROR);

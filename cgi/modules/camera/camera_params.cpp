@@ -17,18 +17,21 @@
 // The camera needs a moment after a change of its rate control.
 #define RATE_CONTROL_PAUSE_MS 2000
 
-// The request of a get (`get` true) or a set from the body's keys.
-static void take_ipc_param(json_object *req, camera_http_param_req &param, bool get)
+// The request of a get (`get` true) or a set from the body's keys; false
+// when a text is refused.
+static bool take_ipc_param(json_object *req, camera_http_param_req &param, bool get)
 {
     char pagename[sizeof param.pagename] = "";
     char httpname[sizeof param.httpname] = "";
     char key[sizeof param.key] = "";
     char value[sizeof param.value] = "";
-    on_cgi_get_string_from_json(req, "pagename", pagename, sizeof pagename);
-    on_cgi_get_string_from_json(req, "httpname", httpname, sizeof httpname);
-    on_cgi_get_string_from_json(req, "key", key, sizeof key);
-    on_cgi_get_string_from_json(req, "value", value, sizeof value);
+    if (on_cgi_get_string_from_json(req, "pagename", pagename, sizeof pagename) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(req, "httpname", httpname, sizeof httpname) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(req, "key", key, sizeof key) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(req, "value", value, sizeof value) == CGI_TEXT_REFUSED)
+        return false;
     cgi_fill_ipc_param(param, cgi_json_member_int(req, "id"), pagename, httpname, key, value, get);
+    return true;
 }
 
 int on_get_ipc_common_param(char *arg)
@@ -37,7 +40,8 @@ int on_get_ipc_common_param(char *arg)
     if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     camera_http_param_req param;
-    take_ipc_param(req.get(), param, true);
+    if (!take_ipc_param(req.get(), param, true))
+        return -1;
     page_exchange(on_camera_ipc_callback, REQ_GET_IPC_PARAM, &param, sizeof param, PAGE_TEXT_ERROR);
     return 0;
 }
@@ -61,7 +65,8 @@ int on_set_ipc_common_param(char *arg)
     if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return -1;
     camera_http_param_req param;
-    take_ipc_param(req.get(), param, false);
+    if (!take_ipc_param(req.get(), param, false))
+        return -1;
     if (strcmp(param.key, "ratecontrol1") == 0 || strcmp(param.key, "ratecontrol2") == 0)
         sysroot_sleep_ms(RATE_CONTROL_PAUSE_MS);
     page_exchange(on_camera_ipc_callback, REQ_SET_IPC_PARAM, &param, sizeof param, PAGE_TEXT_ERROR);

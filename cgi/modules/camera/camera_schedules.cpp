@@ -104,11 +104,11 @@ void on_get_ipc_schedule_c_cb(int count, const void *payload)
 }
 
 // Element i of a period list as text (at most the field's length - 1) or
-// an int; a missing element gives "" or 0.
+// an int; a missing element gives "" or 0. False when the text is refused.
 template <size_t N>
-static void period_text(json_object *period, size_t i, char (&field)[N])
+static bool period_text(json_object *period, size_t i, char (&field)[N])
 {
-    page_string_of(cgi_json_element(period, i), PAGE_STRING_ANY, PAGE_CUT_LONG, field);
+    return page_string_of(cgi_json_element(period, i), PAGE_STRING_ANY, PAGE_CUT_LONG, field);
 }
 
 static int32_t period_int(json_object *period, size_t i)
@@ -135,8 +135,8 @@ static int set_ipc_schedule(char *arg, int code, More more)
         for (size_t k = 0; k < SCHEDULE_SET_PERIODS; ++k) {
             json_object *period = cgi_json_element(day, k);
             auto &out = p->day[d].period[k];
-            period_text(period, 0, out.startTime);
-            period_text(period, 1, out.endTime);
+            if (!period_text(period, 0, out.startTime) || !period_text(period, 1, out.endTime))
+                return -1;
             out.actionType = period_int(period, 2);
             more(period, out);
         }

@@ -118,7 +118,8 @@ int on_modify_ipc_ip(char *arg)
         return -1;
     camera_ip_req ip;
     memset(&ip, 0, sizeof ip);
-    record_take(req.get(), ip_req_fields, ip, RECORD_CLEAR_ABSENT);
+    if (!record_take(req.get(), ip_req_fields, ip, RECORD_CLEAR_ABSENT))
+        return -1;
     page_exchange(on_camera_ipc_callback, REQ_SET_CAMERA_IP, &ip, sizeof ip, PAGE_JSON_ERROR);
     return 0;
 }
@@ -143,14 +144,19 @@ int on_modify_ipc_ip_batch(char *arg)
     const int cnt = cgi_json_member_int(req.get(), "cnt");
     json_object *list = cgi_json_member(req.get(), "oIPCAddr");
     const size_t length = cgi_json_length(list);
+    // Every element is read before the first is sent.
+    std::vector<camera_ip_batch_req> batches;
     for (size_t i = 0; cnt > 0 && i < static_cast<size_t>(cnt) && i < length; ++i) {
         json_object *element = cgi_json_element(list, i);
         camera_ip_batch_req batch;
         memset(&batch, 0, sizeof batch);
-        record_take(element, ip_req_fields, batch.ip, RECORD_CLEAR_ABSENT);
-        record_take(element, ip_batch_fields, batch, RECORD_CLEAR_ABSENT);
-        page_notify(on_camera_ipc_callback, REQ_BATCH_SET_CAMERA_IP, &batch, sizeof batch);
+        if (!record_take(element, ip_req_fields, batch.ip, RECORD_CLEAR_ABSENT) ||
+            !record_take(element, ip_batch_fields, batch, RECORD_CLEAR_ABSENT))
+            return -1;
+        batches.push_back(batch);
     }
+    for (const camera_ip_batch_req &batch : batches)
+        page_notify(on_camera_ipc_callback, REQ_BATCH_SET_CAMERA_IP, &batch, sizeof batch);
     reply_ok();
     return 0;
 }
@@ -197,12 +203,13 @@ static bool take_test_request(char *arg, T &test)
     if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER) || check_test_ipc_info(req.get()) != 0)
         return false;
     memset(&test, 0, sizeof test);
-    on_cgi_get_string_from_json(req.get(), "ipAddr", test.ipAddr, sizeof test.ipAddr);
     on_cgi_get_int_from_json(req.get(), "managePort", &test.managePort);
-    on_cgi_get_string_from_json(req.get(), "userName", test.userName, sizeof test.userName);
-    on_cgi_get_string_from_json(req.get(), "password", test.password, sizeof test.password);
     on_cgi_get_int_from_json(req.get(), "camProtocol", &test.camProtocol);
-    return true;
+    return on_cgi_get_string_from_json(req.get(), "ipAddr", test.ipAddr, sizeof test.ipAddr) != CGI_TEXT_REFUSED &&
+           on_cgi_get_string_from_json(req.get(), "userName", test.userName, sizeof test.userName) !=
+               CGI_TEXT_REFUSED &&
+           on_cgi_get_string_from_json(req.get(), "password", test.password, sizeof test.password) !=
+               CGI_TEXT_REFUSED;
 }
 
 int on_test_ipc(char *arg)

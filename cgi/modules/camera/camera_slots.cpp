@@ -132,13 +132,37 @@ static void notify_other_poe(int32_t id, int32_t flag)
 // A full stream address of the request. The slot page shows the stored one
 // without its password; receiving exactly that form back keeps the stored
 // address, login included.
-static void take_rtsp_url(json_object *req, const char *key, char (&field)[256])
+static bool take_rtsp_url(json_object *req, const char *key, char (&field)[256])
 {
     char text[sizeof field] = "";
-    on_cgi_get_string_from_json(req, key, text, sizeof text);
-    if (text == url_without_password(field_text(field)))
-        return;
-    copy_field(field, text);
+    if (on_cgi_get_string_from_json(req, key, text, sizeof text) == CGI_TEXT_REFUSED)
+        return false;
+    if (text != url_without_password(field_text(field)))
+        copy_field(field, text);
+    return true;
+}
+
+// The slot's keys of a set body into `c`; false when a text is refused.
+static bool take_slot(json_object *body, camera &c, int type, bool add)
+{
+    if (!record_take(body, slot_fields, c, RECORD_CLEAR_ABSENT) ||
+        // An edit of "type" 1 leaves the login alone.
+        (type == 0 && !record_take(body, slot_login_fields, c, RECORD_CLEAR_ABSENT)) ||
+        !record_take(body, slot_transport_fields, c, RECORD_CLEAR_ABSENT))
+        return false;
+    if (c.camProtocol == CAMERA_PROTOCOL_RTSP &&
+        (!record_take(body, slot_rtsp_fields, c, RECORD_CLEAR_ABSENT) ||
+         !take_rtsp_url(body, "mainrtspurl", c.mainrtspurl) || !take_rtsp_url(body, "subrtspurl", c.subrtspurl)))
+        return false;
+    if (add) {
+        if (!page_string_in(body, "mac_addr", PAGE_STRING_ANY, PAGE_CUT_LONG, c.mac_addr))
+            return false;
+        if (strcmp(c.mac_addr, "(null)") == 0)
+            c.mac_addr[0] = '\0';
+        if (!record_take(body, slot_poe_fields, c, RECORD_CLEAR_ABSENT))
+            return false;
+    }
+    return record_take(body, slot_tail_fields, c, RECORD_CLEAR_ABSENT);
 }
 
 // Add (/2004) and edit (/2003) of a slot.
@@ -160,28 +184,8 @@ static int set_ipc_slot(char *arg, bool add)
         return -1;
     c.id = id;
     o.id = id;
-    page_string_in(body, "name", PAGE_STRING_ANY, PAGE_CUT_LONG, o.name);
-    if (write_osd(KXDB_PATH, &o) != 0)
-        return -1;
-
-    record_take(body, slot_fields, c, RECORD_CLEAR_ABSENT);
-    // An edit of "type" 1 leaves the login alone.
-    if (type == 0)
-        record_take(body, slot_login_fields, c, RECORD_CLEAR_ABSENT);
-    record_take(body, slot_transport_fields, c, RECORD_CLEAR_ABSENT);
-    if (c.camProtocol == CAMERA_PROTOCOL_RTSP) {
-        record_take(body, slot_rtsp_fields, c, RECORD_CLEAR_ABSENT);
-        take_rtsp_url(body, "mainrtspurl", c.mainrtspurl);
-        take_rtsp_url(body, "subrtspurl", c.subrtspurl);
-    }
-    if (add) {
-        page_string_in(body, "mac_addr", PAGE_STRING_ANY, PAGE_CUT_LONG, c.mac_addr);
-        if (strcmp(c.mac_addr, "(null)") == 0)
-            c.mac_addr[0] = '\0';
-        record_take(body, slot_poe_fields, c, RECORD_CLEAR_ABSENT);
-    }
-    record_take(body, slot_tail_fields, c, RECORD_CLEAR_ABSENT);
-    if (write_camera(KXDB_PATH, &c) != 0)
+    if (!page_string_in(body, "name", PAGE_STRING_ANY, PAGE_CUT_LONG, o.name) || !take_slot(body, c, type, add) ||
+        write_osd(KXDB_PATH, &o) != 0 || write_camera(KXDB_PATH, &c) != 0)
         return -1;
 
     if (add) {
@@ -266,8 +270,8 @@ int on_delete_ipc(char *arg)
 
 // Reads the slot of the request's "id", lets `change` alter it, writes it,
 // tells the daemon and logs the change with its detail. False (nothing
-// changed, nothing sent) for a body without a slot id or a slot that cannot
-// be read or written.
+// changed, nothing sent) for a body without a slot id, a slot that cannot
+// be read or written, or a change that refuses the body (`change` false).
 template <typename Change>
 static bool change_ipc_slot(json_object *req, Change &&change)
 {
@@ -279,8 +283,7 @@ static bool change_ipc_slot(json_object *req, Change &&change)
     if (read_camera(KXDB_PATH, &c, id) != 0)
         return false;
     c.id = id;
-    change(c);
-    if (write_camera(KXDB_PATH, &c) != 0)
+    if (!change(c) || write_camera(KXDB_PATH, &c) != 0)
         return false;
     notify_camera(REQ_CAMERA_CHANGED, id);
     send_camera_log(OP_LOG_SETTINGS, OP_LOG_PARAM_STREAM, c, true);
@@ -294,7 +297,7 @@ int on_set_ipc_user(char *arg)
         return -1;
     json_object *body = req.get();
     if (!change_ipc_slot(body, [body](camera &c) {
-            record_take(body, slot_login_fields, c, RECORD_CLEAR_ABSENT);
+            return record_take(body, slot_login_fields, c, RECORD_CLEAR_ABSENT);
         }))
         return -1;
     reply_ok();
@@ -308,7 +311,7 @@ int on_set_ipc_transport(char *arg)
         return -1;
     json_object *body = req.get();
     if (!change_ipc_slot(body, [body](camera &c) {
-            record_take(body, transport_fields, c, RECORD_CLEAR_ABSENT);
+            return record_take(body, transport_fields, c, RECORD_CLEAR_ABSENT);
         }))
         return -1;
     reply_ok();

@@ -113,10 +113,10 @@ void on_get_ipc_image_templates_cb(int count, const void *payload)
     });
 }
 
-static void take_template(json_object *src, image_template &t)
+static bool take_template(json_object *src, image_template &t)
 {
     t.valid = 1;
-    record_take(src, template_set_fields, t, RECORD_CLEAR_ABSENT);
+    return record_take(src, template_set_fields, t, RECORD_CLEAR_ABSENT);
 }
 
 int on_set_ipc_image_template(char *arg)
@@ -136,32 +136,38 @@ int on_set_ipc_image_template(char *arg)
     memset(&p, 0, sizeof p);
     p.channel = channel;
     p.type = TEMPLATE_TYPE_TEMPLATES;
-    take_template(r, p.body.t.templates[slot]);
+    if (!take_template(r, p.body.t.templates[slot]))
+        return -1;
     page_notify(on_camera_ipc_callback, REQ_SET_IMAGE_TEMPLATES, &p, sizeof p);
     reply_ok();
     return 0;
 }
 
-static void take_templates(json_object *r, image_templates_body &b)
+// False when a text is refused.
+static bool take_templates(json_object *r, image_templates_body &b)
 {
     json_object *image = cgi_json_member(r, "image");
     const size_t n = cgi_json_length(image);
     for (size_t k = 0; k < n && k < IMAGE_TEMPLATES; ++k)
-        take_template(cgi_json_element(image, k), b.templates[k]);
+        if (!take_template(cgi_json_element(image, k), b.templates[k]))
+            return false;
     b.hasSche = cgi_json_member_int(r, "hasSche");
     json_object *effective = cgi_json_member(r, "effective");
     const size_t m = cgi_json_length(effective);
     for (size_t j = 0; j < m && j < IMAGE_EFFECTIVE_ENTRIES; ++j) {
         json_object *e = cgi_json_element(effective, j);
         image_effective_entry &entry = b.effective[j];
-        on_cgi_get_string_from_json(e, "startTime", entry.startTime, sizeof entry.startTime);
-        on_cgi_get_string_from_json(e, "endTime", entry.endTime, sizeof entry.endTime);
+        if (on_cgi_get_string_from_json(e, "startTime", entry.startTime, sizeof entry.startTime) ==
+                CGI_TEXT_REFUSED ||
+            on_cgi_get_string_from_json(e, "endTime", entry.endTime, sizeof entry.endTime) == CGI_TEXT_REFUSED)
+            return false;
         entry.templateId = cgi_json_member_int(e, "templateId");
     }
+    return true;
 }
 
 // The two scenes of the first "scenes" element, which must be a non-empty
-// list; false otherwise.
+// list; false otherwise, or when a text is refused.
 static bool take_scenes(json_object *r, image_scenes_body &b)
 {
     json_object *scenes = image_first_scene(r);
@@ -181,18 +187,14 @@ static bool take_scenes(json_object *r, image_scenes_body &b)
     b.isSupportSupplement = cgi_json_member_int(r, "isSupportSupplement");
     if (b.isSupportSupplement != 1)
         return true;
-    record_take(r, supplement_fields, b, RECORD_CLEAR_ABSENT);
-    record_take(cgi_json_member(r, "supplementLight"), supplement_light_fields, b,
-                RECORD_CLEAR_ABSENT);
-    if (b.isSupportSupplementIrNearAndFar == 1)
-        record_take(r, white_near_far_fields, b, RECORD_CLEAR_ABSENT);
-    else
-        record_take(r, white_single_fields, b, RECORD_CLEAR_ABSENT);
-    if (b.isSupportSupplementWhiteNearAndFar == 1)
-        record_take(r, ir_near_far_fields, b, RECORD_CLEAR_ABSENT);
-    else
-        record_take(r, ir_single_fields, b, RECORD_CLEAR_ABSENT);
-    return true;
+    if (!record_take(r, supplement_fields, b, RECORD_CLEAR_ABSENT) ||
+        !record_take(cgi_json_member(r, "supplementLight"), supplement_light_fields, b, RECORD_CLEAR_ABSENT))
+        return false;
+    if (!(b.isSupportSupplementIrNearAndFar == 1 ? record_take(r, white_near_far_fields, b, RECORD_CLEAR_ABSENT)
+                                                  : record_take(r, white_single_fields, b, RECORD_CLEAR_ABSENT)))
+        return false;
+    return b.isSupportSupplementWhiteNearAndFar == 1 ? record_take(r, ir_near_far_fields, b, RECORD_CLEAR_ABSENT)
+                                                     : record_take(r, ir_single_fields, b, RECORD_CLEAR_ABSENT);
 }
 
 int on_set_ipc_image_templates(char *arg)
@@ -204,9 +206,8 @@ int on_set_ipc_image_templates(char *arg)
     image_templates_req p;
     memset(&p, 0, sizeof p);
     p.type = cgi_json_member_int(r, "type");
-    if (p.type == TEMPLATE_TYPE_TEMPLATES)
-        take_templates(r, p.body.t);
-    else if (p.type == TEMPLATE_TYPE_SCENES && !take_scenes(r, p.body.s))
+    if ((p.type == TEMPLATE_TYPE_TEMPLATES && !take_templates(r, p.body.t)) ||
+        (p.type == TEMPLATE_TYPE_SCENES && !take_scenes(r, p.body.s)))
         return -1;
     json_object *chnid = cgi_json_member(r, "chnid");
     const int cnt = cgi_json_member_int(r, "cnt");

@@ -35,8 +35,11 @@ int on_upgrade_ipc_by_file(char *arg)
         return 0;
     char chn_mask[NVR_MAX_CHANNELS + 1] = "";
     char reset_mask[NVR_MAX_CHANNELS + 1] = "";
-    on_cgi_get_string_from_json(req.get(), "chnMask", chn_mask, sizeof chn_mask);
-    on_cgi_get_string_from_json(req.get(), "resetMask", reset_mask, sizeof reset_mask);
+    if (on_cgi_get_string_from_json(req.get(), "chnMask", chn_mask, sizeof chn_mask) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(req.get(), "resetMask", reset_mask, sizeof reset_mask) == CGI_TEXT_REFUSED) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return 0;
+    }
     ipc_upgrade_file_req p;
     memset(&p, 0, sizeof p);
     p.channel_mask = upgrade_mask_bits(chn_mask);
@@ -103,7 +106,10 @@ int on_upgrade_ipc_by_url(char *arg)
             p.channel_mask |= uint64_t{1} << c;
     }
     p.reset = cgi_json_member_int(req.get(), "reset");
-    on_cgi_get_string_from_json(req.get(), "url", p.url, sizeof p.url);
+    if (on_cgi_get_string_from_json(req.get(), "url", p.url, sizeof p.url) == CGI_TEXT_REFUSED) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return 0;
+    }
     copy_field(p.path, IPC_UPGRADE_IMAGE_PATH);
     req.reset();
     page_exchange(on_camera_ipc_callback, REQ_UPGRADE_IPC_FROM_URL, &p, sizeof p, PAGE_JSON_ERROR);

@@ -86,8 +86,8 @@ int save_event_schedule_by_kind(int channel, json_object *body, int kind)
     if (kind < 0 || kind >= EVENT_SCHEDULE_KINDS)
         return 0;
     schedule s;
-    return get_schedule_by_json(body, event_schedule_keys[kind], &s) == 0 ? write_event_schedule(channel, kind, &s)
-                                                                          : 0;
+    const int given = get_schedule_by_json(body, event_schedule_keys[kind], &s);
+    return given == 0 ? write_event_schedule(channel, kind, &s) : given == CGI_TEXT_REFUSED ? -1 : 0;
 }
 
 // Without a channel the body would rewrite channel 0: it gets no answer.

@@ -86,21 +86,25 @@ static event_source face_source(int chn)
             PTZ_TYPE_FACE};
 }
 
-static void fill_face_config(json_object *body, int chn, face_config_req &req)
+// False when a text is refused.
+static bool fill_face_config(json_object *body, int chn, face_config_req &req)
 {
     memset(&req, 0, sizeof req);
-    record_take(body, face_fields, req, RECORD_CLEAR_ABSENT);
+    if (!record_take(body, face_fields, req, RECORD_CLEAR_ABSENT))
+        return false;
     req.chnId = chn;
     json_object *shields = cgi_json_member(body, "shield");
     for (size_t i = 0; i < FACE_SHIELD_AREAS; ++i)
         if (json_object *area = cgi_json_element(shields, i))
-            record_take(area, shield_fields, req.shield[i], RECORD_CLEAR_ABSENT);
+            if (!record_take(area, shield_fields, req.shield[i], RECORD_CLEAR_ABSENT))
+                return false;
     json_object *modes = cgi_json_member(body, "captureModeArray");
     for (size_t i = 0; i < FACE_CAPTURE_MODES; ++i) {
         json_object *mode = cgi_json_element(modes, i);
         req.captureQuality[i] = cgi_json_member_int(mode, "captureQuality");
         req.snapshot[i] = cgi_json_member_int(mode, "snapshot");
     }
+    return true;
 }
 
 int on_cgi_set_face_config(char *arg)
@@ -112,7 +116,10 @@ int on_cgi_set_face_config(char *arg)
                                 PAGE_JSON_ERROR))
         return -1;
     face_config_req req;
-    fill_face_config(body.get(), chn, req);
+    if (!fill_face_config(body.get(), chn, req)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     if (json_object *action = cgi_json_member(body.get(), "action")) {
         face_event rec;
         memset(&rec, 0, sizeof rec);

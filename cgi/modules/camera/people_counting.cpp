@@ -193,7 +193,10 @@ int on_cgi_set_peoplecnt_settings(char *arg)
         json_object *element = cgi_json_element(list, i);
         if (!element)
             continue;
-        record_take(element, peoplecnt_group_fields, groups[i], RECORD_KEEP_ABSENT);
+        if (!record_take(element, peoplecnt_group_fields, groups[i], RECORD_KEEP_ABSENT)) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
         groups[i].groupid = static_cast<int32_t>(i);
     }
     if (write_peoplecnt_settings(KXDB_PATH, groups, PEOPLECNT_GROUPS, (uint64_t{1} << PEOPLECNT_GROUPS) - 1) != 0) {
@@ -227,15 +230,22 @@ int on_cgi_get_peoplecnt_action(char *arg)
     return 0;
 }
 
-// The trigger keys of the body on the group's record; the number present.
+// The trigger keys of the body on the group's record; the number present,
+// or -1 when a text is refused.
 static int take_peoplecnt_triggers(json_object *body, peoplecnt_event &rec)
 {
-    int changes = static_cast<int>(record_take(body, peoplecnt_triggers, rec, RECORD_KEEP_ABSENT));
+    size_t taken = 0;
+    if (!record_take(body, peoplecnt_triggers, rec, RECORD_KEEP_ABSENT, &taken))
+        return -1;
+    int changes = static_cast<int>(taken);
     event_chn_alarmout texts[2];
     memset(texts, 0, sizeof texts);
     for (int i = 0; i < 2; ++i)
         copy_field(texts[i].text, field_text(rec.triChnAlarms[i]).c_str());
-    if (get_event_chn_alarmout_by_object(0, body, "triChnAlarms", texts) == 0) {
+    const int alarmouts = get_event_chn_alarmout_by_object(0, body, "triChnAlarms", texts);
+    if (alarmouts == CGI_TEXT_REFUSED)
+        return -1;
+    if (alarmouts == 0) {
         for (int i = 0; i < 2; ++i)
             copy_field(rec.triChnAlarms[i], texts[i].text);
         ++changes;
@@ -260,7 +270,7 @@ int on_cgi_set_peoplecnt_action(char *arg)
     peoplecnt_wled_params white[PEOPLECNT_WLED_PARAMS_ROWS];
     memset(white, 0, sizeof white);
     const int changes = take_peoplecnt_triggers(body.get(), rec);
-    const int ptz = event_save_tables(body.get(), src) == 0 ? event_save_ptz(body.get(), src) : -1;
+    const int ptz = changes >= 0 && event_save_tables(body.get(), src) == 0 ? event_save_ptz(body.get(), src) : -1;
     if (ptz < 0 ||
         (get_pcnt_white_params_by_json(group, white, body.get(), "whiteInfo") == 0 &&
          write_peoplecnt_wled_params_all(KXDB_PATH, white, group) != 0) ||

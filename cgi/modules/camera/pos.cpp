@@ -116,11 +116,11 @@ int on_cgi_set_pos_info(char *arg)
         return -1;
     pos_settings terminal;
     memset(&terminal, 0, sizeof terminal);
-    if (read_pos_setting(KXDB_PATH, &terminal, id) != 0) {
+    if (read_pos_setting(KXDB_PATH, &terminal, id) != 0 ||
+        !record_take(body.get(), pos_fields, terminal, RECORD_KEEP_ABSENT)) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    record_take(body.get(), pos_fields, terminal, RECORD_KEEP_ABSENT);
     terminal.id = id;
     terminal.name[POS_NAME_LENGTH] = '\0';
     if (json_object *action = cgi_json_member(body.get(), "action")) {

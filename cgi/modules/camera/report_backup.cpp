@@ -66,8 +66,11 @@ int on_cgi_set_report_auto_backup(char *arg)
     json_object *list = cgi_json_member(body.get(), "report");
     for (size_t i = 0; i < PEOPLECNT_AUTO_BACKUPS; ++i) {
         json_object *element = cgi_json_element(list, i);
-        if (element && json_object_is_type(element, json_type_object))
-            record_take(element, report_fields, reports[i], RECORD_KEEP_ABSENT);
+        if (element && json_object_is_type(element, json_type_object) &&
+            !record_take(element, report_fields, reports[i], RECORD_KEEP_ABSENT)) {
+            page_answer_write(PAGE_JSON_ERROR);
+            return -1;
+        }
     }
     if (write_peoplecnt_auto_backups(KXDB_PATH, reports, PEOPLECNT_AUTO_BACKUPS,
                                      (uint64_t{1} << PEOPLECNT_AUTO_BACKUPS) - 1) != 0) {

@@ -74,9 +74,8 @@ int on_set_ddns_info(char *arg)
     memset(&d, 0, sizeof d);
     if (read_ddns(KXDB_PATH, &d) != 0)
         return -1;
-    record_take(obj.get(), ddns_fields, d, RECORD_CLEAR_ABSENT);
-    record_take(obj.get(), ddns_set_port_fields, d, RECORD_CLEAR_ABSENT);
-    if (write_ddns(KXDB_PATH, &d) != 0)
+    if (!record_take(obj.get(), ddns_fields, d, RECORD_CLEAR_ABSENT) ||
+        !record_take(obj.get(), ddns_set_port_fields, d, RECORD_CLEAR_ABSENT) || write_ddns(KXDB_PATH, &d) != 0)
         return -1;
     network_apply_service("ddns");
     page_log(on_network_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_DDNS, 0);

@@ -90,7 +90,9 @@ int on_set_email_info(char *arg)
     memset(&p, 0, sizeof p);
     if (read_email(KXDB_PATH, &e) != 0 || read_port(KXDB_PATH, &p) != 0)
         return -1;
-    record_take(obj.get(), email_fields, e, RECORD_CLEAR_ABSENT);
+    if (!record_take(obj.get(), email_fields, e, RECORD_CLEAR_ABSENT) ||
+        !record_take(obj.get(), host_name_fields, p, RECORD_CLEAR_ABSENT))
+        return -1;
     // A missing entry (or one that is no object) clears its receiver.
     json_object *list = cgi_json_member(obj.get(), "receivers");
     for (size_t i = 0; i < EMAIL_RECEIVERS; ++i) {
@@ -100,12 +102,10 @@ int on_set_email_info(char *arg)
             empty.reset(json_object_new_object());
             entry = empty.get();
         }
-        record_take(entry, receiver_fields, e.receivers[i], RECORD_CLEAR_ABSENT);
+        if (!record_take(entry, receiver_fields, e.receivers[i], RECORD_CLEAR_ABSENT))
+            return -1;
     }
-    if (write_email(KXDB_PATH, &e) != 0)
-        return -1;
-    record_take(obj.get(), host_name_fields, p, RECORD_CLEAR_ABSENT);
-    if (write_port(KXDB_PATH, &p) != 0)
+    if (write_email(KXDB_PATH, &e) != 0 || write_port(KXDB_PATH, &p) != 0)
         return -1;
     network_apply_service("mail");
     page_log(on_network_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_EMAIL, 0);

@@ -150,9 +150,9 @@ int on_create_https_cert(char *arg)
     cert_req req;
     memset(&req, 0, sizeof req);
     req.InstallType = cgi_json_member_int(obj.get(), "InstallType");
-    if (req.InstallType == SSL_TYPE_CERT)
-        record_take(obj.get(), cert_validity_fields, req, RECORD_CLEAR_ABSENT);
-    record_take(obj.get(), cert_create_fields, req, RECORD_CLEAR_ABSENT);
+    if ((req.InstallType == SSL_TYPE_CERT && !record_take(obj.get(), cert_validity_fields, req, RECORD_CLEAR_ABSENT)) ||
+        !record_take(obj.get(), cert_create_fields, req, RECORD_CLEAR_ABSENT))
+        return -1;
     config_ssl_environment();
     page_exchange(on_network_ipc_callback, REQ_CREATE_CERT, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;

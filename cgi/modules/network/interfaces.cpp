@@ -155,16 +155,23 @@ int on_get_network_info(char *arg)
 
 // The request's IPv6 keys of one block; the gateway only when the block's
 // type, as the request leaves it, does not read it live.
-static void take_ipv6(json_object *req, network &n, const ipv6_view &v)
+// The member's text into `field` when the request holds it (the stored one
+// stays when not); false when it is refused.
+template <size_t N>
+static bool take_present_text(json_object *req, const char *key, char (&field)[N])
+{
+    return !cgi_json_member(req, key) || page_string_in(req, key, PAGE_STRING_PRESENT, PAGE_CUT_LONG, field);
+}
+
+// False when a text is refused.
+static bool take_ipv6(json_object *req, network &n, const ipv6_view &v)
 {
     int type;
     if (on_cgi_get_int_from_json(req, v.type_key, &type) == 0)
         ip6_type(n, v) = type;
     network_ipv6 &b = ip6_block(n, v);
-    page_string_in(req, v.addr_key, PAGE_STRING_PRESENT, PAGE_CUT_LONG, b.ip6Addr);
-    page_string_in(req, v.prefix_key, PAGE_STRING_PRESENT, PAGE_CUT_LONG, b.ip6netmask);
-    if (ip6_type(n, v) != NETWORK_IP6_LIVE)
-        page_string_in(req, v.gateway_key, PAGE_STRING_PRESENT, PAGE_CUT_LONG, b.ip6gateway);
+    return take_present_text(req, v.addr_key, b.ip6Addr) && take_present_text(req, v.prefix_key, b.ip6netmask) &&
+           (ip6_type(n, v) == NETWORK_IP6_LIVE || take_present_text(req, v.gateway_key, b.ip6gateway));
 }
 
 static void send_conflict_log()
@@ -207,17 +214,17 @@ int on_set_network_info(char *arg)
         int primary;
         if (n.mode == 2 && on_cgi_get_int_from_json(req, "primaryNet", &primary) == 0)
             n.primaryNet = primary;
-        record_take(req, bond_ipv4_head, n, RECORD_KEEP_ABSENT);
-        record_take(req, bond_ipv4_tail, n, RECORD_KEEP_ABSENT);
-        take_ipv6(req, n, bond_ip6);
+        if (!record_take(req, bond_ipv4_head, n, RECORD_KEEP_ABSENT) ||
+            !record_take(req, bond_ipv4_tail, n, RECORD_KEEP_ABSENT) || !take_ipv6(req, n, bond_ip6))
+            return -1;
         rc = write_network_bond(KXDB_PATH, &n);
     } else {
-        record_take(req, lan1_ipv4_head, n, RECORD_KEEP_ABSENT);
-        record_take(req, lan1_ipv4_tail, n, RECORD_KEEP_ABSENT);
-        record_take(req, lan2_ipv4_head, n, RECORD_KEEP_ABSENT);
-        record_take(req, lan2_ipv4_tail, n, RECORD_KEEP_ABSENT);
-        take_ipv6(req, n, lan1_ip6);
-        take_ipv6(req, n, lan2_ip6);
+        if (!record_take(req, lan1_ipv4_head, n, RECORD_KEEP_ABSENT) ||
+            !record_take(req, lan1_ipv4_tail, n, RECORD_KEEP_ABSENT) ||
+            !record_take(req, lan2_ipv4_head, n, RECORD_KEEP_ABSENT) ||
+            !record_take(req, lan2_ipv4_tail, n, RECORD_KEEP_ABSENT) || !take_ipv6(req, n, lan1_ip6) ||
+            !take_ipv6(req, n, lan2_ip6))
+            return -1;
         int route;
         if (on_cgi_get_int_from_json(req, "defaultRoute", &route) == 0)
             n.defaultRoute = route;

@@ -19,7 +19,8 @@ int on_ip_conflict(char *arg)
         return -1;
     ip_conflict_req req;
     memset(&req, 0, sizeof req);
-    on_cgi_get_string_from_json(obj.get(), "ip", req.ip, sizeof req.ip);
+    if (on_cgi_get_string_from_json(obj.get(), "ip", req.ip, sizeof req.ip) == CGI_TEXT_REFUSED)
+        return -1;
     page_exchange(on_network_ipc_callback, REQ_CHECK_IP_CONFLICT, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }
@@ -31,8 +32,9 @@ int on_ip_conflict_by_dev(char *arg)
         return -1;
     ip_conflict_dev_req req;
     memset(&req, 0, sizeof req);
-    on_cgi_get_string_from_json(obj.get(), "dev", req.dev, sizeof req.dev);
-    on_cgi_get_string_from_json(obj.get(), "ip", req.ip, sizeof req.ip);
+    if (on_cgi_get_string_from_json(obj.get(), "dev", req.dev, sizeof req.dev) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(obj.get(), "ip", req.ip, sizeof req.ip) == CGI_TEXT_REFUSED)
+        return -1;
     page_exchange(on_network_ipc_callback, REQ_CHECK_IP_CONFLICT_DEV, &req, sizeof req,
                   PAGE_TEXT_ERROR);
     return 0;

@@ -38,8 +38,7 @@ int on_cgi_set_multicast(char *arg)
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    record_take(obj.get(), multicast_fields, m, RECORD_KEEP_ABSENT);
-    if (write_multicast(KXDB_PATH, &m) != 0) {
+    if (!record_take(obj.get(), multicast_fields, m, RECORD_KEEP_ABSENT) || write_multicast(KXDB_PATH, &m) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }

@@ -147,16 +147,18 @@ static bool p2p_server_address(const char *host, char *address, size_t size)
     return ok;
 }
 
-// False when the recorder's identity cannot be read.
+// False when a text of the body is refused or the recorder's identity
+// cannot be read.
 static bool p2p_test_body_fill(json_object *req, p2p_test_body &body)
 {
     memset(&body, 0, sizeof body);
+    if (on_cgi_get_string_from_json(req, "deviceName", body.deviceName, sizeof body.deviceName) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(req, "sn", body.sn, sizeof body.sn) == CGI_TEXT_REFUSED)
+        return false;
     char eth0[18] = "";
     char eth1[18] = "";
     get_mac_addr(eth0, eth1);
     snprintf(body.mac, sizeof body.mac, "%s", eth0);
-    on_cgi_get_string_from_json(req, "deviceName", body.deviceName, sizeof body.deviceName);
-    on_cgi_get_string_from_json(req, "sn", body.sn, sizeof body.sn);
     p2p_info info;
     memset(&info, 0, sizeof info);
     if (kxdb_cleared_if_absent(read_p2p_info(KXDB_PATH, &info)) != 0)

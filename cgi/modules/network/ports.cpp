@@ -149,7 +149,8 @@ int on_set_port_info(char *arg)
     if (read_port(KXDB_PATH, &p) != 0)
         return -1;
     const port stored = p;
-    record_take(req, port_set_fields, p, RECORD_KEEP_ABSENT);
+    if (!record_take(req, port_set_fields, p, RECORD_KEEP_ABSENT))
+        return -1;
     // A refused port changes nothing at all.
     int refused = network_port_refused(p.sshPort, stored.sshPort);
     if (refused == 0)
@@ -175,7 +176,8 @@ int on_set_port_info(char *arg)
     if (access_read != 0 || switch_key < 0 || (nvr_read != 0 && nvr_read != KXDB_NO_ROW))
         return -1;
     nvr.pushNvrPos[sizeof nvr.pushNvrPos - 1] = '\0';
-    on_cgi_get_string_from_json(req, "pushNvrPos", nvr.pushNvrPos, sizeof nvr.pushNvrPos);
+    if (on_cgi_get_string_from_json(req, "pushNvrPos", nvr.pushNvrPos, sizeof nvr.pushNvrPos) == CGI_TEXT_REFUSED)
+        return -1;
     const int enabled = push_msg_enabled(cgi_json_member_int(req, "enableMsg"));
     if (write_port(KXDB_PATH, &p) != 0 ||
         set_param_int("push_type", cgi_json_member_int(req, "pushType")) != 0 ||

@@ -52,8 +52,7 @@ int on_set_pppoe_info(char *arg)
     memset(&p, 0, sizeof p);
     if (read_pppoe(KXDB_PATH, &p) != 0)
         return -1;
-    record_take(obj.get(), pppoe_fields, p, RECORD_CLEAR_ABSENT);
-    if (write_pppoe(KXDB_PATH, &p) != 0)
+    if (!record_take(obj.get(), pppoe_fields, p, RECORD_CLEAR_ABSENT) || write_pppoe(KXDB_PATH, &p) != 0)
         return -1;
     network_apply_service("pppoe");
     page_log(on_network_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_PPPOE, 0);

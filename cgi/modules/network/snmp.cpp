@@ -72,7 +72,8 @@ int on_set_snmp_info(char *arg)
         return -1;
     const int stored_port = s.port;
     // An absent port keeps the agent where it is.
-    record_take(obj.get(), snmp_port_field, s, RECORD_KEEP_ABSENT);
+    if (!record_take(obj.get(), snmp_port_field, s, RECORD_KEEP_ABSENT))
+        return -1;
     const int refused = network_port_refused(s.port, stored_port);
     if (refused < 0)
         return -1;
@@ -80,8 +81,7 @@ int on_set_snmp_info(char *arg)
         reply_text("POE_Port_Error");
         return -1;
     }
-    record_take(obj.get(), snmp_fields, s, RECORD_CLEAR_ABSENT);
-    if (write_snmp(KXDB_PATH, &s) != 0)
+    if (!record_take(obj.get(), snmp_fields, s, RECORD_CLEAR_ABSENT) || write_snmp(KXDB_PATH, &s) != 0)
         return -1;
     network_apply_service("snmp");
     reply_ok();

@@ -86,9 +86,10 @@ int on_set_time_info(char *arg)
     // The request holds the whole record.
     time_conf conf;
     memset(&conf, 0, sizeof conf);
-    record_take(obj.get(), time_fields, conf, RECORD_CLEAR_ABSENT);
     char manual[128] = "";
-    on_cgi_get_string_from_json(obj.get(), "manualTime", manual, sizeof manual);
+    if (!record_take(obj.get(), time_fields, conf, RECORD_CLEAR_ABSENT) ||
+        on_cgi_get_string_from_json(obj.get(), "manualTime", manual, sizeof manual) == CGI_TEXT_REFUSED)
+        return -1;
     const int failover = cgi_json_member_int(obj.get(), "failoverMode");
     // Stored before the daemon sets the clock: the log entry below follows
     // whatever the daemon answers, so a change not stored ends here.

@@ -197,7 +197,8 @@ int on_jump_playback(char *arg)
         if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, req.chnid[i]))
             return -1;
     }
-    on_cgi_get_string_from_json(o, "jumpTime", req.jumpTime, sizeof req.jumpTime);
+    if (on_cgi_get_string_from_json(o, "jumpTime", req.jumpTime, sizeof req.jumpTime) != 0)
+        return -1;
     page_exchange(on_stream_callback, REQ_JUMP_PLAYBACK, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }
@@ -244,7 +245,10 @@ int on_set_transcoding(char *arg)
         return -1;
     transcoding_set_req req;
     memset(&req, 0, sizeof req);
-    record_take(obj.get(), transcoding_set_fields, req, RECORD_CLEAR_ABSENT);
+    if (!record_take(obj.get(), transcoding_set_fields, req, RECORD_CLEAR_ABSENT)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     if (!cgi_channel_allowed(WEB_RIGHT_PLAYBACK, req.ch))
         return -1;
     page_exchange(on_stream_callback, REQ_SET_TRANSCODING, &req, sizeof req, PAGE_JSON_ERROR);
@@ -258,7 +262,10 @@ int on_get_transcoding(char *arg)
         return -1;
     transcoding_get_req req;
     memset(&req, 0, sizeof req);
-    record_take(obj.get(), transcoding_get_fields, req, RECORD_CLEAR_ABSENT);
+    if (!record_take(obj.get(), transcoding_get_fields, req, RECORD_CLEAR_ABSENT)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     page_exchange(on_stream_callback, REQ_GET_TRANSCODING, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }

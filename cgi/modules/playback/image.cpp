@@ -108,8 +108,8 @@ int on_set_image_param(char *arg)
         return -1;
     image_param_req req;
     memset(&req, 0, sizeof req);
-    record_take(obj.get(), image_set_fields, req, RECORD_CLEAR_ABSENT);
-    if (!cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, req.id))
+    if (!record_take(obj.get(), image_set_fields, req, RECORD_CLEAR_ABSENT) ||
+        !cgi_channel_allowed(WEB_RIGHT_LIVE_VIEW, req.id))
         return -1;
     page_notify(on_stream_callback, REQ_SET_IMAGE_PARAM, &req, sizeof req);
     log_image_change(req);

@@ -64,6 +64,9 @@ int on_search_record(char *arg)
 
     search_record_req req;
     memset(&req, 0, sizeof req);
+    if (on_cgi_get_string_from_json(o, "time", req.startTime, sizeof req.startTime) != 0 ||
+        on_cgi_get_string_from_json(o, "endTime", req.endTime, sizeof req.endTime) != 0)
+        return -1;
     const int count = search_channel_count();
     if (count < 0) {
         page_answer_write(PAGE_JSON_ERROR);
@@ -75,8 +78,6 @@ int on_search_record(char *arg)
     req.mainStream = cgi_json_member_int(o, "streamType") == 1 ? 1 : 0;
     req.always_minus_one[0] = -1;
     req.always_minus_one[1] = -1;
-    on_cgi_get_string_from_json(o, "time", req.startTime, sizeof req.startTime);
-    on_cgi_get_string_from_json(o, "endTime", req.endTime, sizeof req.endTime);
 
     if (sid >= 0)
         close_previous_session(sid);

@@ -73,10 +73,10 @@ int on_start_playback(char *arg)
     memset(&req, 0, sizeof req);
     req.ch = channel;
     req.sid = cgi_json_member_int(o, "sid");
-    on_cgi_get_string_from_json(o, "startTime", req.startTime, sizeof req.startTime);
-    on_cgi_get_string_from_json(o, "endTime", req.endTime, sizeof req.endTime);
-    on_cgi_get_string_from_json(o, "playTime", req.playTime, sizeof req.playTime);
-    if (!playback_open_session(REQ_OPEN_PLAYBACK, req))
+    if (on_cgi_get_string_from_json(o, "startTime", req.startTime, sizeof req.startTime) != 0 ||
+        on_cgi_get_string_from_json(o, "endTime", req.endTime, sizeof req.endTime) != 0 ||
+        on_cgi_get_string_from_json(o, "playTime", req.playTime, sizeof req.playTime) != 0 ||
+        !playback_open_session(REQ_OPEN_PLAYBACK, req))
         return -1;
     g_playback_session.sid = req.sid;
     copy_field(g_playback_session.playTime, req.playTime);
@@ -104,7 +104,8 @@ int on_start_playback_mask(char *arg)
     json_object *o = obj.get();
     playback_mask_open_req req;
     memset(&req, 0, sizeof req);
-    on_cgi_get_string_from_json(o, "playTime", req.playTimeText, sizeof req.playTimeText);
+    if (on_cgi_get_string_from_json(o, "playTime", req.playTimeText, sizeof req.playTimeText) != 0)
+        return -1;
     time_t t = 0;
     playback_parse_time(req.playTimeText, &t);
     req.playTime = t > INT32_MAX ? INT32_MAX : static_cast<int32_t>(t);

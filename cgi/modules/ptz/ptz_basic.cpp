@@ -111,7 +111,10 @@ int on_cgi_set_ptz_basic(char *arg)
         return -1;
     ptz_basic_req basic;
     memset(&basic, 0, sizeof basic);
-    record_take(req.get(), ptz_basic_set_fields, basic, RECORD_CLEAR_ABSENT);
+    if (!record_take(req.get(), ptz_basic_set_fields, basic, RECORD_CLEAR_ABSENT)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     page_exchange(on_ptz_ipc_callback, REQ_SET_PTZ_BASIC, &basic, sizeof basic, PAGE_JSON_ERROR);
     return 0;
 }

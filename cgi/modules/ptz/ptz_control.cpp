@@ -139,12 +139,13 @@ int on_preset_op(char *arg)
         return -1;
     ptz_cmd_req cmd = take_ptz_cmd(req.get());
     cmd.id = cgi_json_member_int(req.get(), "presetId");
-    if (cmd.action == PTZ_ACTION_SET_PRESET)
-        on_cgi_get_string_from_json(req.get(), "name", cmd.name, PTZ_NAME_MAX + 1);
+    char name[PTZ_FISHEYE_NAME_MAX + 1] = "";
+    if (cmd.action == PTZ_ACTION_SET_PRESET &&
+        (on_cgi_get_string_from_json(req.get(), "name", cmd.name, PTZ_NAME_MAX + 1) == CGI_TEXT_REFUSED ||
+         on_cgi_get_string_from_json(req.get(), "name", name, sizeof name) == CGI_TEXT_REFUSED))
+        return -1;
     page_notify(on_ptz_ipc_callback, REQ_PTZ_PRESET, &cmd, sizeof cmd);
     if (cmd.fisheyeType == PTZ_FISHEYE && cmd.action == PTZ_ACTION_SET_PRESET) {
-        char name[PTZ_FISHEYE_NAME_MAX + 1] = "";
-        on_cgi_get_string_from_json(req.get(), "name", name, sizeof name);
         char value[sizeof camera_http_param_req::value];
         snprintf(value, sizeof value, "%d:%d:%s", cmd.streamId, cmd.id, name);
         set_camera_value(cmd.chn, "ipncptz=setfishpreset", value);

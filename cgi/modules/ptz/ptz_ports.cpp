@@ -79,7 +79,8 @@ int on_set_ptzport_info(char *arg)
         return -1;
     ptz_port port;
     memset(&port, 0, sizeof port);
-    record_take(req.get(), ptz_port_set_fields, port, RECORD_CLEAR_ABSENT);
+    if (!record_take(req.get(), ptz_port_set_fields, port, RECORD_CLEAR_ABSENT))
+        return -1;
     json_object *channels = cgi_json_member(req.get(), "chnid");
     const int cnt = std::max(cgi_json_member_int(req.get(), "cnt"), 0);
     const size_t n = std::min(static_cast<size_t>(cnt), cgi_json_length(channels));

@@ -48,7 +48,8 @@ int on_set_ptz_speed(char *arg)
     ptz_speed speed;
     if (!ptz_speed_body(arg, req, &chn, &speed))
         return -1;
-    record_take(req.get(), ptz_speed_fields, speed, RECORD_CLEAR_ABSENT);
+    if (!record_take(req.get(), ptz_speed_fields, speed, RECORD_CLEAR_ABSENT))
+        return -1;
     speed.camId = chn;
     if (write_ptz_speed(KXDB_PATH, &speed) != 0)
         return -1;

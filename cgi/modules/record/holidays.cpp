@@ -65,8 +65,7 @@ int on_set_holiday_info(char *arg)
     // The request gives the whole row: nothing of the stored one is kept.
     holiday row;
     memset(&row, 0, sizeof row);
-    record_take(obj.get(), holiday_fields, row, RECORD_CLEAR_ABSENT);
-    if (write_holiday(KXDB_PATH, &row) != 0)
+    if (!record_take(obj.get(), holiday_fields, row, RECORD_CLEAR_ABSENT) || write_holiday(KXDB_PATH, &row) != 0)
         return -1;
     page_notify(on_record_ipc_callback, REQ_HOLIDAY_CHANGED, nullptr, 0);
     page_log(on_record_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_HOLIDAY, row.id + 1);

@@ -54,7 +54,8 @@ int check_record_info(json_object *obj)
 
 // The schedule of the request's "schedule": its days, each with up to 48
 // [start, end, actionType] plans; the whole-day pair only when it is on.
-static void record_schedule_from_json(json_object *obj, record_schedule &sched)
+// False when a text is refused.
+static bool record_schedule_from_json(json_object *obj, record_schedule &sched)
 {
     memset(&sched, 0, sizeof sched);
     json_object *days = cgi_json_member(obj, "schedule");
@@ -67,8 +68,10 @@ static void record_schedule_from_json(json_object *obj, record_schedule &sched)
         }
         json_object *plans = cgi_json_member(day, "plans");
         for (size_t p = 0; p < SCHEDULE_PERIODS; ++p)
-            get_schedule_period_by_json(cgi_json_element(plans, p), &out.periods[p]);
+            if (!get_schedule_period_by_json(cgi_json_element(plans, p), &out.periods[p]))
+                return false;
     }
+    return true;
 }
 
 int on_set_record_info(char *arg)
@@ -81,7 +84,8 @@ int on_set_record_info(char *arg)
     if (!page_int_in(obj.get(), {"recordplanmode", PAGE_INT_OR_ZERO, 0, RECORD_MODE_MAX}, &mode))
         return -1;
     record_schedule sched;
-    record_schedule_from_json(obj.get(), sched);
+    if (!record_schedule_from_json(obj.get(), sched))
+        return -1;
 
     record rows[RECORD_CHANNELS];
     memset(rows, 0, sizeof rows);

@@ -78,7 +78,8 @@ int on_set_record_settings(char *arg)
         return -1;
     record values;
     memset(&values, 0, sizeof values);
-    record_take(obj.get(), record_timing_fields, values, RECORD_CLEAR_ABSENT);
+    if (!record_take(obj.get(), record_timing_fields, values, RECORD_CLEAR_ABSENT))
+        return -1;
     values.recordExpDate = cgi_json_member_int(obj.get(), "recordExpDate");
     const int stream = cgi_json_member_int(obj.get(), "recordStreamType");
     const int anr = cgi_json_member_int(obj.get(), "camAnr");

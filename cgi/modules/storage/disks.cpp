@@ -245,7 +245,8 @@ int on_set_recycle_mode(char *arg)
         return -1;
     recycle_mode mode;
     memset(&mode, 0, sizeof mode);
-    record_take(obj.get(), recycle_fields, mode, RECORD_CLEAR_ABSENT);
+    if (!record_take(obj.get(), recycle_fields, mode, RECORD_CLEAR_ABSENT))
+        return -1;
     page_exchange(on_storage_ipc_callback, REQ_SET_RECYCLE, &mode, sizeof mode, PAGE_JSON_ERROR);
     return 0;
 }

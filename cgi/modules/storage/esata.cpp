@@ -51,7 +51,8 @@ int on_set_esata_auto_backup_info(char *arg)
             page_answer_write(PAGE_JSON_ERROR);
             return -1;
         }
-        record_take(obj.get(), esata_fields, conf, RECORD_CLEAR_ABSENT);
+        if (!record_take(obj.get(), esata_fields, conf, RECORD_CLEAR_ABSENT))
+            return -1;
         if (write_esata_auto_backup(KXDB_PATH, &conf) != 0) {
             page_answer_write(PAGE_JSON_ERROR);
             return -1;

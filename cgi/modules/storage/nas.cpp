@@ -36,15 +36,18 @@ static void log_nas(int sub_type, int kind, const disk &row, const char *kind_te
 
 // A user name or password: the whole request value decoded, then cut to
 // the field, so that an escape is never split and the stored text is the
-// one the user typed.
+// one the user typed. False for a refused text (cgi_json_text_refused).
 template <size_t N>
-static void copy_decoded(char (&dst)[N], json_object *value)
+static bool copy_decoded(char (&dst)[N], json_object *value)
 {
+    if (cgi_json_text_refused(value))
+        return false;
     std::string text = cgi_json_text(value);
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back('\0');
     get_url_decode(buf.data());
     copy_field(dst, buf.data());
+    return true;
 }
 
 // The port of a share: an integer naming a disk port, else none (-1).
@@ -56,27 +59,28 @@ static int nas_port(json_object *value)
 
 // The network-disk row of one share into `row`: enabled, property 1, the
 // texts cut to their fields; an empty password keeps the port's stored one.
-// False when that stored row cannot be read.
-static bool nas_row(int port, int type, json_object *vendor, json_object *address,
-                    json_object *directory, json_object *user, json_object *password, disk &row)
+// 0, -1 when that stored row cannot be read, or CGI_TEXT_REFUSED when a
+// text is refused.
+static int nas_row(int port, int type, json_object *vendor, json_object *address,
+                   json_object *directory, json_object *user, json_object *password, disk &row)
 {
     memset(&row, 0, sizeof row);
     row.port = port;
     row.enable = 1;
     row.type = type;
     row.property = 1;
-    page_string_of(vendor, PAGE_STRING_ANY, PAGE_CUT_LONG, row.vendor);
-    page_string_of(address, PAGE_STRING_ANY, PAGE_CUT_LONG, row.address);
-    page_string_of(directory, PAGE_STRING_ANY, PAGE_CUT_LONG, row.directory);
-    copy_decoded(row.userName, user);
-    copy_decoded(row.password, password);
+    if (!page_string_of(vendor, PAGE_STRING_ANY, PAGE_CUT_LONG, row.vendor) ||
+        !page_string_of(address, PAGE_STRING_ANY, PAGE_CUT_LONG, row.address) ||
+        !page_string_of(directory, PAGE_STRING_ANY, PAGE_CUT_LONG, row.directory) ||
+        !copy_decoded(row.userName, user) || !copy_decoded(row.password, password))
+        return CGI_TEXT_REFUSED;
     if (row.password[0] != '\0')
-        return true;
+        return 0;
     disk stored;
     const int read = read_disk(KXDB_PATH, &stored, port);
     if (read == 0)
         memcpy(row.password, stored.password, sizeof row.password);
-    return read == 0 || read == KXDB_NO_ROW;
+    return read == 0 || read == KXDB_NO_ROW ? 0 : -1;
 }
 
 int on_add_disk_nas(char *arg)
@@ -100,12 +104,14 @@ int on_add_disk_nas(char *arg)
         if (port < 0)
             continue;
         rows.emplace_back();
-        if (!nas_row(port, type, cgi_json_element(cgi_json_member(o, "vendor"), at),
-                     cgi_json_element(cgi_json_member(o, "address"), at),
-                     cgi_json_element(cgi_json_member(o, "directory"), at),
-                     cgi_json_element(cgi_json_member(o, "userName"), at),
-                     cgi_json_element(cgi_json_member(o, "password"), at), rows.back())) {
-            page_answer_write(PAGE_TEXT_ERROR);
+        const int taken = nas_row(port, type, cgi_json_element(cgi_json_member(o, "vendor"), at),
+                                  cgi_json_element(cgi_json_member(o, "address"), at),
+                                  cgi_json_element(cgi_json_member(o, "directory"), at),
+                                  cgi_json_element(cgi_json_member(o, "userName"), at),
+                                  cgi_json_element(cgi_json_member(o, "password"), at), rows.back());
+        if (taken != 0) {
+            if (taken != CGI_TEXT_REFUSED)
+                page_answer_write(PAGE_TEXT_ERROR);
             return -1;
         }
         list.port[list.count++] = port;
@@ -134,10 +140,12 @@ int on_update_disk_nas(char *arg)
         return -1;
     const int type = cgi_json_member_int(o, "type");
     disk row;
-    if (!nas_row(port, type, cgi_json_member(o, "vendor"), cgi_json_member(o, "address"),
-                 cgi_json_member(o, "directory"), cgi_json_member(o, "userName"),
-                 cgi_json_member(o, "password"), row) ||
-        write_disk(KXDB_PATH, &row) != 0) {
+    const int taken = nas_row(port, type, cgi_json_member(o, "vendor"), cgi_json_member(o, "address"),
+                              cgi_json_member(o, "directory"), cgi_json_member(o, "userName"),
+                              cgi_json_member(o, "password"), row);
+    if (taken == CGI_TEXT_REFUSED)
+        return -1;
+    if (taken != 0 || write_disk(KXDB_PATH, &row) != 0) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
@@ -202,7 +210,8 @@ int on_search_disk_nas(char *arg)
     nas_search_req req;
     memset(&req, 0, sizeof req);
     req.port = cgi_json_member_int(obj.get(), "port");
-    page_string_in(obj.get(), "serverAddr", PAGE_STRING_ANY, PAGE_CUT_LONG, req.serverAddr);
+    if (!page_string_in(obj.get(), "serverAddr", PAGE_STRING_ANY, PAGE_CUT_LONG, req.serverAddr))
+        return -1;
     page_exchange(on_storage_ipc_callback, REQ_SEARCH_NAS, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }

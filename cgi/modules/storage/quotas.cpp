@@ -107,7 +107,8 @@ int on_set_group_info(char *arg)
             memset(&out, 0, sizeof out);
             out.id = g.id;
             copy_field(out.name, field_text(g.name).c_str());
-            page_string_of(cgi_json_element(channels, i), PAGE_STRING_ANY, PAGE_CUT_LONG, out.channels);
+            if (!page_string_of(cgi_json_element(channels, i), PAGE_STRING_ANY, PAGE_CUT_LONG, out.channels))
+                return -1;
             groups.push_back(out);
         }
     }

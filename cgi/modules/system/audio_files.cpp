@@ -119,8 +119,8 @@ int on_add_audio_file(char *arg)
         page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }
-    on_cgi_get_string_from_json(body.get(), "name", name, sizeof name);
-    if (!encode_name(name, encoded) ||
+    if (on_cgi_get_string_from_json(body.get(), "name", name, sizeof name) == CGI_TEXT_REFUSED ||
+        !encode_name(name, encoded) ||
         rename(tmp_path(upload).c_str(), tmp_path(encoded).c_str()) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return 0;
@@ -164,8 +164,8 @@ int on_rename_audio_file(char *arg)
     memset(&file, 0, sizeof file);
     if (!page_body_int_or_reply(arg, body, audio_file_id, &id, PAGE_JSON_ERROR))
         return 0;
-    on_cgi_get_string_from_json(body.get(), "name", name, sizeof name);
-    if (!encode_name(name, file.name)) {
+    if (on_cgi_get_string_from_json(body.get(), "name", name, sizeof name) == CGI_TEXT_REFUSED ||
+        !encode_name(name, file.name)) {
         page_answer_write(PAGE_JSON_ERROR);
         return 0;
     }

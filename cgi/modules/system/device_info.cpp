@@ -134,11 +134,11 @@ bool is_valid_host_name(const char *name)
     }
 }
 
+// The member's text; "" (no valid host name) when it is absent or refused.
 static std::string host_name_of(json_object *obj, const char *key)
 {
     char name[sizeof(network::hostName)] = "";
-    on_cgi_get_string_from_json(obj, key, name, sizeof name);
-    return name;
+    return on_cgi_get_string_from_json(obj, key, name, sizeof name) == 0 ? name : "";
 }
 
 int check_system_info(json_object *obj)

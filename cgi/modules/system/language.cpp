@@ -66,8 +66,8 @@ int on_change_language(char *arg)
         json_object_object_length(list.get()) != 2)
         return 0;
     char defaultLan[256] = "";
-    on_cgi_get_string_from_json(list.get(), "defaultLan", defaultLan, sizeof defaultLan);
-    if (!defaultLan[0] || cgi_json_length(cgi_json_member(list.get(), "list")) < LANG_LIST_MIN_ENTRIES)
+    if (on_cgi_get_string_from_json(list.get(), "defaultLan", defaultLan, sizeof defaultLan) != 0 ||
+        !defaultLan[0] || cgi_json_length(cgi_json_member(list.get(), "list")) < LANG_LIST_MIN_ENTRIES)
         return 0;
 
     // Rewrites of the list follow one another; the rename replaces it in one

@@ -141,10 +141,14 @@ int on_download_logfile(char *arg)
     log_search_req req;
     memset(&req, 0, sizeof req);
     char start[32] = "", end[32] = "";
-    on_cgi_get_string_from_json(obj.get(), "startTime", start, sizeof start);
-    on_cgi_get_string_from_json(obj.get(), "endTime", end, sizeof end);
+    char channels[65] = "";
     json_object *subs = cgi_json_member(obj.get(), "subTypeArr");
-    if (log_parse_time(start, "%Y-%m-%dT%H:%M:%S", &req.startTime) != 0 ||
+    if (on_cgi_get_string_from_json(obj.get(), "startTime", start, sizeof start) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(obj.get(), "endTime", end, sizeof end) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(obj.get(), "ch", channels, sizeof channels) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(obj.get(), "language", g_export_language, sizeof g_export_language) ==
+            CGI_TEXT_REFUSED ||
+        log_parse_time(start, "%Y-%m-%dT%H:%M:%S", &req.startTime) != 0 ||
         log_parse_time(end, "%Y-%m-%dT%H:%M:%S", &req.endTime) != 0 ||
         cgi_json_length(subs) > LOG_SUB_TYPES)
         return -1;
@@ -155,12 +159,9 @@ int on_download_logfile(char *arg)
     if (req.mainType == OP_LOG_MAIN_OPERATION && req.subType[0] != OP_LOG_SUB_ALL)
         expand_operation_sub_types(req);
     on_cgi_get_int_from_json(obj.get(), "na", &req.noChn);
-    char channels[65] = "";
-    on_cgi_get_string_from_json(obj.get(), "ch", channels, sizeof channels);
     req.chnMask = strtoull(channels, nullptr, 10);
     req.page = 1;
     g_export_main_type = req.mainType;
-    on_cgi_get_string_from_json(obj.get(), "language", g_export_language, sizeof g_export_language);
 
     // A folder made for the marker goes with it.
     const std::string folder = sysroot_path(LOG_EXPORT_FOLDER);
@@ -389,7 +390,10 @@ int on_get_log_type_list(char *arg)
     if (!page_body_or_reply(arg, obj, PAGE_JSON_ERROR))
         return -1;
     char language[16] = "";
-    on_cgi_get_string_from_json(obj.get(), "lan", language, sizeof language);
+    if (on_cgi_get_string_from_json(obj.get(), "lan", language, sizeof language) == CGI_TEXT_REFUSED) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     // Without a language the catalogue comes in the default one.
     if (!language[0])
         snprintf(language, sizeof language, "%s", LOG_DEFAULT_LANGUAGE);

@@ -128,12 +128,12 @@ int on_user_login(char *arg)
     JsonPtr req;
     if (!page_body_or_reply(arg, req, PAGE_NO_ANSWER))
         return 0;
-    config_ssl_params();
-
     char name[256] = "";
     char md5[33] = "";
-    on_cgi_get_string_from_json(req.get(), "userName", name, sizeof name);
-    on_cgi_get_string_from_json(req.get(), "md5", md5, sizeof md5);
+    if (on_cgi_get_string_from_json(req.get(), "userName", name, sizeof name) == CGI_TEXT_REFUSED ||
+        on_cgi_get_string_from_json(req.get(), "md5", md5, sizeof md5) == CGI_TEXT_REFUSED)
+        return 0;
+    config_ssl_params();
 
     user account;
     memset(&account, 0, sizeof account);

@@ -114,15 +114,15 @@ int on_get_log_info(char *arg)
     memset(&req, 0, sizeof req);
     json_object *subs = cgi_json_member(obj.get(), "subTypeArr");
     char start[32], end[32];
-    page_string_in(obj.get(), "startTime", PAGE_STRING_ANY, PAGE_CUT_LONG, start);
-    page_string_in(obj.get(), "endTime", PAGE_STRING_ANY, PAGE_CUT_LONG, end);
-    if (log_parse_time(start, "%Y-%m-%d %H:%M:%S", &req.startTime) != 0 ||
+    if (!page_string_in(obj.get(), "startTime", PAGE_STRING_ANY, PAGE_CUT_LONG, start) ||
+        !page_string_in(obj.get(), "endTime", PAGE_STRING_ANY, PAGE_CUT_LONG, end) ||
+        !page_string_in(obj.get(), "language", PAGE_STRING_ANY, PAGE_CUT_LONG, g_log_language) ||
+        log_parse_time(start, "%Y-%m-%d %H:%M:%S", &req.startTime) != 0 ||
         log_parse_time(end, "%Y-%m-%d %H:%M:%S", &req.endTime) != 0 ||
         cgi_json_length(subs) > LOG_SUB_TYPES) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    page_string_in(obj.get(), "language", PAGE_STRING_ANY, PAGE_CUT_LONG, g_log_language);
     on_cgi_get_int_from_json(obj.get(), "mainType", &req.mainType);
     req.subTypeNum = static_cast<int32_t>(cgi_json_length(subs));
     for (int i = 0; i < req.subTypeNum; ++i)
@@ -131,7 +131,10 @@ int on_get_log_info(char *arg)
     on_cgi_get_int_from_json(obj.get(), "curPageNum", &g_log_page);
     req.page = g_log_page;
     char mask[65];
-    page_string_in(obj.get(), "chnMask", PAGE_STRING_ANY, PAGE_CUT_LONG, mask);
+    if (!page_string_in(obj.get(), "chnMask", PAGE_STRING_ANY, PAGE_CUT_LONG, mask)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     req.chnMask = get_channel_mask(mask);
     on_cgi_get_int_from_json(obj.get(), "searchNoChn", &req.noChn);
 
@@ -237,8 +240,9 @@ int on_get_log_details(char *arg)
         uint32_t be = htobe32(static_cast<uint32_t>(g ? json_object_get_int64(g) : 0));
         memcpy(rec.detail + i * 4, &be, sizeof be);
     }
-    page_string_in(obj.get(), "ip", PAGE_STRING_ANY, PAGE_CUT_LONG, rec.ip);
-    page_string_in(obj.get(), "user", PAGE_STRING_ANY, PAGE_CUT_LONG, rec.user);
+    if (!page_string_in(obj.get(), "ip", PAGE_STRING_ANY, PAGE_CUT_LONG, rec.ip) ||
+        !page_string_in(obj.get(), "user", PAGE_STRING_ANY, PAGE_CUT_LONG, rec.user))
+        return -1;
 
     page_exchange(on_system_ipc_callback, REQ_GET_LOG_DETAIL, &rec, sizeof rec, PAGE_TEXT_ERROR);
     return 0;

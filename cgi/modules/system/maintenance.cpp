@@ -82,8 +82,8 @@ int on_set_auto_maintenance(char *arg)
         return -1;
     disk_maintain_info info;
     memset(&info, 0, sizeof info);
-    record_take(obj.get(), retention_fields, info, RECORD_CLEAR_ABSENT);
-    if (write_disk_maintain_info(KXDB_PATH, &info) != 0)
+    if (!record_take(obj.get(), retention_fields, info, RECORD_CLEAR_ABSENT) ||
+        write_disk_maintain_info(KXDB_PATH, &info) != 0)
         return -1;
     page_notify(on_system_ipc_callback, REQ_AUTO_MAINTENANCE_CHANGED, nullptr, 0);
     reply_ok();
@@ -111,8 +111,8 @@ int on_set_auto_reboot(char *arg)
     // is not replaced, and nothing is announced.
     if (read_autoreboot_conf(KXDB_PATH, &conf) != 0)
         return -1;
-    record_take(obj.get(), autoreboot_fields, conf, RECORD_CLEAR_ABSENT);
-    if (write_autoreboot_conf(KXDB_PATH, &conf) != 0)
+    if (!record_take(obj.get(), autoreboot_fields, conf, RECORD_CLEAR_ABSENT) ||
+        write_autoreboot_conf(KXDB_PATH, &conf) != 0)
         return -1;
     page_notify(on_system_ipc_callback, REQ_AUTO_REBOOT_CHANGED, nullptr, 0);
     reply_ok();
@@ -148,9 +148,6 @@ int on_set_access_filter(char *arg)
     JsonPtr obj;
     if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
-    if (set_param_int("access_filter_enable", cgi_json_member_int(obj.get(), "filterEnable")) != 0 ||
-        set_param_int("access_filter_type", cgi_json_member_int(obj.get(), "filterType")) != 0)
-        return -1;
     json_object *list = cgi_json_member(obj.get(), "filterList");
     access_filter rows[ACCESS_FILTER_ROWS];
     memset(rows, 0, sizeof rows);
@@ -158,10 +155,13 @@ int on_set_access_filter(char *arg)
     for (size_t i = 0; i < cgi_json_length(list) && count < ACCESS_FILTER_ROWS; ++i) {
         json_object *entry = cgi_json_element(list, i);
         rows[count].address_type = cgi_json_member_int(entry, "address_type");
-        page_string_in(entry, "address", PAGE_STRING_ANY, PAGE_CUT_LONG, rows[count].address);
+        if (!page_string_in(entry, "address", PAGE_STRING_ANY, PAGE_CUT_LONG, rows[count].address))
+            return -1;
         ++count;
     }
-    if (write_access_filter(KXDB_PATH, rows, count) != 0)
+    if (set_param_int("access_filter_enable", cgi_json_member_int(obj.get(), "filterEnable")) != 0 ||
+        set_param_int("access_filter_type", cgi_json_member_int(obj.get(), "filterType")) != 0 ||
+        write_access_filter(KXDB_PATH, rows, count) != 0)
         return -1;
     page_notify(on_system_ipc_callback, REQ_ACCESS_FILTER_CHANGED, nullptr, 0);
     reply_ok();
@@ -211,9 +211,8 @@ int on_set_upnp_info(char *arg)
     memset(&u, 0, sizeof u);
     // The daemon stores what it gets: a record that cannot be read is not
     // sent in place of the stored one.
-    if (read_upnp(KXDB_PATH, &u) != 0)
+    if (read_upnp(KXDB_PATH, &u) != 0 || !record_take(obj.get(), upnp_set_fields, u, RECORD_KEEP_ABSENT))
         return -1;
-    record_take(obj.get(), upnp_set_fields, u, RECORD_KEEP_ABSENT);
     page_notify(on_system_ipc_callback, REQ_SET_UPNP, &u, sizeof u);
     page_wait_stored(REQ_SET_UPNP, [&u] { return upnp_stored(u); });
     reply_ok();
@@ -264,9 +263,9 @@ int on_set_camera_ip_batch(char *arg)
     if (!page_body_or_reply(arg, obj, PAGE_NO_ANSWER))
         return -1;
     char start[32] = "";
-    on_cgi_get_string_from_json(obj.get(), "startip", start, sizeof start);
     struct in_addr addr;
-    if (inet_pton(AF_INET, start, &addr) != 1)
+    if (on_cgi_get_string_from_json(obj.get(), "startip", start, sizeof start) == CGI_TEXT_REFUSED ||
+        inet_pton(AF_INET, start, &addr) != 1)
         return -1;
     const unsigned char *octet = reinterpret_cast<const unsigned char *>(&addr.s_addr);
     const int addresses = cgi_json_member_int(obj.get(), "chnNum");

@@ -107,7 +107,10 @@ int on_get_online_upgrade(char *arg)
         return 0;
     online_upgrade_req req;
     memset(&req, 0, sizeof req);
-    on_cgi_get_string_from_json(body.get(), "url", req.url, sizeof req.url);
+    if (on_cgi_get_string_from_json(body.get(), "url", req.url, sizeof req.url) == CGI_TEXT_REFUSED) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return 0;
+    }
     copy_field(req.path, type == 0 ? UPGRADE_IMAGE_PATH : UPGRADE_CAMERA_IMAGE_PATH);
     page_notify(on_system_ipc_callback, REQ_UPGRADE_INIT, nullptr, 0);
     page_exchange(on_system_ipc_callback, REQ_DOWNLOAD_ONLINE_UPGRADE, &req, sizeof req,
@@ -149,7 +152,10 @@ int on_check_ipc_online_upgrade(char *arg)
     if (!page_body_or_reply(arg, body, PAGE_JSON_ERROR))
         return 0;
     char ch[65] = "";
-    on_cgi_get_string_from_json(body.get(), "ch", ch, sizeof ch);
+    if (on_cgi_get_string_from_json(body.get(), "ch", ch, sizeof ch) == CGI_TEXT_REFUSED) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return 0;
+    }
     uint64_t mask = 0;
     for (int i = 0; ch[i] == '0' || ch[i] == '1'; ++i)
         if (ch[i] == '1')

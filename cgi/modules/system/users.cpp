@@ -96,11 +96,12 @@ static void set_channel_masks(user &u)
     }
 }
 
-// Copies each right and channel string that the request carries.
-static void take_rights(json_object *req, user &u)
+// Copies each right and channel string that the request carries; false when
+// a text is refused.
+static bool take_rights(json_object *req, user &u)
 {
-    record_take(req, user_local_fields, u, RECORD_KEEP_ABSENT);
-    record_take(req, user_remote_fields, u, RECORD_KEEP_ABSENT);
+    return record_take(req, user_local_fields, u, RECORD_KEEP_ABSENT) &&
+           record_take(req, user_remote_fields, u, RECORD_KEEP_ABSENT);
 }
 
 static void send_users_changed(const int32_t *id)
@@ -190,7 +191,8 @@ int on_add_new_user(char *arg)
     page_int_in(req.get(), user_type, &u.type);
     page_int_in(req.get(), user_permission, &u.permission);
     page_int_in(req.get(), user_remote_permission, &u.remotePermission);
-    take_rights(req.get(), u);
+    if (!take_rights(req.get(), u))
+        return 0;
     copy_field(u.short_text, "0");
     set_channel_masks(u);
 
@@ -216,9 +218,8 @@ static bool own_password_change(json_object *req, int id, const user &stored, bo
     if (!me || !in_use || me->id != id)
         return false;
     user asked = stored;
-    record_take(req, user_own_fields, asked, RECORD_KEEP_ABSENT);
-    record_take(req, user_local_fields, asked, RECORD_KEEP_ABSENT);
-    record_take(req, user_remote_fields, asked, RECORD_KEEP_ABSENT);
+    if (!record_take(req, user_own_fields, asked, RECORD_KEEP_ABSENT) || !take_rights(req, asked))
+        return false;
     return record_same(user_own_fields, asked, stored) &&
            record_same(user_local_fields, asked, stored) &&
            record_same(user_remote_fields, asked, stored);
@@ -317,13 +318,13 @@ int on_set_user_info(char *arg)
     }
     bool password_changed = false;
     char password[33] = "";
-    page_string_in(req.get(), "password", PAGE_STRING_ONLY, PAGE_CUT_LONG, password);
-    if (password[0] != '\0') {
+    if (page_string_in(req.get(), "password", PAGE_STRING_ONLY, PAGE_CUT_LONG, password) && password[0] != '\0') {
         password_changed = strcasecmp(field_text(u.password).c_str(), password) != 0;
         copy_field(u.password, password);
     }
     page_int_in(req.get(), user_type, &u.type);
-    take_rights(req.get(), u);
+    if (!take_rights(req.get(), u))
+        return 0;
     set_channel_masks(u);
 
     // Ended sessions cannot come back: they end once the change is stored.

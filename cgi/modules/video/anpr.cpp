@@ -224,7 +224,8 @@ static void anpr_query(int code, int chn)
     page_exchange(on_video_ipc_callback, code, &payload, sizeof payload, PAGE_JSON_ERROR);
 }
 
-static void fill_anpr_wildcards(json_object *obj, int chn, anpr_wildcards_req &req)
+// False when a text is refused.
+static bool fill_anpr_wildcards(json_object *obj, int chn, anpr_wildcards_req &req)
 {
     memset(&req, 0, sizeof req);
     req.chnid = chn;
@@ -237,12 +238,12 @@ static void fill_anpr_wildcards(json_object *obj, int chn, anpr_wildcards_req &r
             continue;
         req.enable[w] = cgi_json_member_int(card, "enable");
         req.cr_count[w] = cgi_json_member_int(card, "cr_count");
-        page_string_in(card, "format", PAGE_STRING_ANY, PAGE_CUT_LONG, req.format[w]);
+        if (!page_string_in(card, "format", PAGE_STRING_ANY, PAGE_CUT_LONG, req.format[w]))
+            return false;
     }
+    return true;
 }
 
-// The set's "formatData" goes to the camera first, unawaited, when it names
-// a channel; otherwise it is skipped.
 // The camera's answer to the formats that go out with the settings: not
 // this page's reply, which is the settings' own. Dropped, so that an answer
 // that comes before the link closes prints nothing.
@@ -251,44 +252,51 @@ static int drop_format_reply(int, const uint32_t *, const void *)
     return 0;
 }
 
-static void send_anpr_format_data(json_object *format)
+// The set's "formatData" into `req`, which goes to the camera first,
+// unawaited: 1 when it names a channel, 0 when it is skipped, -1 when a text
+// is refused.
+static int take_anpr_format_data(json_object *format, anpr_wildcards_req &req)
 {
     int chn;
     if (!json_object_is_type(format, json_type_object) || !page_int_in(format, anpr_channel, &chn))
-        return;
-    anpr_wildcards_req req;
-    fill_anpr_wildcards(format, chn, req);
-    page_notify(drop_format_reply, REQ_SET_ANPR_WILDCARDS, &req, sizeof req);
+        return 0;
+    return fill_anpr_wildcards(format, chn, req) ? 1 : -1;
 }
 
-static void fill_anpr_settings(json_object *body, int chn, anpr_settings_req &req)
+// False when a text is refused.
+static bool fill_anpr_settings(json_object *body, int chn, anpr_settings_req &req)
 {
     memset(&req, 0, sizeof req);
-    record_take(body, anpr_head_fields, req, RECORD_CLEAR_ABSENT);
-    record_take(body, anpr_night_fields, req, RECORD_CLEAR_ABSENT);
-    record_take(body, anpr_area_fields, req, RECORD_CLEAR_ABSENT);
-    record_take(body, anpr_tail_fields, req, RECORD_CLEAR_ABSENT);
+    if (!record_take(body, anpr_head_fields, req, RECORD_CLEAR_ABSENT) ||
+        !record_take(body, anpr_night_fields, req, RECORD_CLEAR_ABSENT) ||
+        !record_take(body, anpr_area_fields, req, RECORD_CLEAR_ABSENT) ||
+        !record_take(body, anpr_tail_fields, req, RECORD_CLEAR_ABSENT))
+        return false;
     req.chnid = chn;
     req.in_night_mode = 0;
     req.irLedExternalSupport = 0;
     json_object *regions = cgi_json_member(body, "region");
     for (size_t i = 0; i < ANPR_REGIONS; ++i)
-        page_string_of(cgi_json_element(regions, i), PAGE_STRING_ANY, PAGE_CUT_LONG, req.region[i]);
+        if (!page_string_of(cgi_json_element(regions, i), PAGE_STRING_ANY, PAGE_CUT_LONG, req.region[i]))
+            return false;
     json_object *rois = cgi_json_member(body, "roi");
     for (size_t r = 0; r < ANPR_ROIS; ++r)
-        record_take(cgi_json_element(rois, r), anpr_roi_fields, req.roi[r], RECORD_CLEAR_ABSENT);
+        if (!record_take(cgi_json_element(rois, r), anpr_roi_fields, req.roi[r], RECORD_CLEAR_ABSENT))
+            return false;
     json_object *presets = cgi_json_member(body, "preset");
     for (size_t p = 0; p < ANPR_PRESETS; ++p) {
         json_object *preset = cgi_json_element(presets, p);
         for (size_t j = 0; j < ANPR_ROIS; ++j)
-            record_take(cgi_json_element(preset, j), anpr_roi_fields, req.preset[p][j],
-                        RECORD_CLEAR_ABSENT);
+            if (!record_take(cgi_json_element(preset, j), anpr_roi_fields, req.preset[p][j], RECORD_CLEAR_ABSENT))
+                return false;
     }
     json_object *polygons = cgi_json_member(body, "normalPolygons");
     if (req.jsonSupport != 0 && on_cgi_is_kx_lpr(req.aitype) && polygons)
         for (size_t k = 0; k < ANPR_POLYGONS; ++k)
-            record_take(cgi_json_element(polygons, k), anpr_polygon_fields, req.normalPolygons[k],
-                        RECORD_CLEAR_ABSENT);
+            if (!record_take(cgi_json_element(polygons, k), anpr_polygon_fields, req.normalPolygons[k],
+                             RECORD_CLEAR_ABSENT))
+                return false;
+    return true;
 }
 
 // An empty post password keeps the camera's: the camera's current settings
@@ -395,7 +403,8 @@ int save_anpr_dialog_data(json_object *dialog, anpr_event *record, int mode, int
     const event_source src = anpr_source(channel, mode);
     // The smart-event dialog's steps, over the record the caller holds.
     const int ptz = event_save_tables(dialog, src) == 0 ? event_save_ptz(dialog, src) : -1;
-    return ptz < 0 ? -1 : smart_event_take_triggers(dialog, *record) + ptz;
+    const int triggers = ptz < 0 ? -1 : smart_event_take_triggers(dialog, *record);
+    return triggers < 0 ? -1 : triggers + ptz;
 }
 
 int on_get_anpr_mode_params(char *arg)
@@ -488,10 +497,15 @@ int on_set_anpr_settings(char *arg)
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
+    // Everything sent is read before anything is stored.
+    anpr_wildcards_req format;
+    anpr_settings_req req;
+    const int has_format = take_anpr_format_data(cgi_json_member(body.get(), "formatData"), format);
     // The any-plate actions are stored first: a failing camera leaves them.
     anpr_event rec;
     memset(&rec, 0, sizeof rec);
-    if (read_anpr_event(KXDB_PATH, &rec, chn, ANPR_MODE_ANY) != 0) {
+    if (has_format < 0 || !fill_anpr_settings(body.get(), chn, req) ||
+        read_anpr_event(KXDB_PATH, &rec, chn, ANPR_MODE_ANY) != 0) {
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
@@ -501,9 +515,9 @@ int on_set_anpr_settings(char *arg)
         page_answer_write(PAGE_JSON_ERROR);
         return -1;
     }
-    send_anpr_format_data(cgi_json_member(body.get(), "formatData"));
-    anpr_settings_req req;
-    fill_anpr_settings(body.get(), chn, req);
+    // The formats go to the camera first, unawaited.
+    if (has_format > 0)
+        page_notify(drop_format_reply, REQ_SET_ANPR_WILDCARDS, &format, sizeof format);
     body.reset();
     // Without the camera's password the set would clear it.
     if (req.post_http_password[0] == '\0' && !keep_camera_post_password(req)) {
@@ -554,7 +568,10 @@ int on_set_ipc_anpr_wildcards(char *arg)
     if (!page_body_int_or_reply(arg, body, anpr_channel, &chn, PAGE_JSON_ERROR))
         return -1;
     anpr_wildcards_req req;
-    fill_anpr_wildcards(body.get(), chn, req);
+    if (!fill_anpr_wildcards(body.get(), chn, req)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     body.reset();
     page_exchange(on_video_ipc_callback, REQ_SET_ANPR_WILDCARDS, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;

@@ -73,20 +73,22 @@ static bool has_camera_event_triggers(json_object *body)
 }
 
 // The stored record of a set body (both families share the layout): every
-// '1' of the copied channel text marks its channel in the mask.
+// '1' of the copied channel text marks its channel in the mask. False when
+// the channel text is refused.
 template <typename T>
-static T stored_record(json_object *body)
+static bool stored_record(json_object *body, T &rec)
 {
-    T rec;
     memset(&rec, 0, sizeof rec);
     rec.camId = cgi_json_member_int(body, "camId");
     rec.enable = cgi_json_member_int(body, "enable");
     rec.triActions = cgi_json_member_int(body, "triActions");
-    on_cgi_get_string_from_json(body, "triChannels", rec.triChannels, sizeof rec.triChannels);
+    if (on_cgi_get_string_from_json(body, "triChannels", rec.triChannels, sizeof rec.triChannels) ==
+        CGI_TEXT_REFUSED)
+        return false;
     for (size_t i = 0; i < NVR_MAX_CHANNELS && rec.triChannels[i]; ++i)
         if (rec.triChannels[i] == '1')
             rec.chnMask |= uint64_t{1} << i;
-    return rec;
+    return true;
 }
 
 // The get pages: the channel as decimal text, 0-63.
@@ -126,8 +128,8 @@ int on_set_cameraio(char *arg)
     JsonPtr body;
     if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check_cameraio_info(body.get()) != 0)
         return -1;
-    const cameraio rec = stored_record<cameraio>(body.get());
-    if (write_cameraio(KXDB_PATH, &rec) != 0)
+    cameraio rec;
+    if (!stored_record(body.get(), rec) || write_cameraio(KXDB_PATH, &rec) != 0)
         return -1;
     const cameraio_req req = {rec.camId, rec.enable, cgi_json_member_int(body.get(), "type")};
     page_notify(on_video_ipc_callback, REQ_SET_CAMERAIO, &req, sizeof req);
@@ -153,12 +155,13 @@ int on_set_volumedetect(char *arg)
     JsonPtr body;
     if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || check_volumedetect_info(body.get()) != 0)
         return -1;
-    const volumedetect rec = stored_record<volumedetect>(body.get());
-    if (write_volumedetect(KXDB_PATH, &rec) != 0)
-        return -1;
+    volumedetect rec;
     volumedetect_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), volumedetect_req_fields, req, RECORD_CLEAR_ABSENT);
+    if (!stored_record(body.get(), rec) ||
+        !record_take(body.get(), volumedetect_req_fields, req, RECORD_CLEAR_ABSENT) ||
+        write_volumedetect(KXDB_PATH, &rec) != 0)
+        return -1;
     page_notify(on_video_ipc_callback, REQ_SET_VOLUMEDETECT, &req, sizeof req);
     page_log(on_video_ipc_callback, OP_LOG_SETTINGS, OP_LOG_PARAM_VOLUME_DETECT, rec.camId + 1);
     reply_ok();

@@ -67,8 +67,9 @@ int on_set_osdconfig(char *arg)
         return -1;
     osd_config_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), osd_config_shown_fields, req, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), osd_config_set_fields, req, RECORD_CLEAR_ABSENT);
+    if (!record_take(body.get(), osd_config_shown_fields, req, RECORD_CLEAR_ABSENT) ||
+        !record_take(body.get(), osd_config_set_fields, req, RECORD_CLEAR_ABSENT))
+        return -1;
     page_exchange(on_video_ipc_callback, REQ_SET_OSD_CONFIG, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
 }

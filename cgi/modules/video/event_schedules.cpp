@@ -107,7 +107,8 @@ static int set_one_schedule(const char *arg, int limit, schedule_write write, in
         !page_int_or_reply(body.get(), source_id(limit), &id, PAGE_TEXT_ERROR))
         return -1;
     schedule s;
-    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    if (!get_plain_schedule_by_json(body.get(), "schedule", &s))
+        return -1;
     if (write(KXDB_PATH, &s, id) != 0 || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
@@ -209,7 +210,8 @@ static int set_videoloss_pair(const char *arg, int32_t video_loss::*enable, int3
     if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || !read_all(read_video_losts, rows))
         return -1;
     schedule s;
-    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    if (!get_plain_schedule_by_json(body.get(), "schedule", &s))
+        return -1;
     const uint64_t targets = batch_targets(body.get(), VIDEO_LOSS_CHANNELS);
     const uint64_t changed = set_pairs(rows, targets, enable, interval, cgi_json_member_int(body.get(), "enable"),
                                        cgi_json_member_int(body.get(), "interval"));
@@ -260,7 +262,8 @@ int on_set_alarmin_audible_sche(char *arg)
     if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || !read_all(read_alarm_ins, rows))
         return -1;
     schedule s;
-    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    if (!get_plain_schedule_by_json(body.get(), "schedule", &s))
+        return -1;
     const uint64_t targets = batch_targets(body.get(), ALARM_IN_ROWS);
     const uint64_t changed = set_pairs(rows, targets, &alarm_in::enable, &alarm_in::interval,
                                        cgi_json_member_int(body.get(), "enable"),
@@ -280,7 +283,8 @@ int on_set_alarmin_email_sche(char *arg)
     if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || !read_all(read_alarm_ins, rows))
         return -1;
     schedule s;
-    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    if (!get_plain_schedule_by_json(body.get(), "schedule", &s))
+        return -1;
     const uint64_t targets = batch_targets(body.get(), ALARM_IN_ROWS);
     static constexpr record_field<alarm_in> fields[] = {
         RECORD_INT(alarm_in, "enable", email_enable),
@@ -289,7 +293,8 @@ int on_set_alarmin_email_sche(char *arg)
     };
     alarm_in given;
     memset(&given, 0, sizeof given);
-    record_take(body.get(), fields, given, RECORD_CLEAR_ABSENT);
+    if (!record_take(body.get(), fields, given, RECORD_CLEAR_ABSENT))
+        return -1;
     for (int id = 0; id < ALARM_IN_ROWS; ++id)
         if (has_bit(targets, id))
             record_copy(fields, rows[id], given);
@@ -316,7 +321,8 @@ int on_set_alarm_others(char *arg)
     alarm_in given;
     memset(&given, 0, sizeof given);
     if (type == 0) {
-        record_take(body.get(), channels, given, RECORD_CLEAR_ABSENT);
+        if (!record_take(body.get(), channels, given, RECORD_CLEAR_ABSENT))
+            return -1;
         given.triChannelsMask = get_channel_mask(given.triChannels);
     } else {
         given.triAlarms = cgi_json_member_int(body.get(), "triAlarms");
@@ -356,7 +362,8 @@ static int set_ptz_batch(const char *arg, int type, int limit, schedule_copy cop
         !page_int_or_reply(body.get(), source_id(limit), &id, PAGE_TEXT_ERROR))
         return -1;
     schedule s;
-    get_plain_schedule_by_json(body.get(), "schedule", &s);
+    if (!get_plain_schedule_by_json(body.get(), "schedule", &s))
+        return -1;
     // A source without stored rows has none to give: its targets' rows are cleared.
     ptz_params rows[PTZ_PARAMS_ROWS];
     memset(rows, 0, sizeof rows);

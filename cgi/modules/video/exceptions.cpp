@@ -41,7 +41,8 @@ static json_object *http_params_json(const http_notification_params (&rows)[EXCE
 
 // Each kind's row from the member of "httpParams" named after it; a kind
 // without a member (or without a name) has no notification.
-static void take_http_params(json_object *params, http_notification_params (&rows)[EXCEPTION_KINDS])
+// False when a text is refused.
+static bool take_http_params(json_object *params, http_notification_params (&rows)[EXCEPTION_KINDS])
 {
     for (int kind = 0; kind < EXCEPTION_KINDS; ++kind) {
         char name[32];
@@ -53,8 +54,10 @@ static void take_http_params(json_object *params, http_notification_params (&row
             continue;
         }
         rows[kind].chnId = kind;
-        record_take(member, exception_http_fields, rows[kind], RECORD_CLEAR_ABSENT);
+        if (!record_take(member, exception_http_fields, rows[kind], RECORD_CLEAR_ABSENT))
+            return false;
     }
+    return true;
 }
 
 int on_get_exception(char *)
@@ -100,9 +103,9 @@ int on_set_exception(char *arg)
     json_object *params = cgi_json_member(body.get(), "httpParams");
     http_notification_params rows[EXCEPTION_KINDS];
     if (params) {
-        if (read_http_notification_params_init(KXDB_PATH, except_table, rows, EXCEPTION_KINDS) != 0)
+        if (read_http_notification_params_init(KXDB_PATH, except_table, rows, EXCEPTION_KINDS) != 0 ||
+            !take_http_params(params, rows))
             return -1;
-        take_http_params(params, rows);
     }
     // Both are stored before the daemon hears of either.
     if (write_trigger_alarms(KXDB_PATH, &words) != 0 ||

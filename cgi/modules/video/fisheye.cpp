@@ -60,16 +60,15 @@ static constexpr record_field<privacy_edit_req> privacy_edit_fields[] = {
 // that does not parse gets no answer, a silent daemon the JSON error.
 template <typename T, size_t N>
 static int send_fisheye_record(const char *arg, const record_field<T> (&fields)[N], int code,
-                               void (*before)(json_object *, T &) = nullptr)
+                               bool (*before)(json_object *, T &) = nullptr)
 {
     JsonPtr body;
     if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
         return -1;
     T req;
     memset(&req, 0, sizeof req);
-    if (before)
-        before(body.get(), req);
-    record_take(body.get(), fields, req, RECORD_CLEAR_ABSENT);
+    if ((before && !before(body.get(), req)) || !record_take(body.get(), fields, req, RECORD_CLEAR_ABSENT))
+        return -1;
     page_exchange(on_video_ipc_callback, code, &req, sizeof req, PAGE_JSON_ERROR);
     return 0;
 }
@@ -121,7 +120,7 @@ int on_cgi_set_fisheye_info(char *arg)
 {
     return send_fisheye_record<fisheye_info_req>(arg, fisheye_info_req_fields, REQ_SET_FISHEYE_INFO,
                                                  [](json_object *body, fisheye_info_req &req) {
-        record_take(body, fisheye_camera_fields, req.camera, RECORD_CLEAR_ABSENT);
+        return record_take(body, fisheye_camera_fields, req.camera, RECORD_CLEAR_ABSENT);
     });
 }
 

@@ -153,8 +153,11 @@ static int store_motion_dialog(json_object *obj, int chn, bool with_http_and_ptz
     const int ptz = with_http_and_ptz ? event_save_ptz(obj, src) : 0;
     if (ptz < 0)
         return -1;
-    const int changes = with_http_and_ptz ? event_take_triggers(obj, motion_triggers, rec) + ptz
-                                          : event_take_triggers(obj, motion_action_triggers, rec);
+    const int triggers = with_http_and_ptz ? event_take_triggers(obj, motion_triggers, rec)
+                                           : event_take_triggers(obj, motion_action_triggers, rec);
+    if (triggers < 0)
+        return -1;
+    const int changes = triggers + ptz;
     if (changes != 0 && write_motion(KXDB_PATH, &rec) != 0)
         return -1;
     return changes;
@@ -190,20 +193,22 @@ int on_set_motion_dialog(char *arg)
     const uint64_t mask = get_copy_flag_by_json(body.get(), "copyChn", "copyCnt");
     if (mask != 0 && event_check_tables(motion_source(chn)) != 0)
         return -1;
+    motion_batch_req batch;
+    memset(&batch, 0, sizeof batch);
+    if (on_cgi_get_string_from_json(body.get(), "motionTable", batch.motionTable, sizeof batch.motionTable) ==
+        CGI_TEXT_REFUSED)
+        return -1;
     int dialog_chn;
     if (save_motion_dialog_data(cgi_json_member(body.get(), "dialog"), &dialog_chn) < 0)
         return -1;
 
     const int enable_kx = cgi_json_member_int(body.get(), "enableKX");
     const int sensitivity = cgi_json_member_int(body.get(), "sensitivity");
-    motion_batch_req batch;
-    memset(&batch, 0, sizeof batch);
     batch.chn = chn;
     batch.enableKX = enable_kx;
     batch.sensitivity = sensitivity;
     batch.enableAI = cgi_json_member_int(body.get(), "enableAI");
     batch.detection = cgi_json_member_int(body.get(), "detection");
-    on_cgi_get_string_from_json(body.get(), "motionTable", batch.motionTable, sizeof batch.motionTable);
 
     ipc_motion_schedule_req sched;
     memset(&sched, 0, sizeof sched);
@@ -274,7 +279,10 @@ int on_set_move_others(char *arg)
     const int type = cgi_json_member_int(body.get(), "type");
     if (type == 1) {
         static constexpr record_field<motion> channels[] = {RECORD_TEXT(motion, "triChannels", triChannels)};
-        record_take(body.get(), channels, rec, RECORD_CLEAR_ABSENT);
+        if (!record_take(body.get(), channels, rec, RECORD_CLEAR_ABSENT)) {
+            page_answer_write(PAGE_TEXT_ERROR);
+            return -1;
+        }
         rec.triChannelsMask = get_channel_mask(rec.triChannels);
     } else if (type == 2) {
         rec.triAlarms = cgi_json_member_int(body.get(), "triAlarms");

@@ -94,7 +94,8 @@ int on_set_movedetect_info(char *arg)
     // A new record: what the action dialog stored for the channel is cleared.
     motion rec;
     memset(&rec, 0, sizeof rec);
-    record_take(body.get(), movedetect_fields, rec, RECORD_CLEAR_ABSENT);
+    if (!record_take(body.get(), movedetect_fields, rec, RECORD_CLEAR_ABSENT))
+        return -1;
     rec.triChannelsMask = get_channel_mask(rec.triChannels);
     if (write_motion(KXDB_PATH, &rec) != 0)
         return -1;
@@ -118,8 +119,7 @@ int OnSetMotionSchedule(char *arg)
     if (!page_body_int_or_reply(arg, body, motion_schedule_channel, &chn, PAGE_NO_ANSWER))
         return -1;
     schedule s;
-    get_plain_schedule_by_json(body.get(), "schedule", &s);
-    if (write_motion_schedule(KXDB_PATH, &s, chn) != 0)
+    if (!get_plain_schedule_by_json(body.get(), "schedule", &s) || write_motion_schedule(KXDB_PATH, &s, chn) != 0)
         return -1;
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);
     reply_ok();
@@ -156,8 +156,8 @@ void on_get_motion_map_cb(int count, const void *payload)
 // Takes the keys of `fields` into the stored row of the body's "camId"
 // (the rows read into `rows`), with its channel mask rebuilt from its text
 // when `new_mask`, and writes it; the channel, or -1 when the body names no
-// stored row or the write failed. The caller notifies once it has stored
-// all it stores.
+// stored row, a text is refused or the write failed. The caller notifies
+// once it has stored all it stores.
 template <size_t N>
 static int write_stored_motion(json_object *body, const record_field<motion> (&fields)[N], bool new_mask,
                                motion (&rows)[MOTION_CHANNELS])
@@ -169,7 +169,8 @@ static int write_stored_motion(json_object *body, const record_field<motion> (&f
         !page_int_in(body, {"camId", PAGE_INT_PRESENT, 0, count - 1}, &chn))
         return -1;
     motion &rec = rows[chn];
-    record_take(body, fields, rec, RECORD_CLEAR_ABSENT);
+    if (!record_take(body, fields, rec, RECORD_CLEAR_ABSENT))
+        return -1;
     if (new_mask)
         rec.triChannelsMask = get_channel_mask(rec.triChannels);
     rec.id = chn;
@@ -187,14 +188,11 @@ int on_set_motion_with_schedule(char *arg)
     };
     JsonPtr body;
     motion rows[MOTION_CHANNELS];
-    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER))
+    schedule s;
+    if (!page_body_or_reply(arg, body, PAGE_NO_ANSWER) || !get_plain_schedule_by_json(body.get(), "schedule", &s))
         return -1;
     const int chn = write_stored_motion(body.get(), fields, false, rows);
-    if (chn < 0)
-        return -1;
-    schedule s;
-    get_plain_schedule_by_json(body.get(), "schedule", &s);
-    if (write_motion_schedule(KXDB_PATH, &s, chn) != 0)
+    if (chn < 0 || write_motion_schedule(KXDB_PATH, &s, chn) != 0)
         return -1;
     // Announced once for the row and once for its schedule.
     event_notify(on_video_ipc_callback, REQ_MOTION_CHANGED, chn);

@@ -95,10 +95,10 @@ int on_set_osd_info(char *arg)
     osd rec;
     memset(&rec, 0, sizeof rec);
     const int ch = cgi_json_member_int(b, "camId");
-    if (read_osd(KXDB_PATH, &rec, ch) != 0)
+    if (read_osd(KXDB_PATH, &rec, ch) != 0 ||
+        on_cgi_get_string_from_json(b, "camName", rec.name, sizeof rec.name) != 0)
         return -1;
     rec.id = ch;
-    on_cgi_get_string_from_json(b, "camName", rec.name, sizeof rec.name);
     rec.showName = cgi_json_member_int(b, "showName");
     rec.showDate = cgi_json_member_int(b, "showDate");
     rec.showWeek = cgi_json_member_int(b, "showWeek");
@@ -124,7 +124,8 @@ int OnSetOSDName(char *arg)
     if (!page_body_int_or_reply(arg, body, osd_name_channel, &ch, PAGE_NO_ANSWER))
         return -1;
     char name[32] = {0};
-    on_cgi_get_string_from_json(body.get(), "camName", name, sizeof name);
+    if (on_cgi_get_string_from_json(body.get(), "camName", name, sizeof name) == CGI_TEXT_REFUSED)
+        return -1;
     osd rec;
     memset(&rec, 0, sizeof rec);
     if (read_osd(KXDB_PATH, &rec, ch) != 0)

@@ -45,7 +45,8 @@ static json_object *stored_areas_json(const privacy_mask &rec)
     return areas;
 }
 
-static void take_camera_area(json_object *src, ipc_privacy_mask_area &a)
+// False when the name is refused.
+static bool take_camera_area(json_object *src, ipc_privacy_mask_area &a)
 {
     a.area_id = cgi_json_member_int(src, "area_id");
     a.enable = cgi_json_member_int(src, "enable");
@@ -55,7 +56,7 @@ static void take_camera_area(json_object *src, ipc_privacy_mask_area &a)
     a.area_height = cgi_json_member_int(src, "area_height");
     a.fill_color = cgi_json_member_int(src, "fill_color");
     a.ratio = cgi_json_member_int(src, "ratio");
-    on_cgi_get_string_from_json(src, "name", a.name, sizeof a.name);
+    return on_cgi_get_string_from_json(src, "name", a.name, sizeof a.name) != CGI_TEXT_REFUSED;
 }
 
 // A text field of a camera reply, which need not be terminated.
@@ -152,7 +153,8 @@ int on_set_privacy_mask(char *arg)
     json_object *list = cgi_json_member(b, "area");
     for (size_t k = 0; k < static_cast<size_t>(areas); ++k)
         if (json_object *a = cgi_json_element(list, k))
-            take_camera_area(a, req.area[k]);
+            if (!take_camera_area(a, req.area[k]))
+                return -1;
 
     memset(req.channels, '0', sizeof req.channels);
     for (int n : video_target_ids(b, "cnt", "chnid", PRIVACY_MASK_CHANNELS))

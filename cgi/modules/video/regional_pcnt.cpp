@@ -160,12 +160,15 @@ static int print_regional_info(const regional_pcnt_req &r)
 }
 
 // Writes a schedule, a row block or a record for the region and copies it to
-// the channels of `mask`. 0, or -1 at the first failed write.
+// the channels of `mask`. 0, or -1 at the first failed write or refused text.
 static int save_region_schedules(json_object *action, const event_source &src, uint64_t mask)
 {
     schedule s;
     for (size_t i = 0; i < src.schedule_count; ++i) {
-        if (get_schedule_by_json(action, src.schedules[i].key, &s) != 0)
+        const int given = get_schedule_by_json(action, src.schedules[i].key, &s);
+        if (given == CGI_TEXT_REFUSED)
+            return -1;
+        if (given != 0)
             continue;
         if (src.schedules[i].write(src.key, &s) != 0 || src.schedules[i].copy(src.key, &s, mask) != 0)
             return -1;
@@ -208,7 +211,8 @@ static int save_region_params(json_object *action, const event_source &src, uint
 // Stores the actions of one region of `chn` and copies them to `mask`: each
 // schedule and row block the action holds, then the record with its trigger
 // keys, rewritten and copied whether or not anything changed. False when
-// a read or write failed; the record is read before anything is written.
+// a read or write failed or a text is refused; the record is read before
+// anything is written.
 static bool save_region_actions(json_object *action, int chn, int region, uint64_t mask)
 {
     const smart_event_store store = region_store(chn, region);
@@ -217,23 +221,25 @@ static bool save_region_actions(json_object *action, int chn, int region, uint64
     if (store.read(store.src.key, &rec) != 0)
         return false;
     rec.chnid = chn;
-    if (save_region_schedules(action, store.src, mask) != 0)
+    if (save_region_schedules(action, store.src, mask) != 0 || smart_event_take_triggers(action, rec) < 0)
         return false;
-    smart_event_take_triggers(action, rec);
     return save_region_params(action, store.src, mask) == 0 && store.write(store.src.key, &rec) == 0 &&
            copy_regional_pcnt_event(KXDB_PATH, &rec, region, mask) == 0;
 }
 
-// The settings of a set body into a cleared request.
-static void take_regional_settings(json_object *body, regional_pcnt_req &req)
+// The settings of a set body into a cleared request; false when a text is
+// refused.
+static bool take_regional_settings(json_object *body, regional_pcnt_req &req)
 {
     memset(&req, 0, sizeof req);
-    record_take(body, regional_fields, req, RECORD_CLEAR_ABSENT);
-    on_cgi_get_string_from_json(body, "copyChn", req.copyChn, sizeof req.copyChn);
+    if (!record_take(body, regional_fields, req, RECORD_CLEAR_ABSENT) ||
+        on_cgi_get_string_from_json(body, "copyChn", req.copyChn, sizeof req.copyChn) == CGI_TEXT_REFUSED)
+        return false;
     json_object *regions = cgi_json_member(body, "regional");
     for (size_t i = 0; i < REGIONAL_PCNT_REGIONS; ++i)
-        record_take(cgi_json_element(regions, i), region_fields, req.regional[i], RECORD_CLEAR_ABSENT);
-    get_schedule_by_json_ipc(body, "effective", &req.effective);
+        if (!record_take(cgi_json_element(regions, i), region_fields, req.regional[i], RECORD_CLEAR_ABSENT))
+            return false;
+    return get_schedule_by_json_ipc(body, "effective", &req.effective) != CGI_TEXT_REFUSED;
 }
 
 void on_cgi_get_ipc_regional_info_cb(int count, const void *payload)
@@ -253,7 +259,10 @@ int on_cgi_set_ipc_regional_info(char *arg)
         !page_int_or_reply(body.get(), regional_channel, nullptr, PAGE_JSON_ERROR))
         return -1;
     regional_pcnt_req req;
-    take_regional_settings(body.get(), req);
+    if (!take_regional_settings(body.get(), req)) {
+        page_answer_write(PAGE_JSON_ERROR);
+        return -1;
+    }
     const uint64_t mask = get_channel_mask(req.copyChn);
     json_object *actions = cgi_json_member(body.get(), "action");
     for (int region = 0; region < REGIONAL_PCNT_EVENT_REGIONS; ++region) {

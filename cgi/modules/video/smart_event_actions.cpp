@@ -117,9 +117,8 @@ int on_set_smart_event_schedule(char *arg)
         return -1;
     }
     rec.chnid = chn;
-    if ((event_take_triggers(body.get(), smart_action_fields, rec) > 0 &&
-         write_smart_event(KXDB_PATH, &rec, event) != 0) ||
-        !page_store()) {
+    const int triggers = event_take_triggers(body.get(), smart_action_fields, rec);
+    if (triggers < 0 || (triggers > 0 && write_smart_event(KXDB_PATH, &rec, event) != 0) || !page_store()) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
@@ -152,7 +151,9 @@ int on_set_vca_allrtm_others(char *arg)
         break;
     case 1:
         memset(rec.triChannels, 0, sizeof rec.triChannels);
-        on_cgi_get_string_from_json(body.get(), "triChannels", rec.triChannels, sizeof rec.triChannels);
+        if (on_cgi_get_string_from_json(body.get(), "triChannels", rec.triChannels, sizeof rec.triChannels) ==
+            CGI_TEXT_REFUSED)
+            return -1;
         rec.triChannelsMask = get_channel_mask(rec.triChannels);
         break;
     default:

@@ -88,8 +88,9 @@ int save_smart_event_actions(json_object *dialog, const smart_event_store &store
         return -1;
     rec.chnid = store.src.key.id;
     const int ptz = event_save_ptz(dialog, store.src);
-    const int count = smart_event_take_triggers(dialog, rec) + ptz;
-    if (ptz < 0 || (count > 0 && store.write(store.src.key, &rec) != 0))
+    const int triggers = smart_event_take_triggers(dialog, rec);
+    const int count = triggers + ptz;
+    if (ptz < 0 || triggers < 0 || (count > 0 && store.write(store.src.key, &rec) != 0))
         return -1;
     return count;
 }

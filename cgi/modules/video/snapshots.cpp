@@ -71,7 +71,10 @@ int on_set_snapshot_schedule(char *arg)
     }
     snapshot_schedule given;
     memset(&given, 0, sizeof given);
-    get_plain_schedule_by_json(body.get(), "schedule", &given.s);
+    if (!get_plain_schedule_by_json(body.get(), "schedule", &given.s)) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     const snapshot_chn_list list = snapshot_list(body.get());
     for (int i = 0; i < list.count; ++i)
         slots[static_cast<size_t>(list.chn[i])] = given;
@@ -104,7 +107,10 @@ int on_set_snapshot_setting_params(char *arg)
         return -1;
     snapshot rec;
     memset(&rec, 0, sizeof rec);
-    record_take(body.get(), snapshot_fields, rec, RECORD_CLEAR_ABSENT);
+    if (!record_take(body.get(), snapshot_fields, rec, RECORD_CLEAR_ABSENT)) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     const snapshot_chn_list list = snapshot_list(body.get());
     uint64_t mask = 0;
     for (int i = 0; i < list.count; ++i)

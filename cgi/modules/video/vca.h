@@ -57,15 +57,16 @@ smart_event_store smart_event_store_of(int channel, int event);
 // "interval", "audioId", "email_interval", "email_pic_enable",
 // "tri_channels_pic", "ptz_interval", "alarmout_interval", "white_interval",
 // "warning_light_interval", "http_notification_interval", "triChannels" (the
-// mask rebuilt). The number of keys the dialog held.
-int smart_event_take_triggers(json_object *dialog, smart_event &rec);
+// mask rebuilt). The number of keys the dialog held, or -1 when a text is
+// refused.
+[[nodiscard]] int smart_event_take_triggers(json_object *dialog, smart_event &rec);
 
 // The dialog steps shared by every store: the schedules and tables the
 // dialog holds (event_save_tables), then over the stored record the trigger
 // keys and the PTZ rows of the store's own type and instance ("ptzType" and
 // "ptzChnId" never choose them); the record, its key set, is written when
 // anything was counted; the record is read before anything is written. The
-// count, or -1 when a read or write failed.
+// count, or -1 when a read or write failed or a text is refused.
 int save_smart_event_actions(json_object *dialog, const smart_event_store &store);
 
 // The action dialog of smart event `event` for the dialog's "chnid": the
@@ -111,9 +112,10 @@ std::string vca_canvas_position(int width, int height, int x1, int y1, int x2, i
 // body's action dialog first, then send the record and answer the camera's
 // result with on_vca_set_result_cb (video.h): "OK" for 0, else "FAILED".
 // cgi_set_vca_common_info and cgi_set_left_remove_info fill "regionType",
-// "regionScene" and the region blocks of "regionInfo".
-void cgi_set_vca_common_info(json_object *body, vca_event_req *req);
-void cgi_set_left_remove_info(json_object *body, vca_leftremove_req *req);
+// "regionScene" and the region blocks of "regionInfo"; false when a text is
+// refused.
+[[nodiscard]] bool cgi_set_vca_common_info(json_object *body, vca_event_req *req);
+[[nodiscard]] bool cgi_set_left_remove_info(json_object *body, vca_leftremove_req *req);
 // The get pages of these: the body's "channel" (0 when absent, 0-63; else
 // the JSON error, a body that does not parse no answer) sent as one int
 // with request `code`, awaited.

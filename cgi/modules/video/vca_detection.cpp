@@ -101,15 +101,15 @@ static constexpr event_page page_of(const record_field<vca_event_req> (&rows)[N]
 }
 
 // The blocks of "regionInfo" into a record of either form: `flags` takes
-// an element's own keys into its block.
+// an element's own keys into its block. False when a text is refused.
 template <typename Req, typename Flags>
-static void set_region_blocks(json_object *body, Req *req, Flags flags)
+static bool set_region_blocks(json_object *body, Req *req, Flags flags)
 {
     req->regionType = cgi_json_member_int(body, "regionType");
     req->regionScene = cgi_json_member_int(body, "regionScene");
     json_object *info = cgi_json_member(body, "regionInfo");
     if (req->regionType == 0 || !info)
-        return;
+        return true;
     for (size_t b = 0; b < VCA_REGION_BLOCKS; ++b) {
         json_object *element = cgi_json_element(info, b);
         auto &block = req->block[b];
@@ -119,15 +119,17 @@ static void set_region_blocks(json_object *body, Req *req, Flags flags)
             continue;
         for (size_t p = 0; p < VCA_BLOCK_POLYGONS; ++p) {
             json_object *polygon = cgi_json_element(region, p);
-            on_cgi_get_string_from_json(polygon, "polygonX", block.polygon[p].polygonX,
-                                        sizeof block.polygon[p].polygonX);
-            on_cgi_get_string_from_json(polygon, "polygonY", block.polygon[p].polygonY,
-                                        sizeof block.polygon[p].polygonY);
+            if (on_cgi_get_string_from_json(polygon, "polygonX", block.polygon[p].polygonX,
+                                            sizeof block.polygon[p].polygonX) == CGI_TEXT_REFUSED ||
+                on_cgi_get_string_from_json(polygon, "polygonY", block.polygon[p].polygonY,
+                                            sizeof block.polygon[p].polygonY) == CGI_TEXT_REFUSED)
+                return false;
             // One polygon per block for type 1 (and for none, which has no blocks).
             if (static_cast<uint32_t>(req->regionType) < 2)
                 break;
         }
     }
+    return true;
 }
 
 int vca_ask_channel(const char *arg, int code)
@@ -150,10 +152,12 @@ static int set_vca_event(char *arg, const event_page &page, int event, int code)
         return -1;
     vca_event_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), vca_event_set_fields, req, RECORD_CLEAR_ABSENT);
-    record_take_rows(body.get(), page.rows, page.count, &req, RECORD_CLEAR_ABSENT);
-    if (page.blocks)
-        cgi_set_vca_common_info(body.get(), &req);
+    if (!record_take(body.get(), vca_event_set_fields, req, RECORD_CLEAR_ABSENT) ||
+        !record_take_rows(body.get(), page.rows, page.count, &req, RECORD_CLEAR_ABSENT, nullptr) ||
+        (page.blocks && !cgi_set_vca_common_info(body.get(), &req))) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     if (save_smart_event_dialog_data(event, cgi_json_member(body.get(), "dialog"),
                                      get_channel_mask(req.copyChn)) < 0) {
         page_answer_write(PAGE_TEXT_ERROR);
@@ -179,18 +183,18 @@ static bool is_region_exit(char *arg)
     return page_body_or_reply(arg, body, PAGE_NO_ANSWER) && cgi_json_member_int(body.get(), "type") != 0;
 }
 
-void cgi_set_vca_common_info(json_object *body, vca_event_req *req)
+bool cgi_set_vca_common_info(json_object *body, vca_event_req *req)
 {
-    set_region_blocks(body, req, [](json_object *element, vca_region_block &block) {
+    return set_region_blocks(body, req, [](json_object *element, vca_region_block &block) {
         block.enable = cgi_json_member_int(element, "enable");
         block.objType = cgi_json_member_int(element, "objType");
         block.time = cgi_json_member_int(element, "time");
     });
 }
 
-void cgi_set_left_remove_info(json_object *body, vca_leftremove_req *req)
+bool cgi_set_left_remove_info(json_object *body, vca_leftremove_req *req)
 {
-    set_region_blocks(body, req, [](json_object *element, vca_leftremove_block &block) {
+    return set_region_blocks(body, req, [](json_object *element, vca_leftremove_block &block) {
         block.leftEnable = cgi_json_member_int(element, "leftEnable");
         block.removeEnable = cgi_json_member_int(element, "removeEnable");
     });
@@ -265,9 +269,10 @@ int on_set_vca_leftremove(char *arg)
         return -1;
     vca_leftremove_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), vca_leftremove_set_fields, req, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), vca_leftremove_fields, req, RECORD_CLEAR_ABSENT);
-    cgi_set_left_remove_info(body.get(), &req);
+    if (!record_take(body.get(), vca_leftremove_set_fields, req, RECORD_CLEAR_ABSENT) ||
+        !record_take(body.get(), vca_leftremove_fields, req, RECORD_CLEAR_ABSENT) ||
+        !cgi_set_left_remove_info(body.get(), &req))
+        return -1;
     if (save_smart_event_dialog_data(vca_event_left_remove, cgi_json_member(body.get(), "dialog"),
                                      get_channel_mask(req.copyChn)) < 0) {
         page_answer_write(PAGE_JSON_ERROR);

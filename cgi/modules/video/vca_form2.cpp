@@ -59,16 +59,21 @@ static const box_array vca_settings2_boxes[] = {
     {"maxWidth", &vca_settings2_req::maxWidth},   {"maxHeight", &vca_settings2_req::maxHeight},
 };
 
-// The canvas position of `element` in pixels, each number at least 1.
-static void take_points(json_object *element, int width, int height, int32_t *x1, int32_t *y1, int32_t *x2,
+// The canvas position of `element` in pixels, each number at least 1; false
+// when its text is refused.
+static bool take_points(json_object *element, int width, int height, int32_t *x1, int32_t *y1, int32_t *x2,
                         int32_t *y2)
 {
+    json_object *position = cgi_json_member(element, "position");
+    if (cgi_json_text_refused(position))
+        return false;
     int p[4];
-    parse_line_position(width, height, cgi_json_text(cgi_json_member(element, "position")), p);
+    parse_line_position(width, height, cgi_json_text(position), p);
     *x1 = std::max(p[0], 1);
     *y1 = std::max(p[1], 1);
     *x2 = std::max(p[2], 1);
     *y2 = std::max(p[3], 1);
+    return true;
 }
 
 int on_get_ipc_vca_line2(char *arg)
@@ -91,19 +96,20 @@ int on_set_ipc_vca_line2(char *arg)
         return -1;
     vca_line2_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), vca_line2_set_fields, req, RECORD_CLEAR_ABSENT);
-    const int width = cgi_json_member_int(body.get(), "width");
-    const int height = cgi_json_member_int(body.get(), "height");
-    if (save_smart_event_dialog_data(line2_event_line_crossing, cgi_json_member(body.get(), "dialog"),
-                                     get_channel_mask(req.copyChn)) < 0) {
+    if (!record_take(body.get(), vca_line2_set_fields, req, RECORD_CLEAR_ABSENT)) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;
     }
+    const int width = cgi_json_member_int(body.get(), "width");
+    const int height = cgi_json_member_int(body.get(), "height");
     json_object *lines = cgi_json_member(body.get(), "line");
     for (size_t i = 0; i < VCA_LINES; ++i) {
         json_object *element = cgi_json_element(lines, i);
         vca_line2 &line = req.line[i];
-        take_points(element, width, height, &line.x1, &line.y1, &line.x2, &line.y2);
+        if (!take_points(element, width, height, &line.x1, &line.y1, &line.x2, &line.y2)) {
+            page_answer_write(PAGE_TEXT_ERROR);
+            return -1;
+        }
         line.direction = cgi_json_member_int(element, "direction");
         line.enable = cgi_json_member_int(element, "enable");
         line.objtype = cgi_json_member_int(element, "objtype");
@@ -113,9 +119,18 @@ int on_set_ipc_vca_line2(char *arg)
         for (size_t s = 0; s < VCA_LINE2_SEGMENTS; ++s) {
             json_object *seg_element = cgi_json_element(segments, s);
             vca_line2_segment &seg = line.segment[s];
-            take_points(seg_element, width, height, &seg.x1, &seg.y1, &seg.x2, &seg.y2);
+            if (!take_points(seg_element, width, height, &seg.x1, &seg.y1, &seg.x2, &seg.y2)) {
+                page_answer_write(PAGE_TEXT_ERROR);
+                return -1;
+            }
             seg.direction = cgi_json_member_int(seg_element, "direction");
         }
+    }
+    // The lines are read before the dialog is stored.
+    if (save_smart_event_dialog_data(line2_event_line_crossing, cgi_json_member(body.get(), "dialog"),
+                                     get_channel_mask(req.copyChn)) < 0) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
     }
     page_exchange(on_video_ipc_callback, REQ_SET_VCA_LINE2, &req, sizeof req, PAGE_TEXT_ERROR);
     return 0;
@@ -135,8 +150,9 @@ int on_set_ipc_vca_settings2(char *arg)
     vca_settings2_req req;
     memset(&req, 0, sizeof req);
     req.chnid = cgi_json_member_int(body.get(), "chnid");
-    record_take(body.get(), vca_settings2_fields, req, RECORD_CLEAR_ABSENT);
-    on_cgi_get_string_from_json(body.get(), "copyChn", req.copyChn, sizeof req.copyChn);
+    if (!record_take(body.get(), vca_settings2_fields, req, RECORD_CLEAR_ABSENT) ||
+        on_cgi_get_string_from_json(body.get(), "copyChn", req.copyChn, sizeof req.copyChn) == CGI_TEXT_REFUSED)
+        return -1;
     json_object *boxes = cgi_json_member(body.get(), "position");
     for (size_t e = 0; e < VCA_SETTINGS2_BOXES; ++e) {
         json_object *box = cgi_json_element(boxes, e);

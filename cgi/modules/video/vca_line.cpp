@@ -45,15 +45,22 @@ int on_set_vca_line(char *arg)
         return -1;
     vca_line_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), vca_line_set_fields, req, RECORD_CLEAR_ABSENT);
+    if (!record_take(body.get(), vca_line_set_fields, req, RECORD_CLEAR_ABSENT)) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     const int width = cgi_json_member_int(body.get(), "width");
     const int height = cgi_json_member_int(body.get(), "height");
     json_object *lines = cgi_json_member(body.get(), "line");
     for (size_t i = 0; i < VCA_LINES; ++i) {
         json_object *element = cgi_json_element(lines, i);
+        json_object *position = cgi_json_member(element, "position");
+        if (cgi_json_text_refused(position)) {
+            page_answer_write(PAGE_TEXT_ERROR);
+            return -1;
+        }
         int p[4];
-        vca_parse_position(cgi_json_text(cgi_json_member(element, "position")), VCA_LINE_SET_POSITION_TEXT,
-                           true, width, height, p);
+        vca_parse_position(cgi_json_text(position), VCA_LINE_SET_POSITION_TEXT, true, width, height, p);
         vca_line &line = req.line[i];
         line.x1 = std::max(p[0], 1);
         line.y1 = std::max(p[1], 1);

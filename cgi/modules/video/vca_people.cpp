@@ -80,7 +80,8 @@ static int element_int(json_object *body, const char *key, size_t i)
     return cgi_json_int_value(cgi_json_element(cgi_json_member(body, key), i), &v) ? v : 0;
 }
 
-static void take_lines(json_object *body, vca_people_req &req)
+// False when a text is refused.
+static bool take_lines(json_object *body, vca_people_req &req)
 {
     json_object *thresholds = cgi_json_member(body, "alarmThreshold");
     for (size_t i = 0; i < VCA_PEOPLE_LINES; ++i) {
@@ -99,13 +100,16 @@ static void take_lines(json_object *body, vca_people_req &req)
         }
         // Taken as pixels: the counting lines travel unconverted.
         int p[4];
-        vca_parse_position(cgi_json_text(cgi_json_element(cgi_json_member(body, "position"), i)),
-                           VCA_PEOPLE_POSITION_TEXT, false, 0, 0, p);
+        json_object *position = cgi_json_element(cgi_json_member(body, "position"), i);
+        if (cgi_json_text_refused(position))
+            return false;
+        vca_parse_position(cgi_json_text(position), VCA_PEOPLE_POSITION_TEXT, false, 0, 0, p);
         line.x1 = p[0];
         line.y1 = p[1];
         line.x2 = p[2];
         line.y2 = p[3];
     }
+    return true;
 }
 
 // The people-counting event of the channel armed when any line counts;
@@ -136,14 +140,17 @@ int on_set_vca_people(char *arg)
         return -1;
     vca_people_req req;
     memset(&req, 0, sizeof req);
-    record_take(body.get(), vca_people_set_fields, req, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), vca_people_head_fields, req, RECORD_CLEAR_ABSENT);
-    record_take(body.get(), vca_people_tail_fields, req, RECORD_CLEAR_ABSENT);
+    if (!record_take(body.get(), vca_people_set_fields, req, RECORD_CLEAR_ABSENT) ||
+        !record_take(body.get(), vca_people_head_fields, req, RECORD_CLEAR_ABSENT) ||
+        !record_take(body.get(), vca_people_tail_fields, req, RECORD_CLEAR_ABSENT) ||
+        get_schedule_by_json_ipc(body.get(), "effective", &req.effective) == CGI_TEXT_REFUSED ||
+        !take_lines(body.get(), req)) {
+        page_answer_write(PAGE_TEXT_ERROR);
+        return -1;
+    }
     req.osdType = static_cast<uint8_t>(cgi_json_member_int(body.get(), "osdType"));
     for (size_t t = 0; t < 4; ++t)
         req.totalAlarmThreshold[t] = element_int(body.get(), "totalAlarmThreshold", t);
-    get_schedule_by_json_ipc(body.get(), "effective", &req.effective);
-    take_lines(body.get(), req);
     if (!store_people_event(req)) {
         page_answer_write(PAGE_TEXT_ERROR);
         return -1;

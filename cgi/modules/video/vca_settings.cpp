@@ -54,7 +54,8 @@ int on_set_vca_settings(char *arg)
     vca_settings_req req;
     memset(&req, 0, sizeof req);
     req.chnid = cgi_json_member_int(body.get(), "chnid");
-    record_take(body.get(), vca_settings_fields, req, RECORD_CLEAR_ABSENT);
+    if (!record_take(body.get(), vca_settings_fields, req, RECORD_CLEAR_ABSENT))
+        return -1;
     json_object *box = cgi_json_element(cgi_json_member(body.get(), "position"), 0);
     for (const box_pair &b : vca_settings_boxes) {
         const vca_point p = vca_from_canvas_coords(req.width, req.height, cgi_json_member_int(box, b.x_key),

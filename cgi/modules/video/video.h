@@ -180,7 +180,7 @@ int on_set_snapshot_batch_setting(char *arg);
 // tables, and its trigger keys and PTZ rows into `record`, which the caller
 // writes; it returns the changes it counted in the record (0 for a missing
 // dialog or record, a mode or channel outside the table, -1 when a write
-// failed). get_anpr_schedule
+// failed or a text is refused). get_anpr_schedule
 // gives schedule `kind` of (channel, mode) as JSON: 0 audible, 1 mail,
 // 2 PTZ, 3 effective, another kind the empty schedule; null when it cannot
 // be read.

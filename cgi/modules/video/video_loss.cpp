@@ -116,8 +116,7 @@ int on_set_videolost_schedule(char *arg)
     if (chn < 0)
         return -1;
     schedule s;
-    get_plain_schedule_by_json(body.get(), "schedule", &s);
-    if (write_video_loss_schedule(KXDB_PATH, &s, chn) != 0)
+    if (!get_plain_schedule_by_json(body.get(), "schedule", &s) || write_video_loss_schedule(KXDB_PATH, &s, chn) != 0)
         return -1;
     rec.enable = cgi_json_member_int(body.get(), "enable");
     if (write_video_lost(KXDB_PATH, &rec) != 0)

@@ -65,8 +65,8 @@ static constexpr page_int_rule videoloss_channel =
 
 // Stores the dialog for the channel: its tables, then its record keys and
 // PTZ rows. A dialog that changed the record arms video loss and its mail.
-// false when a read or write failed; the record is read before anything is
-// written.
+// false when a read or write failed or a text is refused; the record is read
+// before anything is written.
 static bool store_videoloss_dialog(json_object *dialog, const event_source &src)
 {
     video_loss rec;
@@ -77,8 +77,13 @@ static bool store_videoloss_dialog(json_object *dialog, const event_source &src)
     const int ptz = event_save_ptz(dialog, src);
     if (ptz < 0)
         return false;
-    const int changes = static_cast<int>(record_take(dialog, videoloss_fields, rec, RECORD_KEEP_ABSENT)) +
-                        event_take_chn_alarmouts(dialog, rec.triChnAlarms) + ptz;
+    size_t taken = 0;
+    if (!record_take(dialog, videoloss_fields, rec, RECORD_KEEP_ABSENT, &taken))
+        return false;
+    const int alarmouts = event_take_chn_alarmouts(dialog, rec.triChnAlarms);
+    if (alarmouts < 0)
+        return false;
+    const int changes = static_cast<int>(taken) + alarmouts + ptz;
     if (changes == 0)
         return true;
     rec.enable = 2;
