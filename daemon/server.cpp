@@ -3,7 +3,6 @@
 
 #include "daemon_defaults.h"
 #include "keep.h"
-#include "kxdb_engine.h"
 #include "kxsocket.h"
 #include "sysroot.h"
 
@@ -324,9 +323,6 @@ int Server::run(int stop_fd)
             break;
         accept_waiting();
         read_all();
-        // Nothing of the database stays open while idle: the file may be
-        // put back between requests (the tests' restore between runs).
-        kxdb_release_handles();
     }
     // Clients whose connect has gone through are served like the others.
     accept_waiting();

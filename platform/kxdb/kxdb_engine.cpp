@@ -5,7 +5,6 @@
 #include "kxdb_sql.h"
 #include "sysroot.h"
 
-#include <cassert>
 #include <algorithm>
 #include <map>
 #include <cstring>
@@ -38,15 +37,12 @@ class handle_cache {
 public:
     // Readers first: the writer's close checkpoints only when no other
     // handle holds the database.
-    ~handle_cache() { release(); }
-
-    void release()
+    ~handle_cache()
     {
         for (auto &entry : handles_)
             sqlite3_close_v2(entry.second.reader);
         for (auto &entry : handles_)
             sqlite3_close_v2(entry.second.writer);
-        handles_.clear();
     }
 
     // Null when the database is not there: a read never makes it.
@@ -753,10 +749,4 @@ bool kxdb_unit_pending()
 {
     const kxdb::unit_state &u = kxdb::unit();
     return u.active && u.changing && (u.failed || !u.open.empty());
-}
-
-void kxdb_release_handles()
-{
-    assert(!kxdb::unit().active);
-    kxdb::handles().release();
 }

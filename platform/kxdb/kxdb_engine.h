@@ -147,10 +147,3 @@ int kxdb_unit_commit();
 int kxdb_unit_end();
 bool kxdb_unit_pending();
 int kxdb_unit_fail();
-
-// Closes the calling thread's open database handles; its next call opens
-// them anew. For a process that lives on between the requests it serves (the
-// daemon stand-in): it holds no database file open while idle, so a file
-// replaced or put back in the meantime (a test's restore) is the one it
-// reads and locks next, never a removed one. Not while a unit is on.
-void kxdb_release_handles();
