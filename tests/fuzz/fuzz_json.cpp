@@ -20,20 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int n = 0;
     char buf[64];
     on_cgi_get_int_from_json(obj.get(), "id", &n);
-    on_cgi_get_string_from_json(obj.get(), "name", buf, sizeof buf);
-    on_cgi_get_string_from_json(obj.get(), "name", buf, 1);
+    (void)on_cgi_get_string_from_json(obj.get(), "name", buf, sizeof buf);
+    (void)on_cgi_get_string_from_json(obj.get(), "name", buf, 1);
 
     schedule s;
     memset(&s, 0, sizeof s);
     if (get_schedule_by_json(obj.get(), "schedule", &s) == 0)
         JsonPtr(get_schedule_json_object(&s));
-    get_schedule_by_json_ex(obj.get(), "schedule", &s);
+    (void)get_schedule_by_json_ex(obj.get(), "schedule", &s);
     if (get_schedule_by_json_ipc(obj.get(), "schedule", &s) == 0)
         JsonPtr(get_schedule_json_object_ipc(&s));
 
     event_chn_alarmout outs[2];
     memset(outs, 0, sizeof outs);
-    get_event_chn_alarmout_by_object(1, obj.get(), "alarmout", outs);
+    (void)get_event_chn_alarmout_by_object(1, obj.get(), "alarmout", outs);
     whiteled_params white[WHITELED_PARAMS_ROWS];
     get_white_params_by_json(1, white, obj.get(), "whiteled");
     peoplecnt_wled_params pcnt[PEOPLECNT_WLED_PARAMS_ROWS];

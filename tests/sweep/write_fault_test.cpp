@@ -245,8 +245,20 @@ bool trace_wrote(const std::vector<std::string> &trace)
 // only reads or repairs (a reading unit, of a WEB_STORES_NOTHING row too, or
 // a repairing one), whatever its healthy run stored; or its healthy run,
 // whose database trace is `trace`, wrote nothing.
+// Rows whose request the stand-in answers only once it has stored into the
+// same database: beside another's write lock the stand-in waits for the lock,
+// as the device's daemon would, and the page's wait, scaled down in these
+// runs, ends first. Whether it does depends on whether the stand-in's handle
+// predates the test's restore of the file, so such a row is not tried so.
+const char *const kDaemonStoresBeforeItAnswers[] = {
+    "/7080",   // it makes a key and stores the signing request it made for it
+};
+
 bool tried_beside_lock(const std::string &path, const std::vector<std::string> &trace)
 {
+    for (const char *p : kDaemonStoresBeforeItAnswers)
+        if (path == p)
+            return false;
     const web_res *row = FindWebRes(path.c_str());
     return (row && web_res_unit(*row) != kxdb_unit_kind::change) || !trace_wrote(trace);
 }
