@@ -710,6 +710,9 @@ TEST(WriteFaults, NoRowAnswersSuccessOrNotifiesWhenItsReadsOrWritesFail)
     EXPECT_GE(t.changing_examples_, 45);
     EXPECT_GE(t.changing_options_, 3);
     EXPECT_GE(t.succeeding_examples_, 300);
-    // The start state mends the factory's motion intervals on the way.
-    EXPECT_GE(t.locked_storing_runs_, 1);
+    // The start state mends the factory's motion intervals on the way; the
+    // sanitizer build sends no request beside another's lock.
+    if (!kLeanReads) {
+        EXPECT_GE(t.locked_storing_runs_, 1);
+    }
 }
